@@ -1,0 +1,1 @@
+qv_generate(kRegisteredClassNames classes.py ${CMAKE_SOURCE_DIR}/data/classes.tsv)

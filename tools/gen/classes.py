@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Turns data/classes.tsv into the table of registered class names."""
+import argparse
+import os
+
+GROUPS = ["registrationsA", "registrationsB", "expertInterfaces", "registrationsC", "registrationsE",
+          "topography", "registrationsF"]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out-dir", required=True)
+    ap.add_argument("--name", required=True)
+    ap.add_argument("data")
+    args = ap.parse_args()
+    rows = []
+    with open(args.data, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            name, kind, group = line.split("\t")
+            if kind not in ("concrete", "abstract") or group not in GROUPS:
+                raise SystemExit(f"bad row: {line}")
+            rows.append((name, kind == "abstract", GROUPS.index(group)))
+    h = os.path.join(args.out_dir, args.name + ".h")
+    cpp = os.path.join(args.out_dir, args.name + ".cpp")
+    with open(h, "w", encoding="utf-8") as f:
+        f.write("#pragma once\n// Generated from data/classes.tsv by tools/gen/classes.py.\n")
+        f.write('#include "framework/pal/tTypes.h"\n\nnamespace nQVTNR100 {\n')
+        f.write("enum class eRegistrationGroup : u8 {\n")
+        for g in GROUPS:
+            f.write(f"  {g},\n")
+        f.write("};\nstruct tRegisteredClassName {\n  const char* name;\n  bool isAbstract;\n"
+                "  eRegistrationGroup group;\n};\n")
+        f.write(f"inline constexpr u32 kRegisteredClassCount = {len(rows)};\n")
+        f.write("extern const tRegisteredClassName kRegisteredClassNames[kRegisteredClassCount];\n}\n")
+    with open(cpp, "w", encoding="utf-8") as f:
+        f.write(f'// Generated from data/classes.tsv by tools/gen/classes.py.\n#include "{args.name}.h"\n\n')
+        f.write("namespace nQVTNR100 {\nconst tRegisteredClassName kRegisteredClassNames[kRegisteredClassCount] = {\n")
+        for name, abstract, group in rows:
+            f.write(f'    {{"{name}", {"true" if abstract else "false"}, eRegistrationGroup::{GROUPS[group]}}},\n')
+        f.write("};\n}\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,77 @@
+// travex demo: the main road on an emulated board, one line per step.
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "framework/orb/tClass.h"
+#include "tools/travex/commands.h"
+#include "tools/travex/tDemoContext.h"
+#include "tools/travex/tLibrary.h"
+
+namespace nTravex {
+namespace {
+struct tStep {
+  const char* name;
+  // Null while the step is not built yet; otherwise true on success, with the line's text.
+  bool (*run)(tDemoContext& ctx, std::string& text);
+};
+
+bool stepLoad(tDemoContext& ctx, std::string& text) {
+  tLibrary lib;
+  if (!lib.load()) {
+    text = "cannot load " + lib.path() + ": " + lib.error();
+    return false;
+  }
+  const u32 classes = nQVORB100::tClass::getRegisteredCount();
+  u32 abstract = 0;
+  for (u32 i = 0; i < classes; ++i) abstract += nQVORB100::tClass::getRegistered(i)->isAbstract() ? 1 : 0;
+  lib.unload();
+  const u32 after = nQVORB100::tClass::getRegisteredCount();
+  text = "loaded " + lib.path() + ", attached, " + std::to_string(classes) + " classes registered (" +
+         std::to_string(abstract) + " abstract), detached and unloaded (" + std::to_string(after) + " left)";
+  (void)ctx;
+  return after == 0;
+}
+
+const tStep kSteps[] = {
+    {"load", &stepLoad},
+    {"bring-up", nullptr},
+    {"ai-read", nullptr},
+    {"ai-read-dma", nullptr},
+    {"ao-write", nullptr},
+    {"self-calibration", nullptr},
+    {"external-calibration", nullptr},
+    {"remote-calibration", nullptr},
+};
+}  // namespace
+
+int runDemo(const tArgs& args) {
+  tDemoContext ctx;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--board" && i + 1 < args.size()) {
+      ctx.board = args[++i];
+    } else if (args[i] == "--state" && i + 1 < args.size()) {
+      ctx.stateDir = args[++i];
+    } else {
+      std::fprintf(stderr, "travex demo: unknown argument '%s'\n", args[i].c_str());
+      return 2;
+    }
+  }
+  int failures = 0;
+  for (const tStep& step : kSteps) {
+    if (!step.run) {
+      std::printf("skip %s: not built yet\n", step.name);
+      continue;
+    }
+    std::string text;
+    if (step.run(ctx, text)) {
+      std::printf("ok %s: %s\n", step.name, text.c_str());
+    } else {
+      std::printf("FAILED %s: %s\n", step.name, text.c_str());
+      ++failures;
+    }
+    std::fflush(stdout);
+  }
+  return failures ? 1 : 0;
+}
+}  // namespace nTravex

@@ -1,0 +1,64 @@
+// travex: the host program. It loads libqvtnru.so as the framework would and drives it.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/travex/commands.h"
+
+namespace nTravex {
+bool wantsHelp(const tArgs& args) {
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+const std::vector<tCommand>& commands() {
+  static const std::vector<tCommand> kCommands = {
+      {"version", "print the library's versions and the version check of this host",
+       "usage: travex version\n\nLoads the library and prints its current and oldest compatible versions and\n"
+       "the result of compareVersion for this host's own version range.\n",
+       &runVersion},
+      {"classes", "list every class the library registers",
+       "usage: travex classes\n\nLoads the library and prints each registered class, a line each: the full\n"
+       "name, a space, then 'concrete' or 'abstract'.\n",
+       &runClasses},
+      {"demo", "bring up an emulated board and run the main road",
+       "usage: travex demo [--board MODEL] [--state DIR]\n\nRuns the main road on an emulated board, one line per "
+       "step:\n  ok STEP: what it did\n  FAILED STEP: code component file:line and the description's items\n"
+       "  skip STEP: not built yet\nExits non-zero when a step fails.\n\n"
+       "  --board MODEL  the board to emulate (default: a 16-bit board with analog output)\n"
+       "  --state DIR    keep EEPROM images and the configuration store in DIR between runs\n",
+       &runDemo},
+  };
+  return kCommands;
+}
+}  // namespace nTravex
+
+static void printUsage(FILE* out) {
+  std::fprintf(out, "usage: travex COMMAND [OPTIONS]\n\nCommands:\n");
+  for (const auto& c : nTravex::commands()) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
+  std::fprintf(out, "\n'travex COMMAND --help' describes a command.\n");
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    printUsage(stderr);
+    return 2;
+  }
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+    printUsage(stdout);
+    return 0;
+  }
+  nTravex::tArgs args(argv + 2, argv + argc);
+  for (const auto& c : nTravex::commands()) {
+    if (c.name == std::string(argv[1])) {
+      if (nTravex::wantsHelp(args)) {
+        std::fputs(c.usage, stdout);
+        return 0;
+      }
+      return c.run(args);
+    }
+  }
+  std::fprintf(stderr, "travex: unknown command '%s'\n", argv[1]);
+  printUsage(stderr);
+  return 2;
+}

@@ -1,0 +1,52 @@
+#include "tools/travex/tLibrary.h"
+
+#include <cstdlib>
+
+namespace nTravex {
+namespace {
+using tVersionFn = tSSVersion (*)(i32&);
+using tCompareFn = void (*)(const tSSVersion&, const tSSVersion&, i32&, const char*);
+constexpr const char* kGetCurrentVersion = "_ZN9nQVTNR10017getCurrentVersionERi";
+constexpr const char* kGetOldestCompatibleVersion = "_ZN9nQVTNR10026getOldestCompatibleVersionERi";
+constexpr const char* kCompareVersion = "_ZN9nQVTNR10014compareVersionERK10tSSVersionS2_RiPKc";
+}  // namespace
+
+std::string defaultLibraryPath() {
+  if (const char* p = std::getenv("QVTNRU_LIBRARY")) return p;
+  return QV_LIBRARY_PATH;
+}
+
+bool tLibrary::load() {
+  if (module_) return true;
+  path_ = defaultLibraryPath();
+  const char* err = nullptr;
+  module_ = nQVOS::loadLibrary(path_.c_str(), &err);
+  if (!module_) error_ = err ? err : "load failed";
+  return module_ != nullptr;
+}
+
+void tLibrary::unload() {
+  if (module_) nQVOS::freeLibrary(module_);
+  module_ = nullptr;
+}
+
+tSSVersion tLibrary::currentVersion() const {
+  i32 status = 0;
+  auto f = symbol<tVersionFn>(kGetCurrentVersion);
+  return f ? f(status) : tSSVersion();
+}
+
+tSSVersion tLibrary::oldestCompatibleVersion() const {
+  i32 status = 0;
+  auto f = symbol<tVersionFn>(kGetOldestCompatibleVersion);
+  return f ? f(status) : tSSVersion();
+}
+
+i32 tLibrary::compareVersion(u32 newest, u32 oldest, const char* component) const {
+  i32 status = 0;
+  auto f = symbol<tCompareFn>(kCompareVersion);
+  if (!f) return -50256;
+  f(tSSVersion(newest), tSSVersion(oldest), status, component);
+  return status;
+}
+}  // namespace nTravex

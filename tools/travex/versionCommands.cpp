@@ -1,0 +1,43 @@
+// travex version and travex classes.
+#include <cstdio>
+
+#include "framework/orb/tClass.h"
+#include "tools/travex/commands.h"
+#include "tools/travex/tLibrary.h"
+
+namespace nTravex {
+namespace {
+// This host's own compatible range.
+constexpr u32 kHostNewest = 0x1300C000;
+constexpr u32 kHostOldest = 0x02004000;
+}  // namespace
+
+int runVersion(const tArgs&) {
+  tLibrary lib;
+  if (!lib.load()) {
+    std::fprintf(stderr, "travex: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());
+    return 1;
+  }
+  std::printf("current version: %s (0x%08X)\n", lib.currentVersion().toString().c_str(),
+              lib.currentVersion().getPacked());
+  std::printf("oldest compatible version: %s (0x%08X)\n", lib.oldestCompatibleVersion().toString().c_str(),
+              lib.oldestCompatibleVersion().getPacked());
+  const i32 status = lib.compareVersion(kHostNewest, kHostOldest, "travex");
+  std::printf("compareVersion(%s - %s): %d\n", tSSVersion(kHostOldest).toString().c_str(),
+              tSSVersion(kHostNewest).toString().c_str(), status);
+  return status < 0 ? 1 : 0;
+}
+
+int runClasses(const tArgs&) {
+  tLibrary lib;
+  if (!lib.load()) {
+    std::fprintf(stderr, "travex: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());
+    return 1;
+  }
+  for (u32 i = 0; i < nQVORB100::tClass::getRegisteredCount(); ++i) {
+    const nQVORB100::tClass* c = nQVORB100::tClass::getRegistered(i);
+    std::printf("%s %s\n", c->getName(), c->isAbstract() ? "abstract" : "concrete");
+  }
+  return 0;
+}
+}  // namespace nTravex
