@@ -33,16 +33,21 @@ class tChild : public iReserver {
   std::string& log_;
   i32 reserveCode_, unreserveCode_;
 };
+
+void addAll(tMultiReserver& group, std::initializer_list<iReserver*> children) {
+  tStatus2 status;
+  for (iReserver* child : children) group.add(child, status);
+  ASSERT_EQ(status.getCode(), 0);
+}
 }  // namespace
 
 TEST(MultiReserver, ReservesInOrderAndUndoesAPartialReservation) {
   std::string log;
   tChild a('a', log), b('b', log, -200324), c('c', log);
   tMultiReserver group;
-  tStatus2 status;
-  for (iReserver* child : {static_cast<iReserver*>(&a), static_cast<iReserver*>(&b), static_cast<iReserver*>(&c)})
-    group.add(child, status);
+  addAll(group, {&a, &b, &c});
   EXPECT_EQ(group.getChildCount(), 3u);
+  tStatus2 status;
   group.reserve(status);
   EXPECT_EQ(log, "rarbua");
   EXPECT_EQ(status.getCode(), -200324);
@@ -50,10 +55,8 @@ TEST(MultiReserver, ReservesInOrderAndUndoesAPartialReservation) {
   std::string okLog;
   tChild x('x', okLog), y('y', okLog, 200013), z('z', okLog);
   tMultiReserver good;
+  addAll(good, {&x, &y, &z});
   tStatus2 fine;
-  good.add(&x, fine);
-  good.add(&y, fine);
-  good.add(&z, fine);
   good.reserve(fine);
   EXPECT_EQ(okLog, "rxryrz");
   EXPECT_EQ(fine.getCode(), 200013);
@@ -74,10 +77,8 @@ TEST(MultiReserver, UnreserveVisitsEveryChildAndKeepsTheFirstError) {
     std::string log;
     tChild a('a', log, 0, k.first), b('b', log, 0, k.second), c('c', log, 0, k.third);
     tMultiReserver group;
+    addAll(group, {&a, &b, &c});
     tStatus2 status;
-    group.add(&a, status);
-    group.add(&b, status);
-    group.add(&c, status);
     group.unreserve(status);
     EXPECT_EQ(log, "ucubua");
     EXPECT_EQ(status.getCode(), k.expected);
@@ -87,8 +88,8 @@ TEST(MultiReserver, UnreserveVisitsEveryChildAndKeepsTheFirstError) {
   std::string log;
   tChild a('a', log);
   tMultiReserver group;
+  addAll(group, {&a});
   tStatus2 status;
-  group.add(&a, status);
   status.setCode(-50004);
   group.unreserve(status);
   group.reserve(status);
