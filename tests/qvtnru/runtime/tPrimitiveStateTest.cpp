@@ -2,20 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using nQVTNP100::tPrimitiveState;
 
 TEST(PrimitiveState, EachStoreIsSeenByItsOwnTestOnly) {
   tPrimitiveState state;
   EXPECT_EQ(state.getState(), 5u);
-  void (tPrimitiveState::*const set[])() = {&tPrimitiveState::setState0, &tPrimitiveState::setState1,
-                                            &tPrimitiveState::setState2, &tPrimitiveState::setState3,
-                                            &tPrimitiveState::setState4, &tPrimitiveState::setState5};
-  bool (tPrimitiveState::*const is[])() const = {&tPrimitiveState::isState0, &tPrimitiveState::isState1,
-                                                 &tPrimitiveState::isState2, &tPrimitiveState::isState3,
-                                                 &tPrimitiveState::isState4, &tPrimitiveState::isState5};
+  const std::function<void()> set[] = {[&] { state.setState0(); }, [&] { state.setState1(); },
+                                       [&] { state.setState2(); }, [&] { state.setState3(); },
+                                       [&] { state.setState4(); }, [&] { state.setState5(); }};
+  const std::function<bool()> is[] = {[&] { return state.isState0(); }, [&] { return state.isState1(); },
+                                      [&] { return state.isState2(); }, [&] { return state.isState3(); },
+                                      [&] { return state.isState4(); }, [&] { return state.isState5(); }};
   for (u32 s = 0; s < 6; ++s) {
-    (state.*set[s])();
+    set[s]();
     EXPECT_EQ(state.getState(), s);
-    for (u32 t = 0; t < 6; ++t) EXPECT_EQ((state.*is[t])(), s == t) << "set " << s << ", tested " << t;
+    for (u32 t = 0; t < 6; ++t) EXPECT_EQ(is[t](), s == t) << "set " << s << ", tested " << t;
   }
 }
