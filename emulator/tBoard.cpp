@@ -9,26 +9,20 @@ namespace nTarnEmu {
 using nQVZRK200::tMemMappedZRK;
 using nQVZRK200::tZRKHelper;
 
-class tBoard::tRegisterWindow final : public nQVPAL100::iRegisterWindow {
+class tBoard::tWindow final : public nQVPAL100::iRegisterWindow {
  public:
-  explicit tRegisterWindow(tBoard& board) : board_(board) {}
-  u32 getSize() const override { return kRegisterWindowSize; }
-  u16 read16(u32 offset) override { return board_.readBoard(offset); }
-  void write16(u32 offset, u16 value) override { board_.writeBoard(offset, value); }
+  using tRead = u16 (tBoard::*)(u32);
+  using tWrite = void (tBoard::*)(u32, u16);
+  tWindow(tBoard& board, u32 size, tRead read, tWrite write) : board_(board), size_(size), read_(read), write_(write) {}
+  u32 getSize() const override { return size_; }
+  u16 read16(u32 offset) override { return (board_.*read_)(offset); }
+  void write16(u32 offset, u16 value) override { (board_.*write_)(offset, value); }
 
  private:
   tBoard& board_;
-};
-
-class tBoard::tZRKWindow final : public nQVPAL100::iRegisterWindow {
- public:
-  explicit tZRKWindow(tBoard& board) : board_(board) {}
-  u32 getSize() const override { return kZRKWindowSize; }
-  u16 read16(u32 offset) override { return board_.readZRK(offset); }
-  void write16(u32 offset, u16 value) override { board_.writeZRK(offset, value); }
-
- private:
-  tBoard& board_;
+  u32 size_;
+  tRead read_;
+  tWrite write_;
 };
 
 class tBoard::tTarget final : public nQVPAL100::iBusTarget {
@@ -98,8 +92,8 @@ std::unique_ptr<tBoard> tBoard::create(const tBoardOptions& options, std::string
 
 tBoard::tBoard(const tBoardOptions& options)
     : options_(options),
-      registerWindow_(std::make_unique<tRegisterWindow>(*this)),
-      zrkWindow_(std::make_unique<tZRKWindow>(*this)),
+      registerWindow_(std::make_unique<tWindow>(*this, kRegisterWindowSize, &tBoard::readBoard, &tBoard::writeBoard)),
+      zrkWindow_(std::make_unique<tWindow>(*this, kZRKWindowSize, &tBoard::readZRK, &tBoard::writeZRK)),
       target_(std::make_unique<tTarget>(*this)),
       bus_(*target_, locationOf(options)[0], locationOf(options)[1], locationOf(options)[2]),
       node_(options.deviceNumber, options.model.productID, guidOf(options), &bus_),

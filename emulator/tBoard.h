@@ -88,6 +88,7 @@ class tBoard {
   nQVPAL100::tDeviceNode& node() { return node_; }
   nQVPAL100::tBus& bus() { return bus_; }
 
+  // Switches a fault on or off. The bus may be taken away only while no one holds it.
   void setFault(tFault fault, bool on);
 
   // Analog output.
@@ -117,8 +118,7 @@ class tBoard {
   std::vector<u32> strobeLog() const;  // strobe register values in order
 
  private:
-  class tRegisterWindow;
-  class tZRKWindow;
+  class tWindow;
   class tTarget;
 
   explicit tBoard(const tBoardOptions& options);
@@ -131,8 +131,8 @@ class tBoard {
 
   tBoardOptions options_;
   mutable std::recursive_mutex lock_;
-  std::unique_ptr<tRegisterWindow> registerWindow_;
-  std::unique_ptr<tZRKWindow> zrkWindow_;
+  std::unique_ptr<tWindow> registerWindow_;
+  std::unique_ptr<tWindow> zrkWindow_;
   std::unique_ptr<tTarget> target_;
   nQVPAL100::tBus bus_;
   nQVPAL100::tDeviceNode node_;

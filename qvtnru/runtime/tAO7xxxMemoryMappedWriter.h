@@ -4,12 +4,6 @@
 #include "qvtnru/runtime/tBaseAOMemoryMappedWriter.h"
 #include "qvtnru/runtime/tPrimitiveState.h"
 
-namespace nQVPAL100 {
-class tBus;
-struct tBusMapping;
-class tDeviceNode;
-}  // namespace nQVPAL100
-
 namespace nQVTNP100 {
 class tAO7xxxMemoryMappedWriter : public tBaseAOMemoryMappedWriter<short> {
  public:

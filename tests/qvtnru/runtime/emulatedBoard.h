@@ -20,6 +20,27 @@ class EmulatedBoard : public ::testing::Test {
   }
   void TearDown() override { nQVPAL100::deviceTreeSetAvailable(true); }
 
+  // The ways the platform can fail to give a device's bus: no device tree, no node, no bus.
+  struct tPlatformFault {
+    const char* what;
+    bool tree;
+    nTarnEmu::tFault fault;
+    bool faulted;
+  };
+  static constexpr tPlatformFault kPlatformFaults[] = {
+      {"no device tree", false, nTarnEmu::tFault::kNoBus, false},
+      {"no node", true, nTarnEmu::tFault::kNoDeviceNode, true},
+      {"no bus", true, nTarnEmu::tFault::kNoBus, true},
+  };
+  void inject(const tPlatformFault& f) {
+    nQVPAL100::deviceTreeSetAvailable(f.tree);
+    board->setFault(f.fault, f.faulted);
+  }
+  void heal(const tPlatformFault& f) {
+    board->setFault(f.fault, false);
+    nQVPAL100::deviceTreeSetAvailable(true);
+  }
+
   std::unique_ptr<nTarnEmu::tBoard> board;
 };
 }  // namespace nTestSupport

@@ -8,7 +8,6 @@
 using nQVMDBG100::tStatus2;
 using nQVTNP100::tAO7xxxMemoryMappedWriter;
 using nTarnEmu::tDACWrite;
-using nTarnEmu::tFault;
 
 namespace {
 using AOWriter = nTestSupport::EmulatedBoard;
@@ -116,21 +115,9 @@ TEST_F(AOWriter, DACNumberBeyondTheBoardsDACsIsRejected) {
 }
 
 TEST_F(AOWriter, MissingDeviceTreeNodeOrBusIsAnError) {
-  struct tCase {
-    const char* what;
-    bool tree;
-    tFault fault;
-    bool faulted;
-  };
-  const tCase cases[] = {
-      {"no device tree", false, tFault::kNoBus, false},
-      {"no node", true, tFault::kNoDeviceNode, true},
-      {"no bus", true, tFault::kNoBus, true},
-  };
-  for (const tCase& c : cases) {
+  for (const tPlatformFault& c : kPlatformFaults) {
     SCOPED_TRACE(c.what);
-    nQVPAL100::deviceTreeSetAvailable(c.tree);
-    board->setFault(c.fault, c.faulted);
+    inject(c);
     tStatus2 status;
     {
       tAO7xxxMemoryMappedWriter writer(kDevice, 0, kDACs, status);
@@ -142,8 +129,7 @@ TEST_F(AOWriter, MissingDeviceTreeNodeOrBusIsAnError) {
     EXPECT_EQ(tAO7xxxMemoryMappedWriter::create(kDevice, 0, kDACs, viaCreate), nullptr);
     EXPECT_EQ(viaCreate.getCode(), -50002);
     EXPECT_EQ(board->node().getBusUserCount(), 0u);
-    board->setFault(c.fault, false);
-    nQVPAL100::deviceTreeSetAvailable(true);
+    heal(c);
   }
   EXPECT_TRUE(board->dacLog().empty());
 }

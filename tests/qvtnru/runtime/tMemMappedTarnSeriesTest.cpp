@@ -5,7 +5,6 @@
 
 using nQVMDBG100::tStatus2;
 using nQVTNRLP100::tMemMappedTarnSeries;
-using nTarnEmu::tFault;
 
 namespace {
 using RegisterMap = nTestSupport::EmulatedBoard;
@@ -130,21 +129,9 @@ TEST_F(RegisterMap, ReadsTheFIFODataRegisterOfItsOwnBoard) {
 }
 
 TEST_F(RegisterMap, MissingDeviceTreeNodeOrBusIsReportedAndNothingIsMapped) {
-  struct tCase {
-    const char* what;
-    bool tree;
-    tFault fault;
-    bool faulted;
-  };
-  const tCase cases[] = {
-      {"no device tree", false, tFault::kNoBus, false},
-      {"no node", true, tFault::kNoDeviceNode, true},
-      {"no bus", true, tFault::kNoBus, true},
-  };
-  for (const tCase& c : cases) {
+  for (const tPlatformFault& c : kPlatformFaults) {
     SCOPED_TRACE(c.what);
-    nQVPAL100::deviceTreeSetAvailable(c.tree);
-    board->setFault(c.fault, c.faulted);
+    inject(c);
     const u64 strayBefore = nQVPAL100::busStrayAccessCount();
     tStatus2 status;
     {
@@ -156,8 +143,7 @@ TEST_F(RegisterMap, MissingDeviceTreeNodeOrBusIsReportedAndNothingIsMapped) {
     }
     EXPECT_EQ(board->bus().getLiveMappingCount(), 0u);
     EXPECT_EQ(nQVPAL100::busStrayAccessCount(), strayBefore);
-    board->setFault(c.fault, false);
-    nQVPAL100::deviceTreeSetAvailable(true);
+    heal(c);
   }
 }
 
