@@ -6,6 +6,7 @@
 
 #include "framework/orb/tClass.h"
 #include "qvtnru/runtime/settingsRecord.h"
+#include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/raise.h"
 
 namespace nQVTNR100 {
@@ -280,27 +281,21 @@ void readRecord(R& record, nQVORB100::iObjectReader& reader, nQVMDBG100::tStatus
 template <class R>
 nQVORB100::iCloneable* cloneRecord(const R& record, nQVMDBG100::tStatus2& status, const char* file, i32 line) {
   if (status.isFatal()) return nullptr;
-  i32 code = 0;
-  const nQVORB100::tClass* cls = R::kCloneClass == eCloneClass::kByName
-                                     ? nQVORB100::tClass::forName(R::___classID.name, code)
-                                     : nQVORB100::tClass::forID(&R::___classID);
-  if (R::kCloneClass == eCloneClass::kByName && !cls) {
-    status.setCode(code);
-    return nullptr;
+  const nQVORB100::tClass* cls = nullptr;
+  if constexpr (R::kCloneClass == eCloneClass::kByName) {
+    i32 code = 0;
+    cls = nQVORB100::tClass::forName(R::___classID.name, code);
+    if (!cls) {
+      status.setCode(code);
+      return nullptr;
+    }
+  } else {
+    cls = nQVORB100::tClass::forID(&R::___classID);
   }
-  nQVORB100::tObject* object = cls ? cls->newInstance(code) : nullptr;
-  status.setCode(code);
-  R* copy = nQVORB100::castTo<R>(object);
+  // -89000 for a missing instance or one of another class; a stray one is deleted through its class.
+  R* copy = cls ? newInstanceAs<R>(*cls, status) : nullptr;
   if (!copy) {
     raiseAt(status, nQVORB100::kStatusWrongClass, file, line);
-    if (object) {
-      i32 local = 0;
-      if (const nQVORB100::tClass* own = object->getClass())
-        own->deleteInstance(object, local);
-      else
-        delete object;
-      status.setCode(local);
-    }
     return nullptr;
   }
   *copy = record;
