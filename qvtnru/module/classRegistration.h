@@ -6,6 +6,7 @@
 #include "framework/dbg/tStatus2.h"
 #include "framework/orb/tClass.h"
 #include "kRegisteredClassNames.h"
+#include "qvtnru/support/brokerGlue.h"
 
 namespace nQVTNR100 {
 // Generic create: nothing under an error; storage from the platform allocator; default construction.
@@ -54,20 +55,11 @@ template <class T>
 T* createByName(const char* name, i32& status) {
   if (status < 0) return nullptr;
   const nQVORB100::tClass* c = nQVORB100::tClass::forName(name, status);
-  nQVORB100::tObject* object = c ? c->newInstance(status) : nullptr;
-  if (status >= 0 && object) {
-    if (T* result = nQVORB100::castTo<T>(object)) return result;
+  if (!c) {
+    nQVPAL100::storeCode(status, nQVORB100::kStatusWrongClass);
+    return nullptr;
   }
-  if (status >= 0) status = nQVORB100::kStatusWrongClass;
-  if (object) {
-    i32 local = 0;
-    if (const nQVORB100::tClass* own = object->getClass())
-      own->deleteInstance(object, local);
-    else
-      delete object;
-    nQVPAL100::mergeCode(status, local);
-  }
-  return nullptr;
+  return newInstanceAs<T>(*c, status);
 }
 template <class T>
 T* createByName(const char* name, nQVMDBG100::tStatus2& status) {

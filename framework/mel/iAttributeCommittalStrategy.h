@@ -1,0 +1,15 @@
+#pragma once
+// Applies a new attribute value to running hardware at once.
+#include "framework/dbg/tStatus2.h"
+#include "framework/orb/tObject.h"
+
+namespace nQVMEL200 {
+class tAttributeBase;
+
+class QV_FRAMEWORK_API iAttributeCommittalStrategy : public virtual nQVORB100::tObject {
+  QV_INTERFACE(nQVMEL200::iAttributeCommittalStrategy)
+  ~iAttributeCommittalStrategy() override = default;
+  // Non-zero when the change was applied. An error makes the attribute take back its old values.
+  virtual u32 commit(tAttributeBase& attribute, nQVMDBG100::tStatus2& status) = 0;
+};
+}  // namespace nQVMEL200

@@ -1,0 +1,15 @@
+#pragma once
+// The object an attribute belongs to: asked before a user-desired value changes.
+#include "framework/dbg/tStatus2.h"
+#include "framework/orb/tObject.h"
+
+namespace nQVMEL200 {
+class tAttributeBase;
+
+class QV_FRAMEWORK_API iAttributeOwner : public virtual nQVORB100::tObject {
+  QV_INTERFACE(nQVMEL200::iAttributeOwner)
+  ~iAttributeOwner() override = default;
+  // True while `attribute` may not change (a running task); a change then needs a committal strategy.
+  virtual bool areValuesFrozen(const tAttributeBase& attribute, nQVMDBG100::tStatus2& status) = 0;
+};
+}  // namespace nQVMEL200

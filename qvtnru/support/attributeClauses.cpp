@@ -1,0 +1,149 @@
+#include "qvtnru/support/attributeClauses.h"
+
+#include "framework/mel/tRangeFactory.h"
+#include "framework/orb/tClass.h"
+#include "qvtnru/support/raise.h"
+
+namespace nQVTNR100 {
+namespace {
+using nQVMDBG100::tStatus2;
+using nQVMEL200::iAttributeProvider;
+using nQVMEL200::tAttribute;
+using nQVMEL200::tWideString;
+using nQVMEL200::tWideStringList;
+
+template <class T>
+tAttribute<T>* typed(tAttributeBase* attribute, tStatus2& status) {
+  tAttribute<T>* a = nQVORB100::castTo<tAttribute<T>>(attribute);
+  if (!a) status.setCode(nQVORB100::kStatusWrongClass);
+  return a;
+}
+
+template <class T>
+void applyTyped(tAttributeBase* attribute, const T& value, tStatus2& status) {
+  if (!attribute || status.isFatal()) return;
+  if (tAttribute<T>* a = typed<T>(attribute, status)) a->setDefaultValue(value, status);
+}
+
+template <class T, class F>
+void installTyped(tAttributeBase* attribute, const F* flyweight, tStatus2& status) {
+  if (!attribute || status.isFatal()) return;
+  tAttribute<T>* a = typed<T>(attribute, status);
+  if (!a) return;
+  if (!flyweight) {
+    status.setCode(-50004);
+    return;
+  }
+  a->setFlyweight(flyweight);
+  a->setRange(nQVMEL200::tRangeFactory::getRangeInstancePtr(*flyweight, status));
+}
+
+template <class V>
+tAttributeBase* valueClause(iAttributeProvider* provider, u32 id, const V& value, tStatus2& status) {
+  tAttributeBase* attribute = lookUpClauseAttribute(provider, id, status);
+  if (attribute && status.isNotFatal()) applyDefault(attribute, value, status);
+  return attribute;
+}
+
+template <class V, class F>
+tAttributeBase* rangedClause(iAttributeProvider* provider, u32 id, const V& value, const F* flyweight, tStatus2& status) {
+  tAttributeBase* attribute = valueClause(provider, id, value, status);
+  if (attribute && status.isNotFatal()) installRange(attribute, flyweight, status);
+  return attribute;
+}
+}  // namespace
+
+tAttributeBase* lookUpClauseAttribute(iAttributeProvider* provider, u32 id, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  if (!provider) {
+    status.setCode(-50004);
+    return nullptr;
+  }
+  return provider->getAttribute(id, status);
+}
+
+void applyDefault(tAttributeBase* attribute, u32 value, tStatus2& status) {
+  if (!attribute || status.isFatal()) return;
+  if (auto* u = nQVORB100::castTo<tAttribute<u32>>(attribute))
+    u->setDefaultValue(value, status);
+  else if (tAttribute<i32>* s = typed<i32>(attribute, status))
+    s->setDefaultValue(static_cast<i32>(value), status);
+}
+void applyDefault(tAttributeBase* attribute, i32 value, tStatus2& status) {
+  applyDefault(attribute, static_cast<u32>(value), status);
+}
+void applyDefault(tAttributeBase* attribute, u64 value, tStatus2& status) { applyTyped<u64>(attribute, value, status); }
+void applyDefault(tAttributeBase* attribute, f64 value, tStatus2& status) { applyTyped<f64>(attribute, value, status); }
+void applyDefault(tAttributeBase* attribute, const char16_t* value, tStatus2& status) {
+  setStringDefault(attribute, value, status);
+}
+
+void installRange(tAttributeBase* a, const nQVMEL200::tContinuousRangeFlyweight<u32>* f, tStatus2& s) { installTyped<u32>(a, f, s); }
+void installRange(tAttributeBase* a, const nQVMEL200::tContinuousRangeFlyweight<u64>* f, tStatus2& s) { installTyped<u64>(a, f, s); }
+void installRange(tAttributeBase* a, const nQVMEL200::tContinuousRangeFlyweight<f64>* f, tStatus2& s) { installTyped<f64>(a, f, s); }
+void installRange(tAttributeBase* a, const nQVMEL200::tDiscreteRangeFlyweight<i32>* f, tStatus2& s) { installTyped<i32>(a, f, s); }
+void installRange(tAttributeBase* a, const nQVMEL200::tDiscreteRangeFlyweight<u32>* f, tStatus2& s) { installTyped<u32>(a, f, s); }
+void installRange(tAttributeBase* a, const nQVMEL200::tDiscreteRangeFlyweight<f64>* f, tStatus2& s) { installTyped<f64>(a, f, s); }
+void installRange(tAttributeBase* a, const nQVMEL200::tDiscreteRangeFlyweight<const char16_t*>* f, tStatus2& s) {
+  installTyped<tWideString>(a, f, s);
+}
+
+tAttributeBase* initU32Attribute(iAttributeProvider* provider, u32 id, u32 value, u32, tStatus2& status) {
+  return valueClause(provider, id, value, status);
+}
+tAttributeBase* initU64Attribute(iAttributeProvider* provider, u32 id, u64 value, u32, tStatus2& status) {
+  return valueClause(provider, id, value, status);
+}
+tAttributeBase* initStringAttribute(iAttributeProvider* provider, u32 id, const char16_t* value, u32, tStatus2& status) {
+  return valueClause(provider, id, value, status);
+}
+tAttributeBase* initStringListAttribute(iAttributeProvider* provider, u32 id, u32, u32, tStatus2& status) {
+  tAttributeBase* attribute = lookUpClauseAttribute(provider, id, status);
+  if (attribute && status.isNotFatal()) setStringListDefault(attribute, 0, status);
+  return attribute;
+}
+tAttributeBase* initU32ContinuousAttribute(iAttributeProvider* provider, u32 id, u32 value, u32,
+                                           const nQVMEL200::tContinuousRangeFlyweight<u32>* flyweight, tStatus2& status) {
+  return rangedClause(provider, id, value, flyweight, status);
+}
+tAttributeBase* initF64ContinuousAttribute(iAttributeProvider* provider, u32 id, f64 value, u32,
+                                           const nQVMEL200::tContinuousRangeFlyweight<f64>* flyweight, tStatus2& status) {
+  return rangedClause(provider, id, value, flyweight, status);
+}
+tAttributeBase* initI32DiscreteAttribute(iAttributeProvider* provider, u32 id, i32 value, u32,
+                                         const nQVMEL200::tDiscreteRangeFlyweight<i32>* flyweight, tStatus2& status) {
+  return rangedClause(provider, id, value, flyweight, status);
+}
+tAttributeBase* initU32DiscreteAttribute(iAttributeProvider* provider, u32 id, u32 value, u32,
+                                         const nQVMEL200::tDiscreteRangeFlyweight<u32>* flyweight, tStatus2& status) {
+  return rangedClause(provider, id, value, flyweight, status);
+}
+
+void setStringDefault(tAttributeBase* attribute, const char16_t* text, tStatus2& status) {
+  if (!attribute || status.isFatal()) return;
+  const tWideString value(text);
+  if (value.failed()) {
+    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    return;
+  }
+  applyTyped<tWideString>(attribute, value, status);
+}
+
+void setStringListDefault(tAttributeBase* attribute, u32, tStatus2& status) {
+  if (!attribute || status.isFatal()) return;
+  tWideStringList list;
+  if (!list.push_back(tWideString()))
+    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  else if (list[0].failed())
+    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  applyTyped<tWideStringList>(attribute, list, status);
+}
+
+void setDefaultPFI0(tAttributeBase* attribute, u32, tStatus2& status) {
+  if (!attribute) return;
+  const tWideString value(u"PFI0");
+  if (value.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (status.isFatal()) return;
+  if (tAttribute<tWideString>* a = typed<tWideString>(attribute, status)) a->initializeValues(value, status);
+}
+}  // namespace nQVTNR100
