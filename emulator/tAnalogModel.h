@@ -1,0 +1,19 @@
+#pragma once
+// The analog model of the converters: DAC codes to output volts and input volts to ADC codes, each
+// with a gain and an offset error.
+#include "emulator/tBoardModel.h"
+
+namespace nTarnEmu {
+struct tConverterErrors {
+  f64 gain = 0.0;    // relative: 0.001 reads 0.1 % high
+  f64 offset = 0.0;  // volts
+};
+
+// The output of a DAC of `bits` bits holding the low `bits` bits of `code`.
+f64 dacVoltage(u16 code, u32 bits, tDACCoding coding, f64 fullScale, const tConverterErrors& errors);
+
+// The code an ADC of `bits` bits gives for `volts`, clamped to its range: bipolar codes are two's
+// complement over +-fullScale (sign-extended to 16 bits), unipolar codes straight binary over
+// 0 .. fullScale.
+u16 adcCode(f64 volts, u32 bits, bool unipolar, f64 fullScale, const tConverterErrors& errors);
+}  // namespace nTarnEmu

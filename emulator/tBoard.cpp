@@ -1,0 +1,319 @@
+#include "emulator/tBoard.h"
+
+#include "emulator/tBoardModel.h"
+#include "framework/pal/iDeviceTree.h"
+#include "framework/zrk/tMemMappedZRK.h"
+#include "framework/zrk/tZRKHelper.h"
+
+namespace nTarnEmu {
+using nQVZRK200::tMemMappedZRK;
+using nQVZRK200::tZRKHelper;
+
+class tBoard::tWindow final : public nQVPAL100::iRegisterWindow {
+ public:
+  using tRead = u16 (tBoard::*)(u32);
+  using tWrite = void (tBoard::*)(u32, u16);
+  tWindow(tBoard& board, u32 size, tRead read, tWrite write) : board_(board), size_(size), read_(read), write_(write) {}
+  u32 getSize() const override { return size_; }
+  u16 read16(u32 offset) override { return (board_.*read_)(offset); }
+  void write16(u32 offset, u16 value) override { (board_.*write_)(offset, value); }
+
+ private:
+  tBoard& board_;
+  u32 size_;
+  tRead read_;
+  tWrite write_;
+};
+
+class tBoard::tTarget final : public nQVPAL100::iBusTarget {
+ public:
+  explicit tTarget(tBoard& board) : board_(board) {}
+  nQVPAL100::iRegisterWindow* getWindow(u32 index) override {
+    if (index == 0) return board_.registerWindow_.get();
+    if (index == tMemMappedZRK::kWindowIndex) return board_.zrkWindow_.get();
+    return nullptr;
+  }
+  void lock() override { board_.lock_.lock(); }
+  void unlock() override { board_.lock_.unlock(); }
+
+ private:
+  tBoard& board_;
+};
+
+namespace {
+std::array<u32, 3> locationOf(const tBoardOptions& options) {
+  return options.busLocation ? *options.busLocation : std::array<u32, 3>{0, options.deviceNumber, 0};
+}
+
+nQVORB100::tGUID guidOf(const tBoardOptions& options) {
+  if (!options.device.isNull()) return options.device;
+  nQVORB100::tGUID g;
+  g.data1 = 0x7A4E0000u | (options.deviceNumber & 0xFFFFu);
+  g.data2 = static_cast<u16>(options.model.productID);
+  g.data3 = 0x0E30;
+  const u8 tail[8] = {'t', 'a', 'r', 'n', 'e', 'm', 'u', static_cast<u8>(options.deviceNumber >> 16)};
+  for (u32 i = 0; i < 8; ++i) g.data4[i] = tail[i];
+  return g;
+}
+
+bool bitsValid(u32 bits) { return bits >= 2 && bits <= 16; }
+}  // namespace
+
+tBoardOptions tBoardOptions::forProduct(u32 productID, u32 deviceNumber) {
+  tBoardOptions o;
+  if (const tBoardModel* m = findBoardModel(productID)) o.model = *m;
+  o.model.productID = productID;
+  o.deviceNumber = deviceNumber;
+  return o;
+}
+
+std::unique_ptr<tBoard> tBoard::create(const tBoardOptions& options, std::string& error) {
+  const tBoardModel& m = options.model;
+  if (!m.modelName) {
+    error = "no emulated model has this product ID";
+  } else if (m.dacCount > kMaxDACCount) {
+    error = "the register window holds two DACs at most";
+  } else if ((m.dacCount != 0 && !bitsValid(m.dacBits)) || !bitsValid(m.adcBits)) {
+    error = "converter bits out of range";
+  } else if (m.aiChannelCount == 0 || m.aiFIFODepth == 0) {
+    error = "a board has AI channels and a FIFO";
+  }
+  if (!error.empty()) return nullptr;
+  std::unique_ptr<tBoard> board(new tBoard(options));
+  i32 code = 0;
+  nQVPAL100::iDeviceTree::instance().addDeviceNode(board->node_, &code);
+  if (code < 0) {
+    error = "device number or GUID already in the device tree";
+    return nullptr;
+  }
+  board->inTree_ = true;
+  return board;
+}
+
+tBoard::tBoard(const tBoardOptions& options)
+    : options_(options),
+      registerWindow_(std::make_unique<tWindow>(*this, kRegisterWindowSize, &tBoard::readBoard, &tBoard::writeBoard)),
+      zrkWindow_(std::make_unique<tWindow>(*this, kZRKWindowSize, &tBoard::readZRK, &tBoard::writeZRK)),
+      target_(std::make_unique<tTarget>(*this)),
+      bus_(*target_, locationOf(options)[0], locationOf(options)[1], locationOf(options)[2]),
+      node_(options.deviceNumber, options.model.productID, guidOf(options), &bus_),
+      inputs_(options.model.aiChannelCount, 0.0) {
+  options_.device = node_.getDeviceGUID();
+}
+
+tBoard::~tBoard() {
+  if (inTree_) nQVPAL100::iDeviceTree::instance().removeDeviceNode(node_);
+}
+
+void tBoard::setFault(tFault fault, bool on) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  switch (fault) {
+    case tFault::kNoDeviceNode: {
+      nQVPAL100::iDeviceTree& tree = nQVPAL100::iDeviceTree::instance();
+      if (on && inTree_) {
+        tree.removeDeviceNode(node_);
+        inTree_ = false;
+      } else if (!on && !inTree_) {
+        i32 code = 0;
+        tree.addDeviceNode(node_, &code);
+        inTree_ = code >= 0;
+      }
+      return;
+    }
+    case tFault::kNoBus:
+      node_.setBus(on ? nullptr : &bus_);
+      return;
+  }
+}
+
+// -- board register window --
+
+u16 tBoard::readBoard(u32 offset) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (offset == kAIFIFODataOffset) {
+    if (fifo_.empty()) return 0;
+    const u16 sample = fifo_.front();
+    fifo_.pop_front();
+    return sample;
+  }
+  const u32 dac = (offset - kDACDataOffset) / 2;
+  if (offset >= kDACDataOffset && dac < options_.model.dacCount) return dac_[dac];
+  return plain_[offset / 2];
+}
+
+void tBoard::writeBoard(u32 offset, u16 value) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (offset == kAIFIFODataOffset) return;  // read-only
+  const u32 dac = (offset - kDACDataOffset) / 2;
+  if (offset >= kDACDataOffset && dac < options_.model.dacCount) {
+    dac_[dac] = value;
+    const tDACWrite w{dac, value};
+    if (dacLog_.size() < options_.dacLogLimit) {
+      dacLog_.push_back(w);
+    } else {
+      ++unlogged_;
+    }
+    if (dacHook_) dacHook_(w);
+    return;
+  }
+  plain_[offset / 2] = value;
+}
+
+u16 tBoard::dacCode(u32 dac) const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return dac < kMaxDACCount ? dac_[dac] : 0;
+}
+
+f64 tBoard::aoVoltage(u32 dac) const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const tBoardModel& m = options_.model;
+  if (dac >= m.dacCount) return 0.0;
+  return dacVoltage(dac_[dac], m.dacBits, m.dacCoding, m.aoFullScale, options_.dacErrors[dac]);
+}
+
+std::vector<tDACWrite> tBoard::dacLog() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return dacLog_;
+}
+
+u64 tBoard::unloggedDACWrites() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return unlogged_;
+}
+
+void tBoard::clearDACLog() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  dacLog_.clear();
+  unlogged_ = 0;
+}
+
+void tBoard::setDACWriteHook(std::function<void(const tDACWrite&)> hook) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  dacHook_ = std::move(hook);
+}
+
+// -- analog input --
+
+void tBoard::setInputVoltage(u32 channel, f64 volts) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (channel < inputs_.size()) inputs_[channel] = volts;
+}
+
+void tBoard::selectInputChannel(u32 channel) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (channel < inputs_.size()) selected_ = channel;
+}
+
+bool tBoard::isUnipolar() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return (zrk_[tMemMappedZRK::kAIConfigRegister] & 0xC000u) == 0xC000u;
+}
+
+bool tBoard::pushFIFOSample(u16 sample) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (fifo_.size() >= options_.model.aiFIFODepth) {
+    overflow_ = true;
+    return false;
+  }
+  fifo_.push_back(sample);
+  return true;
+}
+
+u32 tBoard::fifoCount() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return static_cast<u32>(fifo_.size());
+}
+
+u64 tBoard::conversionCount() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return conversions_;
+}
+
+void tBoard::injectADCError() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  adcError_ = true;
+}
+
+void tBoard::setADCResetDelay(u32 statusReads) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  resetDelay_ = statusReads;
+}
+
+void tBoard::convert() {
+  const tBoardModel& m = options_.model;
+  ++conversions_;
+  pushFIFOSample(adcCode(inputs_[selected_], m.adcBits, isUnipolar(), m.aiFullScale, options_.adcErrors));
+}
+
+u16 tBoard::aiStatus() {
+  u16 status = 0;
+  if (resetRemaining_ == 0) {
+    status |= tMemMappedZRK::kAIStatusADCResetDone;
+  } else if (resetRemaining_ != kNeverDone) {
+    --resetRemaining_;
+  }
+  if (overflow_) status |= tMemMappedZRK::kAIStatusFIFOOverflow;
+  if (adcError_) status |= tMemMappedZRK::kAIStatusADCError;
+  if (fifo_.empty()) status |= tMemMappedZRK::kAIStatusFIFOEmpty;
+  return status;
+}
+
+// -- timing chip --
+
+u16 tBoard::readZRK(u32 offset) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  switch (offset) {
+    case tMemMappedZRK::kIndirectDataOffset:
+      return zrkSelected_ < kZRKRegisterCount ? zrk_[zrkSelected_] : 0;
+    case tMemMappedZRK::kAIStatusOffset:
+      return aiStatus();
+    default:
+      return zrkPlain_[offset / 2];
+  }
+}
+
+void tBoard::writeZRK(u32 offset, u16 value) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  switch (offset) {
+    case tMemMappedZRK::kIndirectNumberOffset:
+      zrkSelected_ = value;
+      return;
+    case tMemMappedZRK::kIndirectDataOffset:
+      if (zrkSelected_ < kZRKRegisterCount) {
+        zrk_[zrkSelected_] = value;
+        zrkLog_.push_back({zrkSelected_, value});
+      }
+      return;
+    case tMemMappedZRK::kAIStatusOffset:
+      if (value & tMemMappedZRK::kAcknowledgeADCError) adcError_ = false;
+      return;
+    case tMemMappedZRK::kStrobeOffset:
+      strobeLog_.push_back(value);
+      if (value & (1u << tZRKHelper::kStrobeAIFIFOClear)) {
+        fifo_.clear();
+        overflow_ = false;
+      }
+      if (value & (1u << tZRKHelper::kStrobeADCReset)) resetRemaining_ = resetDelay_;
+      if (value & (1u << tZRKHelper::kStrobeAIConvert)) convert();
+      if (value & (1u << tZRKHelper::kStrobeAIConvertAlternate)) convert();
+      return;
+    default:
+      zrkPlain_[offset / 2] = value;
+  }
+}
+
+u16 tBoard::zrkRegister(u32 reg) const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return reg < kZRKRegisterCount ? zrk_[reg] : 0;
+}
+
+std::vector<tIndirectWrite> tBoard::zrkWriteLog() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return zrkLog_;
+}
+
+std::vector<u32> tBoard::strobeLog() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return strobeLog_;
+}
+}  // namespace nTarnEmu

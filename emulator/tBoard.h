@@ -1,0 +1,162 @@
+#pragma once
+// An emulated board: the board's register window (bus window 0) and the timing chip's window (bus
+// window 1), served through the platform's register-window seam, with DACs, the AI FIFO and the
+// converter's analog model behind them. A board enters its node into the platform device tree when
+// it is created and withdraws it when destroyed.
+//
+// Board register window (16-bit registers, byte offsets):
+//   0x18, 0x1A  DAC 0 and DAC 1 data: a write latches the code into the DAC (logged in order)
+//   0x1C        AI FIFO data: a read pops the oldest sample (0 when the FIFO is empty)
+//   elsewhere   plain storage
+// Timing-chip window:
+//   0           indirect register number (write)
+//   2           indirect register data (write: stores and logs; read: the register)
+//   4           AI status (read): bit 8 ADC reset done, 10 FIFO overflow, 11 ADC error, 12 FIFO empty;
+//               write 0x0800: acknowledge the ADC error
+//   8           strobes (write, bit n strobe n): 0 and 2 convert, 1 FIFO clear, 3 ADC reset
+//   elsewhere   plain storage
+// Indirect register 13, bits 14 and 15: AI polarity (set: unipolar codes).
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/tAnalogModel.h"
+#include "framework/orb/tGUID.h"
+#include "framework/pal/iRegisterWindow.h"
+#include "framework/pal/tBus.h"
+#include "framework/pal/tDeviceNode.h"
+
+namespace nTarnEmu {
+constexpr u32 kMaxDACCount = 2;
+
+struct tBoardOptions {
+  // The board's model parameters; forProduct fills them from the model table.
+  tBoardModel model{};
+  u32 deviceNumber = 1;
+  nQVORB100::tGUID device{};                    // null: derived from the device number
+  std::optional<std::array<u32, 3>> busLocation;  // none: {0, device number, 0}
+  tConverterErrors dacErrors[kMaxDACCount];
+  tConverterErrors adcErrors;
+  u32 dacLogLimit = 1u << 20;  // writes beyond it are latched but not logged
+
+  // Options for a board of that product ID; the model parameters stay zero when it is unknown.
+  static tBoardOptions forProduct(u32 productID, u32 deviceNumber = 1);
+};
+
+struct tDACWrite {
+  u32 dac;
+  u16 code;
+  bool operator==(const tDACWrite& o) const { return dac == o.dac && code == o.code; }
+};
+
+struct tIndirectWrite {
+  u32 reg;
+  u16 value;
+  bool operator==(const tIndirectWrite& o) const { return reg == o.reg && value == o.value; }
+};
+
+enum class tFault {
+  kNoDeviceNode,  // the board's node is not in the device tree
+  kNoBus,         // the node has no bus
+};
+
+class tBoard {
+ public:
+  // Window offsets.
+  static constexpr u32 kDACDataOffset = 0x18;
+  static constexpr u32 kAIFIFODataOffset = 0x1C;
+  static constexpr u32 kRegisterWindowSize = 0x40;
+  static constexpr u32 kZRKWindowSize = 0x10;
+  static constexpr u32 kZRKRegisterCount = 128;
+  static constexpr u32 kNeverDone = 0xFFFFFFFF;
+
+  // Null with a reason when the options are not a board (unknown model, more DACs than the window
+  // holds, bits out of range, device number or GUID already in the device tree).
+  static std::unique_ptr<tBoard> create(const tBoardOptions& options, std::string& error);
+  ~tBoard();
+  tBoard(const tBoard&) = delete;
+  tBoard& operator=(const tBoard&) = delete;
+
+  const tBoardModel& model() const { return options_.model; }
+  u32 deviceNumber() const { return options_.deviceNumber; }
+  const nQVORB100::tGUID& deviceGUID() const { return options_.device; }
+  nQVPAL100::tDeviceNode& node() { return node_; }
+  nQVPAL100::tBus& bus() { return bus_; }
+
+  // Switches a fault on or off. The bus may be taken away only while no one holds it.
+  void setFault(tFault fault, bool on);
+
+  // Analog output.
+  u16 dacCode(u32 dac) const;
+  f64 aoVoltage(u32 dac) const;
+  std::vector<tDACWrite> dacLog() const;
+  u64 unloggedDACWrites() const;
+  void clearDACLog();
+  // Called after each DAC write, with the board held.
+  void setDACWriteHook(std::function<void(const tDACWrite&)> hook);
+
+  // Analog input: conversions measure the selected channel's voltage.
+  void setInputVoltage(u32 channel, f64 volts);
+  void selectInputChannel(u32 channel);
+  bool isUnipolar() const;
+  // Adds a sample as a conversion would; false (and the overflow flag) when the FIFO is full.
+  bool pushFIFOSample(u16 sample);
+  u32 fifoCount() const;
+  u64 conversionCount() const;
+  void injectADCError();
+  // AI status reads after an ADC reset strobe before it reports done (kNeverDone: never).
+  void setADCResetDelay(u32 statusReads);
+
+  // Timing chip.
+  u16 zrkRegister(u32 reg) const;
+  std::vector<tIndirectWrite> zrkWriteLog() const;
+  std::vector<u32> strobeLog() const;  // strobe register values in order
+
+ private:
+  class tWindow;
+  class tTarget;
+
+  explicit tBoard(const tBoardOptions& options);
+  u16 readBoard(u32 offset);
+  void writeBoard(u32 offset, u16 value);
+  u16 readZRK(u32 offset);
+  void writeZRK(u32 offset, u16 value);
+  void convert();
+  u16 aiStatus();
+
+  tBoardOptions options_;
+  mutable std::recursive_mutex lock_;
+  std::unique_ptr<tWindow> registerWindow_;
+  std::unique_ptr<tWindow> zrkWindow_;
+  std::unique_ptr<tTarget> target_;
+  nQVPAL100::tBus bus_;
+  nQVPAL100::tDeviceNode node_;
+  bool inTree_ = false;
+
+  u16 plain_[kRegisterWindowSize / 2] = {};
+  u16 dac_[kMaxDACCount] = {};
+  std::vector<tDACWrite> dacLog_;
+  u64 unlogged_ = 0;
+  std::function<void(const tDACWrite&)> dacHook_;
+
+  std::vector<f64> inputs_;
+  u32 selected_ = 0;
+  std::deque<u16> fifo_;
+  bool overflow_ = false;
+  bool adcError_ = false;
+  u64 conversions_ = 0;
+  u32 resetDelay_ = 0;
+  u32 resetRemaining_ = 0;
+
+  u16 zrkPlain_[kZRKWindowSize / 2] = {};
+  u16 zrk_[kZRKRegisterCount] = {};
+  u32 zrkSelected_ = 0;
+  std::vector<tIndirectWrite> zrkLog_;
+  std::vector<u32> strobeLog_;
+};
+}  // namespace nTarnEmu

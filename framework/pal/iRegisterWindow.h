@@ -1,0 +1,27 @@
+#pragma once
+// The seam between the platform's bus windows and the hardware behind them. A register window is
+// what a bus maps: 16-bit registers at even byte offsets, where a read may have side effects (a
+// FIFO data register pops a sample). The hardware behind a bus is a bus target: it serves the bus's
+// windows by index and holds off other traffic while an atomic bus operation runs.
+#include "framework/pal/tTypes.h"
+
+namespace nQVPAL100 {
+class QV_FRAMEWORK_API iRegisterWindow {
+ public:
+  virtual ~iRegisterWindow() = default;
+  virtual u32 getSize() const = 0;  // bytes
+  virtual u16 read16(u32 offset) = 0;
+  virtual void write16(u32 offset, u16 value) = 0;
+};
+
+class QV_FRAMEWORK_API iBusTarget {
+ public:
+  virtual ~iBusTarget() = default;
+  // Window by index (0 the board's register window, 1 the timing chip's); null when none.
+  virtual iRegisterWindow* getWindow(u32 index) = 0;
+  // Excludes every other access to the target's windows until unlock; the holder's own accesses
+  // still pass (the exclusion is recursive).
+  virtual void lock() = 0;
+  virtual void unlock() = 0;
+};
+}  // namespace nQVPAL100

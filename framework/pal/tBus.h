@@ -1,0 +1,55 @@
+#pragma once
+// A device's bus: maps the windows of the hardware behind it, answers its bus location attributes
+// and runs atomic operations that no other traffic of the same hardware interleaves.
+#include <atomic>
+
+#include "framework/pal/busAccess.h"
+
+namespace nQVPAL100 {
+class iBusTarget;
+class iRegisterWindow;
+
+// A mapping handle; its first 64-bit word is the window base.
+struct tBusMapping {
+  tBusAddress base;
+  u32 window;
+  u32 size;
+  u32 flags;
+};
+
+// Work that runs with the bus held; returns a status code.
+class QV_FRAMEWORK_API iBusAtomicOperation {
+ public:
+  virtual ~iBusAtomicOperation() = default;
+  virtual i32 run() = 0;
+};
+
+class QV_FRAMEWORK_API tBus {
+ public:
+  static constexpr u32 kLocationAttributeCount = 3;
+
+  tBus(iBusTarget& target, u32 location0, u32 location1, u32 location2);
+  ~tBus();  // halts the process when mappings are still live: the hardware went away under them
+  tBus(const tBus&) = delete;
+  tBus& operator=(const tBus&) = delete;
+
+  // Maps window `window` of the target (offset and length 0: the whole window; the flags are kept
+  // with the mapping). Null with an error in status: -50003 no such window, -50352 no room.
+  tBusMapping* map(u32 window, u32 offset, u32 length, u32 flags, i32* status);
+  // Unmaps *mapping and nulls it; a null handle is ignored. Status may be null.
+  void unmap(tBusMapping** mapping, i32* status);
+  // Bus location attribute 0, 1 or 2; -50003 for any other index.
+  u32 getAttribute(u32 index, i32* status) const;
+  // Runs op with every other access to the target held off; op's code lands in status.
+  void runAtomicOperation(iBusAtomicOperation& op, i32* status);
+  // Waits until every access issued before it has reached the hardware.
+  void synchronize(i32* status);
+
+  u32 getLiveMappingCount() const { return liveMappings_.load(); }
+
+ private:
+  iBusTarget& target_;
+  u32 location_[kLocationAttributeCount];
+  std::atomic<u32> liveMappings_{0};
+};
+}  // namespace nQVPAL100
