@@ -9,9 +9,9 @@
 namespace nCatalogueTest {
 using namespace nQVTNR100;
 
-inline std::set<int> rows(const std::string& spec) {
+inline std::set<int> rows(const std::string& list) {
   std::set<int> out;
-  std::stringstream in(spec);
+  std::stringstream in(list);
   std::string item;
   while (std::getline(in, item, ',')) {
     const auto dash = item.find('-');

@@ -11,10 +11,10 @@ using namespace nCatalogueTest;
 namespace {
 using tField = std::function<u32(const tBoardDescriptor&)>;
 
-// `field` is `value` on the rows of `spec` and `otherwise` on every other row of `domain`.
-void expectByRows(const char* what, const tField& field, const char* domain, u32 value, const char* spec,
+// `field` is `value` on the rows of `rowList` and `otherwise` on every other row of `domain`.
+void expectByRows(const char* what, const tField& field, const char* domain, u32 value, const char* rowList,
                   u32 otherwise) {
-  const auto in = rows(spec);
+  const auto in = rows(rowList);
   for (int r : rows(domain)) EXPECT_EQ(field(row(r)), in.count(r) ? value : otherwise) << what << " row " << r;
 }
 
