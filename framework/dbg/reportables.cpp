@@ -4,8 +4,9 @@
 
 namespace nQVMDBG100 {
 namespace {
+// The status library's own reportables report as the status library.
 void raiseMemoryFull(tStatus2& status) {
-  status._allocateImplementationObject(nQVPAL100::kStatusMemoryFull, kReportableComponent, __FILE__, __LINE__);
+  status._allocateImplementationObject(nQVPAL100::kStatusMemoryFull, "qvmdbgu", __FILE__, __LINE__);
 }
 }  // namespace
 
