@@ -37,19 +37,14 @@ const u64 tTimerUtility::conversionTable[kTimeUnitCount][kTimeUnitCount] = {
     QV_ROW(0), QV_ROW(1), QV_ROW(2), QV_ROW(3), QV_ROW(4), QV_ROW(5), QV_ROW(6)};
 #undef QV_ROW
 
-u64 tTimerTimebaseEfficient::getCounterValue(i32* status) const {
-  if (holdsError(status)) return 0;
+u64 tTimerTimebaseEfficient::getCounterValue(i32*) const {
   iClock& clock = currentClock();
   return clock.nowNanoseconds() / clock.resolutionNanoseconds();
 }
 
-u64 tTimerTimebaseEfficient::getResolutionValue(i32* status) const {
-  return holdsError(status) ? 0 : resolution().value;
-}
+u64 tTimerTimebaseEfficient::getResolutionValue(i32*) const { return resolution().value; }
 
-tTimerTimeUnit tTimerTimebaseEfficient::getResolutionTimeUnit(i32* status) const {
-  return holdsError(status) ? kTimeUnitNanosecond : resolution().unit;
-}
+tTimerTimeUnit tTimerTimebaseEfficient::getResolutionTimeUnit(i32*) const { return resolution().unit; }
 
 void tTimerTimeWasterSleep::sleep(u64 count, tTimerTimeUnit unit, i32* status) const {
   if (holdsError(status) || static_cast<u32>(unit) >= kTimeUnitCount) return;

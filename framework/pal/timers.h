@@ -21,8 +21,8 @@ struct QV_FRAMEWORK_API tTimerUtility {
   static const u64 conversionTable[kTimeUnitCount][kTimeUnitCount];
 };
 
-// Statuses are pointers to a plain code and may be null; a code that holds an error makes every
-// operation answer 0 (or do nothing).
+// Statuses are pointers to a plain code and may be null. The timebase's readings never fail; the
+// sleeper does nothing under an error.
 
 // The clock's monotonic counter: counter value x resolution value counts time in the resolution
 // unit. The resolution unit is the coarsest unit of which the clock's step is a whole multiple.
