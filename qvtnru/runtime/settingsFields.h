@@ -295,6 +295,7 @@ nQVORB100::iCloneable* cloneRecord(const R& record, nQVMDBG100::tStatus2& status
   return copy;
 }
 }  // namespace nQVTNR100
+#undef QVTNR_CALLER_LOCATION
 
 // In a record's source file, after its visitFields: the member operations built on it.
 #define QVTNR_SETTINGS_RECORD_DEFINITIONS(T)                                                                \
