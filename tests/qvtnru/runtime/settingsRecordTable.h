@@ -17,41 +17,25 @@
 #include "framework/orb/tBufferObjectWriter.h"
 #include "framework/orb/tRecordingObjectWriter.h"
 #include "qvtnru/module/classRegistration.h"
-#include "qvtnru/runtime/tAIADCSettings.h"
-#include "qvtnru/runtime/tAIDMATapSettings.h"
-#include "qvtnru/runtime/tAIDeviceFIFOSettings.h"
-#include "qvtnru/runtime/tAIImmediateTapSettings.h"
-#include "qvtnru/runtime/tAIInterruptTapSettings.h"
-#include "qvtnru/runtime/tAIScanningFrontEndSettings.h"
-#include "qvtnru/runtime/tAISubsystemSettings.h"
-#include "qvtnru/runtime/tAITimingControllerSettings.h"
-#include "qvtnru/runtime/tAIWFNSCSettings.h"
-#include "qvtnru/runtime/tAODACSettings.h"
-#include "qvtnru/runtime/tAODACWriterSettings.h"
-#include "qvtnru/runtime/tAOFIFOSettings.h"
-#include "qvtnru/runtime/tAOGroundRefSettings.h"
-#include "qvtnru/runtime/tAOMemoryMappedSettings.h"
-#include "qvtnru/runtime/tAOTimingSettings.h"
-#include "qvtnru/runtime/tAnalogTriggerSettings.h"
-#include "qvtnru/runtime/tDacBagSettings.h"
-#include "qvtnru/runtime/tTarnSeriesEEPROMSettings.h"
+#include "tests/qvtnru/runtime/settingsRecordList.h"
 
 namespace settingsTest {
 using namespace nQVTNR100;
 using nQVMDBG100::tStatus2;
 using tEntry = tAIScanningFrontEndSettings::tChannelEntry;
 
-using tAllRecords =
-    ::testing::Types<tAIADCSettings, tAIScanningFrontEndSettings, tAITimingControllerSettings, tAISubsystemSettings,
-                     tAIDeviceFIFOSettings, tAIDMATapSettings, tAIImmediateTapSettings, tAIInterruptTapSettings,
-                     tAIWFNSCSettings, tAOMemoryMappedSettings, tAODACSettings, tAODACWriterSettings, tAOFIFOSettings,
-                     tAOGroundRefSettings, tAOTimingSettings, tAnalogTriggerSettings, tTarnSeriesEEPROMSettings,
-                     tDacBagSettings>;
+template <class L>
+struct tGoogleTypes;
+template <class... R>
+struct tGoogleTypes<std::tuple<R...>> {
+  using type = ::testing::Types<R...>;
+};
+using tAllRecords = tGoogleTypes<tRecordList>::type;
 
 struct tRecordNames {
   template <class R>
   static std::string GetName(int) {
-    return std::string(R::___classID.name).substr(std::strlen("nQVTNR100::"));
+    return shortName<R>();
   }
 };
 
