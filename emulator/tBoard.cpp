@@ -1,5 +1,6 @@
 #include "emulator/tBoard.h"
 
+#include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoardModel.h"
 #include "framework/pal/iDeviceTree.h"
 #include "framework/zrk/tMemMappedZRK.h"
@@ -97,6 +98,7 @@ tBoard::tBoard(const tBoardOptions& options)
       target_(std::make_unique<tTarget>(*this)),
       bus_(*target_, locationOf(options)[0], locationOf(options)[1], locationOf(options)[2]),
       node_(options.deviceNumber, options.model.productID, guidOf(options), &bus_),
+      frontEnd_(std::make_unique<tAIFrontEnd>(*this)),
       inputs_(options.model.aiChannelCount, 0.0) {
   options_.device = node_.getDeviceGUID();
 }
@@ -199,9 +201,19 @@ void tBoard::setInputVoltage(u32 channel, f64 volts) {
   if (channel < inputs_.size()) inputs_[channel] = volts;
 }
 
+f64 tBoard::inputVoltage(u32 channel) const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return channel < inputs_.size() ? inputs_[channel] : 0.0;
+}
+
 void tBoard::selectInputChannel(u32 channel) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (channel < inputs_.size()) selected_ = channel;
+}
+
+u32 tBoard::selectedInputChannel() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return selected_;
 }
 
 bool tBoard::isUnipolar() const {
@@ -216,6 +228,7 @@ bool tBoard::pushFIFOSample(u16 sample) {
     return false;
   }
   fifo_.push_back(sample);
+  frontEnd_->onFIFOSample();
   return true;
 }
 
@@ -240,12 +253,12 @@ void tBoard::setADCResetDelay(u32 statusReads) {
 }
 
 void tBoard::convert() {
-  const tBoardModel& m = options_.model;
   ++conversions_;
-  pushFIFOSample(adcCode(inputs_[selected_], m.adcBits, isUnipolar(), m.aiFullScale, options_.adcErrors));
+  pushFIFOSample(frontEnd_->convert());
 }
 
 u16 tBoard::aiStatus() {
+  frontEnd_->onStatusRead();
   u16 status = 0;
   if (resetRemaining_ == 0) {
     status |= tMemMappedZRK::kAIStatusADCResetDone;

@@ -32,6 +32,7 @@
 #include "framework/pal/tDeviceNode.h"
 
 namespace nTarnEmu {
+class tAIFrontEnd;
 constexpr u32 kMaxDACCount = 2;
 
 struct tBoardOptions {
@@ -100,9 +101,14 @@ class tBoard {
   // Called after each DAC write, with the board held.
   void setDACWriteHook(std::function<void(const tDACWrite&)> hook);
 
-  // Analog input: conversions measure the selected channel's voltage.
+  // Analog input: conversions measure what the front end's scan list names (by default the selected
+  // channel's voltage).
+  tAIFrontEnd& aiFrontEnd() { return *frontEnd_; }
   void setInputVoltage(u32 channel, f64 volts);
+  f64 inputVoltage(u32 channel) const;
   void selectInputChannel(u32 channel);
+  u32 selectedInputChannel() const;
+  const tConverterErrors& adcErrors() const { return options_.adcErrors; }
   bool isUnipolar() const;
   // Adds a sample as a conversion would; false (and the overflow flag) when the FIFO is full.
   bool pushFIFOSample(u16 sample);
@@ -144,6 +150,7 @@ class tBoard {
   u64 unlogged_ = 0;
   std::function<void(const tDACWrite&)> dacHook_;
 
+  std::unique_ptr<tAIFrontEnd> frontEnd_;
   std::vector<f64> inputs_;
   u32 selected_ = 0;
   std::deque<u16> fifo_;
