@@ -17,6 +17,7 @@ const std::vector<tCommand>& commands();
 
 int runVersion(const tArgs& args);
 int runClasses(const tArgs& args);
+int runBoards(const tArgs& args);
 int runDemo(const tArgs& args);
 
 bool wantsHelp(const tArgs& args);

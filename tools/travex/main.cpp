@@ -21,6 +21,12 @@ const std::vector<tCommand>& commands() {
        "usage: travex classes\n\nLoads the library and prints each registered class, a line each: the full\n"
        "name, a space, then 'concrete' or 'abstract'.\n",
        &runClasses},
+      {"boards", "list the board catalogue",
+       "usage: travex boards\n\nPrints the catalogue's boards in table order, a line each, separated by tabs:\n"
+       "the product ID (0x and four hex digits), the model name, the number of analog-input\n"
+       "channels, the ADC resolution in bits and the number of analog-output channels (0 where\n"
+       "the board has none).\n",
+       &runBoards},
       {"demo", "bring up an emulated board and run the main road",
        "usage: travex demo [--board MODEL] [--state DIR]\n\nRuns the main road on an emulated board, one line per "
        "step:\n  ok STEP: what it did\n  FAILED STEP: code component file:line and the description's items\n"
