@@ -11,3 +11,6 @@ inline constexpr const char* kComponentName = "qvtnru";
 #define QVTNR_RAISE_DESC(status, code, description)                                                 \
   (status)._allocateImplementationObject((code), ::nQVTNR100::kComponentName, __FILE__, __LINE__, \
                                          (description))
+// Raise with a named source in place of the raising file.
+#define QVTNR_RAISE_AT(status, code, source) \
+  (status)._allocateImplementationObject((code), ::nQVTNR100::kComponentName, (source), __LINE__, nullptr)
