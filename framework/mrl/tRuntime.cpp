@@ -92,7 +92,7 @@ void tRuntime::addPrimitive(const nQVMRL100::iRuntimeSpecificationChangeList::tC
   iPrimitiveSupervisor* supervisor = code >= 0 ? nQVORB100::castTo<iPrimitiveSupervisor>(object) : nullptr;
   if (!supervisor) {
     deleteThroughClass(object);
-    status.setCode(code < 0 ? code : (object ? nQVORB100::kStatusWrongClass : nQVPAL100::kStatusMemoryFull));
+    status.setCode(code < 0 ? code : (object ? nQVORB100::kStatusWrongClass : nQVORB100::kStatusAbstractClass));
     return;
   }
   auto* p = new tPrimitiveContext(*this, change.primitiveID, *change.environment);
