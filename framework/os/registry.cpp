@@ -108,14 +108,31 @@ i32 answer(u32 storedType, const std::vector<u8>& bytes, u32* type, u8* data, u3
   return kErrorSuccess;
 }
 
-i32 query(tRegKey key, const tPath& name, bool narrow, u32* type, u8* data, u32* size) {
+// Runs `use` on the open key's node under the lock.
+template <class F>
+i32 withKey(tRegKey key, F&& use) {
   auto& r = registry();
   std::lock_guard<std::mutex> g(r.lock);
   if (!r.handles.count(key)) return kErrorInvalidHandle;
   tNode* node = nodeOf(r, key);
   if (!node) return kErrorFileNotFound;  // deleted while open
-  auto it = node->values.find(name);
-  if (it == node->values.end()) return kErrorFileNotFound;
+  return use(*node);
+}
+
+// Runs `use` on the view and path that root + subKey name, under the lock.
+template <class F>
+i32 atPath(tRegKey root, const char16_t* subKey, u32 access, F&& use) {
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  u32 view;
+  tPath path;
+  if (!resolve(r, root, subKey, access, view, path)) return kErrorInvalidHandle;
+  return use(r, view, path);
+}
+
+i32 query(const tNode& node, const tPath& name, bool narrow, u32* type, u8* data, u32* size) {
+  auto it = node.values.find(name);
+  if (it == node.values.end()) return kErrorFileNotFound;
   const tValue& v = it->second;
   if (!narrow || v.type != kRegSz) return answer(v.type, v.bytes, type, data, size);
   // String values convert unit by unit, a trailing odd byte dropped, a NUL converting like any unit.
@@ -131,38 +148,32 @@ i32 query(tRegKey key, const tPath& name, bool narrow, u32* type, u8* data, u32*
   }
   return answer(v.type, converted, type, data, size);
 }
+
+// Opens (or, with `create`, creates with its parents) the key.
+i32 openKey(tRegKey root, const char16_t* subKey, u32 access, tRegKey* result, bool create) {
+  if (!result) return kErrorInvalidParameter;
+  *result = 0;
+  return atPath(root, subKey, access, [&](tRegistry& r, u32 view, const tPath& path) {
+    auto& keys = r.views[view];
+    if (create) {
+      for (std::size_t i = 0; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == u'\\') keys[path.substr(0, i)];
+    }
+    auto it = keys.find(path);
+    if (it == keys.end()) return kErrorFileNotFound;
+    if (it->second.denied) return kErrorAccessDenied;
+    *result = newHandle(r, view, path);
+    return kErrorSuccess;
+  });
+}
 }  // namespace
 
 i32 regOpenKeyEx(tRegKey root, const char16_t* subKey, u32, u32 access, tRegKey* result) {
-  if (!result) return kErrorInvalidParameter;
-  *result = 0;
-  auto& r = registry();
-  std::lock_guard<std::mutex> g(r.lock);
-  u32 view;
-  tPath path;
-  if (!resolve(r, root, subKey, access, view, path)) return kErrorInvalidHandle;
-  auto it = r.views[view].find(path);
-  if (it == r.views[view].end()) return kErrorFileNotFound;
-  if (it->second.denied) return kErrorAccessDenied;
-  *result = newHandle(r, view, path);
-  return kErrorSuccess;
+  return openKey(root, subKey, access, result, false);
 }
 
 i32 regCreateKeyEx(tRegKey root, const char16_t* subKey, u32 access, tRegKey* result) {
-  if (!result) return kErrorInvalidParameter;
-  *result = 0;
-  auto& r = registry();
-  std::lock_guard<std::mutex> g(r.lock);
-  u32 view;
-  tPath path;
-  if (!resolve(r, root, subKey, access, view, path)) return kErrorInvalidHandle;
-  auto& keys = r.views[view];
-  keys[u""];
-  for (std::size_t i = 0; i <= path.size(); ++i)
-    if (i == path.size() || path[i] == u'\\') keys[path.substr(0, i)];
-  if (keys[path].denied) return kErrorAccessDenied;
-  *result = newHandle(r, view, path);
-  return kErrorSuccess;
+  return openKey(root, subKey, access, result, true);
 }
 
 i32 regCloseKey(tRegKey key) {
@@ -172,7 +183,7 @@ i32 regCloseKey(tRegKey key) {
 }
 
 i32 regQueryValueExW(tRegKey key, const char16_t* name, u32* type, u8* data, u32* size) {
-  return query(key, foldName(name), false, type, data, size);
+  return withKey(key, [&](tNode& node) { return query(node, foldName(name), false, type, data, size); });
 }
 
 i32 regQueryValueExA(tRegKey key, const char* name, u32* type, u8* data, u32* size) {
@@ -184,56 +195,43 @@ i32 regQueryValueExA(tRegKey key, const char* name, u32* type, u8* data, u32* si
     multiByteToWideChar(kCodePageDefault, 0, name, -1, buf.data(), n);
     wide = foldName(buf.data());
   }
-  return query(key, wide, true, type, data, size);
+  return withKey(key, [&](tNode& node) { return query(node, wide, true, type, data, size); });
 }
 
 i32 regSetValueEx(tRegKey key, const char16_t* name, u32 type, const void* data, u32 size) {
   if (size && !data) return kErrorInvalidParameter;
-  auto& r = registry();
-  std::lock_guard<std::mutex> g(r.lock);
-  if (!r.handles.count(key)) return kErrorInvalidHandle;
-  tNode* node = nodeOf(r, key);
-  if (!node) return kErrorFileNotFound;
-  tValue& v = node->values[foldName(name)];
-  v.type = type;
-  const u8* p = static_cast<const u8*>(data);
-  v.bytes.assign(p, p + size);
-  return kErrorSuccess;
+  return withKey(key, [&](tNode& node) {
+    tValue& v = node.values[foldName(name)];
+    v.type = type;
+    const u8* p = static_cast<const u8*>(data);
+    v.bytes.assign(p, p + size);
+    return kErrorSuccess;
+  });
 }
 
 i32 regDeleteValue(tRegKey key, const char16_t* name) {
-  auto& r = registry();
-  std::lock_guard<std::mutex> g(r.lock);
-  if (!r.handles.count(key)) return kErrorInvalidHandle;
-  tNode* node = nodeOf(r, key);
-  if (!node) return kErrorFileNotFound;
-  return node->values.erase(foldName(name)) ? kErrorSuccess : kErrorFileNotFound;
+  return withKey(key, [&](tNode& node) { return node.values.erase(foldName(name)) ? kErrorSuccess : kErrorFileNotFound; });
 }
 
 i32 regDeleteTree(tRegKey root, const char16_t* subKey, u32 access) {
-  auto& r = registry();
-  std::lock_guard<std::mutex> g(r.lock);
-  u32 view;
-  tPath path;
-  if (!resolve(r, root, subKey, access, view, path)) return kErrorInvalidHandle;
-  auto& keys = r.views[view];
-  if (!keys.count(path)) return kErrorFileNotFound;
-  const tPath prefix = path + u'\\';
-  for (auto it = keys.begin(); it != keys.end();) {
-    const bool below = path.empty() ? !it->first.empty() : it->first.compare(0, prefix.size(), prefix) == 0;
-    it = (it->first == path || below) ? keys.erase(it) : std::next(it);
-  }
-  return kErrorSuccess;
+  return atPath(root, subKey, access, [&](tRegistry& r, u32 view, const tPath& path) {
+    auto& keys = r.views[view];
+    if (!keys.count(path)) return kErrorFileNotFound;
+    const tPath prefix = path + u'\\';
+    for (auto it = keys.begin(); it != keys.end();) {
+      const bool below = path.empty() ? !it->first.empty() : it->first.compare(0, prefix.size(), prefix) == 0;
+      it = (it->first == path || below) ? keys.erase(it) : std::next(it);
+    }
+    return kErrorSuccess;
+  });
 }
 
 void regDenyAccess(tRegKey root, const char16_t* subKey, u32 access, bool deny) {
-  auto& r = registry();
-  std::lock_guard<std::mutex> g(r.lock);
-  u32 view;
-  tPath path;
-  if (!resolve(r, root, subKey, access, view, path)) return;
-  auto it = r.views[view].find(path);
-  if (it != r.views[view].end()) it->second.denied = deny;
+  atPath(root, subKey, access, [&](tRegistry& r, u32 view, const tPath& path) {
+    auto it = r.views[view].find(path);
+    if (it != r.views[view].end()) it->second.denied = deny;
+    return kErrorSuccess;
+  });
 }
 
 void regClear() {
