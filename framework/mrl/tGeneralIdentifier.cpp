@@ -3,6 +3,10 @@
 #include "framework/pal/memory.h"
 
 namespace nQVMRL100 {
+namespace {
+constexpr const char* kClassName = "nQVMRL100::tGeneralIdentifier";
+}
+
 tGeneralIdentifier::tGeneralIdentifier(const nQVORB100::tGUID& device, const char* kindName, u32 instance,
                                        nQVMDBG100::tStatus2& status)
     : device_(device), kindName_(kindName), instance_(instance) {
@@ -11,6 +15,7 @@ tGeneralIdentifier::tGeneralIdentifier(const nQVORB100::tGUID& device, const cha
 
 void tGeneralIdentifier::writeExternal(nQVORB100::iObjectWriter& writer, nQVMDBG100::tStatus2& status) const {
   if (status.isFatal()) return;
+  writer.beginNested(kClassName);
   writer.writeU32(device_.data1, status);
   writer.writeU16(device_.data2, status);
   writer.writeU16(device_.data3, status);
@@ -18,6 +23,7 @@ void tGeneralIdentifier::writeExternal(nQVORB100::iObjectWriter& writer, nQVMDBG
   writer.writeU32(static_cast<u32>(kindName_.size()), status);
   for (std::size_t i = 0; i < kindName_.size(); ++i) writer.writeU8(static_cast<u8>(kindName_[i]), status);
   writer.writeU32(instance_, status);
+  writer.endNested();
 }
 
 void tGeneralIdentifier::readExternal(nQVORB100::iObjectReader& reader, nQVMDBG100::tStatus2& status) {
@@ -29,8 +35,8 @@ void tGeneralIdentifier::readExternal(nQVORB100::iObjectReader& reader, nQVMDBG1
   for (u8& b : g.data4) b = reader.readU8(status);
   const u32 n = reader.readU32(status);
   if (status.isFatal()) return;
-  if (n > reader.remaining()) {
-    status.setCode(-50150);
+  if (!reader.canHold(n, nQVORB100::eValueKind::kU8)) {
+    status.setCode(nQVORB100::kStatusEndOfInput);
     return;
   }
   nQVPAL100::tString name;
@@ -42,7 +48,7 @@ void tGeneralIdentifier::readExternal(nQVORB100::iObjectReader& reader, nQVMDBG1
   const u32 instance = reader.readU32(status);
   if (status.isFatal()) return;
   device_ = g;
-  kindName_ = name;
+  kindName_ = std::move(name);
   instance_ = instance;
 }
 }  // namespace nQVMRL100

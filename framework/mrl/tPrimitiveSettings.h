@@ -1,6 +1,6 @@
 #pragma once
 // The driver runtime layer's settings base: the record's runtime primitive ID (0xFFFFFFFF: none),
-// serialised as one U32.
+// serialised as one U32, bracketed as a nested object.
 #include "framework/orb/iObjectStream.h"
 
 namespace nQVMRL100 {
@@ -28,10 +28,12 @@ class QV_FRAMEWORK_API tPrimitiveSettings : public virtual iPrimitiveSettings {
   }
   u32 getRuntimePrimitiveID(nQVMDBG100::tStatus2&) const override { return runtimePrimitiveID_; }
 
-  // The base part of a record's serialised form.
+  // The base part of a record's serialised form; a record calls it last.
   void writeExternal(nQVORB100::iObjectWriter& writer, nQVMDBG100::tStatus2& status) const override {
     if (status.isFatal()) return;
+    writer.beginNested("nQVMRL100::tPrimitiveSettings");
     writer.writeU32(runtimePrimitiveID_, status);
+    writer.endNested();
   }
   void readExternal(nQVORB100::iObjectReader& reader, nQVMDBG100::tStatus2& status) override {
     if (status.isFatal()) return;

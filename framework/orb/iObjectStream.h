@@ -5,6 +5,31 @@
 #include "framework/orb/tObject.h"
 
 namespace nQVORB100 {
+// The kinds of values the streams carry.
+enum class eValueKind : u8 { kI8, kU8, kI16, kU16, kI32, kU32, k64, kF64 };
+
+// Bytes a value of `kind` takes on the wire.
+constexpr u32 wireSize(eValueKind kind) {
+  switch (kind) {
+    case eValueKind::kI8:
+    case eValueKind::kU8:
+      return 1;
+    case eValueKind::kI16:
+    case eValueKind::kU16:
+      return 2;
+    case eValueKind::kI32:
+    case eValueKind::kU32:
+      return 4;
+    case eValueKind::k64:
+    case eValueKind::kF64:
+      return 8;
+  }
+  return 0;
+}
+
+// The input ended before the value or the count that was read (plain store).
+inline constexpr i32 kStatusEndOfInput = -50003;
+
 class QV_FRAMEWORK_API iObjectWriter {
  public:
   virtual ~iObjectWriter() = default;
@@ -16,6 +41,10 @@ class QV_FRAMEWORK_API iObjectWriter {
   virtual void writeU32(u32 value, nQVMDBG100::tStatus2& status) = 0;
   virtual void write64(u64 value, nQVMDBG100::tStatus2& status) = 0;
   virtual void writeF64(f64 value, nQVMDBG100::tStatus2& status) = 0;
+  // Bracket the values of a nested object (an identifier, a settings base part). They put nothing
+  // on the wire; a writer may note them.
+  virtual void beginNested(const char* className) { (void)className; }
+  virtual void endNested() {}
 };
 
 class QV_FRAMEWORK_API iObjectReader {
@@ -31,6 +60,9 @@ class QV_FRAMEWORK_API iObjectReader {
   virtual f64 readF64(nQVMDBG100::tStatus2& status) = 0;
   // Bytes left in the input: counts read from the wire are bounded by it.
   virtual u64 remaining() const = 0;
+
+  // Whether the rest of the input can hold `count` values of `kind`.
+  bool canHold(u64 count, eValueKind kind) const { return count <= remaining() / wireSize(kind); }
 };
 
 class QV_FRAMEWORK_API iCloneable : public virtual tObject {

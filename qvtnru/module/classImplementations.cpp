@@ -1,10 +1,46 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
 #include "qvtnru/module/classRegistration.h"
+#include "qvtnru/runtime/tAIADCSettings.h"
+#include "qvtnru/runtime/tAIDMATapSettings.h"
+#include "qvtnru/runtime/tAIDeviceFIFOSettings.h"
+#include "qvtnru/runtime/tAIImmediateTapSettings.h"
+#include "qvtnru/runtime/tAIInterruptTapSettings.h"
+#include "qvtnru/runtime/tAIScanningFrontEndSettings.h"
+#include "qvtnru/runtime/tAISubsystemSettings.h"
+#include "qvtnru/runtime/tAITimingControllerSettings.h"
+#include "qvtnru/runtime/tAIWFNSCSettings.h"
+#include "qvtnru/runtime/tAODACSettings.h"
+#include "qvtnru/runtime/tAODACWriterSettings.h"
+#include "qvtnru/runtime/tAOFIFOSettings.h"
+#include "qvtnru/runtime/tAOGroundRefSettings.h"
+#include "qvtnru/runtime/tAOMemoryMappedSettings.h"
+#include "qvtnru/runtime/tAOTimingSettings.h"
+#include "qvtnru/runtime/tAnalogTriggerSettings.h"
+#include "qvtnru/runtime/tDacBagSettings.h"
+#include "qvtnru/runtime/tTarnSeriesEEPROMSettings.h"
 
 namespace nQVTNR100 {
 const tClassImplementationEntry kClassImplementations[] = {
     // -- settings records --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIADCSettings", nQVTNR100::tAIADCSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIScanningFrontEndSettings", nQVTNR100::tAIScanningFrontEndSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAITimingControllerSettings", nQVTNR100::tAITimingControllerSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAISubsystemSettings", nQVTNR100::tAISubsystemSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIDeviceFIFOSettings", nQVTNR100::tAIDeviceFIFOSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIDMATapSettings", nQVTNR100::tAIDMATapSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIImmediateTapSettings", nQVTNR100::tAIImmediateTapSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIInterruptTapSettings", nQVTNR100::tAIInterruptTapSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIWFNSCSettings", nQVTNR100::tAIWFNSCSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAOMemoryMappedSettings", nQVTNR100::tAOMemoryMappedSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAODACSettings", nQVTNR100::tAODACSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAODACWriterSettings", nQVTNR100::tAODACWriterSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAOFIFOSettings", nQVTNR100::tAOFIFOSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAOGroundRefSettings", nQVTNR100::tAOGroundRefSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAOTimingSettings", nQVTNR100::tAOTimingSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAnalogTriggerSettings", nQVTNR100::tAnalogTriggerSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tTarnSeriesEEPROMSettings", nQVTNR100::tTarnSeriesEEPROMSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tDacBagSettings", nQVTNR100::tDacBagSettings),
     // -- register map, AO output --
     // -- AI primitives and supervisors --
     // -- device entry --
