@@ -1,9 +1,12 @@
 #include "framework/dbg/reportables.h"
 
+#include "framework/orb/streamValues.h"
+
 namespace nQVMDBG100 {
 namespace {
+// The status library's own reportables report as the status library.
 void raiseMemoryFull(tStatus2& status) {
-  status._allocateImplementationObject(nQVPAL100::kStatusMemoryFull, kReportableComponent, __FILE__, __LINE__);
+  status._allocateImplementationObject(nQVPAL100::kStatusMemoryFull, "qvmdbgu", __FILE__, __LINE__);
 }
 }  // namespace
 
@@ -88,7 +91,7 @@ void tEnumPropertyReportable::readExternal(nQVORB100::iObjectReader& reader, tSt
   const u32 n = reader.readU32(status);
   if (status.isFatal()) return;
   if (n > reader.remaining() / 4) {
-    status.setCode(-50150);
+    status.setCode(nQVORB100::kStatusCountBeyondInput);
     return;
   }
   nQVPAL100::tVector<i32> values;
@@ -120,20 +123,12 @@ bool tGUIDReportable::equals(const iVariantReportable& other, tStatus2&) const {
 iVariantReportable* tGUIDReportable::cloneReportable() const { return new tGUIDReportable(*this); }
 
 void tGUIDReportable::writeExternal(nQVORB100::iObjectWriter& writer, tStatus2& status) const {
-  if (status.isFatal()) return;
-  writer.writeU32(guid_.data1, status);
-  writer.writeU16(guid_.data2, status);
-  writer.writeU16(guid_.data3, status);
-  for (u8 b : guid_.data4) writer.writeU8(b, status);
+  if (status.isNotFatal()) nQVORB100::writeGUID(writer, guid_, status);
 }
 
 void tGUIDReportable::readExternal(nQVORB100::iObjectReader& reader, tStatus2& status) {
   if (status.isFatal()) return;
-  nQVORB100::tGUID g;
-  g.data1 = reader.readU32(status);
-  g.data2 = reader.readU16(status);
-  g.data3 = reader.readU16(status);
-  for (u8& b : g.data4) b = reader.readU8(status);
+  const nQVORB100::tGUID g = nQVORB100::readGUID(reader, status);
   if (status.isNotFatal()) guid_ = g;
 }
 }  // namespace nQVMDBG100

@@ -1,5 +1,7 @@
 #include "framework/dbg/tIntrinsicTypeReportable.h"
 
+#include "framework/orb/streamValues.h"
+
 namespace nQVMDBG100 {
 namespace {
 void writeValue(nQVORB100::iObjectWriter& w, u32 v, tStatus2& s) { w.writeU32(v, s); }
@@ -17,7 +19,7 @@ void readValue(nQVORB100::iObjectReader& r, nQVPAL100::tWString& v, tStatus2& s)
   const u32 n = r.readU32(s);
   if (s.isFatal()) return;
   if (n > r.remaining() / 2) {
-    s.setCode(-50150);
+    s.setCode(nQVORB100::kStatusCountBeyondInput);
     return;
   }
   if (!v.resize(n)) {
@@ -41,7 +43,7 @@ void tIntrinsicTypeReportable<T>::readExternal(nQVORB100::iObjectReader& reader,
   const u32 n = reader.readU32(status);
   if (status.isFatal()) return;
   if (n > reader.remaining()) {
-    status.setCode(-50150);
+    status.setCode(nQVORB100::kStatusCountBeyondInput);
     return;
   }
   nQVPAL100::tVector<T> values;

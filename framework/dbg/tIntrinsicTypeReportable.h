@@ -6,7 +6,7 @@
 #include "framework/dbg/tStatus2Description.h"
 
 namespace nQVMDBG100 {
-// Where the reportables record their allocation failures.
+// Where this template, instantiated for the library, records its allocation failures.
 inline constexpr const char* kReportableComponent = "qvtnru";
 inline constexpr const char* kIntrinsicReportableSource = "includes/qvmdbg/tIntrinsicTypeReportable";
 

@@ -12,13 +12,19 @@ constexpr const char* kSource = "includes/qvmorwen/vxa/nString";
 
 void report(tStatusRecord& record, i32 code, u32 line) { setStatusRecord(record, code, kComponentName, kSource, line); }
 
-// Converts NUL-terminated `text` with `convert` (the platform's call: units needed for a capacity of
-// 0) into a buffer of n + 1 units and assigns the result up to its first NUL.
+// out := in converted by `convert` (the platform's call; the units needed for a capacity of 0) through
+// a buffer of n + 1 units, up to the first NUL. Nothing when the record holds an error; an empty
+// text needs no platform call.
 template <class From, class To, class Convert>
-void convertText(const From* text, nQVPAL100::tBasicString<To>& out, tStatusRecord& record, i32 failure,
-                 Convert convert) {
+void convertText(const nQVPAL100::tBasicString<From>& in, nQVPAL100::tBasicString<To>& out, tStatusRecord& record,
+                 i32 failure, Convert convert) {
+  if (record.code < 0) return;
+  if (in.empty()) {
+    out.clear();
+    return;
+  }
   const u32 codePage = codePageOfLanguage(0);
-  const i32 n = convert(codePage, text, static_cast<To*>(nullptr), 0);
+  const i32 n = convert(codePage, in.c_str(), static_cast<To*>(nullptr), 0);
   if (n == 0) {
     report(record, failure, __LINE__);
     return;
@@ -31,7 +37,7 @@ void convertText(const From* text, nQVPAL100::tBasicString<To>& out, tStatusReco
   }
   buffer[0] = To();
   buffer[n] = To();
-  convert(codePage, text, buffer, static_cast<i32>(capacity));
+  convert(codePage, in.c_str(), buffer, static_cast<i32>(capacity));
   if (!out.assign(buffer)) report(record, nQVPAL100::kStatusMemoryFull, __LINE__);
   nQVPAL100::memFree(buffer);
 }
@@ -52,24 +58,14 @@ u32 codePageOfLanguage(u32 language) {
 
 namespace nString {
 void multiByteToWide(const nQVPAL100::tString& in, nQVPAL100::tWString& out, tStatusRecord& record) {
-  if (record.code < 0) return;
-  if (in.empty()) {
-    out.clear();
-    return;
-  }
-  convertText(in.c_str(), out, record, kStatusNarrowToWideFailed,
+  convertText(in, out, record, kStatusNarrowToWideFailed,
               [](u32 cp, const char* text, char16_t* buffer, i32 capacity) {
                 return nQVOS::multiByteToWideChar(cp, 0, text, -1, buffer, capacity);
               });
 }
 
 void wideToMultiByte(const nQVPAL100::tWString& in, nQVPAL100::tString& out, tStatusRecord& record) {
-  if (record.code < 0) return;
-  if (in.empty()) {
-    out.clear();
-    return;
-  }
-  convertText(in.c_str(), out, record, kStatusWideToNarrowFailed,
+  convertText(in, out, record, kStatusWideToNarrowFailed,
               [](u32 cp, const char16_t* text, char* buffer, i32 capacity) {
                 return nQVOS::wideCharToMultiByte(cp, 0, text, -1, buffer, capacity);
               });
