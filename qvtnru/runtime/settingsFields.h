@@ -249,31 +249,23 @@ class tRecordStatus {
   bool scoped_;
 };
 
-// writeExternal: the fields in order, then the base part.
-template <class R>
-void writeRecord(const R& record, nQVORB100::iObjectWriter& writer, nQVMDBG100::tStatus2& status, const char* file,
-                 i32 line) {
+// writeExternal (R const, S a writer) and readExternal (S a reader), mirror images: the failure
+// flags that stop them, the fields in order, then the base part.
+template <class R, class S>
+void transferRecord(R& record, S& stream, nQVMDBG100::tStatus2& status, const char* file, i32 line) {
+  using tRecord = std::remove_const_t<R>;
+  constexpr bool reading = !std::is_const_v<R>;
   if (status.isFatal()) return;
-  tRecordStatus scope(R::kStatusStyle, status, file, line);
+  tRecordStatus scope(tRecord::kStatusStyle, status, file, line);
   nQVMDBG100::tStatus2& s = scope.get();
-  tFailureFlagCheck check(s, false);
-  R::visitFields(record, check);
-  tFieldWriter fields(writer, s);
-  R::visitFields(record, fields);
-  record.nQVMRL100::tPrimitiveSettings::writeExternal(writer, s);
-}
-
-// readExternal: the mirror of writeRecord.
-template <class R>
-void readRecord(R& record, nQVORB100::iObjectReader& reader, nQVMDBG100::tStatus2& status, const char* file, i32 line) {
-  if (status.isFatal()) return;
-  tRecordStatus scope(R::kStatusStyle, status, file, line);
-  nQVMDBG100::tStatus2& s = scope.get();
-  tFailureFlagCheck check(s, true);
-  R::visitFields(record, check);
-  tFieldReader fields(reader, s);
-  R::visitFields(record, fields);
-  record.nQVMRL100::tPrimitiveSettings::readExternal(reader, s);
+  tFailureFlagCheck check(s, reading);
+  tRecord::visitFields(record, check);
+  std::conditional_t<reading, tFieldReader, tFieldWriter> fields(stream, s);
+  tRecord::visitFields(record, fields);
+  if constexpr (reading)
+    record.nQVMRL100::tPrimitiveSettings::readExternal(stream, s);
+  else
+    record.nQVMRL100::tPrimitiveSettings::writeExternal(stream, s);
 }
 
 // clone: a new instance of the record's class, assigned from the record. A copy that lost storage
@@ -303,6 +295,7 @@ nQVORB100::iCloneable* cloneRecord(const R& record, nQVMDBG100::tStatus2& status
   return copy;
 }
 }  // namespace nQVTNR100
+#undef QVTNR_CALLER_LOCATION
 
 // In a record's source file, after its visitFields: the member operations built on it.
 #define QVTNR_SETTINGS_RECORD_DEFINITIONS(T)                                                                \
@@ -310,8 +303,8 @@ nQVORB100::iCloneable* cloneRecord(const R& record, nQVMDBG100::tStatus2& status
     return ::nQVTNR100::cloneRecord(*this, status, __FILE__, __LINE__);                                      \
   }                                                                                                         \
   void T::writeExternal(::nQVORB100::iObjectWriter& writer, ::nQVMDBG100::tStatus2& status) const {         \
-    ::nQVTNR100::writeRecord(*this, writer, status, __FILE__, __LINE__);                                     \
+    ::nQVTNR100::transferRecord(*this, writer, status, __FILE__, __LINE__);                                     \
   }                                                                                                         \
   void T::readExternal(::nQVORB100::iObjectReader& reader, ::nQVMDBG100::tStatus2& status) {                \
-    ::nQVTNR100::readRecord(*this, reader, status, __FILE__, __LINE__);                                      \
+    ::nQVTNR100::transferRecord(*this, reader, status, __FILE__, __LINE__);                                      \
   }
