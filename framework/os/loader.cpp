@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "framework/os/codePage.h"
 #include "framework/pal/memory.h"
+#include "framework/pal/tBasicString.h"
 
 namespace nQVOS {
 namespace {
@@ -51,6 +53,22 @@ tBoolean notifyThreadAttach(tModule* module) { return module ? module->entry(mod
 tBoolean notifyThreadDetach(tModule* module) { return module ? module->entry(module->handle, kThreadDetach, nullptr) : 0; }
 
 void* getProcAddress(tModule* module, const char* symbol) { return module ? dlsym(module->handle, symbol) : nullptr; }
+
+void* loadLibraryEx(const char16_t* path, u32) {
+  if (!path || !*path) return nullptr;
+  const i32 n = wideCharToMultiByte(kCodePageDefault, 0, path, -1, nullptr, 0);
+  if (n <= 0) return nullptr;
+  nQVPAL100::tString narrow;
+  if (!narrow.resize(static_cast<std::size_t>(n))) return nullptr;
+  if (wideCharToMultiByte(kCodePageDefault, 0, path, -1, narrow.data(), n) != n) return nullptr;
+  return dlopen(narrow.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* getLibrarySymbol(void* library, const char* symbol) { return library && symbol ? dlsym(library, symbol) : nullptr; }
+
+void unloadLibrary(void* library) {
+  if (library) dlclose(library);
+}
 
 u32 getModuleFileName(const void* address, char* buffer, u32 size) {
   if (gFailFileName.load() || !buffer || size == 0) return 0;

@@ -25,6 +25,14 @@ QV_FRAMEWORK_API tBoolean notifyThreadAttach(tModule* module);
 QV_FRAMEWORK_API tBoolean notifyThreadDetach(tModule* module);
 QV_FRAMEWORK_API void* getProcAddress(tModule* module, const char* symbol);
 
+// LoadLibraryExW for a plain library (no entry point is called): the path is UTF-16, converted to
+// the default code page. Null when it does not load. `flags` is kept for the platform's search
+// rules (LOAD_WITH_ALTERED_SEARCH_PATH); a path is always taken as given.
+constexpr u32 kLoadWithAlteredSearchPath = 8;
+QV_FRAMEWORK_API void* loadLibraryEx(const char16_t* path, u32 flags);
+QV_FRAMEWORK_API void* getLibrarySymbol(void* library, const char* symbol);
+QV_FRAMEWORK_API void unloadLibrary(void* library);
+
 // File name of the module that contains `address`; length copied, 0 on failure.
 QV_FRAMEWORK_API u32 getModuleFileName(const void* address, char* buffer, u32 size);
 QV_FRAMEWORK_API void failModuleFileName(bool fail);  // fault injection

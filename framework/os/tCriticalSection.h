@@ -8,7 +8,8 @@
 namespace nQVOS {
 class QV_FRAMEWORK_API tCriticalSection {
  public:
-  void initialize();  // InitializeCriticalSection
+  // InitializeCriticalSection; false (and not initialized) when the platform fails to create it.
+  bool initialize();
   void destroy();     // DeleteCriticalSection
   void enter() { m_.lock(); }
   void leave() { m_.unlock(); }
@@ -21,4 +22,6 @@ class QV_FRAMEWORK_API tCriticalSection {
 
 using tCriticalSectionObserver = void (*)(const tCriticalSection* cs, bool created, void* context);
 QV_FRAMEWORK_API void setCriticalSectionObserver(tCriticalSectionObserver observer, void* context);
+// Fault injection: the `n`-th initialize from now fails (1 = the next one; 0 switches off).
+QV_FRAMEWORK_API void failCriticalSectionAfter(u32 n);
 }  // namespace nQVOS

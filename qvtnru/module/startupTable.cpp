@@ -6,6 +6,7 @@
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/module/kOpenUpperBounds.h"
 #include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/support/tDriverParametersCache.h"
 #include "qvtnru/support/tStaticSlot.h"
 
 namespace nQVTNR100 {
@@ -95,6 +96,9 @@ const tStartupStep kStartupTable[] = {
     {"topography PXI", &startTopography<nQVTNX100::kPXI>, &tearDownTopography<nQVTNX100::kPXI>},
     {"registrations F", &registerGroup<eRegistrationGroup::registrationsF>,
      &withdrawGroup<eRegistrationGroup::registrationsF>},
+    // The provider is constant data: nothing to build, and its destructor releases nothing.
+    {"driver-parameters provider", [] {}, nullptr},
+    {"driver-parameters cache", &nQVMRTB100::setUpDriverParametersCache, &nQVMRTB100::tearDownDriverParametersCache},
     {"digits string", [] { gDigits.construct(u"0123456789"); }, [] { gDigits.destroy(); }},
 };
 const u32 kStartupStepCount = sizeof(kStartupTable) / sizeof(kStartupTable[0]);

@@ -1,0 +1,19 @@
+#include "framework/mrl/tPrimitiveContext.h"
+
+namespace nQVMRL110 {
+void tPrimitiveContext::claimDeviceResource(const nQVMRL100::tGeneralIdentifier& resource,
+                                            nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  nQVMRL100::tDeviceResourceRegistry::claim(resource, &runtime_, status);
+  if (status.isFatal()) return;
+  if (!claims_.push_back(resource)) {
+    nQVMRL100::tDeviceResourceRegistry::release(resource, &runtime_);
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+  }
+}
+
+void tPrimitiveContext::releaseDeviceResources() {
+  for (const auto& resource : claims_) nQVMRL100::tDeviceResourceRegistry::release(resource, &runtime_);
+  claims_.clear();
+}
+}  // namespace nQVMRL110

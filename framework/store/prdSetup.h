@@ -1,0 +1,61 @@
+#pragma once
+// Setting the store up as the framework does: registering its libraries and database in the
+// registry, and adding a device (the device object, its device-storage capability pointing back to
+// it, and its name).
+#include <string>
+#include <vector>
+
+#include "framework/os/codePage.h"
+#include "framework/os/registry.h"
+#include "framework/store/prdExports.h"
+#include "framework/store/tPrdRef.h"
+
+namespace nPRD {
+// Kind of device objects, and the CLSID of the capability that opens a device's storage.
+inline constexpr nQVORB100::tGUID kKindDevice{0x5A3C0D21, 0x7E4B, 0x4F1A, {0x9C, 0x62, 0x1D, 0x2E, 0x3F, 0x40, 0x51, 0x61}};
+inline constexpr nQVORB100::tGUID kDeviceStorageCapabilityCLSID{
+    0x63BE28DF, 0x865B, 0x3A3C, {0xC5, 0xC2, 0xDB, 0x8B, 0x87, 0x2D, 0x1D, 0xCC}};
+
+inline std::u16string widenPath(const char* text) {
+  const i32 n = nQVOS::multiByteToWideChar(nQVOS::kCodePageDefault, 0, text, -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::vector<char16_t> buf(static_cast<std::size_t>(n));
+  nQVOS::multiByteToWideChar(nQVOS::kCodePageDefault, 0, text, -1, buf.data(), n);
+  return std::u16string(buf.data());
+}
+
+// Records the store's library directory (which must end with a separator) and database file
+// (null: none, the store then keeps its data in memory) as the store's installer does.
+inline bool registerStore(const char* libraryDirectory, const char* databasePath) {
+  nQVOS::tRegKey key = 0;
+  if (nQVOS::regCreateKeyEx(nQVOS::kHKeyLocalMachine, kRegistryKey, nQVOS::kKeyWrite, &key) != 0) return false;
+  const std::u16string dir = widenPath(libraryDirectory);
+  bool ok = nQVOS::regSetString(key, u"SelfRegisteredPrdPath", dir.c_str()) == 0 &&
+            nQVOS::regSetString(key, u"SelfRegisteredPrdVersion", u"1.0") == 0;
+  if (databasePath) {
+    const std::u16string db = widenPath(databasePath);
+    ok = ok && nQVOS::regSetString(key, kDatabasePathValue, db.c_str()) == 0;
+  } else {
+    nQVOS::regDeleteValue(key, kDatabasePathValue);
+  }
+  nQVOS::regCloseKey(key);
+  return ok;
+}
+
+// Adds a device named `name` with its device-storage capability; the device object (which is also
+// its storage) into *deviceObject when given.
+inline HRESULT addDevice(IprdStorage& store, const nQVORB100::tGUID& device, const char16_t* name,
+                         IprdObject** deviceObject = nullptr) {
+  tPrdRef<IprdObject> dev, capability;
+  HRESULT hr = store.createObject(device, kKindDevice, dev.out());
+  if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kDeviceStorageCapabilityCLSID, capability.out());
+  if (succeeded(hr)) hr = dev->addRelatedObject(kRelationCapabilities, capability.get());
+  if (succeeded(hr)) hr = capability->setRelatedObject(kRelationDeviceStorage, dev.get());
+  if (succeeded(hr) && name) hr = dev->setTextProperty(kTextName, name);
+  if (succeeded(hr) && deviceObject) {
+    dev->addRef();
+    *deviceObject = dev.get();
+  }
+  return hr;
+}
+}  // namespace nPRD

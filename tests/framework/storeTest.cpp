@@ -1,0 +1,177 @@
+// The configuration store, loaded from its library as the framework loads it.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "framework/store/prdSetup.h"
+
+using namespace nPRD;
+using nQVORB100::tGUID;
+
+namespace {
+constexpr tGUID kDevice{0x11112222, 0x3333, 0x4444, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr tGUID kOtherKind{0xABCD0001, 0, 0, {}};
+
+class Store : public testing::Test {
+ protected:
+  void SetUp() override {
+    nQVOS::regClear();
+    prd_ = dlopen(QV_STORE_DIR "prd.dll", RTLD_NOW | RTLD_LOCAL);
+    utils_ = dlopen(QV_STORE_DIR "prdutils.dll", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(prd_, nullptr) << dlerror();
+    ASSERT_NE(utils_, nullptr) << dlerror();
+    initialize_ = reinterpret_cast<tPrdInitialize>(dlsym(prd_, "prdInitialize"));
+    finalize_ = reinterpret_cast<tPrdFinalize>(dlsym(prd_, "prdFinalize"));
+    getConfiguration_ = reinterpret_cast<tPrdGetConfiguration>(dlsym(prd_, "prdGetConfiguration"));
+    ASSERT_TRUE(initialize_ && finalize_ && getConfiguration_);
+    dir_ = testing::TempDir() + "store-" + std::to_string(getpid()) + "-";
+  }
+  void TearDown() override {
+    while (finalize_ && finalize_() == kS_OK) {
+    }
+    for (const char* f : {"a.db", "b.db"}) unlink((dir_ + f).c_str());
+    if (utils_) dlclose(utils_);
+    if (prd_) dlclose(prd_);
+    nQVOS::regClear();
+  }
+  void useDatabase(const char* file) {
+    ASSERT_TRUE(registerStore(QV_STORE_DIR, file ? (dir_ + file).c_str() : nullptr));
+  }
+  tPrdRef<IprdStorage> configuration() {
+    tPrdRef<IprdStorage> store;
+    EXPECT_EQ(getConfiguration_(0, 64, store.out()), kS_OK);
+    return store;
+  }
+
+  void* prd_ = nullptr;
+  void* utils_ = nullptr;
+  tPrdInitialize initialize_ = nullptr;
+  tPrdFinalize finalize_ = nullptr;
+  tPrdGetConfiguration getConfiguration_ = nullptr;
+  std::string dir_;
+};
+}  // namespace
+
+TEST_F(Store, DevicePropertiesSurviveReopeningTheDatabase) {
+  useDatabase("a.db");
+  ASSERT_EQ(initialize_(0), kS_OK);
+  {
+    tPrdRef<IprdStorage> store = configuration();
+    ASSERT_EQ(addDevice(*store.get(), kDevice, u"Dev1"), kS_OK);
+    // The road of device bring-up: device, capability by CLSID, storage, properties, closing call.
+    tPrdRef<IprdObject> device, capability, storage;
+    ASSERT_EQ(store->getObjectByGUID(kDevice, device.out()), kS_OK);
+    ASSERT_EQ(store->getCapabilityByCLSID(device.get(), kDeviceStorageCapabilityCLSID, capability.out()), kS_OK);
+    ASSERT_EQ(capability->getRelatedObject(kRelationDeviceStorage, storage.out()), kS_OK);
+    for (u32 i = 0; i < 8; ++i) ASSERT_EQ(storage->setU32Property(0x58C0000C + i, 100 + i), kS_OK);
+    tPrdRef<IprdStorage> saved;
+    ASSERT_EQ(store->saveChanges(0, saved.out()), kS_OK);
+    EXPECT_EQ(saved.get(), store.get());
+  }
+  ASSERT_EQ(finalize_(), kS_OK);
+
+  // Another database file shows that the first was closed; going back reads it from the file.
+  useDatabase("b.db");
+  ASSERT_EQ(initialize_(0), kS_OK);
+  {
+    tPrdRef<IprdObject> device;
+    EXPECT_EQ(configuration()->getObjectByGUID(kDevice, device.out()), kE_NOTFOUND);
+  }
+  ASSERT_EQ(finalize_(), kS_OK);
+  useDatabase("a.db");
+  ASSERT_EQ(initialize_(0), kS_OK);
+  tPrdRef<IprdStorage> store = configuration();
+  tPrdRef<IprdObject> storage;
+  ASSERT_EQ(store->getObjectByGUID(kDevice, storage.out()), kS_OK);
+  u32 product = 0;
+  EXPECT_EQ(storage->getU32Property(0x58C00010, &product), kS_OK);
+  EXPECT_EQ(product, 104u);
+  tGUID guid;
+  EXPECT_EQ(storage->getObjectGUID(&guid), kS_OK);  // the storage is the device itself
+  EXPECT_EQ(guid, kDevice);
+  u32 changes = 0;
+  EXPECT_EQ(store->getChangeCount(&changes), kS_OK);
+  EXPECT_EQ(changes, 1u);
+  char16_t name[8];
+  u32 length = 0;
+  EXPECT_EQ(storage->getTextProperty(kTextName, 8, name, &length), kS_OK);
+  EXPECT_EQ(std::u16string(name), u"Dev1");
+}
+
+TEST_F(Store, AnswersNotFoundAndKeepsRelationsConsistent) {
+  useDatabase(nullptr);  // in memory
+  tPrdRef<IprdStorage> store = configuration();
+  tPrdRef<IprdObject> device, a, b, missing;
+  ASSERT_EQ(addDevice(*store.get(), kDevice, u"Dev1", device.out()), kS_OK);
+  EXPECT_EQ(store->createObject(kDevice, kOtherKind, missing.out()), kE_INVALIDARG);  // GUID taken
+  EXPECT_EQ(store->getObjectByGUID(kOtherKind, missing.out()), kE_NOTFOUND);
+
+  u32 value = 7;
+  EXPECT_EQ(device->getU32Property(0x58C00025, &value), kE_NOTFOUND);
+  EXPECT_EQ(value, 7u);
+  u32 isKind = 9;
+  EXPECT_EQ(device->queryKind(kQueryIsKind, kKindDevice, &isKind), kS_OK);
+  EXPECT_EQ(isKind, 1u);
+  EXPECT_EQ(device->queryKind(kQueryIsKind, kOtherKind, &isKind), kS_OK);
+  EXPECT_EQ(isKind, 0u);
+  EXPECT_EQ(store->getCapabilityByCLSID(device.get(), kOtherKind, missing.out()), kS_FALSE);
+  EXPECT_FALSE(missing);
+
+  char16_t small[4];
+  u32 length = 0;
+  EXPECT_EQ(device->getTextProperty(kTextName, 4, small, &length), kE_BUFFERTOOSMALL);
+  EXPECT_EQ(length, 4u);
+
+  // Related objects in order; a deleted object leaves every list it was in.
+  ASSERT_EQ(store->createObject(tGUID{}, kOtherKind, a.out()), kS_OK);
+  ASSERT_EQ(store->createObject(tGUID{}, kOtherKind, b.out()), kS_OK);
+  ASSERT_EQ(device->addRelatedObject(0xEEC00020, a.get()), kS_OK);
+  ASSERT_EQ(device->addRelatedObject(0xEEC00020, b.get()), kS_OK);
+  u32 count = 0;
+  ASSERT_EQ(device->listRelatedObjects(0xEEC00020, 0, nullptr, &count), kS_OK);
+  EXPECT_EQ(count, 2u);
+  IprdObject* listed[2] = {};
+  ASSERT_EQ(device->listRelatedObjects(0xEEC00020, 2, listed, &count), kS_OK);
+  tGUID ga, gb, first, second;
+  a->getObjectGUID(&ga);
+  b->getObjectGUID(&gb);
+  listed[0]->getObjectGUID(&first);
+  listed[1]->getObjectGUID(&second);
+  EXPECT_EQ(first, ga);
+  EXPECT_EQ(second, gb);
+  for (IprdObject* o : listed) o->release();
+  ASSERT_EQ(store->listObjectsOfKind(kOtherKind, 0, nullptr, &count), kS_OK);
+  EXPECT_EQ(count, 2u);
+
+  ASSERT_EQ(store->deleteObject(ga), kS_OK);
+  EXPECT_EQ(a->setU32Property(1, 1), kE_NOTFOUND);  // a handle outlives its object
+  ASSERT_EQ(device->listRelatedObjects(0xEEC00020, 0, nullptr, &count), kS_OK);
+  EXPECT_EQ(count, 1u);
+  ASSERT_EQ(device->setRelatedObject(0xEEC00020, nullptr), kS_OK);
+  EXPECT_EQ(device->getRelatedObject(0xEEC00020, missing.out()), kE_NOTFOUND);
+}
+
+TEST_F(Store, UtilitiesFormatAndParseGUIDs) {
+  auto toText = reinterpret_cast<tPrdGuidToString>(dlsym(utils_, "prdGuidToString"));
+  auto fromText = reinterpret_cast<tPrdGuidFromString>(dlsym(utils_, "prdGuidFromString"));
+  auto u32Text = reinterpret_cast<tPrdU32ToString>(dlsym(utils_, "prdU32ToString"));
+  auto release = reinterpret_cast<tPrdFree>(dlsym(utils_, "prdFree"));
+  ASSERT_TRUE(toText && fromText && u32Text && release);
+  char16_t* text = nullptr;
+  ASSERT_EQ(toText(&kDeviceStorageCapabilityCLSID, &text), kS_OK);
+  EXPECT_EQ(std::u16string(text), u"{63BE28DF-865B-3A3C-C5C2-DB8B872D1DCC}");
+  tGUID back;
+  EXPECT_EQ(fromText(text, &back), kS_OK);
+  EXPECT_EQ(back, kDeviceStorageCapabilityCLSID);
+  release(text);
+  EXPECT_EQ(fromText(u"63be28df-865b-3a3c-c5c2-db8b872d1dcc", &back), kS_OK);
+  EXPECT_EQ(back, kDeviceStorageCapabilityCLSID);
+  for (const char16_t* bad : {u"{63BE28DF-865B-3A3C-C5C2-DB8B872D1DC}", u"{63BE28DF-865B-3A3C-C5C2-DB8B872D1DCC",
+                              u"63BE28DF865B3A3CC5C2DB8B872D1DCC", u""})
+    EXPECT_EQ(fromText(bad, &back), kE_INVALIDARG);
+  ASSERT_EQ(u32Text(4294967295u, &text), kS_OK);
+  EXPECT_EQ(std::u16string(text), u"4294967295");
+  release(text);
+}
