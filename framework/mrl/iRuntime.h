@@ -29,7 +29,9 @@ class QV_FRAMEWORK_API iRuntime : public virtual nQVORB100::tObject {
   // The primitive's supervisor, which callers cast to the stream supervisor they need; null and
   // -88701 when the runtime has no such primitive.
   virtual nQVMRL100::iPrimitiveSupervisor* getPrimitiveSupervisor(u32 primitiveID, nQVMDBG100::tStatus2& status) = 0;
-  // Adds, modifies and removes primitives as the list says, stopping at the first failure.
+  // Adds, modifies and removes primitives as the list says, stopping at the first failure. A
+  // supervisor receives settings of a registered class as they cross to it: written with
+  // writeExternal and rebuilt with readExternal in a new instance of their class.
   virtual void apply(const nQVMRL100::iRuntimeSpecificationChangeList& changes, nQVMDBG100::tStatus2& status) = 0;
   virtual void reserve(nQVMDBG100::tStatus2& status) = 0;
   // A supervisor whose device resource another runtime holds makes it answer -88708.

@@ -5,6 +5,8 @@
 
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/runtimeStatus.h"
+#include "framework/orb/tBufferObjectReader.h"
+#include "framework/orb/tBufferObjectWriter.h"
 
 namespace nQVMRL110 {
 namespace {
@@ -34,6 +36,40 @@ void stepOf(iPrimitiveSupervisor& s, u32 to, bool up, tStatus2& status) {
     if (to == kStateNotReserved) s.unreserve(status);
   }
 }
+
+// The settings as the supervisor's side receives them: written out and read back into a new
+// instance of their class, as they cross to where the supervisor runs. Settings of a class the
+// broker does not know are handed over as they are.
+class tDelivery {
+ public:
+  tDelivery(const nQVMRL100::iPrimitiveSettings* settings, tStatus2& status) : settings_(settings) {
+    const nQVORB100::tClass* c = settings ? settings->getClass() : nullptr;
+    if (!c || status.isFatal()) return;
+    nQVORB100::tBufferObjectWriter writer;
+    settings->writeExternal(writer, status);
+    i32 code = 0;
+    nQVORB100::tObject* object = status.isNotFatal() ? c->newInstance(code) : nullptr;
+    status.setCode(code);
+    rebuilt_ = nQVORB100::castTo<nQVMRL100::iPrimitiveSettings>(object);
+    if (!rebuilt_) {
+      deleteThroughClass(object);
+      if (object) status.setCode(nQVORB100::kStatusWrongClass);
+      settings_ = nullptr;
+      return;
+    }
+    nQVORB100::tBufferObjectReader reader(writer.data(), writer.size());
+    rebuilt_->readExternal(reader, status);
+    settings_ = rebuilt_;
+  }
+  ~tDelivery() { deleteThroughClass(rebuilt_); }
+  tDelivery(const tDelivery&) = delete;
+  tDelivery& operator=(const tDelivery&) = delete;
+  const nQVMRL100::iPrimitiveSettings* settings() const { return settings_; }
+
+ private:
+  const nQVMRL100::iPrimitiveSettings* settings_;
+  nQVMRL100::iPrimitiveSettings* rebuilt_ = nullptr;
+};
 
 // The state below `state` on the way down.
 u32 below(u32 state) {
@@ -102,7 +138,8 @@ void tRuntime::addPrimitive(const nQVMRL100::iRuntimeSpecificationChangeList::tC
     return;
   }
   p->supervisor = supervisor;
-  supervisor->attach(change.settings, p, status);
+  const tDelivery delivered(change.settings, status);
+  supervisor->attach(delivered.settings(), p, status);
   if (status.isFatal()) {
     deleteThroughClass(object);
     delete p;
@@ -122,7 +159,8 @@ void tRuntime::modifyPrimitive(const nQVMRL100::iRuntimeSpecificationChangeList:
     return;
   }
   p->setEnvironment(*change.environment);
-  p->supervisor->applySettings(change.settings, status);
+  const tDelivery delivered(change.settings, status);
+  p->supervisor->applySettings(delivered.settings(), status);
 }
 
 void tRuntime::stepUp(u32 from, u32 to, tStatus2& status) {

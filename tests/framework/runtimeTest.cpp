@@ -21,15 +21,27 @@ std::string gFailOn;  // "label:operation" that fails with -7
 
 class tTestSettings : public tPrimitiveSettings {
  public:
-  QV_INTERFACE(tTestSettings)
+  QV_CLASS(tTestSettings)
+  tTestSettings() = default;
   tTestSettings(u32 id, const char* label, const tGeneralIdentifier& resource = {}) : label(label), resource(resource) {
     tStatus2 s;
     setRuntimePrimitiveID(id, s);
   }
   nQVORB100::iCloneable* clone(tStatus2& status) const override {
     if (status.isFatal()) return nullptr;
-    auto* c = new tTestSettings(*this);
-    return c;
+    return new tTestSettings(*this);
+  }
+  void writeExternal(nQVORB100::iObjectWriter& writer, tStatus2& status) const override {
+    writer.writeU32(static_cast<u32>(label.size()), status);
+    for (char c : label) writer.writeU8(static_cast<u8>(c), status);
+    resource.writeExternal(writer, status);
+    tPrimitiveSettings::writeExternal(writer, status);
+  }
+  void readExternal(nQVORB100::iObjectReader& reader, tStatus2& status) override {
+    label.assign(reader.readU32(status), ' ');
+    for (char& c : label) c = static_cast<char>(reader.readU8(status));
+    resource.readExternal(reader, status);
+    tPrimitiveSettings::readExternal(reader, status);
   }
   std::string label;
   tGeneralIdentifier resource;  // claimed at commit when it names a device
@@ -47,6 +59,7 @@ class tRecordingSupervisor : public virtual iPrimitiveSupervisor {
     step("attach", status);
   }
   void applySettings(const iPrimitiveSettings* settings, tStatus2& status) override {
+    received = settings;
     const auto* s = nQVORB100::castTo<const tTestSettings>(settings);
     if (!s) {
       status.setCode(-89000);
@@ -77,6 +90,7 @@ class tRecordingSupervisor : public virtual iPrimitiveSupervisor {
 
   std::string label_;
   nQVMRL110::tPrimitiveContext* context_ = nullptr;
+  const iPrimitiveSettings* received = nullptr;
 
  private:
   void step(const std::string& op, tStatus2& status) {
@@ -146,6 +160,8 @@ class Runtime : public testing::Test {
 
   nQVORB100::tClassImplementation supervisorClass_{kSupervisor, &create<tRecordingSupervisor>, &destroy,
                                                    &tRecordingSupervisor::___classID};
+  nQVORB100::tClassImplementation settingsClass_{"tTestSettings", &create<tTestSettings>, &destroy,
+                                                 &tTestSettings::___classID};
   nQVORB100::tClassImplementation otherClass_{"tNotASupervisor", &create<tNotASupervisor>, &destroy,
                                               &tNotASupervisor::___classID};
   tStatus2 status_;
@@ -371,4 +387,20 @@ TEST_F(Runtime, TwoRuntimesOnOneDeviceContendForItsResources) {
   tRuntimeFactory::destroyRuntime(second, s);  // a destroyed runtime gives its resources back
   EXPECT_EQ(tDeviceResourceRegistry::holder(eeprom), nullptr);
   tRuntimeSpecificationChangeListFactory::destroyChangeList(secondList, s);
+}
+
+TEST_F(Runtime, SettingsCrossInTheirSerialisedForm) {
+  tStatus2 s;
+  const tGeneralIdentifier device(nQVORB100::tGUID{0xD2, 0, 0, {}}, "AODAC", 1, s);
+  const u32 id = runtime_->newPrimitiveID(s);
+  list_->add(tTestSettings(id, "wire", device), kSupervisor, kernel(), s);
+  runtime_->apply(*list_, s);
+  ASSERT_EQ(s.getCode(), 0);
+  auto* supervisor = dynamic_cast<tRecordingSupervisor*>(runtime_->getPrimitiveSupervisor(id, s));
+  ASSERT_NE(supervisor, nullptr);
+  EXPECT_EQ(supervisor->label_, "wire");
+  EXPECT_NE(supervisor->received, list_->getChange(0).settings);  // a rebuilt instance, not the list's copy
+  runtime_->reserve(s);
+  runtime_->commit(s);  // the identifier crossed too: the supervisor claims the device resource it names
+  EXPECT_EQ(tDeviceResourceRegistry::holder(device), runtime_);
 }
