@@ -2,6 +2,7 @@
 
 #include "emulator/tAnalogModel.h"
 #include "emulator/tBoard.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/clock.h"
 
 namespace nTarnEmu {
@@ -70,6 +71,8 @@ f64 tAIFrontEnd::voltsOfCode(u16 code, const tScanEntry& entry) const {
 // The board is asked only with the front end's own lock released: the board calls in here with
 // its lock held.
 u16 tAIFrontEnd::convert() {
+  u16 calibrationCode;
+  if (board_.calibration().convertNext(calibrationCode)) return calibrationCode;
   tScanEntry entry{0, 0.0};
   bool listed = false;
   {

@@ -2,6 +2,7 @@
 
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoardModel.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/iDeviceTree.h"
 #include "framework/zrk/tMemMappedZRK.h"
 #include "framework/zrk/tZRKHelper.h"
@@ -32,6 +33,7 @@ class tBoard::tTarget final : public nQVPAL100::iBusTarget {
   nQVPAL100::iRegisterWindow* getWindow(u32 index) override {
     if (index == 0) return board_.registerWindow_.get();
     if (index == tMemMappedZRK::kWindowIndex) return board_.zrkWindow_.get();
+    if (index == tCalibrationCircuit::kWindowIndex) return &board_.calibration_->window();
     return nullptr;
   }
   void lock() override { board_.lock_.lock(); }
@@ -99,6 +101,7 @@ tBoard::tBoard(const tBoardOptions& options)
       bus_(*target_, locationOf(options)[0], locationOf(options)[1], locationOf(options)[2]),
       node_(options.deviceNumber, options.model.productID, guidOf(options), &bus_),
       frontEnd_(std::make_unique<tAIFrontEnd>(*this)),
+      calibration_(std::make_unique<tCalibrationCircuit>(*this)),
       inputs_(options.model.aiChannelCount, 0.0) {
   options_.device = node_.getDeviceGUID();
 }
@@ -170,7 +173,7 @@ f64 tBoard::aoVoltage(u32 dac) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   const tBoardModel& m = options_.model;
   if (dac >= m.dacCount) return 0.0;
-  return dacVoltage(dac_[dac], m.dacBits, m.dacCoding, m.aoFullScale, options_.dacErrors[dac]);
+  return calibration_->aoVolts(dac, dac_[dac], options_.dacErrors[dac]);
 }
 
 std::vector<tDACWrite> tBoard::dacLog() const {

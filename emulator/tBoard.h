@@ -16,6 +16,7 @@
 //   8           strobes (write, bit n strobe n): 0 and 2 convert, 1 FIFO clear, 3 ADC reset
 //   elsewhere   plain storage
 // Indirect register 13, bits 14 and 15: AI polarity (set: unipolar codes).
+// Bus window 2: the calibration circuit (tCalibrationCircuit).
 #include <array>
 #include <deque>
 #include <functional>
@@ -33,6 +34,7 @@
 
 namespace nTarnEmu {
 class tAIFrontEnd;
+class tCalibrationCircuit;
 constexpr u32 kMaxDACCount = 2;
 
 struct tBoardOptions {
@@ -91,6 +93,10 @@ class tBoard {
 
   // Switches a fault on or off. The bus may be taken away only while no one holds it.
   void setFault(tFault fault, bool on);
+
+  // The caldacs, the calibration multiplexer and their trims (bus window 2).
+  tCalibrationCircuit& calibration() { return *calibration_; }
+  std::recursive_mutex& mutex() const { return lock_; }
 
   // Analog output.
   u16 dacCode(u32 dac) const;
@@ -151,6 +157,7 @@ class tBoard {
   std::function<void(const tDACWrite&)> dacHook_;
 
   std::unique_ptr<tAIFrontEnd> frontEnd_;
+  std::unique_ptr<tCalibrationCircuit> calibration_;
   std::vector<f64> inputs_;
   u32 selected_ = 0;
   std::deque<u16> fifo_;
