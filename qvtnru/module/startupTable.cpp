@@ -6,6 +6,7 @@
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/module/kOpenUpperBounds.h"
 #include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/aiHardwareRegistry.h"
 #include "qvtnru/support/tDriverParametersCache.h"
 #include "qvtnru/support/tStaticSlot.h"
 
@@ -94,6 +95,7 @@ const tStartupStep kStartupTable[] = {
      &tearDownTopography<nQVTNX100::kNoSYNKWithOBR>},
     {"topography PCI", &startTopography<nQVTNX100::kPCI>, &tearDownTopography<nQVTNX100::kPCI>},
     {"topography PXI", &startTopography<nQVTNX100::kPXI>, &tearDownTopography<nQVTNX100::kPXI>},
+    {"AI hardware registry", &nQVTNP100::initializeAIHardwareRegistry, &nQVTNP100::tearDownAIHardwareRegistry},
     {"registrations F", &registerGroup<eRegistrationGroup::registrationsF>,
      &withdrawGroup<eRegistrationGroup::registrationsF>},
     // The provider is constant data: nothing to build, and its destructor releases nothing.
