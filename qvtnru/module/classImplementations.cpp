@@ -10,6 +10,7 @@
 #include "qvtnru/runtime/tAISubsystemSettings.h"
 #include "qvtnru/runtime/tAITimingControllerSettings.h"
 #include "qvtnru/runtime/tAIWFNSCSettings.h"
+#include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
 #include "qvtnru/runtime/tAODACSettings.h"
 #include "qvtnru/runtime/tAODACWriterSettings.h"
 #include "qvtnru/runtime/tAOFIFOSettings.h"
@@ -18,6 +19,7 @@
 #include "qvtnru/runtime/tAOTimingSettings.h"
 #include "qvtnru/runtime/tAnalogTriggerSettings.h"
 #include "qvtnru/runtime/tDacBagSettings.h"
+#include "qvtnru/runtime/tGenericAOMemoryMappedSupervisor.h"
 #include "qvtnru/runtime/tTarnSeriesEEPROMSettings.h"
 
 namespace nQVTNR100 {
@@ -42,6 +44,8 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tTarnSeriesEEPROMSettings", nQVTNR100::tTarnSeriesEEPROMSettings),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tDacBagSettings", nQVTNR100::tDacBagSettings),
     // -- register map, AO output --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>",
+                         nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>),
     // -- AI primitives and supervisors --
     // -- device entry --
     // -- calibration runtime --

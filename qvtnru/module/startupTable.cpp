@@ -7,6 +7,8 @@
 #include "qvtnru/module/kOpenUpperBounds.h"
 #include "qvtnru/module/kPrimitiveKindNames.h"
 #include "qvtnru/runtime/aiHardwareRegistry.h"
+#include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
+#include "qvtnru/runtime/tGenericAOMemoryMappedSupervisor.h"
 #include "qvtnru/support/tDriverParametersCache.h"
 #include "qvtnru/support/tStaticSlot.h"
 
@@ -14,6 +16,8 @@ namespace nQVTNR100 {
 namespace {
 constinit tStaticSlot<nQVOS::tCriticalSection> gLoaderLock;
 constinit tStaticSlot<nQVPAL100::tWString> gDigits;
+// Built and torn down with the library; nothing refers to it.
+constinit tStaticSlot<tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>> gAOSupervisor;
 u32 gStepsRun = 0;
 
 template <eRegistrationGroup G>
@@ -79,6 +83,7 @@ const tStartupStep kStartupTable[] = {
        gLoaderLock->destroy();
        gLoaderLock.destroy();
      }},
+    {"memory-mapped AO supervisor", [] { gAOSupervisor.construct(); }, [] { gAOSupervisor.destroy(); }},
     {"registrations A", &registerGroup<eRegistrationGroup::registrationsA>,
      &withdrawGroup<eRegistrationGroup::registrationsA>},
     {"registrations B", &startRegistrationsB, &tearDownRegistrationsB},

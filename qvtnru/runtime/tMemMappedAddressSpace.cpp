@@ -11,23 +11,26 @@ constexpr i32 kStatusNoResource = -50002;
 constexpr i32 kStatusMappingFailed = -50352;
 }  // namespace
 
+nQVPAL100::tDeviceNode* findDeviceNode(u32 deviceNumber, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  nQVPAL100::iDeviceTree* tree = nQVPAL100::iDeviceTree::getDeviceTree();
+  if (!tree) {
+    QVTNR_RAISE(status, kStatusNoResource);
+    return nullptr;
+  }
+  i32 code = 0;
+  nQVPAL100::tDeviceNode* found = tree->getDeviceNode(deviceNumber, &code);
+  if (!found) QVTNR_RAISE(status, code < 0 ? code : kStatusNoResource);
+  return found;
+}
+
 bool acquireDeviceBus(u32 deviceNumber, nQVPAL100::tDeviceNode*& node, nQVPAL100::tBus*& bus,
                       nQVMDBG100::tStatus2& status) {
   node = nullptr;
   bus = nullptr;
-  if (status.isFatal()) return false;
-  nQVPAL100::iDeviceTree* tree = nQVPAL100::iDeviceTree::getDeviceTree();
-  if (!tree) {
-    QVTNR_RAISE(status, kStatusNoResource);
-    return false;
-  }
+  nQVPAL100::tDeviceNode* found = findDeviceNode(deviceNumber, status);
+  if (!found) return false;
   i32 code = 0;
-  nQVPAL100::tDeviceNode* found = tree->getDeviceNode(deviceNumber, &code);
-  if (!found) {
-    QVTNR_RAISE(status, code < 0 ? code : kStatusNoResource);
-    return false;
-  }
-  code = 0;
   bus = found->getBus(&code);
   if (!bus) {
     QVTNR_RAISE(status, kStatusNoResource);

@@ -15,6 +15,10 @@ namespace nQVTNRLP100 {
 inline u16 readRegister16(nQVPAL100::tBusAddress address) { return nQVPAL100::busRead16(address); }
 inline void writeRegister16(nQVPAL100::tBusAddress address, u16 value) { nQVPAL100::busWrite16(address, value); }
 
+// Device node `deviceNumber` of the platform device tree. Raises -50002 when there is no device
+// tree, and the lookup's code (-50002 when it gives none) when there is no such node.
+nQVPAL100::tDeviceNode* findDeviceNode(u32 deviceNumber, nQVMDBG100::tStatus2& status);
+
 // Finds device node `deviceNumber` in the platform device tree and takes its bus. Raises -50002
 // when there is no device tree or the node has no bus, and the lookup's code (-50002 when it gives
 // none) when there is no such node; node and bus are left null unless both were found.

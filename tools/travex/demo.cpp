@@ -9,6 +9,8 @@
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
+bool stepAOWrite(tDemoContext& ctx, std::string& text);  // aoWriteStep.cpp
+
 namespace {
 struct tStep {
   const char* name;
@@ -38,7 +40,7 @@ const tStep kSteps[] = {
     {"bring-up", nullptr},
     {"ai-read", nullptr},
     {"ai-read-dma", nullptr},
-    {"ao-write", nullptr},
+    {"ao-write", &stepAOWrite},
     {"self-calibration", nullptr},
     {"external-calibration", nullptr},
     {"remote-calibration", nullptr},

@@ -1,0 +1,154 @@
+// travex demo, step ao-write: codes written to each DAC of an emulated board through the library's
+// memory-mapped AO supervisor, created by the name the board's catalogue record gives it.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/tBoard.h"
+#include "framework/dbg/tStatus2Description.h"
+#include "framework/pal/iDeviceTree.h"
+#include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
+#include "framework/streams/tSoftwareActionStream.h"
+#include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "tools/travex/aoMemoryMappedRoad.h"
+#include "tools/travex/tDemoContext.h"
+#include "tools/travex/tLibrary.h"
+
+namespace nTravex {
+namespace {
+// The volts written to ao0 and ao1: the first two in one write, the last on its own.
+constexpr u32 kCodesPerDAC = 3;
+constexpr f64 kVolts[nTarnEmu::kMaxDACCount][kCodesPerDAC] = {{5.0, -2.5, 1.0}, {-5.0, 2.5, 0.0}};
+constexpr u32 kControlRunAndSignalDone = 3;
+
+std::string statusText(const nQVMDBG100::tStatus2& status) {
+  std::string text = std::to_string(status.getCode());
+  if (status.hasImplementationObject())
+    text += std::string(" ") + status.getComponent() + " " + status.getFile() + ":" + std::to_string(status.getLine());
+  if (const nQVMDBG100::iStatus2Description* d = status.getDescription()) {
+    char items[256];
+    d->toString(items, sizeof(items));
+    text += std::string(" ") + items;
+  }
+  return text;
+}
+
+// The code that gives `volts` on one of the model's DACs.
+i16 dacCodeFor(f64 volts, const nTarnEmu::tBoardModel& model) {
+  const i64 half = i64{1} << (model.dacBits - 1);
+  i64 code = std::llround(volts / model.aoFullScale * static_cast<f64>(half));
+  code = code < -half ? -half : (code > half - 1 ? half - 1 : code);
+  if (model.dacCoding == nTarnEmu::tDACCoding::kOffsetBinary) code += half;
+  return static_cast<i16>(static_cast<u16>(code));
+}
+
+u32 freeDeviceNumber() {
+  u32 n = 1;
+  i32 code = 0;
+  while (nQVPAL100::iDeviceTree::instance().getDeviceNode(n, &code)) ++n;
+  return n;
+}
+
+// One DAC's supervisor from attach to finish; the codes written are in `codes`.
+bool writeDAC(nTarnEmu::tBoard& board, const char* supervisorClass, u32 dac, std::vector<i16>& codes,
+              std::string& failure) {
+  for (f64 v : kVolts[dac]) codes.push_back(dacCodeFor(v, board.model()));
+  nQVMDBG100::tStatus2 status;
+  tAOMemoryMappedFields fields;
+  fields.dacNumber = dac;
+  fields.softwareActionFlag = 1;
+  fields.identifier = nQVMRL100::tGeneralIdentifier(board.deviceGUID(), "AODAC", dac, status);
+  nQVMRL100::iPrimitiveSettings* settings = newAOMemoryMappedSettings(fields, status);
+  auto* supervisor = newObjectAs<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(supervisorClass, status);
+  nQVMRL110::tSoftwareActionStream stream;
+
+  if (supervisor) {
+    supervisor->attach(settings, &stream, status);
+    supervisor->reserve(status);
+    supervisor->commit(status);
+    supervisor->start(status);
+    if (nQVMSRL100::iOutputStream* out = supervisor->getStream(status)) {
+      out->write(kCodesPerDAC - 1, 1, codes.data(), 0.0, status);
+      out->write(1, 1, codes.data() + kCodesPerDAC - 1, 0.0, status);
+    }
+    supervisor->control(kControlRunAndSignalDone, nullptr, nullptr, status);
+    supervisor->stop(status);
+    supervisor->uncommit(status);
+    supervisor->unreserve(status);
+    supervisor->finish(status);
+  }
+  nQVMRL100::deleteThroughClass(supervisor);
+  nQVMRL100::deleteThroughClass(settings);
+  if (status.isNotFatal() && stream.getIsDoneCount() != 1) failure = "ao" + std::to_string(dac) + ": no is-done event";
+  if (status.isFatal()) failure = "ao" + std::to_string(dac) + ": " + statusText(status);
+  return failure.empty();
+}
+}  // namespace
+
+bool stepAOWrite(tDemoContext& ctx, std::string& text) {
+  const std::string model = ctx.model();
+  const nTarnEmu::tBoardModel* emulated = nTarnEmu::findBoardModelByName(model.c_str());
+  if (!emulated) {
+    text = "no emulated board is a " + model;
+    return false;
+  }
+  nQVMDBG100::tStatus2 lookup;
+  const nQVTNR100::tBoardDescriptor* record = nQVTNR100::findBoard(emulated->productID, lookup);
+  const char* supervisorClass =
+      record && record->ao ? record->ao->supervisorClasses[nQVTNR100::kAOMemoryMappedSupervisor] : "";
+  if (!*supervisorClass) {
+    text = model + " has no memory-mapped analog output";
+    return true;
+  }
+
+  tLibrary library;
+  if (!library.load()) {
+    text = "cannot load " + library.path() + ": " + library.error();
+    return false;
+  }
+  std::string error;
+  std::unique_ptr<nTarnEmu::tBoard> board =
+      nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(emulated->productID, freeDeviceNumber()), error);
+  if (!board) {
+    text = "cannot bring up an emulated " + model + ": " + error;
+    return false;
+  }
+
+  text = model;
+  for (u32 dac = 0; dac < emulated->dacCount; ++dac) {
+    board->clearDACLog();
+    std::vector<i16> codes;
+    std::string failure;
+    if (!writeDAC(*board, supervisorClass, dac, codes, failure)) {
+      text = failure;
+      return false;
+    }
+    const std::vector<nTarnEmu::tDACWrite> received = board->dacLog();
+    text += (dac ? "; ao" : " ao") + std::to_string(dac) + " received";
+    std::string volts;
+    for (u32 i = 0; i < received.size(); ++i) {
+      char line[64];
+      std::snprintf(line, sizeof(line), " 0x%04X", received[i].code);
+      text += line;
+      std::snprintf(line, sizeof(line), "%s%.4f V", i ? ", " : "",
+                    nTarnEmu::dacVoltage(received[i].code, emulated->dacBits, emulated->dacCoding,
+                                         emulated->aoFullScale, nTarnEmu::tConverterErrors{}));
+      volts += line;
+      if (received[i].dac != dac || received[i].code != static_cast<u16>(codes[i])) {
+        text = "ao" + std::to_string(dac) + " received other codes than were written";
+        return false;
+      }
+    }
+    if (received.size() != codes.size()) {
+      text = "ao" + std::to_string(dac) + " received " + std::to_string(received.size()) + " of " +
+             std::to_string(codes.size()) + " codes";
+      return false;
+    }
+    text += " (" + volts + ")";
+  }
+  text += ", through " + std::string(supervisorClass) + " created by name";
+  return true;
+}
+}  // namespace nTravex
