@@ -31,7 +31,7 @@ const std::vector<tCommand>& commands() {
        "usage: travex demo [--board MODEL] [--state DIR]\n\nRuns the main road on an emulated board, one line per "
        "step:\n  ok STEP: what it did\n  FAILED STEP: code component file:line and the description's items\n"
        "  skip STEP: not built yet\nExits non-zero when a step fails.\n\n"
-       "  --board MODEL  the board to emulate (default: a 16-bit board with analog output)\n"
+       "  --board MODEL  the board to emulate (default: PCI-7566T, a 16-bit board with analog output)\n"
        "  --state DIR    keep EEPROM images and the configuration store in DIR between runs\n",
        &runDemo},
   };

@@ -51,6 +51,18 @@ std::vector<tEntry> historyOf(const tSoftwareActionStream& stream) {
   for (u32 i = 0; i < stream.getHistoryLength(); ++i) h.push_back(stream.getHistoryEntry(i));
   return h;
 }
+
+// From running: finish, stop, uncommit and unreserve, each checked against the state it leaves.
+void walkDown(tSupervisor& s, tStatus2& status) {
+  s.finish(status);
+  EXPECT_EQ(s.getState(), 4u);
+  s.stop(status);
+  EXPECT_EQ(s.getState(), 3u);
+  s.uncommit(status);
+  EXPECT_EQ(s.getState(), 2u);
+  s.unreserve(status);
+  EXPECT_EQ(s.getState(), 1u);
+}
 }  // namespace
 
 TEST_F(AOSupervisor, LifecycleWalksTheStateWordAndWritesTheDACInOrder) {
@@ -88,17 +100,10 @@ TEST_F(AOSupervisor, LifecycleWalksTheStateWordAndWritesTheDACInOrder) {
 
     s.control(1, nullptr, nullptr, status);
     EXPECT_EQ(s.getState(), 5u);
-    s.finish(status);
-    EXPECT_EQ(s.getState(), 4u);
-    s.stop(status);
-    EXPECT_EQ(s.getState(), 3u);
-    s.uncommit(status);
-    EXPECT_EQ(s.getState(), 2u);
+    walkDown(s, status);
     EXPECT_EQ(s.getDeviceNumber(), kNoDevice);
     EXPECT_EQ(board->bus().getLiveMappingCount(), 0u);
     EXPECT_EQ(board->node().getBusUserCount(), 0u);
-    s.unreserve(status);
-    EXPECT_EQ(s.getState(), 1u);
     EXPECT_EQ(status.getCode(), 0);
   }
 }
@@ -224,16 +229,9 @@ TEST_F(AOSupervisor, CleanUpStepsRunUnderAnError) {
   EXPECT_EQ(sup.getStream(status), nullptr);
   EXPECT_TRUE(board->dacLog().empty());
 
-  sup.finish(status);
-  EXPECT_EQ(sup.getState(), 4u);
-  sup.stop(status);
-  EXPECT_EQ(sup.getState(), 3u);
-  sup.uncommit(status);
-  EXPECT_EQ(sup.getState(), 2u);
+  walkDown(sup, status);
   EXPECT_EQ(board->bus().getLiveMappingCount(), 0u);
   EXPECT_EQ(historyOf(stream).back(), (tEntry{tEvent::kDeregistered, 2}));
-  sup.unreserve(status);
-  EXPECT_EQ(sup.getState(), 1u);
   EXPECT_EQ(status.getCode(), -50175);
 }
 
