@@ -5,6 +5,9 @@
 
 namespace nQVTNP100 {
 namespace {
+constexpr const char* kSource = "source/qvmfxp/zrk/tarnseries/ai/tAIADC_CS5101A";
+constexpr i32 kLineResetTimeout = 268;
+
 // Work handed to the bus, which runs it with every other access to the board held off.
 template <class F>
 class tAtomicOp final : public nQVPAL100::iBusAtomicOperation {
@@ -80,7 +83,8 @@ void tAIADC_CS5101A::waitForReset(nQVMDBG100::tStatus2& status) {
       break;
     }
   }
-  if (!done && expired) QVTNR_RAISE(status, kStatusResetTimeout);
+  if (!done && expired)
+    status._allocateImplementationObject(kStatusResetTimeout, nQVTNR100::kComponentName, kSource, kLineResetTimeout);
   restartDeadline();
   resetPending_ = 0;
 }
