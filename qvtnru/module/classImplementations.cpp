@@ -1,5 +1,7 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
+#include "qvtnru/device/tDriverInitializer.h"
+#include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -56,6 +58,8 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAIImmediateTapSupervisor", nQVTNR100::tAIImmediateTapSupervisor),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAIImmediateDMATapSupervisor", nQVTNR100::tAIImmediateDMATapSupervisor),
     // -- device entry --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverInitializer", nQVTNR100::tDriverInitializer),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tNetworkVersion", nQVTNR100::tNetworkVersion),
     // -- calibration runtime --
     // -- calibrators --
     // -- calibration managers --
