@@ -23,18 +23,6 @@ constexpr u32 kCodesPerDAC = 3;
 constexpr f64 kVolts[nTarnEmu::kMaxDACCount][kCodesPerDAC] = {{5.0, -2.5, 1.0}, {-5.0, 2.5, 0.0}};
 constexpr u32 kControlRunAndSignalDone = 3;
 
-std::string statusText(const nQVMDBG100::tStatus2& status) {
-  std::string text = std::to_string(status.getCode());
-  if (status.hasImplementationObject())
-    text += std::string(" ") + status.getComponent() + " " + status.getFile() + ":" + std::to_string(status.getLine());
-  if (const nQVMDBG100::iStatus2Description* d = status.getDescription()) {
-    char items[256];
-    d->toString(items, sizeof(items));
-    text += std::string(" ") + items;
-  }
-  return text;
-}
-
 // The code that gives `volts` on one of the model's DACs.
 i16 dacCodeFor(f64 volts, const nTarnEmu::tBoardModel& model) {
   const i64 half = i64{1} << (model.dacBits - 1);
@@ -42,13 +30,6 @@ i16 dacCodeFor(f64 volts, const nTarnEmu::tBoardModel& model) {
   code = code < -half ? -half : (code > half - 1 ? half - 1 : code);
   if (model.dacCoding == nTarnEmu::tDACCoding::kOffsetBinary) code += half;
   return static_cast<i16>(static_cast<u16>(code));
-}
-
-u32 freeDeviceNumber() {
-  u32 n = 1;
-  i32 code = 0;
-  while (nQVPAL100::iDeviceTree::instance().getDeviceNode(n, &code)) ++n;
-  return n;
 }
 
 // One DAC's supervisor from attach to finish; the codes written are in `codes`.

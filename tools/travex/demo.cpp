@@ -9,7 +9,9 @@
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
-bool stepAOWrite(tDemoContext& ctx, std::string& text);  // aoWriteStep.cpp
+bool stepAOWrite(tDemoContext& ctx, std::string& text);     // aoWriteStep.cpp
+bool stepAIRead(tDemoContext& ctx, std::string& text);      // aiReadSteps.cpp
+bool stepAIReadDMA(tDemoContext& ctx, std::string& text);   // aiReadSteps.cpp
 
 namespace {
 struct tStep {
@@ -38,8 +40,8 @@ bool stepLoad(tDemoContext& ctx, std::string& text) {
 const tStep kSteps[] = {
     {"load", &stepLoad},
     {"bring-up", nullptr},
-    {"ai-read", nullptr},
-    {"ai-read-dma", nullptr},
+    {"ai-read", &stepAIRead},
+    {"ai-read-dma", &stepAIReadDMA},
     {"ao-write", &stepAOWrite},
     {"self-calibration", nullptr},
     {"external-calibration", nullptr},
