@@ -8,7 +8,6 @@
 #include "emulator/tEmulatedDevice.h"
 #include "framework/dcl/tRecordingAttributeSink.h"
 #include "framework/mrl/iDriverClient.h"
-#include "framework/pal/iDeviceTree.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/boardChannels.h"
@@ -84,13 +83,6 @@ std::string channelFor(eChannel kind, const nQVTNR100::tBoardDescriptor& board) 
 
 std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-u32 freeDeviceNumber() {
-  u32 n = 1;
-  i32 code = 0;
-  while (nQVPAL100::iDeviceTree::instance().getDeviceNode(n, &code)) ++n;
-  return n;
-}
-
 int fail(const std::string& what, const nQVMDBG100::tStatus2& status) {
   std::fprintf(stderr, "travex attributes: %s: %d %s %s:%d\n", what.c_str(), status.getCode(), status.getComponent(),
                status.getFile(), status.getLine());
@@ -130,9 +122,8 @@ int runAttributes(const tArgs& args) {
     return 1;
   }
   std::string error;
-  nTarnEmu::tEmulatedDeviceOptions options;
-  options.deviceNumber = freeDeviceNumber();
-  std::unique_ptr<nTarnEmu::tEmulatedDevice> device = nTarnEmu::tEmulatedDevice::create(emulated->productID, options, error);
+  std::unique_ptr<nTarnEmu::tEmulatedDevice> device =
+      nTarnEmu::tEmulatedDevice::create(emulated->productID, nTarnEmu::tEmulatedDeviceOptions{}, error);
   if (!device) {
     std::fprintf(stderr, "travex attributes: cannot bring up an emulated %s: %s\n", args[0].c_str(), error.c_str());
     return 1;
