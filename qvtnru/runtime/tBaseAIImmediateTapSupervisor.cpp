@@ -90,8 +90,11 @@ void tBaseAIImmediateTapSupervisor<T>::attach(const nQVMRL100::iPrimitiveSetting
     context_ = context;
     shim_.owner = this;
     reservers_.verifyStorage(status);
-    reservers_.add(&shim_, status);
-    reservers_.add(&primitiveReserver_, status);
+    // Attached again (after a failed attach), the supervisor keeps its one pair of reservers.
+    if (reservers_.getChildCount() == 0) {
+      reservers_.add(&shim_, status);
+      reservers_.add(&primitiveReserver_, status);
+    }
     applySettings(settings, status);
   });
 }
