@@ -34,6 +34,7 @@ struct tBoardCase {
   const char* model;
   u32 productID;
 };
+void PrintTo(const tBoardCase& c, std::ostream* os) { *os << c.model; }
 constexpr tBoardCase kBoards[] = {{"PCI-7432T", 0x18B0}, {"PCI-7562T", 0x1270}, {"PCI-7351T", 0x1350}};
 
 class AIReadBase : public testing::Test {
@@ -119,6 +120,7 @@ struct tReadError {
   i32 code;
   bool described;
 };
+void PrintTo(const tReadError& c, std::ostream* os) { *os << c.what; }
 class AIReadError : public AIReadBase, public testing::WithParamInterface<tReadError> {};
 
 const tReadError kReadErrors[] = {
