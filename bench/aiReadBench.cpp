@@ -143,12 +143,24 @@ struct tRingRun {
   }
 };
 
+// The ring of the benchmark's arguments: samples per scan, then slots.
+std::unique_ptr<tRingRun> openRing(benchmark::State& state, nQVMDBG100::tStatus2& status) {
+  auto run = std::make_unique<tRingRun>(static_cast<u32>(state.range(1)), static_cast<u32>(state.range(0)), status);
+  if (!run->slots || status.isFatal()) state.SkipWithError("ring not open");
+  return run;
+}
+
+void countScans(benchmark::State& state, u32 samples) {
+  state.counters["items"] = 1;
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * samples * 2);
+}
+
 void ringRead(benchmark::State& state) {
-  const u32 p = static_cast<u32>(state.range(0));
-  const u32 s = static_cast<u32>(state.range(1));
   nQVMDBG100::tStatus2 status;
-  tRingRun run(s, p, status);
-  if (!run.slots || status.isFatal()) state.SkipWithError("ring not open");
+  std::unique_ptr<tRingRun> ring = openRing(state, status);
+  tRingRun& run = *ring;
+  const u32 p = run.samples;
   std::vector<u16> buffer(p);
   for (auto _ : state) {
     run.produce();
@@ -156,18 +168,15 @@ void ringRead(benchmark::State& state) {
     benchmark::DoNotOptimize(run.tap.readScans(buffer.data(), p * 2, 1, status, &bytes, 0));
   }
   if (status.isFatal()) state.SkipWithError("ring read failed");
-  state.counters["items"] = 1;
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * p * 2);
+  countScans(state, p);
 }
 
 // The same slots filled the same way, copied out with memcpy.
 void ringMemcpy(benchmark::State& state) {
-  const u32 p = static_cast<u32>(state.range(0));
-  const u32 s = static_cast<u32>(state.range(1));
   nQVMDBG100::tStatus2 status;
-  tRingRun run(s, p, status);
-  if (!run.slots || status.isFatal()) state.SkipWithError("ring not open");
+  std::unique_ptr<tRingRun> ring = openRing(state, status);
+  tRingRun& run = *ring;
+  const u32 p = run.samples;
   std::vector<u16> buffer(p);
   for (auto _ : state) {
     const u32 slot = run.next;
@@ -176,9 +185,7 @@ void ringMemcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
-  state.counters["items"] = 1;
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * p * 2);
+  countScans(state, p);
 }
 
 struct tRatios {

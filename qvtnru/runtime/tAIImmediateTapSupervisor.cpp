@@ -31,7 +31,7 @@ void tAIImmediateTapSupervisor::acquire(tStatus2& status) {
   const u32 device = reader.readU32(status);
   if (status.isFatal()) return;
   if (device == nQVMRL120::kNoDeviceNumber) {
-    status._allocateImplementationObject(kStatusNoDeviceNumber, kComponentName, kSource, kLineNoDeviceNumber);
+    raiseAtLine(status, kStatusNoDeviceNumber, kSource, kLineNoDeviceNumber);
     return;
   }
   deviceNumber_ = device;

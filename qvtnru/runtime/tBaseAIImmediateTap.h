@@ -100,7 +100,6 @@ class tBaseAIImmediateTap : public iAIImmediateTap {
   tScanResult readScan(u8* buffer, u32 capacity, nQVMDBG100::tStatus2& status);
   tScanResult drain(u8* buffer, u32 capacity, bool guarded, u32& passes, nQVMDBG100::tStatus2& status);
   bool checkErrors(nQVMDBG100::tStatus2& status);
-  void raiseWithDevice(nQVMDBG100::tStatus2& status, i32 code, i32 line);
   u32 takeKeepUpRead();
   void reportFellBehind(u32 before, nQVMDBG100::tStatus2& status);
 

@@ -10,8 +10,8 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
-#include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aiReadRoad.h"
+#include "tools/travex/demoBoard.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
 
@@ -53,25 +53,15 @@ struct tAIDemo {
   // Loads the library and brings up the board with its companion; false with the reason in text.
   bool bringUp(tDemoContext& ctx, nQVTNR100::eAIClassName which, std::string& text) {
     model = ctx.model();
-    const nTarnEmu::tBoardModel* emulated = nTarnEmu::findBoardModelByName(model.c_str());
-    if (!emulated) {
-      text = "no emulated board is a " + model;
-      return false;
-    }
-    nQVMDBG100::tStatus2 lookup;
-    const nQVTNR100::tBoardDescriptor* record = nQVTNR100::findBoard(emulated->productID, lookup);
-    supervisorClass = record && record->ai ? record->ai->supervisorClasses[which] : "";
+    tDemoBoard found;
+    if (!findDemoBoard(model, found, text)) return false;
+    supervisorClass = found.record && found.record->ai ? found.record->ai->supervisorClasses[which] : "";
     if (!library.load()) {
       text = "cannot load " + library.path() + ": " + library.error();
       return false;
     }
-    std::string error;
-    board = nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(emulated->productID, freeDeviceNumber()),
-                                     error);
-    if (!board) {
-      text = "cannot bring up an emulated " + model + ": " + error;
-      return false;
-    }
+    board = newDemoBoard(found, model, text);
+    if (!board) return false;
     board->aiFrontEnd().setScanList(kScanList);
     for (u32 i = 0; i < sizeof kVolts / sizeof kVolts[0]; ++i) board->setInputVoltage(i, kVolts[i]);
     companion = std::make_unique<nTarnEmu::tKernelCompanion>();

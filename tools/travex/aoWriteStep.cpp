@@ -13,6 +13,7 @@
 #include "framework/streams/tSoftwareActionStream.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
+#include "tools/travex/demoBoard.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
 
@@ -70,13 +71,10 @@ bool writeDAC(nTarnEmu::tBoard& board, const char* supervisorClass, u32 dac, std
 
 bool stepAOWrite(tDemoContext& ctx, std::string& text) {
   const std::string model = ctx.model();
-  const nTarnEmu::tBoardModel* emulated = nTarnEmu::findBoardModelByName(model.c_str());
-  if (!emulated) {
-    text = "no emulated board is a " + model;
-    return false;
-  }
-  nQVMDBG100::tStatus2 lookup;
-  const nQVTNR100::tBoardDescriptor* record = nQVTNR100::findBoard(emulated->productID, lookup);
+  tDemoBoard found;
+  if (!findDemoBoard(model, found, text)) return false;
+  const nTarnEmu::tBoardModel* emulated = found.emulated;
+  const nQVTNR100::tBoardDescriptor* record = found.record;
   const char* supervisorClass =
       record && record->ao ? record->ao->supervisorClasses[nQVTNR100::kAOMemoryMappedSupervisor] : "";
   if (!*supervisorClass) {
@@ -89,13 +87,8 @@ bool stepAOWrite(tDemoContext& ctx, std::string& text) {
     text = "cannot load " + library.path() + ": " + library.error();
     return false;
   }
-  std::string error;
-  std::unique_ptr<nTarnEmu::tBoard> board =
-      nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(emulated->productID, freeDeviceNumber()), error);
-  if (!board) {
-    text = "cannot bring up an emulated " + model + ": " + error;
-    return false;
-  }
+  std::unique_ptr<nTarnEmu::tBoard> board = newDemoBoard(found, model, text);
+  if (!board) return false;
 
   text = model;
   for (u32 dac = 0; dac < emulated->dacCount; ++dac) {
