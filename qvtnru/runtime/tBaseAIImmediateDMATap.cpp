@@ -90,7 +90,7 @@ void tBaseAIImmediateDMATap::openRing(nQVMDBG100::tStatus2& status) {
   const u64 pid = nQVPAL100::tProcessUtility::getCurrentProcessId();
   {
     tKernelExchange exchange(name, status);
-    if (status.isNotFatal() && !exchange.hasListener()) QVTNR_RAISE(status, kStatusNoRing);
+    exchange.requireListener(status);
     u8 request[kRequestSize] = {};
     putU64(request, pid);
     u8 reply[kReplySize] = {};

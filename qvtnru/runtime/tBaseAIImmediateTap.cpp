@@ -125,7 +125,7 @@ void tBaseAIImmediateTap::configure(nQVMDBG100::tStatus2& status) {
   buildBusListenerName(bus_, kImmediateTapListener, name, status);
   const u64 pid = nQVPAL100::tProcessUtility::getCurrentProcessId();
   tKernelExchange exchange(name, status);
-  if (status.isNotFatal() && !exchange.hasListener()) QVTNR_RAISE(status, kStatusNoListener);
+  exchange.requireListener(status);
 
   u8 request[kRequestSize] = {};
   putU64(request, pid);

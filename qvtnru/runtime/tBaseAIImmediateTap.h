@@ -41,7 +41,6 @@ class tBaseAIImmediateTap : public iAIImmediateTap {
   static constexpr i32 kStatusDrainOverrun = -200714;
   static constexpr i32 kStatusFellBehind = 209800;
   static constexpr i32 kStatusValueTooLarge = -50175;
-  static constexpr i32 kStatusNoListener = -50004;
   static constexpr i32 kStatusNotConfigured = -50004;
   static constexpr i32 kStatusBadWaiterKind = -50150;
   static constexpr i32 kStatusNoCounts = -50003;
