@@ -79,7 +79,7 @@ class AIReadBase : public testing::Test {
     tAIReadRoad& r = road(supervisorClass);
     tStatus2 status;
     r.bringUp(status);
-    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    EXPECT_EQ(status.getCode(), 0) << status.getFile() << ":" << status.getLine();
     return r;
   }
   u16 expected(u32 entry) const { return board->aiFrontEnd().codeOf(kScanList[entry]); }
@@ -157,7 +157,7 @@ TEST_P(AIRead, FIFOReadGivesTheScanStampedNowWithNoInterval) {
     clock.advance(3000000);
     tStatus2 status;
     const tSSTimeAbsolute now = clock.absoluteTime();
-    ASSERT_EQ(r.read(1, kForever, status), 1u) << nTravex::statusText(status);
+    ASSERT_EQ(r.read(1, kForever, status), 1u) << status.getFile() << ":" << status.getLine();
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(r.samples()[i], expected(i)) << i;
     EXPECT_EQ(r.timestamps()->getStartTime(), now);
     EXPECT_EQ(r.timestamps()->getSampleInterval(), tSSTimeAbsolute{});
@@ -199,10 +199,10 @@ TEST_P(AIRead, DMAReadsInOrderAndTheNewestScan) {
     }
     tStatus2 status;
     if (mode == 0) {
-      ASSERT_EQ(r.read(3, 0, status), 3u) << nTravex::statusText(status);
+      ASSERT_EQ(r.read(3, 0, status), 3u) << status.getFile() << ":" << status.getLine();
       for (u32 scan = 0; scan < 3; ++scan) EXPECT_EQ(r.samples()[3 * scan], produced[scan]);
     } else {
-      ASSERT_EQ(r.read(1, 0, status), 1u) << nTravex::statusText(status);
+      ASSERT_EQ(r.read(1, 0, status), 1u) << status.getFile() << ":" << status.getLine();
       EXPECT_EQ(r.samples()[0], produced[2]);
       EXPECT_EQ(r.samples()[2], expected(2));
     }

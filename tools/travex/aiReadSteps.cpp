@@ -12,6 +12,7 @@
 #include "emulator/tKernelCompanion.h"
 #include "tools/travex/aiReadRoad.h"
 #include "tools/travex/demoBoard.h"
+#include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
 

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "emulator/tBoard.h"
-#include "framework/dbg/tStatus2Description.h"
-#include "framework/pal/iDeviceTree.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/demoBoard.h"
+#include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
 

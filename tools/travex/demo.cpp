@@ -9,9 +9,10 @@
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
-bool stepAOWrite(tDemoContext& ctx, std::string& text);     // aoWriteStep.cpp
-bool stepAIRead(tDemoContext& ctx, std::string& text);      // aiReadSteps.cpp
-bool stepAIReadDMA(tDemoContext& ctx, std::string& text);   // aiReadSteps.cpp
+bool stepBringUp(tDemoContext& ctx, std::string& text);    // bringUpStep.cpp
+bool stepAIRead(tDemoContext& ctx, std::string& text);     // aiReadSteps.cpp
+bool stepAIReadDMA(tDemoContext& ctx, std::string& text);  // aiReadSteps.cpp
+bool stepAOWrite(tDemoContext& ctx, std::string& text);    // aoWriteStep.cpp
 
 namespace {
 struct tStep {
@@ -39,7 +40,7 @@ bool stepLoad(tDemoContext& ctx, std::string& text) {
 
 const tStep kSteps[] = {
     {"load", &stepLoad},
-    {"bring-up", nullptr},
+    {"bring-up", &stepBringUp},
     {"ai-read", &stepAIRead},
     {"ai-read-dma", &stepAIReadDMA},
     {"ao-write", &stepAOWrite},

@@ -1,9 +1,6 @@
 #pragma once
 // What the demo's steps and the end-to-end tests share: objects of the library created by class
-// name through the broker, a status as text, and a device number no board has taken yet.
-#include <string>
-
-#include "framework/dbg/tStatus2Description.h"
+// name through the broker, and a device number no board has taken yet.
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/orb/tClass.h"
 #include "framework/pal/iDeviceTree.h"
@@ -23,19 +20,6 @@ T* newObjectAs(const char* className, nQVMDBG100::tStatus2& status) {
     status.setCode(code < 0 ? code : nQVORB100::kStatusWrongClass);
   }
   return result;
-}
-
-// "code component file:line items".
-inline std::string statusText(const nQVMDBG100::tStatus2& status) {
-  std::string text = std::to_string(status.getCode());
-  if (status.hasImplementationObject())
-    text += std::string(" ") + status.getComponent() + " " + status.getFile() + ":" + std::to_string(status.getLine());
-  if (const nQVMDBG100::iStatus2Description* d = status.getDescription()) {
-    char items[256];
-    d->toString(items, sizeof(items));
-    text += std::string(" ") + items;
-  }
-  return text;
 }
 
 inline u32 freeDeviceNumber() {
