@@ -1,6 +1,7 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
 #include "qvtnru/device/tAttributeReflector.h"
+#include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/module/classRegistration.h"
@@ -66,6 +67,7 @@ const tClassImplementationEntry kClassImplementations[] = {
     // -- calibration managers --
     // -- remoting --
     // -- reflector and client --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverClient", nQVTNR100::tDriverClient),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
