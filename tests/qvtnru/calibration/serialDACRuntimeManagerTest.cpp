@@ -69,14 +69,16 @@ TEST_F(SerialDACRuntimeManager, WritesReachTheSelectedCaldac) {
   dacs.write(18, status);
   dacs.selectCaldac(55, status);
   dacs.write(200, status);
+  dacs.selectCaldac(34, status);  // no constant of its own, still a caldac of the AO channel 0 bag
+  dacs.write(4, status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(writes(), (std::vector<tCaldacWrite>{{20, 17}, {21, 18}, {55, 200}}));
+  EXPECT_EQ(writes(), (std::vector<tCaldacWrite>{{20, 17}, {21, 18}, {55, 200}, {34, 4}}));
 
   // Caldac 100 selects the AO channel 1 bag, which refuses a caldac not its own.
   dacs.selectCaldac(100, status);
   dacs.write(1, status);
   EXPECT_EQ(status.getCode(), -50003);
-  EXPECT_EQ(writes().size(), 3u);
+  EXPECT_EQ(writes().size(), 4u);
   EXPECT_EQ(circuit().droppedCaldacWrites(), 0u);
 
   status.clear();
