@@ -8,13 +8,16 @@
 #include "qvtnru/calibration/tT10lc16BitNoAoCalibrator.h"
 #include "qvtnru/calibration/tT10lcAddedAoCalibrator.h"
 #include "qvtnru/calibration/tTNBoardCalibrator.h"
+#include "qvtnru/device/tAttributeReflector.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
 #include "qvtnru/runtime/tAIDeviceFIFOSettings.h"
+#include "qvtnru/runtime/tAIImmediateDMATapSupervisor.h"
 #include "qvtnru/runtime/tAIImmediateTapSettings.h"
+#include "qvtnru/runtime/tAIImmediateTapSupervisor.h"
 #include "qvtnru/runtime/tAIInterruptTapSettings.h"
 #include "qvtnru/runtime/tAIScanningFrontEndSettings.h"
 #include "qvtnru/runtime/tAISubsystemSettings.h"
@@ -57,6 +60,12 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>",
                          nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>),
     // -- AI primitives and supervisors --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tBaseAIImmediateTapSupervisor<nQVMFXP::tBaseAIImmediateTap>",
+                         nQVTNR100::tBaseAIImmediateTapSupervisor<nQVTNP100::tBaseAIImmediateTap>),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tBaseAIImmediateTapSupervisor<nQVMFXP::tBaseAIImmediateDMATap>",
+                         nQVTNR100::tBaseAIImmediateTapSupervisor<nQVTNP100::tBaseAIImmediateDMATap>),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIImmediateTapSupervisor", nQVTNR100::tAIImmediateTapSupervisor),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIImmediateDMATapSupervisor", nQVTNR100::tAIImmediateDMATapSupervisor),
     // -- device entry --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverInitializer", nQVTNR100::tDriverInitializer),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tNetworkVersion", nQVTNR100::tNetworkVersion),
@@ -73,6 +82,7 @@ const tClassImplementationEntry kClassImplementations[] = {
     // -- calibration managers --
     // -- remoting --
     // -- reflector and client --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;
