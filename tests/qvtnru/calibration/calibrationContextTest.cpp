@@ -1,8 +1,7 @@
 // The typed lookups into the framework's calibration context.
-#include "framework/cal/tCalibrationContext.h"
-
 #include <gtest/gtest.h>
 
+#include "framework/cal/tCalibrationContext.h"
 
 using nQVAVL100::tValue;
 using nQVCAL100::tCalibrationContext;

@@ -141,11 +141,13 @@ void expectCalibrated(tEmulatedBench& bench, const tBoardCase& c) {
   const bool fineOffset = c.productID == 0x28C0;
   const u16 gainCode = dac16 ? 16250 : 995;
   const f64 gainTarget = dac16 ? 65000.0 : 63680.0;
-  const f64 offsetStep = (fineOffset ? tCalibrationCircuit::kAOOffsetFine : tCalibrationCircuit::kAOOffsetCoarse) * 100 * kCodesPerVolt;
+  const f64 offsetStep =
+      (fineOffset ? tCalibrationCircuit::kAOOffsetFine : tCalibrationCircuit::kAOOffsetCoarse) * 100 * kCodesPerVolt;
   const f64 lsbVolts = 20.0 / (dac16 ? 65536.0 : 4096.0);
   for (u32 channel : {0u, 1u}) {
     SCOPED_TRACE(channel);
-    const f64 gain = bench.aoReading(channel, gainCode, 1.0f) - bench.aoReading(channel, static_cast<u16>(-gainCode), 1.0f);
+    const f64 gain =
+        bench.aoReading(channel, gainCode, 1.0f) - bench.aoReading(channel, static_cast<u16>(-gainCode), 1.0f);
     EXPECT_NEAR(gain, gainTarget, gainTarget * tCalibrationCircuit::kAOGainCoarse);
     EXPECT_NEAR(bench.aoReading(channel, 0, 100.0f), 0.0, offsetStep);
     if (!fineOffset) {
@@ -175,7 +177,8 @@ TEST_P(tEmulatedSixteenBitTest, SelfCalibrationLeavesTheBoardCalibrated) {
       EXPECT_EQ(bench.image->workingConstant(k), 128u) << k;
     }
   }
-  EXPECT_EQ(bench.caldacs->bagCodes, c.aoConstants.empty() ? std::vector<std::string>{} : std::vector<std::string>{"300 AI"});
+  EXPECT_EQ(bench.caldacs->bagCodes,
+            c.aoConstants.empty() ? std::vector<std::string>{} : std::vector<std::string>{"300 AI"});
   expectCalibrated(bench, c);
 }
 
