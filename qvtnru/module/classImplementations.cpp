@@ -9,6 +9,7 @@
 #include "qvtnru/calibration/tT10lcAddedAoCalibrator.h"
 #include "qvtnru/calibration/tTNBoardCalibrator.h"
 #include "qvtnru/device/tAttributeReflector.h"
+#include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/module/classRegistration.h"
@@ -82,6 +83,7 @@ const tClassImplementationEntry kClassImplementations[] = {
     // -- calibration managers --
     // -- remoting --
     // -- reflector and client --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverClient", nQVTNR100::tDriverClient),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
