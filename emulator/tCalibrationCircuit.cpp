@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
-#include "emulator/sixteenBitFamily.h"
 
 namespace nTarnEmu {
 namespace {
@@ -270,7 +270,8 @@ void tCalibrationCircuit::write(u32 offset, u16 value) {
       if (lastDropped_) {
         ++dropped_;
       } else {
-        setCaldac(selected_, offset == tWindowMap::kCaldacData ? value : static_cast<u16>(1u << (caldacWidth(selected_) - 1)));
+        setCaldac(selected_,
+                  offset == tWindowMap::kCaldacData ? value : static_cast<u16>(1u << (caldacWidth(selected_) - 1)));
       }
       return;
     case tWindowMap::kScanControl:

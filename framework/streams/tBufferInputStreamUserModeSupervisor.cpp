@@ -75,7 +75,8 @@ u32 tBufferInputStreamUserModeSupervisor::read(u32, u32 aggregates, u32, u32, u3
   if (!kernel) return 0;
   // The acquisition fills the kernel-mode side while it runs; what is missing now comes, if at all,
   // within the timeout.
-  if (kernel->available() / aggregateSize_ < aggregates) nQVPAL100::currentClock().sleepNanoseconds(u64(timeout) * 1'000'000);
+  if (kernel->available() / aggregateSize_ < aggregates)
+    nQVPAL100::currentClock().sleepNanoseconds(u64(timeout) * 1'000'000);
   const u32 available = kernel->available() / aggregateSize_;
   const u32 n = available < aggregates ? available : aggregates;
   u8 chunk[512];

@@ -30,8 +30,8 @@ class QV_FRAMEWORK_API tDMATransferCoordinatorPrimitiveSettingsEx final
     kSettingCount
   };
 
-#define QV_COORDINATOR_SETTING(name, field, bit)                                                  \
-  void set##name(u32 v, nQVMDBG100::tStatus2& s) { change(field, v, bit, s); }                    \
+#define QV_COORDINATOR_SETTING(name, field, bit)                               \
+  void set##name(u32 v, nQVMDBG100::tStatus2& s) { change(field, v, bit, s); } \
   void accept##name(nQVMDBG100::tStatus2& s, u32) { accept(bit, s); }
   QV_COORDINATOR_SETTING(RuntimeBufferStreamKernelModePrimitiveID, kernelStreamPrimitiveID, kKernelStream)
   QV_COORDINATOR_SETTING(RuntimeDMATapPrimitiveID, dmaTapPrimitiveID, kDMATap)

@@ -49,7 +49,8 @@ void tDMATransferCoordinatorPrimitiveSupervisor::control(u32 action, nQVMRL100::
   if (status.isFatal()) return;
   switch (action) {
     case kPrepare: {
-      const u32 bytes = (settings_.pageLockedBufferSize ? settings_.pageLockedBufferSize : 1) * settings_.sampleAggregateSize;
+      const u32 bytes =
+          (settings_.pageLockedBufferSize ? settings_.pageLockedBufferSize : 1) * settings_.sampleAggregateSize;
       if (!pageLocked_.resize(bytes)) raise(status, nQVPAL100::kStatusMemoryFull);
       transferred_ = 0;
       return;
@@ -84,7 +85,8 @@ void tDMATransferCoordinatorPrimitiveSupervisor::deliver(const u8* bytes, u32 co
     raise(status, kStatusOverTransfer);
     return;
   }
-  auto* kernel = partner<nQVLMSRL100::tBufferInputStreamKernelModeSupervisor>(settings_.kernelStreamPrimitiveID, status);
+  auto* kernel =
+      partner<nQVLMSRL100::tBufferInputStreamKernelModeSupervisor>(settings_.kernelStreamPrimitiveID, status);
   // Through the page-locked buffer, one fill at a time.
   for (u32 done = 0; done < count && status.isNotFatal();) {
     const u32 room = static_cast<u32>(pageLocked_.size());

@@ -21,7 +21,9 @@ class QV_FRAMEWORK_API tNetworkProxyPrimitiveSettings final
   static const char* getOutputStreamNetworkDispatcherPrimitiveSupervisorClassName() {
     return "nQVMSRL100::tOutputStreamNetworkDispatcherPrimitiveSupervisor";
   }
-  const char* getSupervisorClassName() const override { return getOutputStreamNetworkProxyPrimitiveSupervisorClassName(); }
+  const char* getSupervisorClassName() const override {
+    return getOutputStreamNetworkProxyPrimitiveSupervisorClassName();
+  }
 
   void setDispatcherName(const char* name, nQVMDBG100::tStatus2& s) { set(dispatcherName, name, s); }
   void setHostName(const char* name, nQVMDBG100::tStatus2& s) { set(hostName, name, s); }

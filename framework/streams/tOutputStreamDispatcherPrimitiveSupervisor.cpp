@@ -73,8 +73,8 @@ void tOutputStreamDispatcherPrimitiveSupervisor::control(u32, nQVMRL100::tFixedS
   if (status.isNotFatal()) raise(status, nQVMRL100::kStatusNotOffered);
 }
 
-u32 tOutputStreamDispatcherPrimitiveSupervisor::forward(u32 count, u32 channelCount, const void* data,
-                                                        const void* tags, nQVMDBG100::tStatus2& status) {
+u32 tOutputStreamDispatcherPrimitiveSupervisor::forward(u32 count, u32 channelCount, const void* data, const void* tags,
+                                                        nQVMDBG100::tStatus2& status) {
   auto* stream = partner<nQVMSRL100::iOutputStream>(linked_, status);
   return stream ? stream->write(count, channelCount, data, tags, status) : 0;
 }

@@ -21,8 +21,8 @@ class QV_FRAMEWORK_API tOutputStreamDispatcherPrimitiveSupervisor final : public
                nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
 
   // Writes through the dispatcher of that name; -50004 when no committed dispatcher has it.
-  static u32 dispatch(const nQVPAL100::tString& name, u32 count, u32 channelCount, const void* data,
-                      const void* tags, nQVMDBG100::tStatus2& status);
+  static u32 dispatch(const nQVPAL100::tString& name, u32 count, u32 channelCount, const void* data, const void* tags,
+                      nQVMDBG100::tStatus2& status);
 
  private:
   const char* component() const override { return "qvlmsu"; }

@@ -64,6 +64,7 @@ class tStreamSettings : public nQVMRL100::tPrimitiveSettings, public virtual iSt
     D::visitFields(static_cast<D&>(*this), field);
     nQVMRL100::tPrimitiveSettings::readExternal(reader, status);
   }
+
  protected:
   static void set(u32& field, u32 value, nQVMDBG100::tStatus2& status) {
     if (status.isNotFatal()) field = value;

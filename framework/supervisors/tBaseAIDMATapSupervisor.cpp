@@ -4,7 +4,8 @@
 #include "framework/supervisors/tBaseAIDeviceFIFOSupervisor.h"
 
 namespace nQVTNR100 {
-void tBaseAIDMATapSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) {
+void tBaseAIDMATapSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
+                                            nQVMDBG100::tStatus2& status) {
   const nQVMRL110::tSettingsWire wire(settings, status);
   auto r = wire.reader();
   nQVMRL100::tGeneralIdentifier identifier;

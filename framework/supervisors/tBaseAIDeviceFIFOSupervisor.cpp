@@ -31,7 +31,9 @@ void tBaseAIDeviceFIFOSupervisor::control(u32, nQVMRL100::tFixedSizeControlParam
   if (status.isNotFatal()) raise(status, nQVMRL100::kStatusNotOffered);
 }
 
-void tBaseAIDeviceFIFOSupervisor::clear() const { chip_.write(nAIChainRegisters::kStrobe, nAIChainRegisters::kStrobeFIFOClear); }
+void tBaseAIDeviceFIFOSupervisor::clear() const {
+  chip_.write(nAIChainRegisters::kStrobe, nAIChainRegisters::kStrobeFIFOClear);
+}
 
 bool tBaseAIDeviceFIFOSupervisor::hasOverflowed() const {
   return chip_.read(nAIChainRegisters::kStatus) & nQVZRK200::tMemMappedZRK::kAIStatusFIFOOverflow;

@@ -19,8 +19,7 @@ void tBaseAIInterruptTapSupervisor::applySettings(const nQVMRL100::iPrimitiveSet
 }
 
 void tBaseAIInterruptTapSupervisor::control(u32, nQVMRL100::tFixedSizeControlParameterBlock*,
-                                            nQVMRL100::tFixedSizeControlParameterBlock*,
-                                            nQVMDBG100::tStatus2& status) {
+                                            nQVMRL100::tFixedSizeControlParameterBlock*, nQVMDBG100::tStatus2& status) {
   if (status.isNotFatal()) raise(status, nQVMRL100::kStatusNotOffered);
 }
 

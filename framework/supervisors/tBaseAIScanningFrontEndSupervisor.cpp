@@ -38,7 +38,8 @@ void tBaseAIScanningFrontEndSupervisor::applySettings(const nQVMRL100::iPrimitiv
   if (status.isFatal()) return;
   nQVPAL100::tVector<tEntry> entries;
   if (!r.canHold(count, nQVORB100::eValueKind::kU32) || !entries.reserve(count)) {
-    raise(status, r.canHold(count, nQVORB100::eValueKind::kU32) ? nQVPAL100::kStatusMemoryFull : nQVORB100::kStatusEndOfInput);
+    raise(status,
+          r.canHold(count, nQVORB100::eValueKind::kU32) ? nQVPAL100::kStatusMemoryFull : nQVORB100::kStatusEndOfInput);
     return;
   }
   for (u32 i = 0; i < count && status.isNotFatal(); ++i) {

@@ -15,7 +15,7 @@ class QV_FRAMEWORK_API tBaseAIScanningFrontEndSupervisor final : public tBaseAIC
   struct tEntry {
     u32 positive;
     u32 negative;
-    f64 low;   // volts
+    f64 low;  // volts
     f64 high;
   };
 

@@ -21,7 +21,8 @@ void tBaseAISubsystemSupervisor::commit(nQVMDBG100::tStatus2& status) {
 
 void tBaseAISubsystemSupervisor::uncommit(nQVMDBG100::tStatus2&) {
   if (prepared_) {
-    if (auto* frontEnd = findPart<tBaseAIScanningFrontEndSupervisor>(eAIChainPart::kScanningFrontEnd)) frontEnd->clear();
+    if (auto* frontEnd = findPart<tBaseAIScanningFrontEndSupervisor>(eAIChainPart::kScanningFrontEnd))
+      frontEnd->clear();
   }
   prepared_ = armed_ = false;
 }

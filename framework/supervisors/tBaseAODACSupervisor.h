@@ -7,9 +7,9 @@
 // Settings: the wire form of the library's AO DAC record; a channel above 1: -50003. Controls: 1
 // starts the DAC, 4 stops it; any other: -50256. Writes need a started DAC (-50150) and take
 // 16-bit codes.
+#include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/streams/iOutputStream.h"
 #include "framework/supervisors/tDeviceWindow.h"
-#include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/supervisors/tSupervisorBase.h"
 
 namespace nQVTNR100 {

@@ -11,7 +11,8 @@ bool isLocalHost(const char* host, nQVMDBG100::tStatus2& status) {
   return local;
 }
 
-bool buildPipelineName(nQVPAL100::tString& text, const char* prefix, const char* middle, const nQVORB100::tGUID& device) {
+bool buildPipelineName(nQVPAL100::tString& text, const char* prefix, const char* middle,
+                       const nQVORB100::tGUID& device) {
   char guid[40];
   device.toText(guid);
   text.clear();

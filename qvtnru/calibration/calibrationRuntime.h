@@ -9,12 +9,12 @@
 #include "qvtnru/support/raise.h"
 
 namespace nQVTNR100 {
-inline constexpr i32 kStatusNoRuntime = -223748;         // the runtime or change list is missing
+inline constexpr i32 kStatusNoRuntime = -223748;  // the runtime or change list is missing
 inline constexpr i32 kStatusReservedElsewhereCal = -200324;
-inline constexpr i32 kStatusProxyMissing = -88999;      // a stream supervisor missing or of the wrong class
-inline constexpr i32 kStatusNotCreated = -50150;        // the manager holds no runtime
-inline constexpr i32 kStatusNotHeld = -50004;           // no such bag, runtime or stream
-inline constexpr i32 kStatusOutOfRange = -50003;        // a caldac number outside every bag
+inline constexpr i32 kStatusProxyMissing = -88999;  // a stream supervisor missing or of the wrong class
+inline constexpr i32 kStatusNotCreated = -50150;    // the manager holds no runtime
+inline constexpr i32 kStatusNotHeld = -50004;       // no such bag, runtime or stream
+inline constexpr i32 kStatusOutOfRange = -50003;    // a caldac number outside every bag
 inline constexpr i32 kStatusCountTooLarge = -50175;
 
 // The environments: user mode, kernel mode, and the network proxy's (1, 10).
@@ -31,7 +31,8 @@ bool isLocalHost(const char* host, nQVMDBG100::tStatus2& status);
 
 // text := prefix, then middle and "::" (when middle is not null), then the GUID's text form; false
 // when the text cannot be built.
-bool buildPipelineName(nQVPAL100::tString& text, const char* prefix, const char* middle, const nQVORB100::tGUID& device);
+bool buildPipelineName(nQVPAL100::tString& text, const char* prefix, const char* middle,
+                       const nQVORB100::tGUID& device);
 
 // The code of `local`, raised into `target` at the source and line given; it takes effect by the
 // raise rule (over 0, or as an error over a warning).

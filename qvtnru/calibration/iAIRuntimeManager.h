@@ -17,8 +17,8 @@ class iAIRuntimeManager {
   virtual void configureScan(u32 firstInput, u32 secondInput, const tExactInterval* range, u32 scanWord, u32 divisor,
                              u32 samples, const nQVPAL100::tVector<u32>& channels, nQVMDBG100::tStatus2& status,
                              u32 entryWord7, u32 entryWord9) = 0;
-  virtual void configureChannel(u32 firstInput, u32 secondInput, const tExactInterval* range, u32 scanWord,
-                                u32 divisor, u32 samples, nQVMDBG100::tStatus2& status, u32 entryWord7, u32 channel,
+  virtual void configureChannel(u32 firstInput, u32 secondInput, const tExactInterval* range, u32 scanWord, u32 divisor,
+                                u32 samples, nQVMDBG100::tStatus2& status, u32 entryWord7, u32 channel,
                                 u32 entryWord9) = 0;
   // One complete acquisition into `buffer` (room for samples x channels samples); the scans read.
   virtual u32 readRaw(u8* buffer, nQVMDBG100::tStatus2& status) = 0;

@@ -33,12 +33,12 @@ struct tStep {
   u32 code;
   u32 stage;  // start: the stage reached; stop: the stage whose row it is
   bool dmaOnly;
-  i32 line;   // stop: the source line a code it raises carries
+  i32 line;  // stop: the source line a code it raises carries
 };
 constexpr tStep kStartSteps[] = {
-    {tManager::kSubsystem, 1, 2, false, 0},        {tManager::kDMATap, 1, 3, true, 0},
+    {tManager::kSubsystem, 1, 2, false, 0},          {tManager::kDMATap, 1, 3, true, 0},
     {tManager::kTransferCoordinator, 1, 4, true, 0}, {tManager::kUserModeStream, 1, 5, false, 0},
-    {tManager::kUserModeStream, 2, 6, false, 0},   {tManager::kSubsystem, 4100, 7, false, 0},
+    {tManager::kUserModeStream, 2, 6, false, 0},     {tManager::kSubsystem, 4100, 7, false, 0},
     {tManager::kTransferCoordinator, 2, 8, true, 0}, {tManager::kDMATap, 2, 9, true, 0},
     {tManager::kSubsystem, 2, 10, false, 0},
 };
@@ -82,9 +82,7 @@ tAIRuntimeManager::~tAIRuntimeManager() {
   delete proxy_;
 }
 
-bool tAIRuntimeManager::isRemote(nQVMDBG100::tStatus2& status) const {
-  return !isLocalHost(host_.c_str(), status);
-}
+bool tAIRuntimeManager::isRemote(nQVMDBG100::tStatus2& status) const { return !isLocalHost(host_.c_str(), status); }
 
 u32 tAIRuntimeManager::sampleWidth() const { return board_->ai->fifo->sampleWidthBytes; }
 
@@ -127,22 +125,23 @@ void tAIRuntimeManager::open(nQVMDBG100::tStatus2& status) {
   userStream_.setRuntimePrimitiveID(ids_[kUserModeStream], status);
   userStream_.setKernelPrimitiveID(ids_[kKernelModeStream], status);
   kernelStream_.setRuntimePrimitiveID(ids_[kKernelModeStream], status);
+  // Every record has its ID, also those of the transfer the board does not use.
+  interruptTap_.setRuntimePrimitiveID(ids_[kInterruptTap], status);
+  aiDMATap_.setRuntimePrimitiveID(ids_[kAIDMATap], status);
+  dmaTap_.setRuntimePrimitiveID(ids_[kDMATap], status);
+  coordinator_.setRuntimePrimitiveID(ids_[kTransferCoordinator], status);
   networkProxy_.setRuntimePrimitiveID(ids_[kNetworkProxy], status);
   networkDispatcher_.setRuntimePrimitiveID(ids_[kNetworkDispatcher], status);
   configureNetwork(status);
   if (interruptTransfer_) {
-    interruptTap_.setRuntimePrimitiveID(ids_[kInterruptTap], status);
     interruptTap_.identifier = identifiers[6];
     interruptTap_.runtimeBufferStreamKernelModePrimitiveID = ids_[kKernelModeStream];
     interruptTap_.runtimeDeviceFIFOPrimitiveID = ids_[kDeviceFIFO];
   } else {
-    aiDMATap_.setRuntimePrimitiveID(ids_[kAIDMATap], status);
     aiDMATap_.identifier = identifiers[5];
     aiDMATap_.runtimeDMATapPrimitiveID = ids_[kDMATap];
     aiDMATap_.runtimeDeviceFIFOPrimitiveID = ids_[kDeviceFIFO];
     aiDMATap_.runtimeDMATransferCoordinatorPrimitiveID = ids_[kTransferCoordinator];
-    dmaTap_.setRuntimePrimitiveID(ids_[kDMATap], status);
-    coordinator_.setRuntimePrimitiveID(ids_[kTransferCoordinator], status);
     coordinator_.setRuntimeBufferStreamKernelModePrimitiveID(ids_[kKernelModeStream], status);
   }
   configureStreams(status);
@@ -177,11 +176,10 @@ void tAIRuntimeManager::configureStreams(nQVMDBG100::tStatus2& status) {
     i32 value;
   };
   const tPosition timing[] = {
-      {timing_.value3, 3},   {timing_.value7, 0},   {timing_.value8, -1},  {timing_.value9, 1},
-      {timing_.value14, 0},  {timing_.value15, -1}, {timing_.value16, -1}, {timing_.value17, -1},
-      {timing_.value18, 19}, {timing_.value19, -1}, {timing_.value20, -1}, {timing_.value21, -1},
-      {timing_.value22, 0},  {timing_.value23, -1}, {timing_.value31, 0},  {timing_.value32, -1},
-      {timing_.value33, -1}, {timing_.value34, -1}, {timing_.value35, 2},
+      {timing_.value3, 3},   {timing_.value7, 0},   {timing_.value8, -1},  {timing_.value9, 1},   {timing_.value14, 0},
+      {timing_.value15, -1}, {timing_.value16, -1}, {timing_.value17, -1}, {timing_.value18, 19}, {timing_.value19, -1},
+      {timing_.value20, -1}, {timing_.value21, -1}, {timing_.value22, 0},  {timing_.value23, -1}, {timing_.value31, 0},
+      {timing_.value32, -1}, {timing_.value33, -1}, {timing_.value34, -1}, {timing_.value35, 2},
   };
   if (status.isNotFatal()) timing_.value2 = 1;
   for (const tPosition& p : timing)
@@ -253,12 +251,14 @@ void tAIRuntimeManager::addChain(nQVMDBG100::tStatus2& status) {
     changeList_->add(aiDMATap_, classes[kAIDMATapSupervisor], kernel_, status);
   }
   if (isRemote(status)) {
-    changeList_->add(networkDispatcher_,
-                     nQVMSRL100::tNetworkProxyPrimitiveSettings::getBufferInputStreamNetworkDispatcherPrimitiveSupervisorClassName(),
-                     user_, status);
-    changeList_->add(networkProxy_,
-                     nQVMSRL100::tNetworkProxyPrimitiveSettings::getBufferInputStreamNetworkProxyPrimitiveSupervisorClassName(),
-                     network, status);
+    changeList_->add(
+        networkDispatcher_,
+        nQVMSRL100::tNetworkProxyPrimitiveSettings::getBufferInputStreamNetworkDispatcherPrimitiveSupervisorClassName(),
+        user_, status);
+    changeList_->add(
+        networkProxy_,
+        nQVMSRL100::tNetworkProxyPrimitiveSettings::getBufferInputStreamNetworkProxyPrimitiveSupervisorClassName(),
+        network, status);
   }
 }
 
@@ -275,8 +275,10 @@ void tAIRuntimeManager::close(nQVMDBG100::tStatus2& status) {
     return;
   }
   for (ePrimitive p : kIDOrder)
-    if (ids_[p] != 0xFFFFFFFF) onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) { runtime_->removePrimitive(ids_[p], local); });
-  onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) { nQVMRL110::tRuntimeFactory::destroyRuntime(runtime_, local); });
+    if (ids_[p] != 0xFFFFFFFF)
+      onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) { runtime_->removePrimitive(ids_[p], local); });
+  onOwnStatus(status,
+              [&](nQVMDBG100::tStatus2& local) { nQVMRL110::tRuntimeFactory::destroyRuntime(runtime_, local); });
   runtime_ = nullptr;
 }
 

@@ -53,8 +53,8 @@ class tAIRuntimeManager final : public tBufferManagedAIRuntimeManager {
   void open(nQVMDBG100::tStatus2& status) override;
   void close(nQVMDBG100::tStatus2& status) override;
   void configureScan(u32 firstInput, u32 secondInput, const tExactInterval* range, u32 scanWord, u32 divisor,
-                     u32 samples, const nQVPAL100::tVector<u32>& channels, nQVMDBG100::tStatus2& status,
-                     u32 entryWord7, u32 entryWord9) override;
+                     u32 samples, const nQVPAL100::tVector<u32>& channels, nQVMDBG100::tStatus2& status, u32 entryWord7,
+                     u32 entryWord9) override;
   void configureChannel(u32 firstInput, u32 secondInput, const tExactInterval* range, u32 scanWord, u32 divisor,
                         u32 samples, nQVMDBG100::tStatus2& status, u32 entryWord7, u32 channel,
                         u32 entryWord9) override;

@@ -148,12 +148,14 @@ void tAORuntimeManager::buildPipeline(u32 channel, tChannel& c, nQVMDBG100::tSta
       s->setDispatcherName(name.c_str(), status);
     }
     const nQVMRL100::tEnvironmentID network(kUserEnvironment, kNetworkProxyValue, status);
-    c.changeList->add(c.networkDispatcher,
-                      nQVMSRL100::tNetworkProxyPrimitiveSettings::getOutputStreamNetworkDispatcherPrimitiveSupervisorClassName(),
-                      kernel_, status);
-    c.changeList->add(c.networkProxy,
-                      nQVMSRL100::tNetworkProxyPrimitiveSettings::getOutputStreamNetworkProxyPrimitiveSupervisorClassName(),
-                      network, status);
+    c.changeList->add(
+        c.networkDispatcher,
+        nQVMSRL100::tNetworkProxyPrimitiveSettings::getOutputStreamNetworkDispatcherPrimitiveSupervisorClassName(),
+        kernel_, status);
+    c.changeList->add(
+        c.networkProxy,
+        nQVMSRL100::tNetworkProxyPrimitiveSettings::getOutputStreamNetworkProxyPrimitiveSupervisorClassName(), network,
+        status);
     return;
   }
   c.proxy.setRuntimePrimitiveID(c.proxyID, status);
@@ -161,10 +163,12 @@ void tAORuntimeManager::buildPipeline(u32 channel, tChannel& c, nQVMDBG100::tSta
   c.dispatcher.setRuntimeLinkedStreamPrimitiveID(c.dacID, status);
   c.proxy.setDispatcherName(name.c_str(), status);
   c.dispatcher.setDispatcherName(name.c_str(), status);
-  c.changeList->add(c.dispatcher,
-                    nQVLMSRL100::tUserKernelProxyPrimitiveSettings::getOutputStreamDispatcherPrimitiveSupervisorClassName(),
-                    kernel_, status);
-  c.changeList->add(c.proxy, nQVLMSRL100::tUserKernelProxyPrimitiveSettings::getOutputStreamProxyPrimitiveSupervisorClassName(),
+  c.changeList->add(
+      c.dispatcher,
+      nQVLMSRL100::tUserKernelProxyPrimitiveSettings::getOutputStreamDispatcherPrimitiveSupervisorClassName(), kernel_,
+      status);
+  c.changeList->add(c.proxy,
+                    nQVLMSRL100::tUserKernelProxyPrimitiveSettings::getOutputStreamProxyPrimitiveSupervisorClassName(),
                     user_, status);
 }
 
@@ -198,11 +202,13 @@ void tAORuntimeManager::startChannel(tChannel* c, nQVMDBG100::tStatus2& status) 
 
 void tAORuntimeManager::setUpGroundReference(nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (groundReferenceChanges_) nQVMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(groundReferenceChanges_, status);
+  if (groundReferenceChanges_)
+    nQVMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(groundReferenceChanges_, status);
   groundReferenceChanges_ = nQVMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
   groundReferenceID_ = runtime_->newPrimitiveID(status);
   if (status.isFatal()) return;
-  groundReference_.identifier = nQVMRL100::tGeneralIdentifier(device_, primitiveKindName(kKindAOGroundRef).c_str(), 0, status);
+  groundReference_.identifier =
+      nQVMRL100::tGeneralIdentifier(device_, primitiveKindName(kKindAOGroundRef).c_str(), 0, status);
   groundReference_.groundReference = 0;
   groundReference_.setRuntimePrimitiveID(groundReferenceID_, status);
   groundReferenceChanges_->add(groundReference_, aoClass(kAOGroundRefSupervisor), kernel_, status);
@@ -262,10 +268,12 @@ void tAORuntimeManager::teardown(nQVMDBG100::tStatus2& status) {
     for (tChannel* c : channels_) {
       if (!c) continue;
       for (u32 id : {c->proxyID, c->dispatcherID, c->dacID})
-        if (id != 0xFFFFFFFF) onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) { runtime_->removePrimitive(id, local); });
+        if (id != 0xFFFFFFFF)
+          onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) { runtime_->removePrimitive(id, local); });
       c->stream = nullptr;
     }
-    onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) { nQVMRL110::tRuntimeFactory::destroyRuntime(runtime_, local); });
+    onOwnStatus(status,
+                [&](nQVMDBG100::tStatus2& local) { nQVMRL110::tRuntimeFactory::destroyRuntime(runtime_, local); });
   }
   state_ = kNoRuntime;
 }

@@ -52,8 +52,9 @@ void tBufferManagedAIRuntimeManager::prepareBuffer(u32 samples, u32 channels, co
   capacity_ = 0;
   if (status.isFatal()) return;
   i32 allocation = 0;
-  buffer_ = needed <= 0xFFFFFFFFu ? static_cast<u8*>(nQVPAL100::memAllocate(static_cast<std::size_t>(needed), &allocation))
-                                  : nullptr;
+  buffer_ = needed <= 0xFFFFFFFFu
+                ? static_cast<u8*>(nQVPAL100::memAllocate(static_cast<std::size_t>(needed), &allocation))
+                : nullptr;
   if (!buffer_) {
     QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
     return;
@@ -67,7 +68,8 @@ void tBufferManagedAIRuntimeManager::readAverages(f64* out, nQVMDBG100::tStatus2
   for (u32 c = 0; c < channelCount_; ++c) {
     f64 sum = 0.0;
     if (status.isNotFatal() && buffer_)
-      for (u32 k = 0; k < samplesPerChannel_; ++k) sum += element(buffer_, c + k * channelCount_, sampleSize_, bipolar_);
+      for (u32 k = 0; k < samplesPerChannel_; ++k)
+        sum += element(buffer_, c + k * channelCount_, sampleSize_, bipolar_);
     out[c] = status.isFatal() || samplesPerChannel_ == 0 ? 0.0 : sum / samplesPerChannel_;
   }
 }

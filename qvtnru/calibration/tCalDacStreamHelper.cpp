@@ -68,7 +68,8 @@ void tCalDacStreamHelper::addBag(const char* bagName, nQVMDBG100::tStatus2& stat
   }
 }
 
-void tCalDacStreamHelper::addPipeline(const tBag& bag, const nQVPAL100::tString& pipeline, nQVMDBG100::tStatus2& status) {
+void tCalDacStreamHelper::addPipeline(const tBag& bag, const nQVPAL100::tString& pipeline,
+                                      nQVMDBG100::tStatus2& status) {
   const nQVMRL100::tEnvironmentID kernel(kKernelEnvironment, 0, status);
   if (isLocalHost(host_.c_str(), status)) {
     nQVLMSRL100::tUserKernelProxyPrimitiveSettings proxy, dispatcher;
@@ -78,10 +79,12 @@ void tCalDacStreamHelper::addPipeline(const tBag& bag, const nQVPAL100::tString&
     proxy.setDispatcherName(pipeline.c_str(), status);
     dispatcher.setDispatcherName(pipeline.c_str(), status);
     const nQVMRL100::tEnvironmentID user(kUserEnvironment, 0, status);
-    changeList_->add(dispatcher,
-                     nQVLMSRL100::tUserKernelProxyPrimitiveSettings::getOutputStreamDispatcherPrimitiveSupervisorClassName(),
-                     kernel, status);
-    changeList_->add(proxy, nQVLMSRL100::tUserKernelProxyPrimitiveSettings::getOutputStreamProxyPrimitiveSupervisorClassName(),
+    changeList_->add(
+        dispatcher,
+        nQVLMSRL100::tUserKernelProxyPrimitiveSettings::getOutputStreamDispatcherPrimitiveSupervisorClassName(), kernel,
+        status);
+    changeList_->add(proxy,
+                     nQVLMSRL100::tUserKernelProxyPrimitiveSettings::getOutputStreamProxyPrimitiveSupervisorClassName(),
                      user, status);
     return;
   }
@@ -95,11 +98,13 @@ void tCalDacStreamHelper::addPipeline(const tBag& bag, const nQVPAL100::tString&
     s->setRawDataWidth(2, status);
   }
   const nQVMRL100::tEnvironmentID network(kUserEnvironment, kNetworkProxyValue, status);
-  changeList_->add(dispatcher,
-                   nQVMSRL100::tNetworkProxyPrimitiveSettings::getOutputStreamNetworkDispatcherPrimitiveSupervisorClassName(),
-                   kernel, status);
-  changeList_->add(proxy, nQVMSRL100::tNetworkProxyPrimitiveSettings::getOutputStreamNetworkProxyPrimitiveSupervisorClassName(),
-                   network, status);
+  changeList_->add(
+      dispatcher,
+      nQVMSRL100::tNetworkProxyPrimitiveSettings::getOutputStreamNetworkDispatcherPrimitiveSupervisorClassName(),
+      kernel, status);
+  changeList_->add(
+      proxy, nQVMSRL100::tNetworkProxyPrimitiveSettings::getOutputStreamNetworkProxyPrimitiveSupervisorClassName(),
+      network, status);
 }
 
 nQVMSRL100::iOutputStream* tCalDacStreamHelper::getBagStream(const char* bagName, nQVMDBG100::tStatus2& status) {
@@ -112,7 +117,8 @@ nQVMSRL100::iOutputStream* tCalDacStreamHelper::getBagStream(const char* bagName
   }
   if (!bag->stream) {
     nQVMRL100::iPrimitiveSupervisor* supervisor = runtime_->getPrimitiveSupervisor(bag->proxyID, status);
-    nQVMSRL100::iOutputStreamPrimitiveSupervisor* proxy = tAORuntimeManager::castToOutputStreamSupervisor(supervisor, status);
+    nQVMSRL100::iOutputStreamPrimitiveSupervisor* proxy =
+        tAORuntimeManager::castToOutputStreamSupervisor(supervisor, status);
     if (proxy) bag->stream = proxy->getStream(status);
     if (!bag->stream && status.isNotFatal()) raiseAt(status, kStatusNotHeld, kSource, 249);
   }

@@ -143,7 +143,8 @@ void tSerialDACRuntimeManager::close(nQVMDBG100::tStatus2& status) {
   if (reserved) onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) { runtime_->unreserve(local); });
   if (reserved || state == nQVMRL110::kStateNotReserved)
     onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) { helper_.removeAll(local); });
-  onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) { nQVMRL110::tRuntimeFactory::destroyRuntime(runtime_, local); });
+  onOwnStatus(status,
+              [&](nQVMDBG100::tStatus2& local) { nQVMRL110::tRuntimeFactory::destroyRuntime(runtime_, local); });
   onOwnStatus(status, [&](nQVMDBG100::tStatus2& local) {
     if (changeList_) nQVMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changeList_, local);
   });

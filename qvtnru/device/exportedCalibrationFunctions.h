@@ -19,4 +19,4 @@ QV_EXPORT i32 writeCaldac(const char* deviceName, i32 index, u16 value);
 namespace nQVTNR100 {
 // Start-up's end of the hardware configuration the exports share: given back at unload.
 void releaseExportsHardwareConfiguration();
-}
+}  // namespace nQVTNR100

@@ -66,7 +66,7 @@ TEST_F(ExportedCalibrationFunctions, WriteCaldacByIndex) {
     i32 code;
     i32 caldac;  // 0: nothing written
   };
-  const tCase cases[] = {{0, 0, 20}, {13, 0, 33}, {14, 0, 36}, {23, 0, 45}, {24, 0, 46},
+  const tCase cases[] = {{0, 0, 20},  {13, 0, 33},     {14, 0, 36},     {23, 0, 45},      {24, 0, 46},
                          {33, 0, 55}, {34, -50003, 0}, {-1, -50003, 0}, {1000, -50003, 0}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.index);

@@ -1,13 +1,12 @@
 // The calibration circuit: caldacs on window 2, the multiplexer's conversions and the trims each
 // caldac applies.
-#include "emulator/tCalibrationCircuit.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/busAccess.h"
 #include "framework/zrk/tMemMappedZRK.h"
 
@@ -91,7 +90,7 @@ TEST_F(CalibrationCircuit, CaldacsLatchTheirOwnWidthThroughTheWindowAndDropOther
 TEST_F(CalibrationCircuit, ConversionsMeasureTheScanMemoryInTurn) {
   board->setInputVoltage(0, 2.0);
   board->setInputVoltage(8, -0.5);
-  append(0, 8, 5'000'000, false);   // 2.5 V differential on +-5 V
+  append(0, 8, 5'000'000, false);                             // 2.5 V differential on +-5 V
   append(kInputReference, kInputAIGround, 10'000'000, true);  // 5 V on 0 .. 10 V
   EXPECT_EQ(get(tMap::kScanAppend), 2);
   EXPECT_EQ(convertAndRead(), 16384);
@@ -132,11 +131,16 @@ TEST_F(CalibrationCircuit, EachAITrimMovesTheReadingByItsAmount) {
     f64 delta;
   };
   const tCase cases[] = {
-      {20, &bipolar, 13107.2 * 10 * 4e-5},  {21, &bipolar, 13107.2 * 10 * 2.5e-6},
-      {22, &bipolar, 10 * 20e-6 * 2 * 3276.8}, {23, &bipolar, 10 * 1.25e-6 * 2 * 3276.8},
-      {24, &bipolar, 10 * 1.2e-3 * 3276.8},  {25, &bipolar, 10 * 75e-6 * 3276.8},
-      {32, &unipolar, 10 * 0.6e-3 * 6553.6}, {33, &unipolar, 10 * 37.5e-6 * 6553.6},
-      {32, &bipolar, 0.0},                   {26, &bipolar, 0.0},
+      {20, &bipolar, 13107.2 * 10 * 4e-5},
+      {21, &bipolar, 13107.2 * 10 * 2.5e-6},
+      {22, &bipolar, 10 * 20e-6 * 2 * 3276.8},
+      {23, &bipolar, 10 * 1.25e-6 * 2 * 3276.8},
+      {24, &bipolar, 10 * 1.2e-3 * 3276.8},
+      {25, &bipolar, 10 * 75e-6 * 3276.8},
+      {32, &unipolar, 10 * 0.6e-3 * 6553.6},
+      {33, &unipolar, 10 * 37.5e-6 * 6553.6},
+      {32, &bipolar, 0.0},
+      {26, &bipolar, 0.0},
       {34, &bipolar, 0.0},
   };
   for (const tCase& c : cases) {
@@ -166,9 +170,15 @@ TEST_F(CalibrationCircuit, EachAOTrimMovesTheOutputByItsAmount) {
     f64 delta;
   };
   const tCase cases[] = {
-      {37, 0, 0x4000, 5.0 * 10 * 4e-5},  {38, 0, 0x4000, 5.0 * 10 * 2.5e-6}, {39, 0, 0x4000, 10 * 40e-6},
-      {36, 0, 0x4000, 0.0},              {36, 0, 0xFFFF, 10 * 0.02 * lsb},   {47, 1, 0x4000, 5.0 * 10 * 4e-5},
-      {49, 1, 0x0000, 10 * 40e-6},       {46, 1, 0x8000, 10 * 0.02 * lsb},   {37, 1, 0x4000, 0.0},
+      {37, 0, 0x4000, 5.0 * 10 * 4e-5},
+      {38, 0, 0x4000, 5.0 * 10 * 2.5e-6},
+      {39, 0, 0x4000, 10 * 40e-6},
+      {36, 0, 0x4000, 0.0},
+      {36, 0, 0xFFFF, 10 * 0.02 * lsb},
+      {47, 1, 0x4000, 5.0 * 10 * 4e-5},
+      {49, 1, 0x0000, 10 * 40e-6},
+      {46, 1, 0x8000, 10 * 0.02 * lsb},
+      {37, 1, 0x4000, 0.0},
   };
   const tConverterErrors none{};
   for (const tCase& c : cases) {

@@ -11,13 +11,13 @@
 #include "framework/orb/tClass.h"
 #include "framework/pal/clock.h"
 #include "framework/streams/iBufferInputStream.h"
+#include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tBufferInputStreamKernelModeSettings.h"
 #include "framework/streams/tBufferInputStreamUserModeSettings.h"
 #include "framework/streams/tDMATapPrimitiveSettings.h"
 #include "framework/streams/tDMATapPrimitiveSupervisor.h"
 #include "framework/streams/tDMATransferCoordinatorPrimitiveSettingsEx.h"
 #include "framework/streams/tDMATransferCoordinatorPrimitiveSupervisor.h"
-#include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tUserKernelProxyPrimitiveSettings.h"
 #include "framework/supervisors/frameworkSupervisors.h"
 #include "framework/supervisors/tSupervisorBase.h"
@@ -259,7 +259,8 @@ TEST(OutputStreamPipeline, ProxyWritesReachTheLinkedStreamThroughTheDispatcherOf
   changes->add(dispatcher, dispatcher.getOutputStreamDispatcherPrimitiveSupervisorClassName(), environment(2), status);
   changes->add(proxy, proxy.getOutputStreamProxyPrimitiveSupervisorClassName(), environment(1), status);
   runtime->apply(*changes, status);
-  auto* out = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(runtime->getPrimitiveSupervisor(proxyID, status));
+  auto* out =
+      nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(runtime->getPrimitiveSupervisor(proxyID, status));
   ASSERT_NE(out, nullptr);
   const u32 values[] = {5, 6};
   const i32 tags[] = {21, 22};

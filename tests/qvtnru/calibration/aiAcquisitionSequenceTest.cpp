@@ -133,11 +133,9 @@ TEST_F(AIAcquisitionSequence, StreamAnswersReachTheCaller) {
     i32 line;
   };
   const tCase cases[] = {
-      {4, -200010, -201188, 435},  // a timeout
-      {4, -200361, -201188, 435},
-      {8, 200010, 0, 0},           // the timeout warning with every scan read
-      {4, 200010, 200010, 0},
-      {4, -5, -5, 0},
+      {4, -200010, -201188, 435},                     // a timeout
+      {4, -200361, -201188, 435}, {8, 200010, 0, 0},  // the timeout warning with every scan read
+      {4, 200010, 200010, 0},     {4, -5, -5, 0},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.code);

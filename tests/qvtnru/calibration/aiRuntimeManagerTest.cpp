@@ -1,8 +1,7 @@
 // The AI calibration runtime manager on emulated boards, through the framework's AI chain: what it
 // reads, the records it fills, its runtime's life and the device it holds.
-#include "qvtnru/calibration/tAIRuntimeManager.h"
-
 #include "calibrationBench.h"
+#include "qvtnru/calibration/tAIRuntimeManager.h"
 
 using namespace nQVTNR100;
 using nQVMDBG100::tStatus2;

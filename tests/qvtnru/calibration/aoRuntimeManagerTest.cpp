@@ -1,8 +1,7 @@
 // The AO calibration runtime manager on emulated boards: codes through its pipelines to the DACs,
 // the ground reference, its runtime's life and the DACs it holds.
-#include "qvtnru/calibration/tAORuntimeManager.h"
-
 #include "calibrationBench.h"
+#include "qvtnru/calibration/tAORuntimeManager.h"
 #include "recordingSupervisors.h"
 
 using namespace nQVTNR100;
@@ -11,7 +10,7 @@ using nTestSupport::recording;
 
 namespace {
 class AORuntimeManager : public nTestSupport::CalibrationBench {};
-constexpr u32 kWithGroundReference = 0x18B0;  // PCI-7432T
+constexpr u32 kWithGroundReference = 0x18B0;     // PCI-7432T
 constexpr u32 kWithoutGroundReference = 0x28C0;  // PCI-7524
 }  // namespace
 

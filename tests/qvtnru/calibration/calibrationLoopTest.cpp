@@ -82,8 +82,8 @@ TEST_F(CalibrationLoop, CaldacsMoveTheReadingAsTheModelSays) {
     u16 aoCode;
   };
   const tCase cases[] = {
-      {20, 100, 160, &reference, 0},   {21, 0, 255, &reference, 0},     {22, 120, 136, &groundFine, 0},
-      {23, 0, 255, &groundFine, 0},    {24, 120, 136, &ground, 0},      {25, 0, 255, &ground, 0},
+      {20, 100, 160, &reference, 0},      {21, 0, 255, &reference, 0},  {22, 120, 136, &groundFine, 0},
+      {23, 0, 255, &groundFine, 0},       {24, 120, 136, &ground, 0},   {25, 0, 255, &ground, 0},
       {32, 140, 180, &groundUnipolar, 0}, {37, 100, 160, &ao0, 0x4000}, {39, 120, 136, &ao0Fine, 0},
   };
   tStatus2 status;

@@ -1,10 +1,9 @@
 // The serial-DAC runtime manager and its caldac stream helper on emulated boards: caldac numbers to
 // bags, writes through the bags' pipelines, the bag codes, and the bags' life in the runtime.
-#include "qvtnru/calibration/tSerialDACRuntimeManager.h"
-
 #include "calibrationBench.h"
 #include "framework/streams/tNetworkProxyPrimitiveSettings.h"
 #include "framework/streams/tUserKernelProxyPrimitiveSettings.h"
+#include "qvtnru/calibration/tSerialDACRuntimeManager.h"
 #include "qvtnru/device/tEEPROMRuntimeManager.h"
 #include "qvtnru/runtime/tDacBagSettings.h"
 
@@ -240,7 +239,8 @@ TEST_F(CalDacStreamHelper, LocalPipelinesOnceEach) {
   const auto* dispatcher =
       nQVORB100::castTo<const nQVLMSRL100::tUserKernelProxyPrimitiveSettings>(changes->getChange(4).settings);
   ASSERT_NE(dispatcher, nullptr);
-  EXPECT_TRUE(dispatcher->dispatcherName == (std::string("nQVTNR100::tCalDacStreamHelper::AOChan0CalDacs::") + text).c_str());
+  EXPECT_TRUE(dispatcher->dispatcherName ==
+              (std::string("nQVTNR100::tCalDacStreamHelper::AOChan0CalDacs::") + text).c_str());
   EXPECT_EQ(dispatcher->linkedStreamPrimitiveID, helper.getBagPrimitiveID("AOChan0CalDacs"));
 
   helper.removeAll(status);
