@@ -5,6 +5,7 @@
 
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/runtimeStatus.h"
+#include "framework/mrl/tRemoteRuntime.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
 
@@ -275,8 +276,18 @@ void tRuntime::removeAll(tStatus2& status) {
 iRuntime* tRuntimeFactory::createRuntime(const char* hostName, tStatus2& status) {
   if (status.isFatal()) return nullptr;
   if (!isLocalHost(hostName)) {
-    QV_RAISE(status, nQVMRL100::kStatusNotOffered, nQVMRL100::kRuntimeComponent, nullptr);
-    return nullptr;
+    auto* remote = new tRemoteRuntime(hostName);
+    if (!remote || remote->failed()) {
+      delete remote;
+      status.setCode(nQVPAL100::kStatusMemoryFull);
+      return nullptr;
+    }
+    remote->connect(status);
+    if (status.isFatal()) {
+      delete remote;
+      return nullptr;
+    }
+    return remote;
   }
   auto* runtime = new tRuntime(hostName);
   if (!runtime || runtime->failed()) {
@@ -288,11 +299,10 @@ iRuntime* tRuntimeFactory::createRuntime(const char* hostName, tStatus2& status)
 }
 
 void tRuntimeFactory::destroyRuntime(iRuntime*& runtime, tStatus2& status) {
-  if (auto* own = dynamic_cast<tRuntime*>(runtime)) {
-    tStatus2 local;
-    own->removeAll(local);
-    status.merge(local);
-  }
+  tStatus2 local;
+  if (auto* own = dynamic_cast<tRuntime*>(runtime)) own->removeAll(local);
+  if (auto* remote = dynamic_cast<tRemoteRuntime*>(runtime)) remote->removeAll(local);
+  status.merge(local);
   delete runtime;
   runtime = nullptr;
 }
