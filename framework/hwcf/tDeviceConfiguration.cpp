@@ -1,0 +1,153 @@
+#include "framework/hwcf/tDeviceConfiguration.h"
+
+#include <mutex>
+#include <vector>
+
+#include "framework/mel/caseFold.h"
+#include "framework/pal/memory.h"
+
+namespace nQVMHWCF100 {
+namespace {
+constexpr const char* kComponent = "qvmhwcf";
+
+struct tDeviceEntry {
+  nQVORB100::tGUID device;
+  nQVTVXS100::tCaseInsensitiveBasicString identifier;
+  nQVPAL100::tVector<tPhysicalChannel> channels;
+};
+
+struct tTable {
+  std::mutex lock;
+  std::vector<tDeviceEntry> devices;
+};
+tTable& table() {
+  static tTable t;
+  return t;
+}
+
+bool sameName(std::u16string_view a, std::u16string_view b) { return nQVTVXS100::compareFolded(a, b) == 0; }
+
+// Under the table's lock.
+const tDeviceEntry* findDevice(const nQVORB100::tGUID& device) {
+  for (const tDeviceEntry& e : table().devices)
+    if (e.device == device) return &e;
+  return nullptr;
+}
+const tPhysicalChannel* findChannel(const tDeviceEntry& entry, const nQVPAL100::tWString& name) {
+  for (const tPhysicalChannel& c : entry.channels)
+    if (sameName(c.name.view(), name.view())) return &c;
+  return nullptr;
+}
+bool supports(const tPhysicalChannel& channel, const nQVPAL100::tVector<u32>& usageTypes, u32 matchAny) {
+  u32 found = 0;
+  for (u32 type : usageTypes)
+    for (u32 own : channel.usageTypes)
+      if (own == type) {
+        ++found;
+        break;
+      }
+  return matchAny ? found > 0 : found == usageTypes.size();
+}
+void raise(nQVMDBG100::tStatus2& status, i32 code) { QV_RAISE(status, code, kComponent, nullptr); }
+bool pushName(tNameList& list, std::u16string_view name, nQVMDBG100::tStatus2& status) {
+  nQVTVXS100::tCaseInsensitiveBasicString s(name);
+  if (s.failed() || !list.push_back(std::move(s))) {
+    raise(status, nQVPAL100::kStatusMemoryFull);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void tDeviceConfiguration::expandPortPhysicalChannel(const nQVORB100::tGUID& device, const nQVPAL100::tWString& channel,
+                                                     tNameList& names, nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return;
+  std::lock_guard<std::mutex> hold(table().lock);
+  const tDeviceEntry* entry = findDevice(device);
+  if (!entry) return raise(status, kStatusNoSuchDevice);
+  const tPhysicalChannel* c = findChannel(*entry, channel);
+  if (!c) return;
+  if (c->lines.empty()) {
+    pushName(names, c->name.view(), status);
+    return;
+  }
+  for (const auto& line : c->lines)
+    if (!pushName(names, line.view(), status)) return;
+}
+
+u32 tDeviceConfiguration::getNumLinesInPort(const nQVORB100::tGUID& device, const nQVPAL100::tWString& channel,
+                                            nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return 0;
+  std::lock_guard<std::mutex> hold(table().lock);
+  const tDeviceEntry* entry = findDevice(device);
+  if (!entry) {
+    raise(status, kStatusNoSuchDevice);
+    return 0;
+  }
+  const tPhysicalChannel* c = findChannel(*entry, channel);
+  if (!c) return 0;
+  return c->lines.empty() ? 1 : static_cast<u32>(c->lines.size());
+}
+
+void tDeviceConfiguration::getDeviceIdentifier(const nQVORB100::tGUID& device, nQVPAL100::tWString& identifier,
+                                               nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return;
+  std::lock_guard<std::mutex> hold(table().lock);
+  const tDeviceEntry* entry = findDevice(device);
+  if (!entry) return raise(status, kStatusNoSuchDevice);
+  if (!identifier.assign(entry->identifier.view())) raise(status, nQVPAL100::kStatusMemoryFull);
+}
+
+void tDeviceConfiguration::getFilteredDevicePhysicalChannelsFromUsageType(const nQVPAL100::tWString& identifier,
+                                                                          const nQVPAL100::tVector<u32>& usageTypes,
+                                                                          u32 matchAny, tNameList& fullNames,
+                                                                          tNameList& names,
+                                                                          nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return;
+  std::lock_guard<std::mutex> hold(table().lock);
+  const tDeviceEntry* entry = nullptr;
+  for (const tDeviceEntry& e : table().devices)
+    if (e.identifier == identifier) entry = &e;
+  if (!entry) return raise(status, kStatusNoSuchDevice);
+  for (const tPhysicalChannel& c : entry->channels) {
+    if (!supports(c, usageTypes, matchAny)) continue;
+    nQVPAL100::tWString full(entry->identifier.view());
+    if (!full.append(u'/') || !full.append(c.name.view()) || full.failed()) return raise(status, nQVPAL100::kStatusMemoryFull);
+    if (!pushName(fullNames, full.view(), status) || !pushName(names, c.name.view(), status)) return;
+  }
+}
+
+void tDeviceConfiguration::addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
+                                     const nQVPAL100::tVector<tPhysicalChannel>& channels,
+                                     nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  tDeviceEntry entry{device, nQVTVXS100::tCaseInsensitiveBasicString(identifier), channels};
+  bool failed = entry.identifier.failed() || entry.channels.failed() || entry.channels.size() != channels.size();
+  for (const tPhysicalChannel& c : entry.channels) {
+    failed = failed || c.name.failed() || c.usageTypes.failed() || c.lines.failed();
+    for (const auto& line : c.lines) failed = failed || line.failed();
+  }
+  if (failed) return raise(status, nQVPAL100::kStatusMemoryFull);
+  std::lock_guard<std::mutex> hold(table().lock);
+  try {
+    for (tDeviceEntry& e : table().devices)
+      if (e.device == device) {
+        e = std::move(entry);
+        return;
+      }
+    table().devices.push_back(std::move(entry));
+  } catch (...) {
+    raise(status, nQVPAL100::kStatusMemoryFull);
+  }
+}
+
+void tDeviceConfiguration::removeDevice(const nQVORB100::tGUID& device) {
+  std::lock_guard<std::mutex> hold(table().lock);
+  auto& devices = table().devices;
+  for (auto it = devices.begin(); it != devices.end(); ++it)
+    if (it->device == device) {
+      devices.erase(it);
+      return;
+    }
+}
+}  // namespace nQVMHWCF100

@@ -1,0 +1,47 @@
+#pragma once
+// The hardware configuration's view of the devices: each device's identifier (the name users write,
+// such as "Dev1") and its physical channels with the usage types they support; a port channel lists
+// its lines. The table is process-wide; the host enters the devices it brings up.
+#include "framework/dbg/tStatus2.h"
+#include "framework/mel/tCaseInsensitiveBasicString.h"
+#include "framework/orb/tGUID.h"
+#include "framework/pal/tVector.h"
+
+namespace nQVMHWCF100 {
+using tNameList = nQVPAL100::tVector<nQVTVXS100::tCaseInsensitiveBasicString>;
+
+// No device with that GUID or identifier.
+constexpr i32 kStatusNoSuchDevice = -50004;
+
+struct QV_FRAMEWORK_API tPhysicalChannel {
+  nQVPAL100::tWString name;  // without the device prefix, e.g. "port0/line3"
+  nQVPAL100::tVector<u32> usageTypes;
+  tNameList lines;  // a port's lines, in order; empty on every other channel
+};
+
+class QV_FRAMEWORK_API tDeviceConfiguration {
+ public:
+  // Channel names compare without regard to case.
+  // The channels a name denotes: a port's lines, or the name itself for any other channel of the
+  // device; nothing for a name the device lacks.
+  void expandPortPhysicalChannel(const nQVORB100::tGUID& device, const nQVPAL100::tWString& channel,
+                                 tNameList& names, nQVMDBG100::tStatus2& status) const;
+  // The number of lines the name denotes: a port's line count, 1 for any other channel, 0 for a name
+  // the device lacks.
+  u32 getNumLinesInPort(const nQVORB100::tGUID& device, const nQVPAL100::tWString& channel,
+                        nQVMDBG100::tStatus2& status) const;
+  void getDeviceIdentifier(const nQVORB100::tGUID& device, nQVPAL100::tWString& identifier,
+                           nQVMDBG100::tStatus2& status) const;
+  // The channels of the device named `identifier` that support one of `usageTypes` (matchAny non-zero)
+  // or all of them (0), in the device's order: full names ("Dev1/port0") and names without the prefix.
+  void getFilteredDevicePhysicalChannelsFromUsageType(const nQVPAL100::tWString& identifier,
+                                                      const nQVPAL100::tVector<u32>& usageTypes, u32 matchAny,
+                                                      tNameList& fullNames, tNameList& names,
+                                                      nQVMDBG100::tStatus2& status) const;
+
+  // The host's side: enter (or replace) and withdraw a device.
+  static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
+                        const nQVPAL100::tVector<tPhysicalChannel>& channels, nQVMDBG100::tStatus2& status);
+  static void removeDevice(const nQVORB100::tGUID& device);
+};
+}  // namespace nQVMHWCF100

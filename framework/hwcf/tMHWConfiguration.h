@@ -1,0 +1,27 @@
+#pragma once
+// A session with the hardware configuration of a host, through which device questions are asked.
+#include "framework/hwcf/tDeviceConfiguration.h"
+#include "framework/pal/tBasicString.h"
+
+namespace nQVMHWCF100 {
+class QV_FRAMEWORK_API tMHWConfiguration {
+ public:
+  // A new session for `host` (wide; empty for this host); null under an error or when it cannot
+  // allocate (-50352). `flags` is reserved and 0.
+  static tMHWConfiguration* initialize(const nQVPAL100::tWString& host, u32 flags, nQVMDBG100::tStatus2& status);
+  // Ends the session and frees it; a null session is ignored.
+  static void finalize(tMHWConfiguration* configuration, nQVMDBG100::tStatus2& status);
+
+  // The device configuration of the session; null under an error.
+  tDeviceConfiguration* getDeviceConfiguration(nQVMDBG100::tStatus2& status);
+  const nQVPAL100::tWString& getHost() const { return host_; }
+
+  static void* operator new(std::size_t size) noexcept { return nQVPAL100::memAllocate(size, nullptr); }
+  static void operator delete(void* p) noexcept { nQVPAL100::memFree(p); }
+
+ private:
+  tMHWConfiguration() = default;
+  nQVPAL100::tWString host_;
+  tDeviceConfiguration devices_;
+};
+}  // namespace nQVMHWCF100
