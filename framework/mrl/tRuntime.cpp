@@ -8,6 +8,7 @@
 #include "framework/mrl/tRemoteRuntime.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
+#include "framework/supervisors/frameworkSupervisors.h"
 
 namespace nQVMRL110 {
 namespace {
@@ -122,9 +123,10 @@ void tRuntime::addPrimitive(const nQVMRL100::iRuntimeSpecificationChangeList::tC
     status.setCode(nQVPAL100::kStatusMemoryFull);
     return;
   }
-  // The supervisor, by class name through the broker.
+  // The supervisor, by class name through the broker, or one the framework holds itself.
   i32 code = 0;
   const nQVORB100::tClass* c = nQVORB100::tClass::forName(change.supervisorClassName, code);
+  if (!c && (c = findFrameworkSupervisor(change.supervisorClassName))) code = 0;
   nQVORB100::tObject* object = c ? c->newInstance(code) : nullptr;
   iPrimitiveSupervisor* supervisor = code >= 0 ? nQVORB100::castTo<iPrimitiveSupervisor>(object) : nullptr;
   if (!supervisor) {

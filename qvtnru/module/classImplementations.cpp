@@ -1,6 +1,8 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
 #include "qvtnru/device/tAttributeReflector.h"
+#include "qvtnru/device/tDriverInitializer.h"
+#include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -49,6 +51,8 @@ const tClassImplementationEntry kClassImplementations[] = {
                          nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>),
     // -- AI primitives and supervisors --
     // -- device entry --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverInitializer", nQVTNR100::tDriverInitializer),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tNetworkVersion", nQVTNR100::tNetworkVersion),
     // -- calibration runtime --
     // -- calibrators --
     // -- calibration managers --

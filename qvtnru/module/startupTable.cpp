@@ -1,6 +1,7 @@
 #include "qvtnru/module/startupTable.h"
 
 #include "qvtnru/ai/tAttributeHashes.h"
+#include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/tTopographyCache.h"
 #include "qvtnru/module/classRegistration.h"
@@ -85,6 +86,7 @@ const tStartupStep kStartupTable[] = {
     {"memory-mapped AO supervisor", [] { gAOSupervisor.construct(); }, [] { gAOSupervisor.destroy(); }},
     {"registrations A", &registerGroup<eRegistrationGroup::registrationsA>,
      &withdrawGroup<eRegistrationGroup::registrationsA>},
+    {"network version", &constructNetworkVersion, &destroyNetworkVersion},
     {"registrations B", &startRegistrationsB, &tearDownRegistrationsB},
     {"board upper bounds", &openBoardUpperBounds, nullptr},
     {"expert interfaces", &registerGroup<eRegistrationGroup::expertInterfaces>,
