@@ -1,5 +1,8 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
+#include "qvtnru/calibration/tRemotingCalibrationManager.h"
+#include "qvtnru/calibration/tRemotingCalibrationManagerSettings.h"
+#include "qvtnru/calibration/tRemotingCalibrationManagerSupervisor.h"
 #include "qvtnru/device/tAttributeReflector.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
@@ -57,6 +60,11 @@ const tClassImplementationEntry kClassImplementations[] = {
     // -- calibrators --
     // -- calibration managers --
     // -- remoting --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManager", nQVTNR100::tRemotingCalibrationManager),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManagerSettings",
+                         nQVTNR100::tRemotingCalibrationManagerSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManagerSupervisor",
+                         nQVTNR100::tRemotingCalibrationManagerSupervisor),
     // -- reflector and client --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
