@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "framework/mrl/tRemoteRuntime.h"
 #include "framework/mrl/tRuntimeServer.h"
 #include "tests/fixtures/remote/remoteTestClasses.h"
+#include "tests/helpers/remoteHost.h"
 #include "tests/helpers/tServerProcess.h"
 
 using namespace nQVMRL100;
@@ -36,23 +36,6 @@ const tEnvironmentID& user() {
   static const tEnvironmentID e(1, 0, s);
   return e;
 }
-
-// A private temporary directory, removed with everything in it.
-class tTempDir {
- public:
-  tTempDir() {
-    char pattern[] = "/tmp/qvrt.XXXXXX";
-    path_ = ::mkdtemp(pattern) ? pattern : "";
-  }
-  ~tTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 class RemoteRuntime : public testing::Test {
  protected:
@@ -86,7 +69,7 @@ class RemoteRuntime : public testing::Test {
   }
 
   nRemoteTest::tRegistrations registrations_;
-  tTempDir dir_;
+  nQVTest::tTempDir dir_;
   std::string socketDir_;
   nQVTest::tServerProcess server_;
 };
