@@ -4,6 +4,7 @@
 #include "qvtnru/calibration/tRemotingCalibrationManagerSettings.h"
 #include "qvtnru/calibration/tRemotingCalibrationManagerSupervisor.h"
 #include "qvtnru/device/tAttributeReflector.h"
+#include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/module/classRegistration.h"
@@ -66,6 +67,7 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManagerSupervisor",
                          nQVTNR100::tRemotingCalibrationManagerSupervisor),
     // -- reflector and client --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverClient", nQVTNR100::tDriverClient),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
