@@ -11,6 +11,7 @@
 namespace nTravex {
 bool stepBringUp(tDemoContext& ctx, std::string& text);  // bringUpStep.cpp
 bool stepAOWrite(tDemoContext& ctx, std::string& text);  // aoWriteStep.cpp
+bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);  // remoteCalibrationStep.cpp
 
 namespace {
 struct tStep {
@@ -44,7 +45,7 @@ const tStep kSteps[] = {
     {"ao-write", &stepAOWrite},
     {"self-calibration", nullptr},
     {"external-calibration", nullptr},
-    {"remote-calibration", nullptr},
+    {"remote-calibration", &stepRemoteCalibration},
 };
 }  // namespace
 
@@ -67,7 +68,11 @@ int runDemo(const tArgs& args) {
       continue;
     }
     std::string text;
-    if (step.run(ctx, text)) {
+    ctx.skipped.clear();
+    const bool ok = step.run(ctx, text);
+    if (!ctx.skipped.empty()) {
+      std::printf("skip %s: %s\n", step.name, ctx.skipped.c_str());
+    } else if (ok) {
       std::printf("ok %s: %s\n", step.name, text.c_str());
     } else {
       std::printf("FAILED %s: %s\n", step.name, text.c_str());
