@@ -11,7 +11,9 @@
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
 #include "qvtnru/runtime/tAIDeviceFIFOSettings.h"
+#include "qvtnru/runtime/tAIImmediateDMATapSupervisor.h"
 #include "qvtnru/runtime/tAIImmediateTapSettings.h"
+#include "qvtnru/runtime/tAIImmediateTapSupervisor.h"
 #include "qvtnru/runtime/tAIInterruptTapSettings.h"
 #include "qvtnru/runtime/tAIScanningFrontEndSettings.h"
 #include "qvtnru/runtime/tAISubsystemSettings.h"
@@ -54,6 +56,12 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>",
                          nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>),
     // -- AI primitives and supervisors --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tBaseAIImmediateTapSupervisor<nQVMFXP::tBaseAIImmediateTap>",
+                         nQVTNR100::tBaseAIImmediateTapSupervisor<nQVTNP100::tBaseAIImmediateTap>),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tBaseAIImmediateTapSupervisor<nQVMFXP::tBaseAIImmediateDMATap>",
+                         nQVTNR100::tBaseAIImmediateTapSupervisor<nQVTNP100::tBaseAIImmediateDMATap>),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIImmediateTapSupervisor", nQVTNR100::tAIImmediateTapSupervisor),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIImmediateDMATapSupervisor", nQVTNR100::tAIImmediateDMATapSupervisor),
     // -- device entry --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverInitializer", nQVTNR100::tDriverInitializer),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tNetworkVersion", nQVTNR100::tNetworkVersion),
