@@ -146,10 +146,14 @@ void tRemotingCalibrationManagerSupervisor::control(u32 code, tBlock* input, tBl
     if (!manager_)
       QVTNR_RAISE(status, kStatusMissing);
     else if (code >= kRemotingFirstCode && code <= kRemotingLastCode)
-      (this->*kCodes[code - kRemotingFirstCode])(input, output, status);
+      serve(kCodes[code - kRemotingFirstCode], input, output, status);
     else
       QVTNR_RAISE(status, kStatusNotOffered);
   });
+}
+
+void tRemotingCalibrationManagerSupervisor::serve(tCode code, tBlock* input, tBlock* output, tStatus2& status) {
+  (this->*code)(input, output, status);
 }
 
 void tRemotingCalibrationManagerSupervisor::notServed(tBlock*, tBlock*, tStatus2& status) {

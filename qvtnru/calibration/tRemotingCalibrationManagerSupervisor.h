@@ -44,6 +44,7 @@ class tRemotingCalibrationManagerSupervisor : public virtual nQVMRL100::iPrimiti
   using tBlock = nQVMRL100::tFixedSizeControlParameterBlock;
   using tCode = void (tRemotingCalibrationManagerSupervisor::*)(tBlock*, tBlock*, nQVMDBG100::tStatus2&);
   static const tCode kCodes[];
+  void serve(tCode code, tBlock* input, tBlock* output, nQVMDBG100::tStatus2& status);
 
   void getCalibrationTime(tBlock* input, tBlock* output, nQVMDBG100::tStatus2& status);
   void getCalibrationTemperature(tBlock* input, tBlock* output, nQVMDBG100::tStatus2& status);
