@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kLocal = "nQVTNR100::tTarnSeriesCalibrationManager";
 constexpr const char* kSimulated = "nQVTNR100::tSimulatedCalibrationManager";
 
-class Supervisor : public testing::Test {
+class RemotingSupervisor : public testing::Test {
  protected:
   void SetUp() override { tFakeManager::reset(); }
   void TearDown() override {
@@ -51,7 +51,7 @@ struct tBlockBytes {
 };
 }  // namespace
 
-TEST_F(Supervisor, CommitCreatesTheNamedManagerOnAProxyForTheDeviceAndUncommitDeletesIt) {
+TEST_F(RemotingSupervisor, CommitCreatesTheNamedManagerOnAProxyForTheDeviceAndUncommitDeletesIt) {
   for (const char* name : {kLocal, kSimulated}) {
     SCOPED_TRACE(name);
     tFakeManager::reset();
@@ -69,7 +69,7 @@ TEST_F(Supervisor, CommitCreatesTheNamedManagerOnAProxyForTheDeviceAndUncommitDe
   }
 }
 
-TEST_F(Supervisor, ANameOtherThanTheTwoManagersIsRefusedBeforeAnythingIsCreated) {
+TEST_F(RemotingSupervisor, ANameOtherThanTheTwoManagersIsRefusedBeforeAnythingIsCreated) {
   // Registered classes, a calibration manager among them: none is created from the peer's name.
   auto other = registerAs("nQVTNR100::tRemotingCalibrationManager", &tFakeManager::___classID,
                           &nQVTNR100::createInstance<tFakeManager>);
@@ -94,7 +94,7 @@ TEST_F(Supervisor, ANameOtherThanTheTwoManagersIsRefusedBeforeAnythingIsCreated)
   EXPECT_EQ(supervisor_.manager(), nullptr);
 }
 
-TEST_F(Supervisor, AManagerThatFailsToAttachIsDeleted) {
+TEST_F(RemotingSupervisor, AManagerThatFailsToAttachIsDeleted) {
   tFakeManager::answers.attachFailsWith = -223747;
   tStatus2 status;
   commitWith(kLocal, status);
@@ -103,7 +103,7 @@ TEST_F(Supervisor, AManagerThatFailsToAttachIsDeleted) {
   EXPECT_EQ(tFakeManager::live, 0);
 }
 
-TEST_F(Supervisor, SettingsOfAnotherClassAreRefused) {
+TEST_F(RemotingSupervisor, SettingsOfAnotherClassAreRefused) {
   nQVTNR100::tTarnSeriesEEPROMSettings other;
   tStatus2 status;
   supervisor_.applySettings(&other, status);
@@ -113,7 +113,7 @@ TEST_F(Supervisor, SettingsOfAnotherClassAreRefused) {
   EXPECT_EQ(none.getCode(), -89000);
 }
 
-TEST_F(Supervisor, EachCodeCallsItsOperationAndMovesItsResultThroughTheBlocks) {
+TEST_F(RemotingSupervisor, EachCodeCallsItsOperationAndMovesItsResultThroughTheBlocks) {
   tStatus2 status;
   commitWith(kLocal, status);
   ASSERT_EQ(status.getCode(), 0);
@@ -165,7 +165,7 @@ TEST_F(Supervisor, EachCodeCallsItsOperationAndMovesItsResultThroughTheBlocks) {
   EXPECT_EQ(out.bytes, (std::vector<u8>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0}));
 }
 
-TEST_F(Supervisor, BlocksThatAreMissingOrTooSmallEndTheCodeBeforeTheManagerIsCalled) {
+TEST_F(RemotingSupervisor, BlocksThatAreMissingOrTooSmallEndTheCodeBeforeTheManagerIsCalled) {
   tStatus2 committed;
   commitWith(kLocal, committed);
   ASSERT_EQ(committed.getCode(), 0);
@@ -213,7 +213,7 @@ TEST_F(Supervisor, BlocksThatAreMissingOrTooSmallEndTheCodeBeforeTheManagerIsCal
   EXPECT_STREQ(status.getComponent(), "fakemanager");
 }
 
-TEST_F(Supervisor, WithoutAManagerEveryCodeFailsAndTheTrackerFollowsTheLifecycle) {
+TEST_F(RemotingSupervisor, WithoutAManagerEveryCodeFailsAndTheTrackerFollowsTheLifecycle) {
   tStatus2 status;
   supervisor_.control(508, nullptr, nullptr, status);
   EXPECT_EQ(status.getCode(), -50004);
