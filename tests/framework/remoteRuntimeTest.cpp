@@ -259,6 +259,32 @@ TEST_F(RemoteRuntime, StoppingTheServerLetsAControlInProgressFinishAndAnswer) {
   tRuntimeFactory::destroyRuntime(runtime, teardown);
 }
 
+TEST_F(RemoteRuntime, ConcurrencyAControlInProgressDoesNotHoldUpAnotherSession) {
+  startServer();
+  tStatus2 status;
+  u32 slow = 0, quick = 0;
+  iRuntime* waiting = runtimeWith("long", {}, slow, status);
+  iRuntime* other = runtimeWith("xyz", {}, quick, status);
+  ASSERT_NE(waiting, nullptr);
+  ASSERT_NE(other, nullptr);
+  tStatus2 control;
+  std::thread caller([&] { waiting->control({slow, 2}, nullptr, nullptr, control); });
+  EXPECT_EQ(server_.nextReport(), 'S');
+  // While the first session waits at the gate, the second is served.
+  u8 in[4] = {1, 0, 0, 0}, out[7] = {};
+  tFixedSizeControlParameterBlock input(in, 4), output(out, sizeof out);
+  other->control({quick, 1}, &input, &output, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(out[0], 4);
+  ASSERT_TRUE(server_.openGate());
+  caller.join();
+  EXPECT_EQ(control.getCode(), 0);
+  tStatus2 teardown;
+  tRuntimeFactory::destroyRuntime(waiting, teardown);
+  tRuntimeFactory::destroyRuntime(other, teardown);
+  EXPECT_EQ(teardown.getCode(), 0);
+}
+
 TEST_F(RemoteRuntime, ADeviceControlCrossesToTheHostsDriverBroker) {
   startServer();
   tStatus2 status;
