@@ -1,5 +1,8 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
+#include "qvtnru/calibration/tLM50CalibrationTemperature.h"
+#include "qvtnru/calibration/tSimulatedCalibrationManager.h"
+#include "qvtnru/calibration/tTarnSeriesCalibrationManager.h"
 #include "qvtnru/device/tAttributeReflector.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
@@ -56,6 +59,10 @@ const tClassImplementationEntry kClassImplementations[] = {
     // -- calibration runtime --
     // -- calibrators --
     // -- calibration managers --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tTarnSeriesCalibrationManager", nQVTNR100::tTarnSeriesCalibrationManager),
+    QVTNR_ABSTRACT_CLASS("nQVTNR100::tBaseMFXCalibrationManager", nQVTNR100::tBaseMFXCalibrationManager),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tSimulatedCalibrationManager", nQVTNR100::tSimulatedCalibrationManager),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tLM50CalibrationTemperature", nQVTNR100::tLM50CalibrationTemperature),
     // -- remoting --
     // -- reflector and client --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
