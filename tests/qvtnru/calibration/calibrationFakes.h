@@ -75,10 +75,13 @@ class tFakeCaldacs : public nQVTNR100::iCaldacRuntimeManager {
   std::vector<tSelection> selections;
   std::vector<tWrite> writes;
   std::vector<std::string> bagCodes;
+  std::vector<size_t> bagCodeWrites;  // writes made before each bag code
 
  private:
   void record(tStatus2& status, const char* what) {
-    if (!status.isFatal()) bagCodes.push_back(what);
+    if (status.isFatal()) return;
+    bagCodes.push_back(what);
+    bagCodeWrites.push_back(writes.size());
   }
 };
 

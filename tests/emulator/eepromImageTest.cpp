@@ -1,0 +1,154 @@
+// The emulated EEPROM: factory images on the supervisor's layout, and a file that survives a
+// restart and a write stopped before its rename.
+#include "emulator/tEEPROMImage.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
+
+using namespace nTarnEmu;
+using nQVMDBG100::tStatus2;
+using tLayout = nQVTNR100::tTarnSeriesEEPROMLayout;
+
+namespace {
+class EEPROMImageFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::TempDir() + "eeprom-" + std::to_string(getpid());
+    ::mkdir(dir.c_str(), 0700);
+    path = tEEPROMImage::pathFor(dir, 0x2890, 3);
+  }
+  void TearDown() override {
+    std::remove(path.c_str());
+    std::remove((path + ".tmp").c_str());
+    ::rmdir(dir.c_str());
+  }
+  std::unique_ptr<tEEPROMImage> open(const tEEPROMContents& contents = {}) {
+    std::string error;
+    auto image = tEEPROMImage::open(path, contents, error);
+    EXPECT_NE(image, nullptr) << error;
+    return image;
+  }
+  std::string dir, path;
+};
+
+u64 at(const std::vector<u8>& b, u32 address, u32 width) {
+  u64 v = 0;
+  for (u32 i = 0; i < width; ++i) v |= static_cast<u64>(b[address + i]) << (8 * i);
+  return v;
+}
+}  // namespace
+
+TEST(EEPROMContents, FactoryImageOfEachLayout) {
+  tEEPROMContents c = tEEPROMContents::forBoard(*findBoardModel(0x2A70));  // 12-bit ADC
+  c.referenceVolts = 5.01;
+  c.bytes = {{370, 'e'}, {371, 'b'}};
+  const auto fresh = buildEEPROMImage(c);
+  ASSERT_EQ(fresh.size(), tLayout::kSize);
+  EXPECT_EQ(at(fresh, tLayout::infoField(7), 4), 11u);
+  EXPECT_EQ(at(fresh, tLayout::infoField(13), 4), 12u);
+  EXPECT_EQ(at(fresh, tLayout::infoField(40), 4), 153u);
+  EXPECT_EQ(at(fresh, tLayout::workingConstant(9), 2), static_cast<u16>(referenceConstant(5.01, tReferenceEncoding::k12Bit)));
+  EXPECT_EQ(at(fresh, tLayout::externalConstant(55), 2), 128u);
+  EXPECT_EQ(at(fresh, tLayout::kExternalCalibrationTime, 8), 3075408000u);  // 2001-06-15 00:00 UTC, 1904 epoch
+  EXPECT_EQ(fresh[370], 'e');
+  EXPECT_EQ(fresh[371], 'b');
+
+  c.layoutLevel = 10;
+  const auto old = buildEEPROMImage(c);
+  EXPECT_EQ(at(old, tLayout::infoField(7), 4), 10u);
+  EXPECT_EQ(at(old, tLayout::infoField(3), 4), 2001u);
+  EXPECT_EQ(at(old, tLayout::workingConstant(10), 2), 25u);
+  EXPECT_EQ(at(old, tLayout::externalConstant(20), 2), 0xFFFFu);
+  EXPECT_EQ(at(old, tLayout::infoField(40), 4), 0u);
+  EXPECT_EQ(at(old, tLayout::kExternalCalibrationTime, 8), 0u);
+}
+
+TEST(EEPROMContents, ReferenceConstantInTheEncodingOfEachFamily) {
+  struct tCase {
+    u32 productID;
+    tReferenceEncoding encoding;
+    f64 volts;
+    i16 constant;
+  };
+  for (tCase c : {tCase{0x2890, tReferenceEncoding::k16Bit, 5.0, 0}, tCase{0x18B0, tReferenceEncoding::k16Bit, 5.001, 1677},
+                  tCase{0x1330, tReferenceEncoding::k756x, 5.001, 838}, tCase{0x2A80, tReferenceEncoding::k12Bit, 4.99, -524},
+                  tCase{0x1180, tReferenceEncoding::kT2, 5.002, 209}, tCase{0x28B0, tReferenceEncoding::k16Bit, 6.0, 32767}}) {
+    EXPECT_EQ(referenceEncodingOf(c.productID), c.encoding) << c.productID;
+    EXPECT_EQ(referenceConstant(c.volts, c.encoding), c.constant) << c.productID;
+  }
+}
+
+TEST_F(EEPROMImageFile, ContentsSurviveARestartInAFileOnlyItsOwnerReads) {
+  tStatus2 status;
+  {
+    auto image = open();
+    const u8 value = 0x5C;
+    image->write(382, &value, 1, status);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  tEEPROMContents other;
+  other.layoutLevel = 3;  // an existing file is loaded, not rebuilt
+  auto again = open(other);
+  EXPECT_EQ(again->contents()[382], 0x5C);
+  EXPECT_EQ(again->infoField(7), 11u);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+TEST_F(EEPROMImageFile, WriteStoppedBeforeTheRenameLeavesTheOldImage) {
+  auto image = open();
+  const std::vector<u8> before = image->contents();
+  image->setWriteFault(tEEPROMImage::tWriteFault::kStopBeforeRename);
+  tStatus2 status;
+  const u8 value = 0x99;
+  image->write(100, &value, 1, status);
+  EXPECT_EQ(status.getCode(), kStatusEEPROMWriteFailed);
+  EXPECT_EQ(image->contents(), before);
+  image.reset();
+
+  auto restarted = open();
+  EXPECT_EQ(restarted->contents(), before);
+  // The stray temporary file does not stop the next write.
+  tStatus2 next;
+  restarted->write(100, &value, 1, next);
+  EXPECT_EQ(next.getCode(), 0);
+  EXPECT_EQ(open()->contents()[100], 0x99);
+}
+
+TEST_F(EEPROMImageFile, AFileThatIsNoImageIsNotOverwritten) {
+  { std::ofstream(path) << "not an image"; }
+  std::string error;
+  EXPECT_EQ(tEEPROMImage::open(path, {}, error), nullptr);
+  EXPECT_NE(error.find("not an EEPROM image"), std::string::npos);
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "not an image");
+}
+
+TEST(EEPROMImage, AccessOutsideTheImageAndAFailingWriteChangeNothing) {
+  std::string error;
+  auto image = tEEPROMImage::open("", {}, error);
+  ASSERT_NE(image, nullptr);
+  u8 bytes[4] = {1, 2, 3, 4};
+  tStatus2 outside;
+  image->write(tLayout::kSize - 2, bytes, 4, outside);
+  EXPECT_EQ(outside.getCode(), -50003);
+  tStatus2 readOutside;
+  image->read(0xFFFFFFFF, bytes, 2, readOutside);
+  EXPECT_EQ(readOutside.getCode(), -50003);
+  image->setWriteFault(tEEPROMImage::tWriteFault::kFail);
+  tStatus2 refused;
+  image->write(0, bytes, 4, refused);
+  EXPECT_EQ(refused.getCode(), kStatusEEPROMWriteFailed);
+  EXPECT_EQ(image->contents(), buildEEPROMImage({}));
+}
