@@ -193,12 +193,19 @@ class ManagerTest : public testing::Test {
     proxies.push_back(std::make_unique<nQVMRL120::tDriverProxy>(d.board().deviceGUID(), nullptr, s));
     return *proxies.back();
   }
-  // EEPROM requests in the log, by code.
+  // EEPROM requests in the log, by code (start 1 and stop 4 included).
   std::vector<u32> eepromCodes() const {
     std::vector<u32> codes;
     for (const std::string& e : log)
       if (e.rfind("eeprom ", 0) == 0) codes.push_back(std::stoul(e.substr(7)));
     return codes;
+  }
+  // The log without the EEPROM's start and stop.
+  tLog steps() const {
+    tLog out;
+    for (const std::string& e : log)
+      if (e != "eeprom 1" && e != "eeprom 4") out.push_back(e);
+    return out;
   }
   static bool writes(u32 code) {
     return code == 256 || code == 258 || code == 262 || code == 265 || code == 267 || code == 268 || code == 270 ||
@@ -210,7 +217,7 @@ class ManagerTest : public testing::Test {
 
  private:
   static void observe(const nQVORB100::tGUID&, u32 code, u32, u32, void*) {
-    if (code != 1 && code != 4) note("eeprom " + std::to_string(code));
+    note("eeprom " + std::to_string(code));
   }
   std::unique_ptr<nQVORB100::tClassImplementation> calibratorClass;
   std::vector<std::unique_ptr<nTarnEmu::tEmulatedDevice>> devices;
