@@ -34,7 +34,7 @@ class tBoard::tTarget final : public nQVPAL100::iBusTarget {
   nQVPAL100::iRegisterWindow* getWindow(u32 index) override {
     if (index == 0) return board_.registerWindow_.get();
     if (index == tMemMappedZRK::kWindowIndex) return board_.zrkWindow_.get();
-    if (index == tCalibrationCircuit::kWindowIndex) return &board_.calibration_->window();
+    if (index == tCalibrationCircuit::tWindowMap::kWindowIndex) return &board_.calibration_->window();
     return nullptr;
   }
   void lock() override { board_.lock_.lock(); }

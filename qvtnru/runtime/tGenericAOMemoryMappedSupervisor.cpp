@@ -173,7 +173,9 @@ nQVMSRL100::iOutputStream* tGenericAOMemoryMappedSupervisor<W>::getStream(nQVMDB
 }
 
 template <class W>
-u32 tGenericAOMemoryMappedSupervisor<W>::write(u32 count, u32, const i16* codes, f64, nQVMDBG100::tStatus2& status) {
+u32 tGenericAOMemoryMappedSupervisor<W>::write(u32 count, u32, const void* data, const void*,
+                                                nQVMDBG100::tStatus2& status) {
+  const i16* codes = static_cast<const i16*>(data);
   if (status.isFatal() || count == 0) return 0;
   if (!writer_ || !codes) {
     QVTNR_RAISE(status, -50004);

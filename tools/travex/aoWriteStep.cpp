@@ -70,8 +70,8 @@ bool writeDAC(nTarnEmu::tBoard& board, const char* supervisorClass, u32 dac, std
     supervisor->commit(status);
     supervisor->start(status);
     if (nQVMSRL100::iOutputStream* out = supervisor->getStream(status)) {
-      out->write(kCodesPerDAC - 1, 1, codes.data(), 0.0, status);
-      out->write(1, 1, codes.data() + kCodesPerDAC - 1, 0.0, status);
+      out->write(kCodesPerDAC - 1, 1, codes.data(), nullptr, status);
+      out->write(1, 1, codes.data() + kCodesPerDAC - 1, nullptr, status);
     }
     supervisor->control(kControlRunAndSignalDone, nullptr, nullptr, status);
     supervisor->stop(status);
