@@ -26,7 +26,7 @@ class tWindows {
     i32 code = 0;
     board_window = board.bus().map(0, 0, 0, 0, &code);
     zrk = board.bus().map(nQVZRK200::tMemMappedZRK::kWindowIndex, 0, 0, 0, &code);
-    calibration = board.bus().map(tCalibrationCircuit::kWindowIndex, 0, 0, 0, &code);
+    calibration = board.bus().map(tCalibrationCircuit::tWindowMap::kWindowIndex, 0, 0, 0, &code);
   }
   ~tWindows() {
     board_.bus().unmap(&board_window, nullptr);
@@ -56,13 +56,13 @@ class tEmulatorAI : public nQVTNR100::iAIRuntimeManager {
     const u32 microvolts = static_cast<u32>(std::lround(high * 1e6));
     bipolar_ = range && range->low.mantissa < 0;
     samples_ = samples;
-    w_.put(tCalibrationCircuit::kScanControl, 1);
-    w_.put(tCalibrationCircuit::kScanPositive, static_cast<u16>(first));
-    w_.put(tCalibrationCircuit::kScanNegative, static_cast<u16>(second));
-    w_.put(tCalibrationCircuit::kScanRangeLow, static_cast<u16>(microvolts));
-    w_.put(tCalibrationCircuit::kScanRangeHigh, static_cast<u16>(microvolts >> 16));
-    w_.put(tCalibrationCircuit::kScanFlags, bipolar_ ? 0 : 1);
-    w_.put(tCalibrationCircuit::kScanAppend, 0);
+    w_.put(tCalibrationCircuit::tWindowMap::kScanControl, 1);
+    w_.put(tCalibrationCircuit::tWindowMap::kScanPositive, static_cast<u16>(first));
+    w_.put(tCalibrationCircuit::tWindowMap::kScanNegative, static_cast<u16>(second));
+    w_.put(tCalibrationCircuit::tWindowMap::kScanRangeLow, static_cast<u16>(microvolts));
+    w_.put(tCalibrationCircuit::tWindowMap::kScanRangeHigh, static_cast<u16>(microvolts >> 16));
+    w_.put(tCalibrationCircuit::tWindowMap::kScanFlags, bipolar_ ? 0 : 1);
+    w_.put(tCalibrationCircuit::tWindowMap::kScanAppend, 0);
   }
   u32 readRaw(u8*, tStatus2&) override { return 0; }
   void readAverages(f64* out, tStatus2& status) override {
@@ -97,8 +97,8 @@ class tEmulatorAO : public nQVTNR100::iAORuntimeManager {
   void configureChannel(u32 channel, u32, u32 word3, u32, u32, u32 groundReference, tStatus2& status) override {
     if (status.isFatal()) return;
     polarity_ = word3 == 1 ? (polarity_ & ~(1u << channel)) : (polarity_ | (1u << channel));
-    w_.put(tCalibrationCircuit::kAOPolarity, static_cast<u16>(polarity_));
-    w_.put(tCalibrationCircuit::kAOGroundReference, static_cast<u16>(groundReference ? 1 : 0));
+    w_.put(tCalibrationCircuit::tWindowMap::kAOPolarity, static_cast<u16>(polarity_));
+    w_.put(tCalibrationCircuit::tWindowMap::kAOGroundReference, static_cast<u16>(groundReference ? 1 : 0));
   }
   void writeCode(u32 channel, u16 code, tStatus2& status) override {
     if (status.isFatal()) return;
@@ -116,10 +116,10 @@ class tEmulatorCaldacs : public nQVTNR100::iCaldacRuntimeManager {
   explicit tEmulatorCaldacs(tWindows& windows) : w_(windows) {}
   void open(tStatus2&) override {}
   void selectCaldac(i32 caldac, tStatus2& status, u32, u32) override {
-    if (!status.isFatal()) w_.put(tCalibrationCircuit::kCaldacNumber, static_cast<u16>(caldac));
+    if (!status.isFatal()) w_.put(tCalibrationCircuit::tWindowMap::kCaldacNumber, static_cast<u16>(caldac));
   }
   void write(u32 value, tStatus2& status) override {
-    if (!status.isFatal()) w_.put(tCalibrationCircuit::kCaldacData, static_cast<u16>(value));
+    if (!status.isFatal()) w_.put(tCalibrationCircuit::tWindowMap::kCaldacData, static_cast<u16>(value));
   }
   void sendCode301ToAllBags(tStatus2& status) override { record(status, "301 all"); }
   void sendCode301ToAIBag(tStatus2& status) override { record(status, "301 AI"); }
