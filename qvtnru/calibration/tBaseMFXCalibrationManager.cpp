@@ -1,5 +1,7 @@
 #include "qvtnru/calibration/tBaseMFXCalibrationManager.h"
 
+#include <cstring>
+
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/lowerDriverControls.h"
 #include "qvtnru/support/raise.h"
@@ -28,7 +30,10 @@ void tBaseMFXCalibrationManager::attach(nQVMRL120::tDriverProxy& proxy, tStatus2
 nQVORB100::tObject* tBaseMFXCalibrationManager::getInterface(const nQVORB100::tClassID* requested,
                                                              tStatus2& status) {
   if (status.isFatal() || !requested) return nullptr;
-  if (requested != &nQVCAL110::iCalibrationDataCollector::___classID) return nullptr;
+  // By name as well: each module that names the interface may hold its own copy of its class ID.
+  const nQVORB100::tClassID& collector = nQVCAL110::iCalibrationDataCollector::___classID;
+  if (requested != &collector && (!requested->name || std::strcmp(requested->name, collector.name) != 0))
+    return nullptr;
   return static_cast<nQVORB100::tObject*>(this);
 }
 
