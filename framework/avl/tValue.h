@@ -1,6 +1,8 @@
 #pragma once
 // The framework's typed values: one value of an attribute (a number, or a list of numbers or
 // strings) behind the common interface iValue, as attribute answers carry them.
+#include <type_traits>
+
 #include "framework/mel/tCaseInsensitiveBasicString.h"
 #include "framework/orb/tClass.h"
 #include "framework/pal/tBasicString.h"
@@ -33,32 +35,16 @@ class QV_FRAMEWORK_API iValue : public virtual nQVORB100::tObject {
   virtual nQVPAL100::tString toText() const = 0;
 };
 
+// The type tag of a value type.
 template <class T>
-struct tValueTraits;
-template <>
-struct tValueTraits<u32> {
-  static constexpr eValueType kType = eValueType::kU32;
-};
-template <>
-struct tValueTraits<i32> {
-  static constexpr eValueType kType = eValueType::kI32;
-};
-template <>
-struct tValueTraits<f64> {
-  static constexpr eValueType kType = eValueType::kF64;
-};
-template <>
-struct tValueTraits<tF64List> {
-  static constexpr eValueType kType = eValueType::kF64List;
-};
-template <>
-struct tValueTraits<tI32List> {
-  static constexpr eValueType kType = eValueType::kI32List;
-};
-template <>
-struct tValueTraits<tStringList> {
-  static constexpr eValueType kType = eValueType::kStringList;
-};
+constexpr eValueType valueTypeOf() {
+  if constexpr (std::is_same_v<T, u32>) return eValueType::kU32;
+  if constexpr (std::is_same_v<T, i32>) return eValueType::kI32;
+  if constexpr (std::is_same_v<T, f64>) return eValueType::kF64;
+  if constexpr (std::is_same_v<T, tF64List>) return eValueType::kF64List;
+  if constexpr (std::is_same_v<T, tI32List>) return eValueType::kI32List;
+  if constexpr (std::is_same_v<T, tStringList>) return eValueType::kStringList;
+}
 
 template <class T>
 class QV_FRAMEWORK_API tValue : public iValue {
@@ -76,7 +62,7 @@ class QV_FRAMEWORK_API tValue : public iValue {
   const T& get() const { return value_; }
   T& get() { return value_; }
 
-  eValueType getType() const override { return tValueTraits<T>::kType; }
+  eValueType getType() const override { return valueTypeOf<T>(); }
   iValue* cloneValue() const override;
   nQVPAL100::tString toText() const override;
 

@@ -107,7 +107,10 @@ void tDeviceConfiguration::getFilteredDevicePhysicalChannelsFromUsageType(const 
   std::lock_guard<std::mutex> hold(table().lock);
   const tDeviceEntry* entry = nullptr;
   for (const tDeviceEntry& e : table().devices)
-    if (e.identifier == identifier) entry = &e;
+    if (e.identifier == identifier) {
+      entry = &e;
+      break;
+    }
   if (!entry) return raise(status, kStatusNoSuchDevice);
   for (const tPhysicalChannel& c : entry->channels) {
     if (!supports(c, usageTypes, matchAny)) continue;

@@ -2,6 +2,7 @@
 // A session with the hardware configuration of a host, through which device questions are asked.
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/pal/tBasicString.h"
+#include "framework/store/IprdStorage.h"
 
 namespace nQVMHWCF100 {
 class QV_FRAMEWORK_API tMHWConfiguration {
@@ -15,6 +16,12 @@ class QV_FRAMEWORK_API tMHWConfiguration {
   // The device configuration of the session; null under an error.
   tDeviceConfiguration* getDeviceConfiguration(nQVMDBG100::tStatus2& status);
   const nQVPAL100::tWString& getHost() const { return host_; }
+
+  // 1 when `device` (an object of the configuration store) has a capability of kind `clsid`, its
+  // reference (the caller's to release) in *capability; 0 when it has none. A null device raises
+  // -50004; a failing store raises its code.
+  static u32 getCapabilityByCLSID(nPRD::IprdObject* device, const nQVORB100::tGUID& clsid,
+                                  nPRD::IprdObject** capability, nQVMDBG100::tStatus2& status);
 
   static void* operator new(std::size_t size) noexcept { return nQVPAL100::memAllocate(size, nullptr); }
   static void operator delete(void* p) noexcept { nQVPAL100::memFree(p); }

@@ -28,6 +28,21 @@ void answer(nQVDCL100::iDeviceAttributeSink& sink, T value, bool& handled, nQVMD
     ::nQVTNR100::nReflector::answer((sink), static_cast<decltype(list)&&>(list), (handled), (status)); \
   } while (0)
 
+// The clock sources of the timing attributes: 10178 and 10123, and 12522 where an external one is
+// allowed.
+inline tI32List clockSources(bool withExternal) {
+  tI32List list{10178, 10123};
+  if (withExternal && !list.failed()) list.push_back(12522);
+  return list;
+}
+
+// A fixed list of enumeration values.
+inline void answerCodes(nQVDCL100::iDeviceAttributeSink& sink, std::initializer_list<i32> codes, bool& handled,
+                        nQVMDBG100::tStatus2& status) {
+  tI32List list(codes);
+  QVTNR_ANSWER_LIST(sink, list, handled, status);
+}
+
 inline std::u16string_view text(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 
 inline bool sameName(std::u16string_view a, std::u16string_view b) {

@@ -200,8 +200,7 @@ void tAttributeReflector::getAIAttribute(u32 id, const nQVPAL100::tWString& chan
       break;
     case 12252:
       if (ai->timingController) {
-        tI32List list{10178, 10123};
-        if (ai->flagG && !list.failed()) list.push_back(12522);
+        tI32List list = clockSources(ai->flagG != 0);
         QVTNR_ANSWER_LIST(sink, list, handled, status);
       }
       break;

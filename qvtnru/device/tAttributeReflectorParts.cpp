@@ -11,12 +11,6 @@ constexpr u32 kUsagePortRead = 31;
 constexpr u32 kUsagePortWrite = 32;
 constexpr u32 kAOUsageRanges = 15;
 constexpr u32 kAOUsagePair = 14;
-
-tI32List clockList(bool withExternal) {
-  tI32List list{10178, 10123};
-  if (withExternal && !list.failed()) list.push_back(12522);
-  return list;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -80,10 +74,7 @@ void tAttributeReflector::getAOAttribute(u32 id, const nQVPAL100::tWString& chan
       break;
     }
     case 10631:
-      if (board_->timingChipTag == kTimingChipTagZRK && registrarNamed()) {
-        tI32List list{12491, 12489};
-        QVTNR_ANSWER_LIST(sink, list, handled, status);
-      }
+      if (board_->timingChipTag == kTimingChipTagZRK && registrarNamed()) answerCodes(sink, {12491, 12489}, handled, status);
       break;
     case 10646:
       answer(sink, u32(updateClock ? 1 : 0), handled, status);
@@ -102,12 +93,10 @@ void tAttributeReflector::getAOAttribute(u32 id, const nQVPAL100::tWString& chan
     case 10651:
       if (listHasUsage(aoChannels, kAOUsageRanges) && ao->rangeMagnitudes && ao->rangeMagnitudeCount != 0) {
         tF64List list;
-        if (ao->unipolarFlag)
-          for (u32 i = 0; i < ao->rangeMagnitudeCount && !list.failed(); ++i)
-            list.push_back(0.0) && list.push_back(ao->rangeMagnitudes[i]);
-        if (ao->bipolarFlag)
-          for (u32 i = 0; i < ao->rangeMagnitudeCount && !list.failed(); ++i)
-            list.push_back(-ao->rangeMagnitudes[i]) && list.push_back(ao->rangeMagnitudes[i]);
+        for (u32 i = 0; ao->unipolarFlag && i < ao->rangeMagnitudeCount && !list.failed(); ++i)
+          if (list.push_back(0.0)) list.push_back(ao->rangeMagnitudes[i]);
+        for (u32 i = 0; ao->bipolarFlag && i < ao->rangeMagnitudeCount && !list.failed(); ++i)
+          if (list.push_back(-ao->rangeMagnitudes[i])) list.push_back(ao->rangeMagnitudes[i]);
         QVTNR_ANSWER_LIST(sink, list, handled, status);
       }
       break;
@@ -128,7 +117,7 @@ void tAttributeReflector::getAOAttribute(u32 id, const nQVPAL100::tWString& chan
     }
     case 12253:
       if (updateClock) {
-        tI32List list = clockList(ao->updateClockFlag != 0);
+        tI32List list = clockSources(ao->updateClockFlag != 0);
         QVTNR_ANSWER_LIST(sink, list, handled, status);
       }
       break;
@@ -194,7 +183,7 @@ void tAttributeReflector::getDigitalAttribute(u32 id, const nQVPAL100::tWString&
     case 12256:
     case 12257:
       if (testPort(id == 12256 ? kUsagePortRead : kUsagePortWrite, channel, status)) {
-        tI32List list = clockList(reserved && reserved->flag);
+        tI32List list = clockSources(reserved && reserved->flag);
         QVTNR_ANSWER_LIST(sink, list, handled, status);
       }
       break;
@@ -321,16 +310,10 @@ void tAttributeReflector::getCounterAttribute(u32 id, tSink& sink, bool& handled
       answer(sink, i32(13590), handled, status);
       break;
     case 10634:
-      if (registrar) {
-        tI32List list{12489};
-        QVTNR_ANSWER_LIST(sink, list, handled, status);
-      }
+      if (registrar) answerCodes(sink, {12489}, handled, status);
       break;
     case 10635:
-      if (registrar) {
-        tI32List list{12491, 12489};
-        QVTNR_ANSWER_LIST(sink, list, handled, status);
-      }
+      if (registrar) answerCodes(sink, {12491, 12489}, handled, status);
       break;
     case 10654:
     case 12123:
@@ -344,16 +327,10 @@ void tAttributeReflector::getCounterAttribute(u32 id, tSink& sink, bool& handled
       answer(sink, u32(0), handled, status);
       break;
     case 12254:
-      if (registrar) {
-        tI32List list = clockList(true);
-        QVTNR_ANSWER_LIST(sink, list, handled, status);
-      }
+      if (registrar) answerCodes(sink, {10178, 10123, 12522}, handled, status);
       break;
     case 12255:
-      if (registrar) {
-        tI32List list{12522};
-        QVTNR_ANSWER_LIST(sink, list, handled, status);
-      }
+      if (registrar) answerCodes(sink, {12522}, handled, status);
       break;
     default:
       break;

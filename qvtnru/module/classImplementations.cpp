@@ -12,6 +12,7 @@
 #include "qvtnru/calibration/tTNBoardCalibrator.h"
 #include "qvtnru/calibration/tTarnSeriesCalibrationManager.h"
 #include "qvtnru/device/tAttributeReflector.h"
+#include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/module/classRegistration.h"
@@ -89,6 +90,7 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tLM50CalibrationTemperature", nQVTNR100::tLM50CalibrationTemperature),
     // -- remoting --
     // -- reflector and client --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverClient", nQVTNR100::tDriverClient),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };

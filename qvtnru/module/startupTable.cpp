@@ -1,6 +1,7 @@
 #include "qvtnru/module/startupTable.h"
 
 #include "qvtnru/ai/tAttributeHashes.h"
+#include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/tTopographyCache.h"
@@ -93,6 +94,7 @@ const nQVPAL100::tWString& digitsString() { return gDigits.get(); }
 const tStartupStep kStartupTable[] = {
     {"configuration-store loader lock", [] { gLoaderLock.construct().initialize(); },
      [] {
+       releasePinnedConfiguration();
        gLoaderLock->destroy();
        gLoaderLock.destroy();
      }},

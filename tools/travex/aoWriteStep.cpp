@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "emulator/tBoard.h"
-#include "framework/dbg/tStatus2Description.h"
 #include "framework/pal/iDeviceTree.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
+#include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
 
@@ -22,18 +22,6 @@ namespace {
 constexpr u32 kCodesPerDAC = 3;
 constexpr f64 kVolts[nTarnEmu::kMaxDACCount][kCodesPerDAC] = {{5.0, -2.5, 1.0}, {-5.0, 2.5, 0.0}};
 constexpr u32 kControlRunAndSignalDone = 3;
-
-std::string statusText(const nQVMDBG100::tStatus2& status) {
-  std::string text = std::to_string(status.getCode());
-  if (status.hasImplementationObject())
-    text += std::string(" ") + status.getComponent() + " " + status.getFile() + ":" + std::to_string(status.getLine());
-  if (const nQVMDBG100::iStatus2Description* d = status.getDescription()) {
-    char items[256];
-    d->toString(items, sizeof(items));
-    text += std::string(" ") + items;
-  }
-  return text;
-}
 
 // The code that gives `volts` on one of the model's DACs.
 i16 dacCodeFor(f64 volts, const nTarnEmu::tBoardModel& model) {

@@ -19,6 +19,7 @@ int runVersion(const tArgs& args);
 int runClasses(const tArgs& args);
 int runBoards(const tArgs& args);
 int runDemo(const tArgs& args);
+int runAttributes(const tArgs& args);
 
 bool wantsHelp(const tArgs& args);
 }  // namespace nTravex

@@ -9,6 +9,7 @@
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
+bool stepBringUp(tDemoContext& ctx, std::string& text);  // bringUpStep.cpp
 bool stepAOWrite(tDemoContext& ctx, std::string& text);  // aoWriteStep.cpp
 
 namespace {
@@ -37,7 +38,7 @@ bool stepLoad(tDemoContext& ctx, std::string& text) {
 
 const tStep kSteps[] = {
     {"load", &stepLoad},
-    {"bring-up", nullptr},
+    {"bring-up", &stepBringUp},
     {"ai-read", nullptr},
     {"ai-read-dma", nullptr},
     {"ao-write", &stepAOWrite},

@@ -34,6 +34,13 @@ const std::vector<tCommand>& commands() {
        "  --board MODEL  the board to emulate (default: PCI-7566T, a 16-bit board with analog output)\n"
        "  --state DIR    keep EEPROM images and the configuration store in DIR between runs\n",
        &runDemo},
+      {"attributes", "list the device attributes the reflector answers for an emulated board",
+       "usage: travex attributes MODEL\n\nBrings up an emulated MODEL, creates the library's device client for it by class\n"
+       "name and asks the attribute reflector that the client hands out for every device\n"
+       "attribute it knows, a line each: the attribute ID (followed by '@' and the physical\n"
+       "channel for attributes of a channel), then each answer after a tab, or 'declined'\n"
+       "and the status code for an attribute the board does not offer.\n",
+       &runAttributes},
   };
   return kCommands;
 }
