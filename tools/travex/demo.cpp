@@ -11,6 +11,8 @@
 namespace nTravex {
 bool stepBringUp(tDemoContext& ctx, std::string& text);  // bringUpStep.cpp
 bool stepAOWrite(tDemoContext& ctx, std::string& text);  // aoWriteStep.cpp
+bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
+bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
 
 namespace {
 struct tStep {
@@ -42,8 +44,8 @@ const tStep kSteps[] = {
     {"ai-read", nullptr},
     {"ai-read-dma", nullptr},
     {"ao-write", &stepAOWrite},
-    {"self-calibration", nullptr},
-    {"external-calibration", nullptr},
+    {"self-calibration", &stepSelfCalibration},
+    {"external-calibration", &stepExternalCalibration},
     {"remote-calibration", nullptr},
 };
 }  // namespace
