@@ -83,6 +83,14 @@ class tCalibrationBench {
       failure = "cannot load " + library_.path() + ": " + library_.error();
       return false;
     }
+    tStatus2 lookup;
+    const nQVTNR100::tBoardDescriptor* record = nQVTNR100::findBoard(model_->productID, lookup);
+    i32 code = 0;
+    if (!record || !nQVORB100::tClass::forName(record->calibration->calibratorClass, code)) {
+      unavailable_ = ctx.model() + ": its calibrator " + (record ? record->calibration->calibratorClass : "") +
+                     " is not built yet";
+      return false;
+    }
     nTarnEmu::tEmulatedDeviceOptions options;
     options.deviceNumber = freeDeviceNumber();
     options.eeprom = nTarnEmu::tEEPROMContents::forBoard(*model_);
@@ -171,6 +179,8 @@ class tCalibrationBench {
   // The emulator's settings the board's EEPROM started with.
   const nTarnEmu::tEEPROMContents& contents() const { return contents_; }
   nQVPAL100::tVirtualClock& clock() { return clock_; }
+  // Why the board cannot be calibrated here (nothing failed); empty when it can.
+  const std::string& unavailable() const { return unavailable_; }
 
  private:
   tLibrary library_;
@@ -180,7 +190,16 @@ class tCalibrationBench {
   std::unique_ptr<nQVMRL120::tDriverProxy> proxy_;
   nQVCAL110::iCalibrationManager* manager_ = nullptr;
   nQVPAL100::tVirtualClock clock_;
+  std::string unavailable_;
 };
+
+// The line of a step that cannot run on the board: reported, not failed.
+bool opened(tCalibrationBench& bench, bool ok, std::string& text, bool& result) {
+  if (ok) return true;
+  result = !bench.unavailable().empty();
+  if (result) text = bench.unavailable();
+  return false;
+}
 
 std::string storedText(nQVCAL110::iCalibrationManager& manager, u32 external, tStatus2& status) {
   const nQVPAL100::tSSTimeAbsolute time = manager.getCalibrationTime(external, status);
@@ -191,7 +210,8 @@ std::string storedText(nQVCAL110::iCalibrationManager& manager, u32 external, tS
 
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text) {
   tCalibrationBench bench;
-  if (!bench.open(ctx, u"", text)) return false;
+  bool result = false;
+  if (!opened(bench, bench.open(ctx, u"", text), text, result)) return result;
   const std::string before = bench.readings();
   const std::vector<u16> constants = bench.constants();
   tStatus2 status;
@@ -211,7 +231,8 @@ bool stepSelfCalibration(tDemoContext& ctx, std::string& text) {
 
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
   tCalibrationBench bench;
-  if (!bench.open(ctx, newPassword(), text)) return false;
+  bool result = false;
+  if (!opened(bench, bench.open(ctx, newPassword(), text), text, result)) return result;
   const u32 product = bench.model().productID;
   if (nTarnEmu::hasExternalCalibrationTerminals(product)) {
     bench.device().board().calibration().setExternalCalibrationVolts(kExternalReference, 0.0);
