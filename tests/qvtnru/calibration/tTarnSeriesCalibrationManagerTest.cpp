@@ -15,6 +15,10 @@ constexpr char16_t kPassword[] = u"qx7";
 
 class TarnManager : public ManagerTest {
  protected:
+  void TearDown() override {
+    manager.reset();  // while the library's start-up objects live
+    ManagerTest::TearDown();
+  }
   // A manager on a fresh emulated board with `password` in record 263 and `alternate` in 264.
   tTarnSeriesCalibrationManager& attached(const std::u16string& password = kPassword,
                                           const std::u16string& alternate = u"", const char* host = nullptr) {
