@@ -9,11 +9,13 @@
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
-bool stepBringUp(tDemoContext& ctx, std::string& text);            // bringUpStep.cpp
-bool stepAIRead(tDemoContext& ctx, std::string& text);             // aiReadSteps.cpp
-bool stepAIReadDMA(tDemoContext& ctx, std::string& text);          // aiReadSteps.cpp
-bool stepAOWrite(tDemoContext& ctx, std::string& text);            // aoWriteStep.cpp
-bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);  // remoteCalibrationStep.cpp
+bool stepBringUp(tDemoContext& ctx, std::string& text);              // bringUpStep.cpp
+bool stepAIRead(tDemoContext& ctx, std::string& text);               // aiReadSteps.cpp
+bool stepAIReadDMA(tDemoContext& ctx, std::string& text);            // aiReadSteps.cpp
+bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteStep.cpp
+bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
+bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
+bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
 
 namespace {
 struct tStep {
@@ -45,8 +47,8 @@ const tStep kSteps[] = {
     {"ai-read", &stepAIRead},
     {"ai-read-dma", &stepAIReadDMA},
     {"ao-write", &stepAOWrite},
-    {"self-calibration", nullptr},
-    {"external-calibration", nullptr},
+    {"self-calibration", &stepSelfCalibration},
+    {"external-calibration", &stepExternalCalibration},
     {"remote-calibration", &stepRemoteCalibration},
 };
 }  // namespace
