@@ -42,13 +42,14 @@ const std::vector<tCommand>& commands() {
        "and the status code for an attribute the board does not offer.\n",
        &runAttributes},
       {"serve", "run the owning host's side of remote calibration",
-       "usage: travex serve --state DIR\n\nEmulates the boards of the state directory (those whose EEPROM images\n"
+       "usage: travex serve --state DIR [--virtual-clock]\n\nEmulates the boards of the state directory (those whose EEPROM images\n"
        "eeprom-PRODUCT-DEVICE.bin it holds, or the default board when there is none) and serves\n"
        "their remote runtimes, in the foreground, until SIGINT or SIGTERM. It prints a line per\n"
        "board ('serving MODEL (0xPRODUCT) device N {GUID}'), then 'ready: listening on SOCKET'.\n"
        "The socket is DIR/remote/runtime.sock; the directory is made private to this user (0700)\n"
        "and the socket 0600: only this user's processes can connect. A client reaches it under a\n"
-       "host name that TRAVEX_REMOTE_HOSTS maps to DIR/remote (HOST=DIR[:HOST=DIR...]).\n",
+       "host name that TRAVEX_REMOTE_HOSTS maps to DIR/remote (HOST=DIR[:HOST=DIR...]).\n\n"
+       "  --virtual-clock  settle times pass at once, on a clock that starts at the wall-clock time\n",
        &runServe},
   };
   return kCommands;

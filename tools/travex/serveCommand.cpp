@@ -1,7 +1,8 @@
 // travex serve: the owning host's side of remote calibration. The boards of a state directory are
 // those whose EEPROM images (eeprom-PRODUCT-DEVICE.bin) it holds, or the default board when it holds
 // none; they are emulated here, with the library loaded, and served through the runtime server on
-// STATE/remote/runtime.sock until SIGINT or SIGTERM.
+// STATE/remote/runtime.sock until SIGINT or SIGTERM. With --virtual-clock the platform's sleeps
+// (a calibration's settle times) pass at once on a virtual clock that starts at the wall-clock time.
 #include <dirent.h>
 #include <signal.h>
 
@@ -13,6 +14,7 @@
 
 #include "emulator/tEmulatedDevice.h"
 #include "framework/mrl/tRuntimeServer.h"
+#include "framework/pal/clock.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
@@ -58,9 +60,12 @@ std::string guidText(const nQVORB100::tGUID& g) {
 
 int runServe(const tArgs& args) {
   std::string state;
+  bool virtualClock = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--state" && i + 1 < args.size()) {
       state = args[++i];
+    } else if (args[i] == "--virtual-clock") {
+      virtualClock = true;
     } else {
       std::fprintf(stderr, "travex serve: unknown argument '%s'\n", args[i].c_str());
       return 2;
@@ -70,6 +75,9 @@ int runServe(const tArgs& args) {
     std::fprintf(stderr, "travex serve: --state DIR is required\n");
     return 2;
   }
+  nQVPAL100::tVirtualClock clock;
+  clock.setOrigin(nQVPAL100::realClock().absoluteTime());
+  const nQVPAL100::tScopedClock use(virtualClock ? static_cast<nQVPAL100::iClock&>(clock) : nQVPAL100::realClock());
   tLibrary lib;
   if (!lib.load()) {
     std::fprintf(stderr, "travex serve: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());
