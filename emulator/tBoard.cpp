@@ -257,9 +257,12 @@ void tBoard::setADCResetDelay(u32 statusReads) {
   resetDelay_ = statusReads;
 }
 
+// A convert strobe converts one scan of the front end's scan list.
 void tBoard::convert() {
-  ++conversions_;
-  pushFIFOSample(frontEnd_->convert());
+  for (u32 i = 0, n = frontEnd_->scanLength(); i < n; ++i) {
+    ++conversions_;
+    pushFIFOSample(frontEnd_->convert());
+  }
 }
 
 u16 tBoard::aiStatus() {

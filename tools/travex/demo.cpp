@@ -9,8 +9,10 @@
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
-bool stepBringUp(tDemoContext& ctx, std::string& text);  // bringUpStep.cpp
-bool stepAOWrite(tDemoContext& ctx, std::string& text);  // aoWriteStep.cpp
+bool stepBringUp(tDemoContext& ctx, std::string& text);              // bringUpStep.cpp
+bool stepAIRead(tDemoContext& ctx, std::string& text);               // aiReadSteps.cpp
+bool stepAIReadDMA(tDemoContext& ctx, std::string& text);            // aiReadSteps.cpp
+bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteStep.cpp
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
 
@@ -41,8 +43,8 @@ bool stepLoad(tDemoContext& ctx, std::string& text) {
 const tStep kSteps[] = {
     {"load", &stepLoad},
     {"bring-up", &stepBringUp},
-    {"ai-read", nullptr},
-    {"ai-read-dma", nullptr},
+    {"ai-read", &stepAIRead},
+    {"ai-read-dma", &stepAIReadDMA},
     {"ao-write", &stepAOWrite},
     {"self-calibration", &stepSelfCalibration},
     {"external-calibration", &stepExternalCalibration},
