@@ -2,12 +2,11 @@
 // target stay clear of the clipping edge, caldacs 20 and 24 whose steps are finer than one LSB of
 // the readings they trim and whose ranges cover the factory errors, the external-calibration
 // terminals on 300 and 301, and a linearity caldac that moves the MSB-carry step through zero.
-#include "emulator/sixteenBitFamily.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tCalibrationCircuit.h"
