@@ -1,6 +1,7 @@
 #include "qvtnru/calibration/tLM50CalibrationTemperature.h"
 
 #include "qvtnru/calibration/calibrationRuntimes.h"
+#include "qvtnru/calibration/temperatureSensor.h"
 #include "qvtnru/calibration/tTNCalibrationTemperatureDataScalar.h"
 #include "qvtnru/support/raise.h"
 
@@ -8,10 +9,6 @@ namespace nQVTNR100 {
 using nQVMDBG100::tStatus2;
 
 namespace {
-constexpr u32 kSensorInputPositive = 264;
-constexpr u32 kSensorInputNegative = 257;
-constexpr u32 kSensorSamples = 1000;
-constexpr u32 kScanWordOneChannel = 1;
 constexpr f64 kVoltsAtZeroCelsius = 0.5;
 constexpr f64 kCelsiusPerVolt = 100.0;
 }  // namespace
@@ -55,19 +52,14 @@ f64 tLM50CalibrationTemperature::measureMeanCode(tStatus2& status) {
   const tBoardAIConverter& converter = *board_->ai->converter;
   const u32 sampleSize = converter.adc->resolutionBits <= 16 ? 2 : 4;
   ai->setSampleSize(sampleSize, status);
-  ai->configureChannel(kSensorInputPositive, kSensorInputNegative, converter.frontEnd->defaultInputRange,
-                       kScanWordOneChannel, converter.convertPeriodOneChannel, kSensorSamples, status, 0, 0, 0);
-  i32 buffer[kSensorSamples] = {};
-  const u32 read = ai->readRaw(reinterpret_cast<u8*>(buffer), status);
-  if (read != kSensorSamples && status.isNotFatal()) QVTNR_RAISE(status, kStatusNoReadableTemperature);
-  f64 sum = 0.0;
-  const auto* narrow = reinterpret_cast<const i16*>(buffer);
-  const u32 count = read < kSensorSamples ? read : kSensorSamples;
-  for (u32 i = 0; i < count; ++i) sum += sampleSize == 4 ? buffer[i] : narrow[i];
+  u32 read = 0;
+  const f64 sum = sumTemperatureSamples(*ai, converter.frontEnd->defaultInputRange, converter.convertPeriodOneChannel,
+                                        sampleSize, read, status);
+  if (read != kTemperatureSensorSamples && status.isNotFatal()) QVTNR_RAISE(status, kStatusNoReadableTemperature);
   tStatus2 closing;
   ai->close(closing);
   status.merge(closing);
   delete ai;
-  return count ? sum / count : 0.0;
+  return read ? sum / read : 0.0;
 }
 }  // namespace nQVTNR100

@@ -5,6 +5,7 @@
 #include "framework/cal/tTokenManager.h"
 #include "framework/pal/tPALSysInfo.h"
 #include "qvtnru/calibration/calibrationRuntimes.h"
+#include "qvtnru/calibration/temperatureSensor.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/lowerDriverControls.h"
 #include "qvtnru/module/classRegistration.h"
@@ -17,11 +18,7 @@ using nQVMDBG100::tStatus2;
 using nQVPAL100::tWString;
 
 namespace {
-constexpr u32 kTemperatureInputPositive = 264;
-constexpr u32 kTemperatureInputNegative = 257;
-constexpr u32 kTemperatureSamples = 1000;
 constexpr u32 kTemperatureDivisor = 1000;
-constexpr u32 kScanWordOneChannel = 1;
 constexpr u32 kSettleTime = 50;
 constexpr char16_t kTemperatureChannel[] = u"_board_temp_sensor";
 constexpr tExactInterval kTenVoltRange{{-10, 0, 1}, {10, 0, 1}};
@@ -431,17 +428,11 @@ void tTarnSeriesCalibrationManager::restoreExternalCalibration(tStatus2& status)
 
 u32 tTarnSeriesCalibrationManager::boardTemperatureCode(tStatus2& status) {
   if (status.isFatal() || !ai_) return 0;
-  ai_->configureChannel(kTemperatureInputPositive, kTemperatureInputNegative, &kTenVoltRange, kScanWordOneChannel,
-                        kTemperatureDivisor, kTemperatureSamples, status, 0, 0, 0);
-  // Room for samples of either size; they are taken at the size the stack set.
-  i32 buffer[kTemperatureSamples] = {};
+  u32 read = 0;
   const u32 size = ai_->getSampleSize(status);
-  ai_->readRaw(reinterpret_cast<u8*>(buffer), status);
+  const f64 sum = sumTemperatureSamples(*ai_, &kTenVoltRange, kTemperatureDivisor, size, read, status);
   if (status.isFatal()) return 0;
-  i64 sum = 0;
-  const auto* narrow = reinterpret_cast<const i16*>(buffer);
-  for (u32 i = 0; i < kTemperatureSamples; ++i) sum += size == 4 ? buffer[i] : narrow[i];
-  return static_cast<u32>(static_cast<i32>(sum / static_cast<i64>(kTemperatureSamples)));
+  return static_cast<u32>(static_cast<i32>(static_cast<i64>(sum) / static_cast<i64>(kTemperatureSensorSamples)));
 }
 
 void tTarnSeriesCalibrationManager::finishRun(u32 cancel, u32 sessionClose, tStatus2& status) {

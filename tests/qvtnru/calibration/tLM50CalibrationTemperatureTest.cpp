@@ -82,3 +82,13 @@ TEST_F(LM50Temperature, MeasuresNothingForSimulatedSensorlessOrMissingBoards) {
   EXPECT_TRUE(log.empty());
 }
 }  // namespace
+
+namespace {
+TEST_F(LM50Temperature, ReadsTheEmulatedSensorThroughTheLibrarysAIRuntime) {
+  nQVTNR100::setCalibrationRuntimes(nullptr);
+  tStatus2 s;
+  const f64 celsius = measure(nQVTNR100::findBoard(kBoard, s), s);
+  EXPECT_EQ(s.getCode(), 0);
+  EXPECT_NEAR(celsius, 25.0, 0.5);
+}
+}  // namespace
