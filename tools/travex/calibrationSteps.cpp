@@ -23,6 +23,7 @@
 #include "framework/pal/iDeviceTree.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
+#include "tools/travex/demoSupport.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
@@ -49,15 +50,6 @@ u32 freeDeviceNumber() {
 std::string fixed(f64 value, int digits) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", digits, value);
-  return text;
-}
-
-std::string dateText(u64 secondsSince1904) {
-  const std::time_t t = static_cast<std::time_t>(secondsSince1904 - nQVPAL100::kSecondsFrom1904To1970);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
   return text;
 }
 

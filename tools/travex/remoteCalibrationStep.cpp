@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "emulator/tBoardModel.h"
 #include "framework/cal/iCalibrationManager.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/mrl/tRemoteConnection.h"
-#include "emulator/tBoardModel.h"
 #include "framework/orb/tClass.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
+#include "tools/travex/demoSupport.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tChildProcess.h"
 #include "tools/travex/tDemoContext.h"
@@ -35,15 +35,6 @@ bool servedGUID(const std::vector<std::string>& lines, const std::string& model,
     if (line.rfind("serving " + model + " (", 0) == 0 && line.find(") device 1 {") != std::string::npos)
       return nQVORB100::tGUID::fromText(line.c_str() + line.find('{'), guid);
   return false;
-}
-
-std::string utcText(u64 secondsSince1904) {
-  const std::time_t t = static_cast<std::time_t>(secondsSince1904 - nQVPAL100::kSecondsFrom1904To1970);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
-  return text;
 }
 
 // The remote device's client, its calibration manager's self-calibration (when `run`) and then the
@@ -119,17 +110,17 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
   }
   if (!run) {
     text = ctx.model() + ": its calibrator " + calibrator + " is not built yet; code 502 through the remoting proxy on " +
-           kOwningHost + ": external-calibration time " + utcText(recorded) + "; server stopped";
+           kOwningHost + ": external-calibration time " + dateText(recorded) + "; server stopped";
     return true;
   }
   // Whole seconds on both sides: the time may be read a second early.
   if (recorded + 1 < started) {
-    text = "the served board's self-calibration time " + utcText(recorded) + " is older than the calibration";
+    text = "the served board's self-calibration time " + dateText(recorded) + " is older than the calibration";
     return false;
   }
   text = ctx.model() + " self-calibrated on " + kOwningHost + " through the remoting proxy (travex serve, pid " +
          std::to_string(pid) + ", " + ready.substr(ready.find('/')) + "); code 502: self-calibration time " +
-         utcText(recorded) + "; server stopped";
+         dateText(recorded) + "; server stopped";
   return true;
 }
 }  // namespace nTravex
