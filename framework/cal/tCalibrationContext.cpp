@@ -1,8 +1,17 @@
 #include "framework/cal/tCalibrationContext.h"
 
 namespace nQVCAL100 {
-tCalibrationContext::~tCalibrationContext() {
+void tCalibrationContext::clear() {
   for (tEntry& e : entries_) delete e.value;
+  entries_.clear();
+}
+
+tCalibrationContext& tCalibrationContext::operator=(const tCalibrationContext& other) {
+  if (this == &other) return *this;
+  clear();
+  for (const tEntry& e : other.entries_)
+    if (!set(e.id, *e.value)) break;
+  return *this;
 }
 
 u32 tCalibrationContext::lowerBound(i32 id) const {

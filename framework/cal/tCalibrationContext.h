@@ -1,26 +1,39 @@
 #pragma once
 // The framework's calibration context: values keyed by attribute ID, in ascending order of the IDs,
-// that a caller hands to a calibration manager. The typed lookups are compiled into their user.
+// that a caller hands to a calibration manager (or a calibration-data collector). The context owns
+// copies of its values. The typed lookups are compiled into their user.
 #include "framework/avl/tValue.h"
 #include "framework/dbg/tStatus2.h"
 #include "framework/pal/tVector.h"
 
 namespace nQVCAL100 {
 inline constexpr i32 kStatusAttributeMissing = -50150;
-// The one attribute read as a double.
-inline constexpr i32 kAttributeReferenceVolts = 8960;
+// The attributes a calibration manager reads.
+inline constexpr i32 kAttributeReferenceVolts = 8960;          // f64 volts of an external calibration
+inline constexpr i32 kAttributeReferenceVoltage = kAttributeReferenceVolts;
+inline constexpr i32 kAttributeCalibrationManagerCode = 8962;  // the board's calibration-manager code
+inline constexpr i32 kAttributeCalibrationKind = 10757;        // 14830: an external calibration
 
 class QV_FRAMEWORK_API tCalibrationContext {
  public:
   tCalibrationContext() = default;
-  ~tCalibrationContext();
-  tCalibrationContext(const tCalibrationContext&) = delete;
-  tCalibrationContext& operator=(const tCalibrationContext&) = delete;
+  ~tCalibrationContext() { clear(); }
+  // A copy that cannot be made whole is left with the values copied so far.
+  tCalibrationContext(const tCalibrationContext& other) { *this = other; }
+  tCalibrationContext& operator=(const tCalibrationContext& other);
 
   // Keeps a copy of `value` under `id`, in place of one stored there; false when it cannot allocate.
   bool set(i32 id, const nQVAVL100::iValue& value);
+  // The same on a status: nothing under an incoming error, -50352 when it cannot allocate.
+  void set(i32 id, const nQVAVL100::iValue& value, nQVMDBG100::tStatus2& status) {
+    if (status.isNotFatal() && !set(id, value)) status.setCode(nQVPAL100::kStatusMemoryFull);
+  }
+  void setI32(i32 id, i32 value, nQVMDBG100::tStatus2& status) { set(id, nQVAVL100::tValue<i32>(value), status); }
+  void setF64(i32 id, f64 value, nQVMDBG100::tStatus2& status) { set(id, nQVAVL100::tValue<f64>(value), status); }
   // The value at the lowest ID not below `id` when that ID is `id`; else null.
   const nQVAVL100::iValue* find(i32 id) const;
+  u32 size() const { return static_cast<u32>(entries_.size()); }
+  void clear();
 
   // The value under `id` as a 32-bit signed integer; -50150 and -1 when none is stored.
   i32 getI32Attribute(i32 id, nQVMDBG100::tStatus2& status) const;

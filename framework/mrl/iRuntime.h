@@ -56,8 +56,9 @@ class QV_FRAMEWORK_API iRuntime : public virtual nQVORB100::tObject {
 
 class QV_FRAMEWORK_API tRuntimeFactory {
  public:
-  // A runtime for the host (null, empty, "localhost" or "127.0.0.1": this machine); -50256 for any
-  // other host, which this runtime layer does not reach.
+  // A runtime for the host: null, empty, "localhost" and "127.0.0.1" are this machine; any other
+  // host is reached through its runtime server (tRemoteRuntime, tRuntimeServer): -50256 when no
+  // socket directory is configured for it, -88705 when no server answers there.
   static iRuntime* createRuntime(const char* hostName, nQVMDBG100::tStatus2& status);
   // Takes every primitive down, destroys the runtime and sets the pointer to null.
   static void destroyRuntime(iRuntime*& runtime, nQVMDBG100::tStatus2& status);

@@ -5,6 +5,7 @@
 
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/runtimeStatus.h"
+#include "framework/mrl/tRemoteRuntime.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
 #include "framework/supervisors/frameworkSupervisors.h"
@@ -16,10 +17,6 @@ using nQVMRL100::deleteThroughClass;
 using nQVMRL100::iPrimitiveSupervisor;
 
 std::atomic<u32> gNextPrimitiveID{1};
-
-bool isLocalHost(const char* host) {
-  return !host || !*host || !std::strcmp(host, "localhost") || !std::strcmp(host, "127.0.0.1");
-}
 
 bool validEnvironment(const nQVMRL100::tEnvironmentID* e) {
   return e && (e->getEnvironment() == 1 || e->getEnvironment() == 2);
@@ -276,9 +273,19 @@ void tRuntime::removeAll(tStatus2& status) {
 
 iRuntime* tRuntimeFactory::createRuntime(const char* hostName, tStatus2& status) {
   if (status.isFatal()) return nullptr;
-  if (!isLocalHost(hostName)) {
-    QV_RAISE(status, nQVMRL100::kStatusNotOffered, nQVMRL100::kRuntimeComponent, nullptr);
-    return nullptr;
+  if (!isLocalHostName(hostName)) {
+    auto* remote = new tRemoteRuntime(hostName);
+    if (!remote || remote->failed()) {
+      delete remote;
+      status.setCode(nQVPAL100::kStatusMemoryFull);
+      return nullptr;
+    }
+    remote->connect(status);
+    if (status.isFatal()) {
+      delete remote;
+      return nullptr;
+    }
+    return remote;
   }
   auto* runtime = new tRuntime(hostName);
   if (!runtime || runtime->failed()) {
@@ -290,11 +297,10 @@ iRuntime* tRuntimeFactory::createRuntime(const char* hostName, tStatus2& status)
 }
 
 void tRuntimeFactory::destroyRuntime(iRuntime*& runtime, tStatus2& status) {
-  if (auto* own = dynamic_cast<tRuntime*>(runtime)) {
-    tStatus2 local;
-    own->removeAll(local);
-    status.merge(local);
-  }
+  tStatus2 local;
+  if (auto* own = dynamic_cast<tRuntime*>(runtime)) own->removeAll(local);
+  if (auto* remote = dynamic_cast<tRemoteRuntime*>(runtime)) remote->removeAll(local);
+  status.merge(local);
   delete runtime;
   runtime = nullptr;
 }

@@ -3,11 +3,17 @@
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
 #include "qvtnru/calibration/tKSCalibrator.h"
+#include "qvtnru/calibration/tLM50CalibrationTemperature.h"
 #include "qvtnru/calibration/tQUBX2730Calibrator.h"
+#include "qvtnru/calibration/tRemotingCalibrationManager.h"
+#include "qvtnru/calibration/tRemotingCalibrationManagerSettings.h"
+#include "qvtnru/calibration/tRemotingCalibrationManagerSupervisor.h"
+#include "qvtnru/calibration/tSimulatedCalibrationManager.h"
 #include "qvtnru/calibration/tT10lc16BitCalibrator.h"
 #include "qvtnru/calibration/tT10lc16BitNoAoCalibrator.h"
 #include "qvtnru/calibration/tT10lcAddedAoCalibrator.h"
 #include "qvtnru/calibration/tTNBoardCalibrator.h"
+#include "qvtnru/calibration/tTarnSeriesCalibrationManager.h"
 #include "qvtnru/device/tAttributeReflector.h"
 #include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
@@ -81,7 +87,16 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tKSCalibrator", nQVTNR100::tKSCalibrator),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tQUBX2730Calibrator", nQVTNR100::tQUBX2730Calibrator),
     // -- calibration managers --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tTarnSeriesCalibrationManager", nQVTNR100::tTarnSeriesCalibrationManager),
+    QVTNR_ABSTRACT_CLASS("nQVTNR100::tBaseMFXCalibrationManager", nQVTNR100::tBaseMFXCalibrationManager),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tSimulatedCalibrationManager", nQVTNR100::tSimulatedCalibrationManager),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tLM50CalibrationTemperature", nQVTNR100::tLM50CalibrationTemperature),
     // -- remoting --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManager", nQVTNR100::tRemotingCalibrationManager),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManagerSettings",
+                         nQVTNR100::tRemotingCalibrationManagerSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManagerSupervisor",
+                         nQVTNR100::tRemotingCalibrationManagerSupervisor),
     // -- reflector and client --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverClient", nQVTNR100::tDriverClient),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),

@@ -9,10 +9,13 @@
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
-bool stepBringUp(tDemoContext& ctx, std::string& text);    // bringUpStep.cpp
-bool stepAIRead(tDemoContext& ctx, std::string& text);     // aiReadSteps.cpp
-bool stepAIReadDMA(tDemoContext& ctx, std::string& text);  // aiReadSteps.cpp
-bool stepAOWrite(tDemoContext& ctx, std::string& text);    // aoWriteStep.cpp
+bool stepBringUp(tDemoContext& ctx, std::string& text);              // bringUpStep.cpp
+bool stepAIRead(tDemoContext& ctx, std::string& text);               // aiReadSteps.cpp
+bool stepAIReadDMA(tDemoContext& ctx, std::string& text);            // aiReadSteps.cpp
+bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteStep.cpp
+bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
+bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
+bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
 
 namespace {
 struct tStep {
@@ -44,9 +47,9 @@ const tStep kSteps[] = {
     {"ai-read", &stepAIRead},
     {"ai-read-dma", &stepAIReadDMA},
     {"ao-write", &stepAOWrite},
-    {"self-calibration", nullptr},
-    {"external-calibration", nullptr},
-    {"remote-calibration", nullptr},
+    {"self-calibration", &stepSelfCalibration},
+    {"external-calibration", &stepExternalCalibration},
+    {"remote-calibration", &stepRemoteCalibration},
 };
 }  // namespace
 
@@ -69,7 +72,11 @@ int runDemo(const tArgs& args) {
       continue;
     }
     std::string text;
-    if (step.run(ctx, text)) {
+    ctx.skipped.clear();
+    const bool ok = step.run(ctx, text);
+    if (!ctx.skipped.empty()) {
+      std::printf("skip %s: %s\n", step.name, ctx.skipped.c_str());
+    } else if (ok) {
       std::printf("ok %s: %s\n", step.name, text.c_str());
     } else {
       std::printf("FAILED %s: %s\n", step.name, text.c_str());

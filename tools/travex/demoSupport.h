@@ -1,9 +1,13 @@
 #pragma once
 // What the demo's steps and the end-to-end tests share: objects of the library created by class
-// name through the broker, and a device number no board has taken yet.
+// name through the broker, a device number no board has taken yet, and the text of a date.
+#include <ctime>
+#include <string>
+
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/orb/tClass.h"
 #include "framework/pal/iDeviceTree.h"
+#include "framework/pal/tSSTimeAbsolute.h"
 
 namespace nTravex {
 // An object of the named class as T; null with the broker's code, or -89000 when it is no T (the
@@ -20,6 +24,16 @@ T* newObjectAs(const char* className, nQVMDBG100::tStatus2& status) {
     status.setCode(code < 0 ? code : nQVORB100::kStatusWrongClass);
   }
   return result;
+}
+
+// Seconds since 1904 as "YYYY-MM-DD hh:mm:ss UTC".
+inline std::string dateText(u64 secondsSince1904) {
+  const std::time_t t = static_cast<std::time_t>(secondsSince1904 - nQVPAL100::kSecondsFrom1904To1970);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
 }
 
 inline u32 freeDeviceNumber() {

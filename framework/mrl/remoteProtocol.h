@@ -1,0 +1,75 @@
+#pragma once
+// The wire between a remote runtime and the runtime server of the host that owns the devices: one
+// request, then its reply, on a Unix-domain stream socket. Each message is framed as its byte count
+// (u32, little-endian) and its payload, written with the broker's object writer. A request starts
+// with its operation (u32); a reply starts with the status of the operation on the server (i32
+// code; u32 1 and the component, file and line the status recorded, or u32 0), then the results.
+#include <string>
+#include <vector>
+
+#include "framework/dbg/tStatus2.h"
+#include "framework/orb/tBufferObjectReader.h"
+#include "framework/orb/tBufferObjectWriter.h"
+#include "framework/mrl/tFixedSizeControlParameterBlock.h"
+
+namespace nQVMRL110 {
+// "TRVX" and the version of the request set below; the server answers a hello of another version
+// with -50256 and closes.
+inline constexpr u32 kRemoteMagic = 0x58565254;
+inline constexpr u32 kRemoteVersion = 1;
+
+// Requests and what follows their operation code:
+enum class eRemoteOp : u32 {
+  kHello = 1,        // magic, version
+  kApply = 2,        // change count, then per change: kind, primitive ID, settings flag (1: settings
+                     // class name and the bytes of its writeExternal), supervisor class name,
+                     // environment (writeExternal), flag
+  kReserve = 3,
+  kCommit = 4,
+  kUncommit = 5,
+  kUnreserve = 6,
+  kStart = 7,
+  kStop = 8,
+  kControl = 9,         // primitive ID, code, input block, output block; reply: output block
+  kGetState = 10,       // reply: u32
+  kSynchronize = 11,
+  kNewPrimitiveID = 12,  // reply: u32
+  kRemovePrimitive = 13,  // primitive ID
+  kRemoveAll = 14,
+  kDriverControl = 15,  // device GUID, code, input block, output block; reply: output block
+  kAwaitIdle = 16,      // u32 milliseconds; reply: u32 sessions still open besides this one
+};
+// A block on the wire: u32 1, its size and its bytes; or u32 0 for none.
+
+// The largest message either side accepts, and so the largest parameter block or settings record.
+inline constexpr u32 kRemoteMessageLimit = 16u << 20;
+
+// How long a side waits: for the server to accept and answer the hello; for the reply to any
+// request (long enough for a whole self-calibration on the server); for the rest of a message once
+// its first byte has arrived.
+inline constexpr i32 kRemoteConnectTimeoutMs = 10'000;
+inline constexpr i32 kRemoteReplyTimeoutMs = 15 * 60'000;
+inline constexpr i32 kRemoteMessageTimeoutMs = 30'000;
+
+using tBytes = std::vector<u8>;
+
+// Sends one message whole; false when the peer is gone or the socket fails.
+bool sendMessage(int fd, const u8* payload, std::size_t size);
+enum class eReceive { kMessage, kClosed, kTimedOut, kFailed };
+// Waits up to `firstByteTimeoutMs` (-1: for ever) for a message and reads it whole into `payload`.
+// A message beyond kRemoteMessageLimit, or one that stalls, fails.
+eReceive receiveMessage(int fd, tBytes& payload, i32 firstByteTimeoutMs);
+
+// The status part of a reply.
+void writeStatus(nQVORB100::iObjectWriter& writer, const nQVMDBG100::tStatus2& remote, nQVMDBG100::tStatus2& status);
+// Raises the status read into `status` with the location recorded on the server.
+void readStatus(nQVORB100::iObjectReader& reader, nQVMDBG100::tStatus2& status);
+
+// A parameter block on the wire.
+void writeBlock(nQVORB100::iObjectWriter& writer, const nQVMRL100::tFixedSizeControlParameterBlock* block,
+                nQVMDBG100::tStatus2& status);
+// Reads a block's bytes into `bytes`; false for none. Sizes beyond the message fail with -50003.
+bool readBlock(nQVORB100::iObjectReader& reader, tBytes& bytes, nQVMDBG100::tStatus2& status);
+// Narrow text on the wire (streamValues.h) from a C string.
+void writeText(nQVORB100::iObjectWriter& writer, const char* text, nQVMDBG100::tStatus2& status);
+}  // namespace nQVMRL110

@@ -1,0 +1,63 @@
+#pragma once
+// A runtime of another host: every operation crosses to that host's runtime server, where a runtime
+// of its own serves the primitives for as long as the connection lasts. Settings records cross as
+// their class name and the bytes of their writeExternal and are rebuilt there in a new instance of
+// their class; control blocks cross as their bytes, and the output block comes back. Reservations
+// are those of the owning host, so its own users and remote ones conflict (-88708).
+#include "framework/mrl/iRuntime.h"
+#include "framework/mrl/tRemoteConnection.h"
+#include "framework/orb/tGUID.h"
+#include "framework/pal/tBasicString.h"
+
+namespace nQVMRL110 {
+class tRemoteRuntime final : public iRuntime {
+ public:
+  QV_INTERFACE(nQVMRL110::tRemoteRuntime)
+  explicit tRemoteRuntime(const char* hostName) : host_(hostName ? hostName : "") {}
+  ~tRemoteRuntime() override = default;
+
+  // Connects to the host's server (see tRemoteConnection::open).
+  void connect(nQVMDBG100::tStatus2& status);
+
+  // The supervisors run on the other host: -50256.
+  nQVMRL100::iPrimitiveSupervisor* getPrimitiveSupervisor(u32 primitiveID, nQVMDBG100::tStatus2& status) override;
+  // Settings of a class that is not registered cannot cross: -88301.
+  void apply(const nQVMRL100::iRuntimeSpecificationChangeList& changes, nQVMDBG100::tStatus2& status) override;
+  void reserve(nQVMDBG100::tStatus2& status) override;
+  void commit(nQVMDBG100::tStatus2& status) override;
+  void uncommit(nQVMDBG100::tStatus2& status) override;
+  void unreserve(nQVMDBG100::tStatus2& status) override;
+  void start(nQVMDBG100::tStatus2& status) override;
+  void stop(nQVMDBG100::tStatus2& status) override;
+  void control(const tPrimitiveControl& target, nQVMRL100::tFixedSizeControlParameterBlock* input,
+               nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
+  u32 getState(nQVMDBG100::tStatus2& status) override;
+  void synchronize(nQVMDBG100::tStatus2& status) override;
+  u32 newPrimitiveID(nQVMDBG100::tStatus2& status) override;
+  void removePrimitive(u32 primitiveID, nQVMDBG100::tStatus2& status) override;
+  const char* getHostName() const override { return host_.c_str(); }
+
+  // Takes every primitive down on the server.
+  void removeAll(nQVMDBG100::tStatus2& status);
+  bool failed() const { return host_.failed(); }
+
+ private:
+  // A request of its operation code only.
+  void simple(eRemoteOp op, nQVMDBG100::tStatus2& status);
+  u32 askU32(eRemoteOp op, u32 none, nQVMDBG100::tStatus2& status);
+
+  nQVPAL100::tString host_;
+  tRemoteConnection connection_;
+};
+
+// A control of a device's lower driver on its host, through the host's driver broker: the output
+// block comes back. Errors as tRemoteConnection.
+QV_FRAMEWORK_API void controlRemoteDriver(const char* hostName, const nQVORB100::tGUID& device, u32 code,
+                                          nQVMRL100::tFixedSizeControlParameterBlock* input,
+                                          nQVMRL100::tFixedSizeControlParameterBlock* output,
+                                          nQVMDBG100::tStatus2& status);
+
+// For tests: waits up to `milliseconds` until the host's server holds no connection but the one
+// asking, and answers how many others are still open then.
+QV_FRAMEWORK_API u32 awaitRemoteHostIdle(const char* hostName, u32 milliseconds, nQVMDBG100::tStatus2& status);
+}  // namespace nQVMRL110

@@ -1,0 +1,346 @@
+#include "framework/mrl/tRuntimeServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "framework/mrl/deleteThroughClass.h"
+#include "framework/mrl/remoteProtocol.h"
+#include "framework/mrl/tDriverBroker.h"
+#include "framework/mrl/tRemoteConnection.h"
+#include "framework/mrl/tRuntime.h"
+#include "framework/mrl/tRuntimeSpecificationChangeList.h"
+#include "framework/orb/streamValues.h"
+
+namespace nQVMRL110 {
+namespace {
+using nQVMDBG100::tStatus2;
+using nQVORB100::iObjectReader;
+using nQVORB100::tBufferObjectWriter;
+
+constexpr u32 kAwaitLimitMs = 60'000;
+
+void raise(tStatus2& status, i32 code) { QV_RAISE(status, code, nQVMRL100::kRuntimeComponent, nullptr); }
+
+// Settings as they arrive: a new instance of the named class that read the bytes; null with the
+// status set when the class is unknown, is no settings class or cannot read them.
+nQVMRL100::iPrimitiveSettings* rebuildSettings(iObjectReader& r, tStatus2& status) {
+  nQVPAL100::tString className;
+  nQVORB100::readNarrowText(r, className, status);
+  tBytes bytes;
+  const u32 size = r.readU32(status);
+  if (status.isFatal()) return nullptr;
+  if (!r.canHold(size, nQVORB100::eValueKind::kU8)) {
+    status.setCode(nQVORB100::kStatusEndOfInput);
+    return nullptr;
+  }
+  bytes.resize(size);
+  for (u8& b : bytes) b = r.readU8(status);
+  i32 code = 0;
+  const nQVORB100::tClass* c = nQVORB100::tClass::forName(className.c_str(), code);
+  nQVORB100::tObject* object = c && code >= 0 ? c->newInstance(code) : nullptr;
+  auto* settings = nQVORB100::castTo<nQVMRL100::iPrimitiveSettings>(object);
+  if (!settings) {
+    nQVMRL100::deleteThroughClass(object);
+    status.setCode(code < 0 ? code : nQVORB100::kStatusWrongClass);
+    return nullptr;
+  }
+  nQVORB100::tBufferObjectReader settingsReader(bytes.data(), bytes.size());
+  settings->readExternal(settingsReader, status);
+  if (status.isFatal()) {
+    nQVMRL100::deleteThroughClass(settings);
+    return nullptr;
+  }
+  return settings;
+}
+
+// The change list of an apply request, rebuilt.
+void readChanges(iObjectReader& r, nQVMRL100::iRuntimeSpecificationChangeList& list, tStatus2& status) {
+  using eChange = nQVMRL100::iRuntimeSpecificationChangeList::eChange;
+  const u32 count = r.readU32(status);
+  for (u32 i = 0; i < count && status.isNotFatal(); ++i) {
+    const u32 kind = r.readU32(status);
+    const u32 primitiveID = r.readU32(status);
+    nQVMRL100::iPrimitiveSettings* settings = r.readU32(status) ? rebuildSettings(r, status) : nullptr;
+    nQVPAL100::tString supervisorClass;
+    nQVORB100::readNarrowText(r, supervisorClass, status);
+    nQVMRL100::tEnvironmentID environment;
+    environment.readExternal(r, status);
+    const u32 flag = r.readU32(status);
+    if (status.isNotFatal()) {
+      if (kind == static_cast<u32>(eChange::remove)) {
+        list.remove(primitiveID, environment, status);
+      } else if (settings && kind == static_cast<u32>(eChange::add)) {
+        list.add(*settings, supervisorClass.c_str(), environment, status);
+      } else if (settings && kind == static_cast<u32>(eChange::modify)) {
+        list.modify(*settings, environment, flag, status);
+      } else {
+        status.setCode(nQVORB100::kStatusEndOfInput);
+      }
+    }
+    nQVMRL100::deleteThroughClass(settings);
+  }
+}
+
+// Blocks over the request's bytes; the output goes back in the reply.
+struct tBlocks {
+  tBytes inputBytes, outputBytes;
+  bool hasInput = false, hasOutput = false;
+  std::unique_ptr<nQVMRL100::tFixedSizeControlParameterBlock> input, output;
+
+  void read(iObjectReader& r, tStatus2& status) {
+    hasInput = readBlock(r, inputBytes, status);
+    hasOutput = readBlock(r, outputBytes, status);
+    if (hasInput)
+      input = std::make_unique<nQVMRL100::tFixedSizeControlParameterBlock>(inputBytes.data(),
+                                                                            static_cast<u32>(inputBytes.size()));
+    if (hasOutput)
+      output = std::make_unique<nQVMRL100::tFixedSizeControlParameterBlock>(outputBytes.data(),
+                                                                             static_cast<u32>(outputBytes.size()));
+  }
+  void writeOutput(tBufferObjectWriter& w, tStatus2& status) const { writeBlock(w, output.get(), status); }
+};
+}  // namespace
+
+struct tRuntimeServer::tSession {
+  int fd = -1;
+  std::thread thread;
+  std::atomic<bool> ended{false};
+};
+
+tRuntimeServer::tRuntimeServer() {
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+}
+
+tRuntimeServer::~tRuntimeServer() {
+  stop();
+  reap(true);
+  if (listener_ >= 0) {
+    ::close(listener_);
+    ::unlink(path_.c_str());
+  }
+  for (int fd : wake_)
+    if (fd >= 0) ::close(fd);
+}
+
+void tRuntimeServer::open(const char* directory, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!directory || !*directory || wake_[0] < 0) {
+    raise(status, nQVMRL100::kStatusHostUnreachable);
+    return;
+  }
+  // The directory: made private to this user, or refused when it is not this user's own.
+  if (::mkdir(directory, 0700) != 0 && errno != EEXIST) {
+    raise(status, nQVMRL100::kStatusHostUnreachable);
+    return;
+  }
+  struct stat st {};
+  if (::lstat(directory, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      ::chmod(directory, 0700) != 0) {
+    raise(status, nQVMRL100::kStatusHostUnreachable);
+    return;
+  }
+  path_ = std::string(directory) + "/" + kRuntimeSocketName;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path_.size() >= sizeof address.sun_path) {
+    raise(status, nQVMRL100::kStatusHostUnreachable);
+    return;
+  }
+  std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+  // A socket left behind is replaced; one that a server still answers on is not.
+  const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    ::close(probe);
+    raise(status, nQVMRL100::kStatusHostUnreachable);
+    return;
+  }
+  if (probe >= 0) ::close(probe);
+  ::unlink(path_.c_str());
+  listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const mode_t mask = ::umask(0177);
+  const bool bound =
+      listener_ >= 0 && ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::umask(mask);
+  if (!bound || ::chmod(path_.c_str(), 0600) != 0 || ::listen(listener_, 16) != 0) {
+    if (listener_ >= 0) ::close(listener_);
+    if (bound) ::unlink(path_.c_str());
+    listener_ = -1;
+    raise(status, nQVMRL100::kStatusHostUnreachable);
+  }
+}
+
+void tRuntimeServer::stop() {
+  if (wake_[1] >= 0) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_[1], &c, 1);
+  }
+}
+
+void tRuntimeServer::reap(bool all) {
+  std::vector<std::unique_ptr<tSession>> finished;
+  {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (all)
+      for (auto& s : sessions_)
+        if (s->fd >= 0) ::shutdown(s->fd, SHUT_RD);  // a request in progress still finishes
+    for (std::size_t i = sessions_.size(); i-- > 0;) {
+      if (all || sessions_[i]->ended) {
+        finished.push_back(std::move(sessions_[i]));
+        sessions_.erase(sessions_.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+  }
+  for (auto& s : finished)
+    if (s->thread.joinable()) s->thread.join();
+}
+
+void tRuntimeServer::run(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (listener_ < 0) {
+    raise(status, nQVMRL100::kStatusHostUnreachable);
+    return;
+  }
+  for (;;) {
+    pollfd p[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (p[1].revents) break;
+    if (!(p[0].revents & POLLIN)) continue;
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    reap(false);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (open_ >= kSessionLimit) {
+      ::close(fd);
+      continue;
+    }
+    auto session = std::make_unique<tSession>();
+    session->fd = fd;
+    ++open_;
+    tSession& s = *session;
+    sessions_.push_back(std::move(session));
+    s.thread = std::thread([this, &s] { serve(s); });
+  }
+  ::close(listener_);
+  ::unlink(path_.c_str());
+  listener_ = -1;
+  reap(true);
+}
+
+void tRuntimeServer::serve(tSession& session) {
+  tRuntime runtime("");
+  bool greeted = false;
+  for (;;) {
+    tBytes request;
+    if (receiveMessage(session.fd, request, -1) != eReceive::kMessage) break;
+    nQVORB100::tBufferObjectReader r(request.data(), request.size());
+    tStatus2 wire, result;
+    const auto op = static_cast<eRemoteOp>(r.readU32(wire));
+    tBufferObjectWriter results;
+    if (!greeted) {
+      // Nothing is served before a hello of this version.
+      const bool hello = op == eRemoteOp::kHello && r.readU32(wire) == kRemoteMagic &&
+                         r.readU32(wire) == kRemoteVersion && wire.isNotFatal();
+      if (!hello) raise(result, nQVMRL100::kStatusNotOffered);
+      greeted = hello;
+    } else {
+      switch (op) {
+        case eRemoteOp::kApply: {
+          nQVMRL100::tRuntimeSpecificationChangeList list;
+          readChanges(r, list, result);
+          runtime.apply(list, result);
+          break;
+        }
+        case eRemoteOp::kReserve:
+          runtime.reserve(result);
+          break;
+        case eRemoteOp::kCommit:
+          runtime.commit(result);
+          break;
+        case eRemoteOp::kUncommit:
+          runtime.uncommit(result);
+          break;
+        case eRemoteOp::kUnreserve:
+          runtime.unreserve(result);
+          break;
+        case eRemoteOp::kStart:
+          runtime.start(result);
+          break;
+        case eRemoteOp::kStop:
+          runtime.stop(result);
+          break;
+        case eRemoteOp::kSynchronize:
+          runtime.synchronize(result);
+          break;
+        case eRemoteOp::kControl: {
+          const u32 primitiveID = r.readU32(result);
+          const u32 code = r.readU32(result);
+          tBlocks blocks;
+          blocks.read(r, result);
+          runtime.control(tPrimitiveControl{primitiveID, code}, blocks.input.get(), blocks.output.get(), result);
+          blocks.writeOutput(results, wire);
+          break;
+        }
+        case eRemoteOp::kGetState:
+          results.writeU32(runtime.getState(result), wire);
+          break;
+        case eRemoteOp::kNewPrimitiveID:
+          results.writeU32(runtime.newPrimitiveID(result), wire);
+          break;
+        case eRemoteOp::kRemovePrimitive:
+          runtime.removePrimitive(r.readU32(result), result);
+          break;
+        case eRemoteOp::kRemoveAll:
+          runtime.removeAll(result);
+          break;
+        case eRemoteOp::kDriverControl: {
+          const nQVORB100::tGUID device = nQVORB100::readGUID(r, result);
+          const u32 code = r.readU32(result);
+          tBlocks blocks;
+          blocks.read(r, result);
+          nQVMRL120::tDriverBroker::controlDriver(device, code, blocks.input.get(), blocks.output.get(), result);
+          blocks.writeOutput(results, wire);
+          break;
+        }
+        case eRemoteOp::kAwaitIdle: {
+          const u32 ms = std::min(r.readU32(result), kAwaitLimitMs);
+          std::unique_lock<std::mutex> guard(lock_);
+          changed_.wait_for(guard, std::chrono::milliseconds(ms), [this] { return open_ <= 1; });
+          results.writeU32(open_ - 1, wire);
+          break;
+        }
+        default:
+          raise(result, nQVMRL100::kStatusNotOffered);
+      }
+    }
+    tBufferObjectWriter reply;
+    writeStatus(reply, result, wire);
+    for (std::size_t i = 0; i < results.size(); ++i) reply.writeU8(results.data()[i], wire);
+    if (wire.isFatal()) {
+      reply.clear();
+      tStatus2 none;
+      writeStatus(reply, wire, none);
+    }
+    // A peer that went away does not hear the result; the session ends here.
+    if (!sendMessage(session.fd, reply.data(), reply.size()) || !greeted) break;
+  }
+  tStatus2 discarded;
+  runtime.removeAll(discarded);
+  std::lock_guard<std::mutex> guard(lock_);
+  ::close(session.fd);
+  session.fd = -1;
+  --open_;
+  session.ended = true;
+  changed_.notify_all();
+}
+}  // namespace nQVMRL110
