@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/mrl/tDriverBroker.h"
+#include "framework/supervisors/eepromAccessModes.h"
 #include "framework/supervisors/tCalibrationWindow.h"
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 
@@ -16,6 +17,8 @@ struct tBag {
   u32 last;
 };
 constexpr tBag kBags[] = {{"AICalDacs", 20, 33}, {"AOChan0CalDacs", 34, 45}, {"AOChan1CalDacs", 46, 55}};
+
+constexpr i32 kModeExternalCalibration = 14694;
 
 // Caldacs 34 and 35 have no calibration constant of their own.
 constexpr bool hasConstant(u32 caldac) { return caldac != 34 && caldac != 35; }
@@ -90,12 +93,17 @@ void tDacBagSupervisor::latch(u32 caldac, u16 code, bool preset, nQVMDBG100::tSt
 }
 
 void tDacBagSupervisor::reload(nQVMDBG100::tStatus2& status) const {
+  // The set the device's EEPROM primitive reads and writes now: the external-calibration set while
+  // it is started for an external calibration, the working set otherwise.
+  const u32 base = startedEEPROMMode(identifier_.getDevice()) == kModeExternalCalibration
+                       ? tTarnSeriesEEPROMLayout::kExternalConstantBase
+                       : tTarnSeriesEEPROMLayout::kWorkingConstantBase;
   u16 constants[tTarnSeriesEEPROMLayout::kConstantCount] = {};
   nQVMRL120::tDriverBroker::accessEEPROM(
       identifier_.getDevice(),
       [&](nQVMRL120::iDeviceEEPROM& eeprom, nQVMDBG100::tStatus2& s) {
         u8 bytes[2 * tTarnSeriesEEPROMLayout::kConstantCount];
-        eeprom.read(tTarnSeriesEEPROMLayout::kWorkingConstantBase, bytes, sizeof(bytes), s);
+        eeprom.read(base, bytes, sizeof(bytes), s);
         for (u32 i = 0; i < tTarnSeriesEEPROMLayout::kConstantCount; ++i)
           constants[i] = static_cast<u16>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
       },

@@ -11,7 +11,10 @@
 //
 // Controls: 1 starts the bag, 4 stops it; then, on a started bag (-50150 otherwise):
 //   300  reloads every caldac of the bag that has an EEPROM calibration constant of its own number
-//        (all but 34 and 35) from the EEPROM's working set of constants;
+//        (all but 34 and 35) from the set of constants the device's EEPROM primitive serves now:
+//        the external-calibration set while one is started in external-calibration mode (14694),
+//        so that what an external calibration has just stored is what the caldacs hold; the
+//        working set otherwise;
 //   301  presets every caldac of the bag to mid-scale, the known point a calibration starts from.
 // Any other control: -50256. Writes need a started bag (-50150).
 #include "framework/mrl/tGeneralIdentifier.h"

@@ -7,6 +7,7 @@
 #include "framework/mrl/tPrimitiveContext.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
+#include "framework/supervisors/eepromAccessModes.h"
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 
 namespace nQVTNR100 {
@@ -200,14 +201,21 @@ void tTarnSeriesEEPROMSupervisor::commit(tStatus2& status) {
 }
 
 void tTarnSeriesEEPROMSupervisor::start(tStatus2& status) { control(kControlStart, nullptr, nullptr, status); }
-void tTarnSeriesEEPROMSupervisor::stop(tStatus2&) { started_ = false; }
+void tTarnSeriesEEPROMSupervisor::stop(tStatus2&) { setStarted(false); }
 
 void tTarnSeriesEEPROMSupervisor::uncommit(tStatus2&) {
-  started_ = false;
+  setStarted(false);
   committed_ = false;
 }
 
 void tTarnSeriesEEPROMSupervisor::unreserve(tStatus2&) {}
+
+tTarnSeriesEEPROMSupervisor::~tTarnSeriesEEPROMSupervisor() { setStarted(false); }
+
+void tTarnSeriesEEPROMSupervisor::setStarted(bool started) {
+  started_ = started;
+  noteEEPROMAccess(this, identifier_.getDevice(), mode_, started);
+}
 void tTarnSeriesEEPROMSupervisor::abort(tStatus2&) {}
 void tTarnSeriesEEPROMSupervisor::finish(tStatus2&) {}
 
@@ -219,11 +227,11 @@ void tTarnSeriesEEPROMSupervisor::control(u32 action, tFixedSizeControlParameter
   if (action == kControlStart || action == kControlStop) {
     if (!blockFits(input, 0, status) || !blockFits(output, 0, status)) return;
     if (action == kControlStop) {
-      started_ = false;
+      setStarted(false);
     } else if (!committed_) {
       QV_RAISE(status, kStatusNotStarted, kComponent, nullptr);
     } else {
-      started_ = true;
+      setStarted(true);
     }
     return;
   }

@@ -51,6 +51,7 @@ class QV_FRAMEWORK_API tTarnSeriesEEPROMSupervisor : public virtual nQVMRL100::i
   using tRequestObserver = void (*)(const nQVORB100::tGUID& device, u32 code, u32 inputSize, u32 outputSize,
                                     void* context);
   static void setRequestObserver(tRequestObserver observer, void* context);
+  ~tTarnSeriesEEPROMSupervisor() override;
 
   void attach(const nQVMRL100::iPrimitiveSettings* settings, nQVORB100::tObject* context,
               nQVMDBG100::tStatus2& status) override;
@@ -68,6 +69,8 @@ class QV_FRAMEWORK_API tTarnSeriesEEPROMSupervisor : public virtual nQVMRL100::i
 
  private:
   void readSettings(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status);
+  // Notes the change for eepromAccessModes.h.
+  void setStarted(bool started);
   void serve(u32 code, nQVMRL100::tFixedSizeControlParameterBlock* input,
              nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status);
 

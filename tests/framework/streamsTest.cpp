@@ -17,9 +17,10 @@
 #include "framework/streams/tDMATapPrimitiveSupervisor.h"
 #include "framework/streams/tDMATransferCoordinatorPrimitiveSettingsEx.h"
 #include "framework/streams/tDMATransferCoordinatorPrimitiveSupervisor.h"
-#include "framework/streams/tOutputStreamProxyPrimitiveSupervisor.h"
+#include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tUserKernelProxyPrimitiveSettings.h"
 #include "framework/supervisors/frameworkSupervisors.h"
+#include "framework/supervisors/tSupervisorBase.h"
 #include "framework/vxsl/tArrayWriter2.h"
 
 using nQVMDBG100::tStatus2;
@@ -221,21 +222,13 @@ TEST_F(DMAStream, FiniteTransferRefusesMoreThanItsTotal) {
 namespace {
 // The stream a pipeline ends in: records what reaches it.
 std::vector<std::pair<u32, i32>> gWritten;
-class tLinkedStream final : public virtual nQVMRL100::iPrimitiveSupervisor, public virtual nQVMSRL100::iOutputStream {
+class tLinkedStream final : public nQVMRL110::tSupervisorBase, public virtual nQVMSRL100::iOutputStream {
  public:
   QV_INTERFACE(tLinkedStream)
-  void attach(const nQVMRL100::iPrimitiveSettings*, nQVORB100::tObject*, tStatus2&) override {}
   void applySettings(const nQVMRL100::iPrimitiveSettings*, tStatus2&) override {}
-  void reserve(tStatus2&) override {}
-  void commit(tStatus2&) override {}
-  void start(tStatus2&) override {}
-  void stop(tStatus2&) override {}
-  void uncommit(tStatus2&) override {}
-  void unreserve(tStatus2&) override {}
   void control(u32, nQVMRL100::tFixedSizeControlParameterBlock*, nQVMRL100::tFixedSizeControlParameterBlock*,
                tStatus2&) override {}
-  void abort(tStatus2&) override {}
-  void finish(tStatus2&) override {}
+  const char* component() const override { return "test"; }
   u32 write(u32 count, u32, const void* data, const void* tags, tStatus2&) override {
     for (u32 i = 0; i < count; ++i)
       gWritten.push_back({static_cast<const u32*>(data)[i], tags ? static_cast<const i32*>(tags)[i] : -1});

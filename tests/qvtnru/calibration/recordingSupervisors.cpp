@@ -6,23 +6,17 @@
 
 #include "framework/mrl/iPrimitiveSupervisor.h"
 #include "framework/streams/iBufferInputStream.h"
+#include "framework/supervisors/tSupervisorBase.h"
 
 namespace nTestSupport {
 namespace {
 using nQVMDBG100::tStatus2;
 
-class tRecorder : public virtual nQVMRL100::iPrimitiveSupervisor {
+class tRecorder : public nQVMRL110::tSupervisorBase {
  public:
   QV_INTERFACE(nTestSupport::tRecorder)
   explicit tRecorder(std::string name) : name_(std::move(name)) {}
-  void attach(const nQVMRL100::iPrimitiveSettings*, nQVORB100::tObject*, tStatus2&) override {}
   void applySettings(const nQVMRL100::iPrimitiveSettings*, tStatus2&) override {}
-  void reserve(tStatus2&) override {}
-  void commit(tStatus2&) override {}
-  void start(tStatus2&) override {}
-  void stop(tStatus2&) override {}
-  void uncommit(tStatus2&) override {}
-  void unreserve(tStatus2&) override {}
   void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock*, nQVMRL100::tFixedSizeControlParameterBlock*,
                tStatus2& status) override {
     if (status.isFatal()) return;
@@ -30,10 +24,9 @@ class tRecorder : public virtual nQVMRL100::iPrimitiveSupervisor {
     recording().controls.push_back(entry);
     if (entry == recording().failOn) status.setCode(recording().failCode);
   }
-  void abort(tStatus2&) override {}
-  void finish(tStatus2&) override {}
 
  private:
+  const char* component() const override { return "test"; }
   std::string name_;
 };
 

@@ -5,6 +5,7 @@
 #include "calibrationBench.h"
 #include "framework/streams/tNetworkProxyPrimitiveSettings.h"
 #include "framework/streams/tUserKernelProxyPrimitiveSettings.h"
+#include "qvtnru/device/tEEPROMRuntimeManager.h"
 #include "qvtnru/runtime/tDacBagSettings.h"
 
 using namespace nQVTNR100;
@@ -68,14 +69,16 @@ TEST_F(SerialDACRuntimeManager, WritesReachTheSelectedCaldac) {
   dacs.write(18, status);
   dacs.selectCaldac(55, status);
   dacs.write(200, status);
+  dacs.selectCaldac(34, status);  // no constant of its own, still a caldac of the AO channel 0 bag
+  dacs.write(4, status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(writes(), (std::vector<tCaldacWrite>{{20, 17}, {21, 18}, {55, 200}}));
+  EXPECT_EQ(writes(), (std::vector<tCaldacWrite>{{20, 17}, {21, 18}, {55, 200}, {34, 4}}));
 
   // Caldac 100 selects the AO channel 1 bag, which refuses a caldac not its own.
   dacs.selectCaldac(100, status);
   dacs.write(1, status);
   EXPECT_EQ(status.getCode(), -50003);
-  EXPECT_EQ(writes().size(), 3u);
+  EXPECT_EQ(writes().size(), 4u);
   EXPECT_EQ(circuit().droppedCaldacWrites(), 0u);
 
   status.clear();
@@ -120,6 +123,36 @@ TEST_F(SerialDACRuntimeManager, BagCodes) {
     (dacs.*send)(s);
     EXPECT_EQ(s.getCode(), -223748);
   }
+}
+
+// While an external calibration holds the EEPROM, 300 reloads the constants it has just stored.
+TEST_F(SerialDACRuntimeManager, ReloadFollowsTheEEPROMSetInUse) {
+  for (u32 c : {20u, 40u}) {
+    tStatus2 s;
+    const u8 working[2] = {11, 0}, external[2] = {99, 0};
+    device->eeprom().write(0x300 + 2 * c, working, 2, s);
+    device->eeprom().write(0x380 + 2 * c, external, 2, s);
+  }
+  tStatus2 status;
+  tSerialDACRuntimeManager dacs("", guid(), status);
+  dacs.open(status);
+  {
+    tEEPROMRuntimeManager eeprom("", guid(), 0x18B0, status);
+    eeprom.open(kEEPROMModeExternalCalibration, status);
+    eeprom.start(status);
+    dacs.sendCode300ToAllBags(status);
+    EXPECT_EQ(circuit().caldacCode(20), 99);
+    EXPECT_EQ(circuit().caldacCode(40), 99);
+    eeprom.setMode(kEEPROMModeOrdinary, status);
+    eeprom.start(status);
+    dacs.sendCode300ToAIBag(status);
+    EXPECT_EQ(circuit().caldacCode(20), 11);
+    eeprom.setMode(kEEPROMModeExternalCalibration, status);
+    eeprom.start(status);
+  }
+  dacs.sendCode300ToAOBags(status);  // the EEPROM given back: the working set
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(circuit().caldacCode(40), 11);
 }
 
 TEST_F(SerialDACRuntimeManager, BagsHeldByAnotherManagerAreRefused) {
