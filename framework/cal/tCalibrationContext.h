@@ -1,43 +1,89 @@
 #pragma once
-// The framework's calibration context: an ordered map from attribute ID to a value that the
-// framework hands to a calibration-data collector, with the typed lookups the calibration managers
-// read it through. The context owns copies of its values.
-#include <map>
-
+// The framework's calibration context: values keyed by attribute ID, in ascending order of the IDs,
+// that a caller hands to a calibration manager (or a calibration-data collector). The context owns
+// copies of its values. The typed lookups are compiled into their user.
 #include "framework/avl/tValue.h"
 #include "framework/dbg/tStatus2.h"
+#include "framework/pal/tVector.h"
 
 namespace nQVCAL100 {
+inline constexpr i32 kStatusAttributeMissing = -50150;
 // The attributes a calibration manager reads.
-inline constexpr i32 kAttributeReferenceVoltage = 8960;       // f64 volts of an external calibration
+inline constexpr i32 kAttributeReferenceVolts = 8960;          // f64 volts of an external calibration
+inline constexpr i32 kAttributeReferenceVoltage = kAttributeReferenceVolts;
 inline constexpr i32 kAttributeCalibrationManagerCode = 8962;  // the board's calibration-manager code
 inline constexpr i32 kAttributeCalibrationKind = 10757;        // 14830: an external calibration
 
 class QV_FRAMEWORK_API tCalibrationContext {
  public:
   tCalibrationContext() = default;
-  tCalibrationContext(const tCalibrationContext& other);
-  tCalibrationContext& operator=(const tCalibrationContext& other);
   ~tCalibrationContext() { clear(); }
+  // A copy that cannot be made whole is left with the values copied so far.
+  tCalibrationContext(const tCalibrationContext& other) { *this = other; }
+  tCalibrationContext& operator=(const tCalibrationContext& other);
 
-  // Stores a copy of `value` under `attribute`, replacing what was there; -50352 when it cannot.
-  void set(i32 attribute, const nQVAVL100::iValue& value, nQVMDBG100::tStatus2& status);
-  void setI32(i32 attribute, i32 value, nQVMDBG100::tStatus2& status) { set(attribute, nQVAVL100::tValue<i32>(value), status); }
-  void setF64(i32 attribute, f64 value, nQVMDBG100::tStatus2& status) { set(attribute, nQVAVL100::tValue<f64>(value), status); }
-  // The value under `attribute`, or null.
-  const nQVAVL100::iValue* find(i32 attribute) const;
-  u32 size() const { return static_cast<u32>(values_.size()); }
+  // Keeps a copy of `value` under `id`, in place of one stored there; false when it cannot allocate.
+  bool set(i32 id, const nQVAVL100::iValue& value);
+  // The same on a status: nothing under an incoming error, -50352 when it cannot allocate.
+  void set(i32 id, const nQVAVL100::iValue& value, nQVMDBG100::tStatus2& status) {
+    if (status.isNotFatal() && !set(id, value)) status.setCode(nQVPAL100::kStatusMemoryFull);
+  }
+  void setI32(i32 id, i32 value, nQVMDBG100::tStatus2& status) { set(id, nQVAVL100::tValue<i32>(value), status); }
+  void setF64(i32 id, f64 value, nQVMDBG100::tStatus2& status) { set(id, nQVAVL100::tValue<f64>(value), status); }
+  // The value at the lowest ID not below `id` when that ID is `id`; else null.
+  const nQVAVL100::iValue* find(i32 id) const;
+  u32 size() const { return static_cast<u32>(entries_.size()); }
   void clear();
 
-  // The value under `attribute` as a 32-bit signed integer (a u32 or f64 value converts; f64
-  // truncates toward zero): -1 under an incoming error; -50150 and -1 when the context has no
-  // number under it.
-  i32 getI32Attribute(i32 attribute, nQVMDBG100::tStatus2& status) const;
-  // The value under attribute 8960 as f64: 0.0 under an incoming error; -50150 and 0.0 when the
-  // context has no number under it.
+  // The value under `id` as a 32-bit signed integer; -50150 and -1 when none is stored.
+  i32 getI32Attribute(i32 id, nQVMDBG100::tStatus2& status) const;
+  // The value under 8960 as a double; -50150 and 0.0 when none is stored.
   f64 getF64Attribute(nQVMDBG100::tStatus2& status) const;
 
  private:
-  std::map<i32, nQVAVL100::iValue*> values_;
+  struct tEntry {
+    i32 id;
+    nQVAVL100::iValue* value;
+  };
+  u32 lowerBound(i32 id) const;
+  nQVPAL100::tVector<tEntry> entries_;
 };
+
+// The conversion of a stored value to a number type: numbers convert as C++ converts them; a list
+// stores -50150 and gives 0.
+template <class T>
+T convertValue(const nQVAVL100::iValue& value, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return T{};
+  switch (value.getType()) {
+    case nQVAVL100::eValueType::kU32:
+      return static_cast<T>(static_cast<const nQVAVL100::tValue<u32>&>(value).get());
+    case nQVAVL100::eValueType::kI32:
+      return static_cast<T>(static_cast<const nQVAVL100::tValue<i32>&>(value).get());
+    case nQVAVL100::eValueType::kF64:
+      return static_cast<T>(static_cast<const nQVAVL100::tValue<f64>&>(value).get());
+    default:
+      status.setCode(kStatusAttributeMissing);
+      return T{};
+  }
+}
+
+inline i32 tCalibrationContext::getI32Attribute(i32 id, nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return -1;
+  const nQVAVL100::iValue* value = find(id);
+  if (!value) {
+    status._allocateImplementationObject(kStatusAttributeMissing, "qvtnru", "includes/qvcal/tCalibrationContext", 308);
+    return -1;
+  }
+  return convertValue<i32>(*value, status);
+}
+
+inline f64 tCalibrationContext::getF64Attribute(nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return 0.0;
+  const nQVAVL100::iValue* value = find(kAttributeReferenceVolts);
+  if (!value) {
+    status._allocateImplementationObject(kStatusAttributeMissing, "qvtnru", "includes/qvcal/tCalibrationContext", 444);
+    return 0.0;
+  }
+  return convertValue<f64>(*value, status);
+}
 }  // namespace nQVCAL100

@@ -1,5 +1,6 @@
 #include "framework/mrl/tDriverProxy.h"
 
+#include "framework/mrl/tRemoteRuntime.h"
 #include "framework/pal/memory.h"
 
 namespace {
@@ -31,7 +32,11 @@ tDriverProxy* tDriverProxy::duplicate(nQVMDBG100::tStatus2& status) const { retu
 
 void tDriverProxy::control(u32 code, tFixedSizeControlParameterBlock* input, tFixedSizeControlParameterBlock* output,
                            nQVMDBG100::tStatus2& status) {
-  nQVMRL120::tDriverBroker::controlDriver(device_, code, input, output, status);
+  // A device of another host is reached through that host's driver broker.
+  if (!nQVMRL110::isLocalHostName(host_.c_str()))
+    nQVMRL110::controlRemoteDriver(host_.c_str(), device_, code, input, output, status);
+  else
+    nQVMRL120::tDriverBroker::controlDriver(device_, code, input, output, status);
 }
 
 nQVORB100::tGUID tDriverProxy::getDeviceGUID(nQVMDBG100::tStatus2& status) const {

@@ -30,6 +30,10 @@ void raise(tStatus2& status, i32 code) { QV_RAISE(status, code, nQVMRL100::kRunt
 
 void remoteDropConnectionAfter(u32 requests) { gDropCountdown.store(requests); }
 
+bool isLocalHostName(const char* host) {
+  return !host || !*host || !std::strcmp(host, "localhost") || !std::strcmp(host, "127.0.0.1");
+}
+
 bool findRemoteSocketDirectory(const char* host, std::string& directory) {
   const char* list = std::getenv(kRemoteHostsVariable);
   if (!host || !*host || !list) return false;

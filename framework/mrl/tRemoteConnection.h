@@ -13,6 +13,9 @@ namespace nQVMRL110 {
 inline constexpr const char* kRemoteHostsVariable = "TRAVEX_REMOTE_HOSTS";
 inline constexpr const char* kRuntimeSocketName = "runtime.sock";
 
+// True for the names of this machine: null, empty, "localhost" and "127.0.0.1".
+QV_FRAMEWORK_API bool isLocalHostName(const char* host);
+
 // The socket directory configured for `host`; false when there is none.
 QV_FRAMEWORK_API bool findRemoteSocketDirectory(const char* host, std::string& directory);
 

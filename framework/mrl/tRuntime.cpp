@@ -18,10 +18,6 @@ using nQVMRL100::iPrimitiveSupervisor;
 
 std::atomic<u32> gNextPrimitiveID{1};
 
-bool isLocalHost(const char* host) {
-  return !host || !*host || !std::strcmp(host, "localhost") || !std::strcmp(host, "127.0.0.1");
-}
-
 bool validEnvironment(const nQVMRL100::tEnvironmentID* e) {
   return e && (e->getEnvironment() == 1 || e->getEnvironment() == 2);
 }
@@ -277,7 +273,7 @@ void tRuntime::removeAll(tStatus2& status) {
 
 iRuntime* tRuntimeFactory::createRuntime(const char* hostName, tStatus2& status) {
   if (status.isFatal()) return nullptr;
-  if (!isLocalHost(hostName)) {
+  if (!isLocalHostName(hostName)) {
     auto* remote = new tRemoteRuntime(hostName);
     if (!remote || remote->failed()) {
       delete remote;

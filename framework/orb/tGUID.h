@@ -24,5 +24,8 @@ struct tGUID {
   bool isNull() const { return *this == tGUID{}; }
   // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" into buf (at least 39 bytes).
   void toText(char* buf) const;
+  // The GUID that `text` begins with, in the form toText writes; false (and `out` unchanged) when it
+  // does not begin with one.
+  static bool fromText(const char* text, tGUID& out);
 };
 }  // namespace nQVORB100

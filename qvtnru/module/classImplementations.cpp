@@ -5,6 +5,9 @@
 #include "qvtnru/calibration/tKSCalibrator.h"
 #include "qvtnru/calibration/tLM50CalibrationTemperature.h"
 #include "qvtnru/calibration/tQUBX2730Calibrator.h"
+#include "qvtnru/calibration/tRemotingCalibrationManager.h"
+#include "qvtnru/calibration/tRemotingCalibrationManagerSettings.h"
+#include "qvtnru/calibration/tRemotingCalibrationManagerSupervisor.h"
 #include "qvtnru/calibration/tSimulatedCalibrationManager.h"
 #include "qvtnru/calibration/tT10lc16BitCalibrator.h"
 #include "qvtnru/calibration/tT10lc16BitNoAoCalibrator.h"
@@ -89,6 +92,11 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tSimulatedCalibrationManager", nQVTNR100::tSimulatedCalibrationManager),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tLM50CalibrationTemperature", nQVTNR100::tLM50CalibrationTemperature),
     // -- remoting --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManager", nQVTNR100::tRemotingCalibrationManager),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManagerSettings",
+                         nQVTNR100::tRemotingCalibrationManagerSettings),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tRemotingCalibrationManagerSupervisor",
+                         nQVTNR100::tRemotingCalibrationManagerSupervisor),
     // -- reflector and client --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverClient", nQVTNR100::tDriverClient),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),

@@ -4,6 +4,7 @@
 // on them. The raising helpers take the location of the field list line that calls them.
 #include <type_traits>
 
+#include "framework/orb/streamValues.h"
 #include "framework/orb/tClass.h"
 #include "qvtnru/runtime/settingsRecord.h"
 #include "qvtnru/support/brokerGlue.h"
@@ -55,6 +56,7 @@ class tShortCopyCheck : public tFieldVisitor<tShortCopyCheck> {
   template <class T>
   void scalar(const T&) {}
   void scalar(const nQVMRL100::tGeneralIdentifier& id) { isShort |= id.failed(); }
+  void scalar(const nQVPAL100::tString& text) { isShort |= text.failed(); }
   void valueReadAsU32(const i32&) {}
   void list(const nQVPAL100::tVector<u32>& v, tListRule, QVTNR_CALLER_LOCATION) {
     (void)file, (void)line;
@@ -136,6 +138,8 @@ class tFieldWriter : public tFieldVisitor<tFieldWriter> {
   void scalar(const i16& v) { w_.writeI16(v, s_); }
   void scalar(const u64& v) { w_.write64(v, s_); }
   void scalar(const nQVMRL100::tGeneralIdentifier& id) { id.writeExternal(w_, s_); }
+  void scalar(const nQVORB100::tGUID& g) { nQVORB100::writeGUID(w_, g, s_); }
+  void scalar(const nQVPAL100::tString& text) { nQVORB100::writeNarrowText(w_, text, s_); }
   // Four words, most significant first.
   void scalar(const tTime64x64& t) {
     w_.writeU32(static_cast<u32>(t.high >> 32), s_);
@@ -175,6 +179,8 @@ class tFieldReader : public tFieldVisitor<tFieldReader> {
   void scalar(i16& v) { store(v, r_.readI16(s_)); }
   void scalar(u64& v) { store(v, r_.read64(s_)); }
   void scalar(nQVMRL100::tGeneralIdentifier& id) { id.readExternal(r_, s_); }
+  void scalar(nQVORB100::tGUID& g) { store(g, nQVORB100::readGUID(r_, s_)); }
+  void scalar(nQVPAL100::tString& text) { nQVORB100::readNarrowText(r_, text, s_); }
   void scalar(tTime64x64& t) {
     u32 w[4] = {};
     values(w[0], w[1], w[2], w[3]);

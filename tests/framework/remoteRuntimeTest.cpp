@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "framework/mrl/tRemoteRuntime.h"
 #include "framework/mrl/tRuntimeServer.h"
 #include "tests/fixtures/remote/remoteTestClasses.h"
+#include "tests/helpers/remoteHost.h"
 #include "tests/helpers/tServerProcess.h"
 
 using namespace nQVMRL100;
@@ -36,23 +36,6 @@ const tEnvironmentID& user() {
   static const tEnvironmentID e(1, 0, s);
   return e;
 }
-
-// A private temporary directory, removed with everything in it.
-class tTempDir {
- public:
-  tTempDir() {
-    char pattern[] = "/tmp/qvrt.XXXXXX";
-    path_ = ::mkdtemp(pattern) ? pattern : "";
-  }
-  ~tTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 class RemoteRuntime : public testing::Test {
  protected:
@@ -86,7 +69,7 @@ class RemoteRuntime : public testing::Test {
   }
 
   nRemoteTest::tRegistrations registrations_;
-  tTempDir dir_;
+  nQVTest::tTempDir dir_;
   std::string socketDir_;
   nQVTest::tServerProcess server_;
 };
@@ -274,6 +257,32 @@ TEST_F(RemoteRuntime, StoppingTheServerLetsAControlInProgressFinishAndAnswer) {
   EXPECT_EQ(server_.nextReport(), 'F');
   tStatus2 teardown;
   tRuntimeFactory::destroyRuntime(runtime, teardown);
+}
+
+TEST_F(RemoteRuntime, ConcurrencyAControlInProgressDoesNotHoldUpAnotherSession) {
+  startServer();
+  tStatus2 status;
+  u32 slow = 0, quick = 0;
+  iRuntime* waiting = runtimeWith("long", {}, slow, status);
+  iRuntime* other = runtimeWith("xyz", {}, quick, status);
+  ASSERT_NE(waiting, nullptr);
+  ASSERT_NE(other, nullptr);
+  tStatus2 control;
+  std::thread caller([&] { waiting->control({slow, 2}, nullptr, nullptr, control); });
+  EXPECT_EQ(server_.nextReport(), 'S');
+  // While the first session waits at the gate, the second is served.
+  u8 in[4] = {1, 0, 0, 0}, out[7] = {};
+  tFixedSizeControlParameterBlock input(in, 4), output(out, sizeof out);
+  other->control({quick, 1}, &input, &output, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(out[0], 4);
+  ASSERT_TRUE(server_.openGate());
+  caller.join();
+  EXPECT_EQ(control.getCode(), 0);
+  tStatus2 teardown;
+  tRuntimeFactory::destroyRuntime(waiting, teardown);
+  tRuntimeFactory::destroyRuntime(other, teardown);
+  EXPECT_EQ(teardown.getCode(), 0);
 }
 
 TEST_F(RemoteRuntime, ADeviceControlCrossesToTheHostsDriverBroker) {

@@ -37,18 +37,6 @@ std::string hex(u32 value, int digits) {
   return text;
 }
 
-// The state directory: the one given, or a fresh temporary one kept for the later steps.
-bool stateDirectory(tDemoContext& ctx, std::string& failure) {
-  if (!ctx.stateDir.empty()) return true;
-  char name[] = "/tmp/travex-state-XXXXXX";
-  if (!mkdtemp(name)) {
-    failure = "cannot create a state directory";
-    return false;
-  }
-  ctx.stateDir = name;
-  return true;
-}
-
 // The configuration store as the framework sets it up: its libraries and database (in the state
 // directory) registered, the store opened by the host, and the device entered once.
 class tHostStore {
@@ -148,7 +136,7 @@ bool stepBringUp(tDemoContext& ctx, std::string& text) {
     text = "no emulated board is named " + ctx.model();
     return false;
   }
-  if (!stateDirectory(ctx, text)) return false;
+  if (!ctx.ensureStateDir(text)) return false;
   tLibrary lib;
   if (!lib.load()) {
     text = "cannot load " + lib.path() + ": " + lib.error();

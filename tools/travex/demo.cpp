@@ -15,6 +15,7 @@ bool stepAIReadDMA(tDemoContext& ctx, std::string& text);            // aiReadSt
 bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteStep.cpp
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
+bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
 
 namespace {
 struct tStep {
@@ -48,7 +49,7 @@ const tStep kSteps[] = {
     {"ao-write", &stepAOWrite},
     {"self-calibration", &stepSelfCalibration},
     {"external-calibration", &stepExternalCalibration},
-    {"remote-calibration", nullptr},
+    {"remote-calibration", &stepRemoteCalibration},
 };
 }  // namespace
 
@@ -71,7 +72,11 @@ int runDemo(const tArgs& args) {
       continue;
     }
     std::string text;
-    if (step.run(ctx, text)) {
+    ctx.skipped.clear();
+    const bool ok = step.run(ctx, text);
+    if (!ctx.skipped.empty()) {
+      std::printf("skip %s: %s\n", step.name, ctx.skipped.c_str());
+    } else if (ok) {
       std::printf("ok %s: %s\n", step.name, text.c_str());
     } else {
       std::printf("FAILED %s: %s\n", step.name, text.c_str());

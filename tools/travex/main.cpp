@@ -30,7 +30,7 @@ const std::vector<tCommand>& commands() {
       {"demo", "bring up an emulated board and run the main road",
        "usage: travex demo [--board MODEL] [--state DIR]\n\nRuns the main road on an emulated board, one line per "
        "step:\n  ok STEP: what it did\n  FAILED STEP: code component file:line and the description's items\n"
-       "  skip STEP: not built yet\nExits non-zero when a step fails.\n\n"
+       "  skip STEP: why it cannot run yet\nExits non-zero when a step fails.\n\n"
        "  --board MODEL  the board to emulate (default: PCI-7566T, a 16-bit board with analog output)\n"
        "  --state DIR    keep EEPROM images and the configuration store in DIR between runs\n",
        &runDemo},
@@ -41,6 +41,16 @@ const std::vector<tCommand>& commands() {
        "channel for attributes of a channel), then each answer after a tab, or 'declined'\n"
        "and the status code for an attribute the board does not offer.\n",
        &runAttributes},
+      {"serve", "run the owning host's side of remote calibration",
+       "usage: travex serve --state DIR [--virtual-clock]\n\nEmulates the boards of the state directory (those whose EEPROM images\n"
+       "eeprom-PRODUCT-DEVICE.bin it holds, or the default board when there is none) and serves\n"
+       "their remote runtimes, in the foreground, until SIGINT or SIGTERM. It prints a line per\n"
+       "board ('serving MODEL (0xPRODUCT) device N {GUID}'), then 'ready: listening on SOCKET'.\n"
+       "The socket is DIR/remote/runtime.sock; the directory is made private to this user (0700)\n"
+       "and the socket 0600: only this user's processes can connect. A client reaches it under a\n"
+       "host name that TRAVEX_REMOTE_HOSTS maps to DIR/remote (HOST=DIR[:HOST=DIR...]).\n\n"
+       "  --virtual-clock  settle times pass at once, on a clock that starts at the wall-clock time\n",
+       &runServe},
   };
   return kCommands;
 }

@@ -1,13 +1,27 @@
 #pragma once
 // What the demo's steps share.
+#include <stdlib.h>
+
 #include <string>
 
 namespace nTravex {
 struct tDemoContext {
   std::string board;     // model name; empty: the default board
   std::string stateDir;  // empty: a fresh temporary directory
+  std::string skipped;   // set by a step that cannot run yet: why (the step is then shown as skipped)
 
   // The board's model name.
   std::string model() const { return board.empty() ? "PCI-7566T" : board; }
+  // The state directory: the one given, or a fresh temporary one kept for the later steps.
+  bool ensureStateDir(std::string& failure) {
+    if (!stateDir.empty()) return true;
+    char name[] = "/tmp/travex-state-XXXXXX";
+    if (!mkdtemp(name)) {
+      failure = "cannot create a state directory";
+      return false;
+    }
+    stateDir = name;
+    return true;
+  }
 };
 }  // namespace nTravex

@@ -66,9 +66,26 @@ class tFakeProxy : public nQVMRL120::tDriverProxy {
   tLowerDriverAnswers* answers_;
 };
 
+// The calibration operations of a manager that the client tests never call.
+class tNoCalibration : public virtual nQVCAL100::iCalibrationManager {
+ public:
+  void openSession(const nQVPAL100::tWString&, u32&, nQVMDBG100::tStatus2&) override {}
+  void closeSession(u32, u32&, nQVMDBG100::tStatus2&) override {}
+  nQVPAL100::tSSTimeAbsolute getCalibrationTime(u32, nQVMDBG100::tStatus2&) override { return {}; }
+  f64 getCalibrationTemperature(u32, nQVMDBG100::tStatus2&) override { return 0.0; }
+  void changePassword(const nQVPAL100::tWString&, const nQVPAL100::tWString&, nQVMDBG100::tStatus2&) override {}
+  nQVPAL100::tWString readTextRecord(nQVMDBG100::tStatus2&) override { return {}; }
+  void writeTextRecord(const nQVPAL100::tWString&, nQVMDBG100::tStatus2&) override {}
+  u32 getMaximumTextLength(nQVMDBG100::tStatus2&) override { return 0; }
+  u32 isSelfCalibrationSupported(nQVMDBG100::tStatus2&) override { return 0; }
+  void selfCalibrate(nQVMDBG100::tStatus2&) override {}
+  u32 getCalibrationDescriptorWord(nQVMDBG100::tStatus2&) override { return 0; }
+  void restoreExternalCalibration(nQVMDBG100::tStatus2&) override {}
+};
+
 // A calibration manager registered under one of the three names.
 template <int Kind>
-class tFakeManager : public virtual nQVCAL100::iCalibrationManager, public virtual iRemoteManagerClass {
+class tFakeManager : public virtual tNoCalibration, public virtual iRemoteManagerClass {
  public:
   QV_CLASS(nClientTest::tFakeManager<Kind>)
   static const char* name() {

@@ -1,0 +1,142 @@
+// travex serve as the owning host of a state directory's boards, and the demo's remote-calibration
+// step, which starts it as a second process.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+
+#include "emulator/tEEPROMImage.h"
+#include "emulator/tEmulatedDevice.h"
+#include "framework/cal/iCalibrationManager.h"
+#include "framework/mrl/iDriverClient.h"
+#include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
+#include "tools/travex/demoSupport.h"
+#include "framework/mrl/tRemoteConnection.h"
+#include "framework/mrl/tRemoteRuntime.h"
+#include "framework/orb/tClass.h"
+#include "framework/os/loader.h"
+#include "tests/helpers/remoteHost.h"
+#include "tests/helpers/runCommand.h"
+#include "tests/helpers/tServerProcess.h"
+
+using nQVMDBG100::tStatus2;
+
+TEST(TravexServe, ServesTheBoardsOfItsStateUntilStopped) {
+  nQVTest::tTempDir dir;
+  nQVORB100::tGUID guid;
+  {
+    // A board brought up before: its EEPROM image is what makes it a board of the state.
+    nTarnEmu::tEmulatedDeviceOptions options;
+    options.deviceNumber = 2;
+    options.stateDirectory = dir.path();
+    std::string error;
+    auto device = nTarnEmu::tEmulatedDevice::create(0x18B0, options, error);
+    ASSERT_NE(device, nullptr) << error;
+    guid = device->board().deviceGUID();
+  }
+  nQVTest::tServerProcess server;
+  ASSERT_TRUE(server.start({QV_TRAVEX_PATH, "serve", "--state", dir.path()}));
+  char text[40];
+  guid.toText(text);
+  EXPECT_EQ(server.banner(), std::vector<std::string>{std::string("serving PCI-7432T (0x18B0) device 2 ") + text});
+
+  nQVTest::mapRemoteHost("owning-host", dir.path() + "/remote");
+  tStatus2 status;
+  u8 bytes[4] = {};
+  nQVMRL100::tFixedSizeControlParameterBlock out(bytes, 4);
+  nQVMRL110::controlRemoteDriver("owning-host", guid, 11, nullptr, &out, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(nQVMRL100::tDelegatingControlParameterBlock(out).readU32(status), 0x18B0u);
+
+  EXPECT_EQ(server.stop(), 0);
+  EXPECT_EQ(server.rest(), std::vector<std::string>{"stopped"});
+  struct stat st {};
+  EXPECT_NE(::stat((dir.path() + "/remote/runtime.sock").c_str(), &st), 0);
+  ::unsetenv(nQVMRL110::kRemoteHostsVariable);
+}
+
+TEST(TravexServe, ARemoteSelfCalibrationLeavesTheServedBoardCalibrated) {
+  nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+  ASSERT_NE(library, nullptr);
+  i32 lookup = 0;
+  if (!nQVORB100::tClass::forName("nQVTNR100::tTarnSeriesCalibrationManager", lookup)) {
+    nQVOS::freeLibrary(library);
+    GTEST_SKIP() << "the local calibration manager is not built";
+  }
+  using tLayout = nQVTNR100::tTarnSeriesEEPROMLayout;
+  nQVTest::tTempDir dir;
+  const std::string image = nTarnEmu::tEEPROMImage::pathFor(dir.path(), 0x2890, 1);
+  nQVTest::tServerProcess server;
+  ASSERT_TRUE(server.start({QV_TRAVEX_PATH, "serve", "--state", dir.path(), "--virtual-clock"}));
+  std::string error;
+  u32 runsBefore = 0;
+  {
+    // Read while the server holds the image: it is written atomically, so a copy is consistent.
+    auto before = nTarnEmu::tEEPROMImage::open(image, nTarnEmu::tEEPROMContents(), error);
+    ASSERT_NE(before, nullptr) << error;
+    runsBefore = before->infoField(tLayout::kFieldRunCount);
+  }
+  nQVTest::mapRemoteHost("owning-host", dir.path() + "/remote");
+  const std::string& banner = server.banner().at(0);
+  ASSERT_EQ(banner.rfind("serving PCI-7566T (0x2890) device 1 {", 0), 0u) << banner;
+  nQVORB100::tGUID guid{};
+  ASSERT_TRUE(nQVORB100::tGUID::fromText(banner.c_str() + banner.find('{'), guid));
+
+  tStatus2 status;
+  auto* client = nTravex::newObjectAs<nQVMRL120::iDriverClient>("nQVTNR100::tDriverClient", status);
+  ASSERT_NE(client, nullptr);
+  nQVMRL120::tDriverProxy proxy(guid, "owning-host", status);
+  client->initialize(proxy, status);
+  auto* broker = nQVORB100::castTo<nQVCAL100::iCalibrationManagerBroker>(
+      client->getInterface(&nQVCAL100::iCalibrationManagerBroker::___classID, status));
+  ASSERT_NE(broker, nullptr);
+  nQVCAL100::iCalibrationManager* manager = broker->getCalibrationManager(status);
+  ASSERT_NE(manager, nullptr);
+  const u64 started = static_cast<u64>(std::time(nullptr)) + nQVPAL100::kSecondsFrom1904To1970;
+  manager->selfCalibrate(status);
+  EXPECT_EQ(status.getCode(), 0);
+  const u64 recorded = manager->getCalibrationTime(0, status).high;
+  EXPECT_GE(recorded + 1, started);
+  broker->releaseCalibrationManager();
+  nQVMRL100::deleteThroughClass(client);
+  EXPECT_EQ(server.stop(), 0);
+
+  // The run is recorded in the board's EEPROM on the owning host.
+  auto after = nTarnEmu::tEEPROMImage::open(image, nTarnEmu::tEEPROMContents(), error);
+  ASSERT_NE(after, nullptr) << error;
+  EXPECT_EQ(after->infoField(tLayout::kFieldRunCount), runsBefore + 1);
+  i64 seconds = 0;
+  after->read(tLayout::kSelfCalibrationTime, &seconds, 8, status);
+  EXPECT_EQ(static_cast<u64>(seconds), recorded);
+  nQVOS::freeLibrary(library);
+  ::unsetenv(nQVMRL110::kRemoteHostsVariable);
+}
+
+TEST(TravexServe, NeedsAStateDirectory) {
+  int exitCode = 0;
+  nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " serve 2>/dev/null", exitCode);
+  EXPECT_NE(exitCode, 0);
+}
+
+TEST(DemoRemoteCalibration, CalibratesThroughTravexServeOnceTheLocalManagerIsThere) {
+  nQVTest::tTempDir dir;
+  int exitCode = -1;
+  std::string line;
+  for (const std::string& l : nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " demo --state " + dir.path(), exitCode))
+    if (l.find(" remote-calibration:") != std::string::npos) line = l;
+  nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+  ASSERT_NE(library, nullptr);
+  i32 lookup = 0;
+  const bool localManager = nQVORB100::tClass::forName("nQVTNR100::tTarnSeriesCalibrationManager", lookup) != nullptr;
+  nQVOS::freeLibrary(library);
+  if (localManager) {
+    EXPECT_EQ(line.rfind("ok remote-calibration: PCI-7566T self-calibrated on owning-host through the remoting proxy", 0),
+              0u)
+        << line;
+  } else {
+    EXPECT_EQ(line,
+              "skip remote-calibration: the local calibration manager nQVTNR100::tTarnSeriesCalibrationManager is not "
+              "registered yet");
+  }
+}

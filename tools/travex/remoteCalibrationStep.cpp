@@ -1,0 +1,135 @@
+// travex demo, step remote-calibration: the board of the state directory served by `travex serve`
+// in a second process, and calibrated from this one as a device of another host: the library's
+// device client hands out its remoting calibration manager, which self-calibrates the board on the
+// owning host and reads the self-calibration time back with code 502. The server is stopped after.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "framework/cal/iCalibrationManager.h"
+#include "framework/mrl/iDriverClient.h"
+#include "framework/mrl/tRemoteConnection.h"
+#include "emulator/tBoardModel.h"
+#include "framework/orb/tClass.h"
+#include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "tools/travex/aoMemoryMappedRoad.h"
+#include "tools/travex/statusText.h"
+#include "tools/travex/tChildProcess.h"
+#include "tools/travex/tDemoContext.h"
+#include "tools/travex/tLibrary.h"
+
+namespace nTravex {
+namespace {
+using nQVMDBG100::tStatus2;
+
+constexpr const char* kLocalManagerClass = "nQVTNR100::tTarnSeriesCalibrationManager";
+constexpr const char* kClientClass = "nQVTNR100::tDriverClient";
+constexpr const char* kOwningHost = "owning-host";
+constexpr int kServerStartMs = 30'000;
+
+// The GUID of `model` device 1 among the server's "serving MODEL (0xPRODUCT) device N {GUID}" lines.
+bool servedGUID(const std::vector<std::string>& lines, const std::string& model, nQVORB100::tGUID& guid) {
+  for (const std::string& line : lines)
+    if (line.rfind("serving " + model + " (", 0) == 0 && line.find(") device 1 {") != std::string::npos)
+      return nQVORB100::tGUID::fromText(line.c_str() + line.find('{'), guid);
+  return false;
+}
+
+std::string utcText(u64 secondsSince1904) {
+  const std::time_t t = static_cast<std::time_t>(secondsSince1904 - nQVPAL100::kSecondsFrom1904To1970);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+  return text;
+}
+
+// The remote device's client, its calibration manager's self-calibration (when `run`) and then the
+// board's self-calibration time (without one: its external-calibration time).
+bool calibrate(const nQVORB100::tGUID& guid, bool run, u64& recorded, std::string& failure) {
+  tStatus2 status;
+  auto* client = newObjectAs<nQVMRL120::iDriverClient>(kClientClass, status);
+  nQVMRL120::tDriverProxy proxy(guid, kOwningHost, status);
+  nQVCAL100::iCalibrationManagerBroker* broker = nullptr;
+  if (client) {
+    client->initialize(proxy, status);
+    client->checkDevice(status);
+    broker = nQVORB100::castTo<nQVCAL100::iCalibrationManagerBroker>(
+        client->getInterface(&nQVCAL100::iCalibrationManagerBroker::___classID, status));
+  }
+  if (nQVCAL100::iCalibrationManager* manager = broker ? broker->getCalibrationManager(status) : nullptr) {
+    if (run) manager->selfCalibrate(status);
+    recorded = manager->getCalibrationTime(run ? 0 : 1, status).high;
+  }
+  if (broker) broker->releaseCalibrationManager();
+  nQVMRL100::deleteThroughClass(client);
+  if (status.isFatal()) failure = statusText(status);
+  return status.isNotFatal();
+}
+}  // namespace
+
+bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
+  tLibrary lib;
+  if (!lib.load()) {
+    text = "cannot load " + lib.path() + ": " + lib.error();
+    return false;
+  }
+  i32 registered = 0;
+  if (!nQVORB100::tClass::forName(kLocalManagerClass, registered)) {
+    ctx.skipped = std::string("the local calibration manager ") + kLocalManagerClass + " is not registered yet";
+    return true;
+  }
+  if (!ctx.ensureStateDir(text)) return false;
+
+  tChildProcess server;
+  std::vector<std::string> banner;
+  std::string ready;
+  // Its calibration's settle times pass on a virtual clock, as the local calibration steps' do.
+  if (!server.start({"/proc/self/exe", "serve", "--state", ctx.stateDir, "--virtual-clock"}) ||
+      !server.waitFor("ready", ready, &banner, kServerStartMs)) {
+    text = "travex serve did not get ready on " + ctx.stateDir;
+    return false;
+  }
+  const long pid = static_cast<long>(server.pid());
+  nQVORB100::tGUID guid;
+  if (!servedGUID(banner, ctx.model(), guid)) {
+    text = "travex serve does not serve a " + ctx.model() + " as device 1";
+    return false;
+  }
+  ::setenv(nQVMRL110::kRemoteHostsVariable, (std::string(kOwningHost) + "=" + ctx.stateDir + "/remote").c_str(), 1);
+
+  // A board whose calibrator is not built yet is not calibrated; code 502 still goes across.
+  tStatus2 lookup;
+  const nTarnEmu::tBoardModel* model = nTarnEmu::findBoardModelByName(ctx.model().c_str());
+  const nQVTNR100::tBoardDescriptor* record = model ? nQVTNR100::findBoard(model->productID, lookup) : nullptr;
+  const char* calibrator = record ? record->calibration->calibratorClass : "";
+  i32 code = 0;
+  const bool run = nQVORB100::tClass::forName(calibrator, code) != nullptr;
+
+  const u64 started = static_cast<u64>(std::time(nullptr)) + nQVPAL100::kSecondsFrom1904To1970;
+  u64 recorded = 0;
+  const bool answered = calibrate(guid, run, recorded, text);
+  const int exitCode = server.stop();
+  if (!answered) return false;
+  if (exitCode != 0) {
+    text = "travex serve exited with " + std::to_string(exitCode);
+    return false;
+  }
+  if (!run) {
+    text = ctx.model() + ": its calibrator " + calibrator + " is not built yet; code 502 through the remoting proxy on " +
+           kOwningHost + ": external-calibration time " + utcText(recorded) + "; server stopped";
+    return true;
+  }
+  // Whole seconds on both sides: the time may be read a second early.
+  if (recorded + 1 < started) {
+    text = "the served board's self-calibration time " + utcText(recorded) + " is older than the calibration";
+    return false;
+  }
+  text = ctx.model() + " self-calibrated on " + kOwningHost + " through the remoting proxy (travex serve, pid " +
+         std::to_string(pid) + ", " + ready.substr(ready.find('/')) + "); code 502: self-calibration time " +
+         utcText(recorded) + "; server stopped";
+  return true;
+}
+}  // namespace nTravex

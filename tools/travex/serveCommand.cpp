@@ -1,0 +1,124 @@
+// travex serve: the owning host's side of remote calibration. The boards of a state directory are
+// those whose EEPROM images (eeprom-PRODUCT-DEVICE.bin) it holds, or the default board when it holds
+// none; they are emulated here, with the library loaded, and served through the runtime server on
+// STATE/remote/runtime.sock until SIGINT or SIGTERM. With --virtual-clock the platform's sleeps
+// (a calibration's settle times) pass at once on a virtual clock that starts at the wall-clock time.
+#include <dirent.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/tEmulatedDevice.h"
+#include "framework/mrl/tRuntimeServer.h"
+#include "framework/pal/clock.h"
+#include "tools/travex/commands.h"
+#include "tools/travex/statusText.h"
+#include "tools/travex/tDemoContext.h"
+#include "tools/travex/tLibrary.h"
+
+namespace nTravex {
+namespace {
+nQVMRL110::tRuntimeServer* gServer = nullptr;
+void onSignal(int) {
+  if (gServer) gServer->stop();
+}
+
+struct tServedBoard {
+  u32 productID;
+  u32 deviceNumber;
+};
+
+// The boards whose images the directory holds, in name order.
+std::vector<tServedBoard> boardsOf(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(directory.c_str())) {
+    while (const dirent* e = ::readdir(d)) names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<tServedBoard> boards;
+  for (const std::string& name : names) {
+    unsigned product = 0, device = 0;
+    char rest[8] = {};
+    if (std::sscanf(name.c_str(), "eeprom-%4X-%u%7s", &product, &device, rest) == 3 && !std::strcmp(rest, ".bin") &&
+        nTarnEmu::findBoardModel(product))
+      boards.push_back({product, device});
+  }
+  return boards;
+}
+
+std::string guidText(const nQVORB100::tGUID& g) {
+  char text[40];
+  g.toText(text);
+  return text;
+}
+}  // namespace
+
+int runServe(const tArgs& args) {
+  std::string state;
+  bool virtualClock = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--state" && i + 1 < args.size()) {
+      state = args[++i];
+    } else if (args[i] == "--virtual-clock") {
+      virtualClock = true;
+    } else {
+      std::fprintf(stderr, "travex serve: unknown argument '%s'\n", args[i].c_str());
+      return 2;
+    }
+  }
+  if (state.empty()) {
+    std::fprintf(stderr, "travex serve: --state DIR is required\n");
+    return 2;
+  }
+  nQVPAL100::tVirtualClock clock;
+  clock.setOrigin(nQVPAL100::realClock().absoluteTime());
+  const nQVPAL100::tScopedClock use(virtualClock ? static_cast<nQVPAL100::iClock&>(clock) : nQVPAL100::realClock());
+  tLibrary lib;
+  if (!lib.load()) {
+    std::fprintf(stderr, "travex serve: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());
+    return 1;
+  }
+  std::vector<tServedBoard> boards = boardsOf(state);
+  if (boards.empty()) boards.push_back({nTarnEmu::findBoardModelByName(tDemoContext().model().c_str())->productID, 1});
+  std::vector<std::unique_ptr<nTarnEmu::tEmulatedDevice>> devices;
+  for (const tServedBoard& b : boards) {
+    nTarnEmu::tEmulatedDeviceOptions options;
+    options.deviceNumber = b.deviceNumber;
+    options.stateDirectory = state;
+    std::string error;
+    auto device = nTarnEmu::tEmulatedDevice::create(b.productID, options, error);
+    if (!device) {
+      std::fprintf(stderr, "travex serve: cannot emulate board 0x%04X device %u: %s\n", b.productID, b.deviceNumber,
+                   error.c_str());
+      return 1;
+    }
+    std::printf("serving %s (0x%04X) device %u %s\n", device->board().model().modelName, b.productID, b.deviceNumber,
+                guidText(device->board().deviceGUID()).c_str());
+    devices.push_back(std::move(device));
+  }
+
+  nQVMRL110::tRuntimeServer server;
+  nQVMDBG100::tStatus2 status;
+  server.open((state + "/remote").c_str(), status);
+  if (status.isFatal()) {
+    std::fprintf(stderr, "travex serve: cannot listen in %s/remote: %s\n", state.c_str(), statusText(status).c_str());
+    return 1;
+  }
+  gServer = &server;
+  struct sigaction action {};
+  action.sa_handler = &onSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::printf("ready: listening on %s\n", server.socketPath().c_str());
+  std::fflush(stdout);
+  server.run(status);
+  gServer = nullptr;
+  std::printf("stopped\n");
+  return status.isFatal() ? 1 : 0;
+}
+}  // namespace nTravex
