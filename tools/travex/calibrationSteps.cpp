@@ -26,6 +26,7 @@
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
+#include "tools/travex/timeText.h"
 
 namespace nTravex {
 namespace {
@@ -49,15 +50,6 @@ u32 freeDeviceNumber() {
 std::string fixed(f64 value, int digits) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", digits, value);
-  return text;
-}
-
-std::string dateText(u64 secondsSince1904) {
-  const std::time_t t = static_cast<std::time_t>(secondsSince1904 - nQVPAL100::kSecondsFrom1904To1970);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
   return text;
 }
 
@@ -204,7 +196,7 @@ bool opened(tCalibrationBench& bench, bool ok, std::string& text, bool& result) 
 std::string storedText(nQVCAL110::iCalibrationManager& manager, u32 external, tStatus2& status) {
   const nQVPAL100::tSSTimeAbsolute time = manager.getCalibrationTime(external, status);
   const f64 celsius = manager.getCalibrationTemperature(external, status);
-  return dateText(time.high) + " at " + fixed(celsius, 1) + " C";
+  return utcText(time.high) + " at " + fixed(celsius, 1) + " C";
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "tools/travex/statusText.h"
 #include "tools/travex/tChildProcess.h"
 #include "tools/travex/tDemoContext.h"
+#include "tools/travex/timeText.h"
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
@@ -35,15 +36,6 @@ bool servedGUID(const std::vector<std::string>& lines, const std::string& model,
     if (line.rfind("serving " + model + " (", 0) == 0 && line.find(") device 1 {") != std::string::npos)
       return nQVORB100::tGUID::fromText(line.c_str() + line.find('{'), guid);
   return false;
-}
-
-std::string utcText(u64 secondsSince1904) {
-  const std::time_t t = static_cast<std::time_t>(secondsSince1904 - nQVPAL100::kSecondsFrom1904To1970);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
-  return text;
 }
 
 // The remote device's client, its calibration manager's self-calibration (when `run`) and then the
