@@ -238,13 +238,13 @@ TEST(DemoCalibration, SelfAndExternalCalibrationSteps) {
   int exitCode = -1;
   std::string self, external;
   for (const std::string& line :
-       nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " demo --board PCI-7565T", exitCode)) {
+       nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " demo", exitCode)) {
     if (line.find("self-calibration:") != std::string::npos) self = line;
     if (line.find("external-calibration:") != std::string::npos) external = line;
   }
-  EXPECT_EQ(self.rfind("ok self-calibration: PCI-7565T: before reference ", 0), 0u) << self;
+  EXPECT_EQ(self.rfind("ok self-calibration: PCI-7566T: before reference ", 0), 0u) << self;
   EXPECT_NE(self.find("constants written 20="), std::string::npos) << self;
-  EXPECT_EQ(external.rfind("ok external-calibration: PCI-7565T: session opened with the board's password", 0), 0u)
+  EXPECT_EQ(external.rfind("ok external-calibration: PCI-7566T: session opened with the board's password", 0), 0u)
       << external;
   EXPECT_NE(external.find("session closed; external "), std::string::npos) << external;
 }

@@ -27,6 +27,7 @@
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
+#include "tools/travex/timeText.h"
 
 namespace nTravex {
 namespace {
@@ -196,7 +197,7 @@ bool opened(tCalibrationBench& bench, bool ok, std::string& text, bool& result) 
 std::string storedText(nQVCAL110::iCalibrationManager& manager, u32 external, tStatus2& status) {
   const nQVPAL100::tSSTimeAbsolute time = manager.getCalibrationTime(external, status);
   const f64 celsius = manager.getCalibrationTemperature(external, status);
-  return dateText(time.high) + " at " + fixed(celsius, 1) + " C";
+  return utcText(time.high) + " at " + fixed(celsius, 1) + " C";
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "tools/travex/statusText.h"
 #include "tools/travex/tChildProcess.h"
 #include "tools/travex/tDemoContext.h"
+#include "tools/travex/timeText.h"
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
