@@ -2,13 +2,24 @@
 // What the demo's steps share.
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace nTravex {
 struct tDemoContext {
   std::string board;     // model name; empty: the default board
   std::string stateDir;  // empty: a fresh temporary directory
   std::string skipped;   // set by a step that cannot run yet: why (the step is then shown as skipped)
+
+  tDemoContext() = default;
+  tDemoContext(const tDemoContext&) = delete;
+  tDemoContext& operator=(const tDemoContext&) = delete;
+  // A temporary state directory goes with the run.
+  ~tDemoContext() {
+    std::error_code ignored;
+    if (ownsStateDir) std::filesystem::remove_all(stateDir, ignored);
+  }
 
   // The board's model name.
   std::string model() const { return board.empty() ? "PCI-7566T" : board; }
@@ -21,7 +32,11 @@ struct tDemoContext {
       return false;
     }
     stateDir = name;
+    ownsStateDir = true;
     return true;
   }
+
+ private:
+  bool ownsStateDir = false;
 };
 }  // namespace nTravex
