@@ -4,7 +4,7 @@
 // in the order they were added; a step that fails undoes itself for the primitives it reached.
 // Uncommit, unreserve and stop act in reverse order and go on past failures, the first error kept.
 #include "framework/mrl/iPrimitiveSupervisor.h"
-#include "framework/mrl/iRuntimeSpecificationChangeList.h"
+#include "framework/mrl/iRuntimeChangeList.h"
 #include "framework/mrl/runtimeStatus.h"
 
 namespace nQVMRL110 {

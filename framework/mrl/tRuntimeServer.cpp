@@ -16,7 +16,7 @@
 #include "framework/mrl/tDriverBroker.h"
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/mrl/tRuntime.h"
-#include "framework/mrl/tRuntimeSpecificationChangeList.h"
+#include "framework/mrl/tRuntimeChangeList.h"
 #include "framework/orb/streamValues.h"
 
 namespace nQVMRL110 {

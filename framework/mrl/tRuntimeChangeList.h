@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/mrl/iRuntimeSpecificationChangeList.h"
+#include "framework/mrl/iRuntimeChangeList.h"
 #include "framework/pal/tVector.h"
 
 namespace nQVMRL100 {

@@ -1,4 +1,4 @@
-#include "framework/mrl/tRuntimeSpecificationChangeList.h"
+#include "framework/mrl/tRuntimeChangeList.h"
 
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/runtimeStatus.h"
