@@ -1,6 +1,8 @@
 #include "emulator/tBoard.h"
 
+#include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoardModel.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/iDeviceTree.h"
 #include "framework/zrk/tMemMappedZRK.h"
 #include "framework/zrk/tZRKHelper.h"
@@ -31,6 +33,7 @@ class tBoard::tTarget final : public nQVPAL100::iBusTarget {
   nQVPAL100::iRegisterWindow* getWindow(u32 index) override {
     if (index == 0) return board_.registerWindow_.get();
     if (index == tMemMappedZRK::kWindowIndex) return board_.zrkWindow_.get();
+    if (index == tCalibrationCircuit::kWindowIndex) return &board_.calibration_->window();
     return nullptr;
   }
   void lock() override { board_.lock_.lock(); }
@@ -97,6 +100,8 @@ tBoard::tBoard(const tBoardOptions& options)
       target_(std::make_unique<tTarget>(*this)),
       bus_(*target_, locationOf(options)[0], locationOf(options)[1], locationOf(options)[2]),
       node_(options.deviceNumber, options.model.productID, guidOf(options), &bus_),
+      frontEnd_(std::make_unique<tAIFrontEnd>(*this)),
+      calibration_(std::make_unique<tCalibrationCircuit>(*this)),
       inputs_(options.model.aiChannelCount, 0.0) {
   options_.device = node_.getDeviceGUID();
 }
@@ -168,7 +173,7 @@ f64 tBoard::aoVoltage(u32 dac) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   const tBoardModel& m = options_.model;
   if (dac >= m.dacCount) return 0.0;
-  return dacVoltage(dac_[dac], m.dacBits, m.dacCoding, m.aoFullScale, options_.dacErrors[dac]);
+  return calibration_->aoVolts(dac, dac_[dac], options_.dacErrors[dac]);
 }
 
 std::vector<tDACWrite> tBoard::dacLog() const {
@@ -199,9 +204,19 @@ void tBoard::setInputVoltage(u32 channel, f64 volts) {
   if (channel < inputs_.size()) inputs_[channel] = volts;
 }
 
+f64 tBoard::inputVoltage(u32 channel) const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return channel < inputs_.size() ? inputs_[channel] : 0.0;
+}
+
 void tBoard::selectInputChannel(u32 channel) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (channel < inputs_.size()) selected_ = channel;
+}
+
+u32 tBoard::selectedInputChannel() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return selected_;
 }
 
 bool tBoard::isUnipolar() const {
@@ -216,6 +231,7 @@ bool tBoard::pushFIFOSample(u16 sample) {
     return false;
   }
   fifo_.push_back(sample);
+  frontEnd_->onFIFOSample();
   return true;
 }
 
@@ -240,12 +256,12 @@ void tBoard::setADCResetDelay(u32 statusReads) {
 }
 
 void tBoard::convert() {
-  const tBoardModel& m = options_.model;
   ++conversions_;
-  pushFIFOSample(adcCode(inputs_[selected_], m.adcBits, isUnipolar(), m.aiFullScale, options_.adcErrors));
+  pushFIFOSample(frontEnd_->convert());
 }
 
 u16 tBoard::aiStatus() {
+  frontEnd_->onStatusRead();
   u16 status = 0;
   if (resetRemaining_ == 0) {
     status |= tMemMappedZRK::kAIStatusADCResetDone;

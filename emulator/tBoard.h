@@ -16,6 +16,7 @@
 //   8           strobes (write, bit n strobe n): 0 and 2 convert, 1 FIFO clear, 3 ADC reset
 //   elsewhere   plain storage
 // Indirect register 13, bits 14 and 15: AI polarity (set: unipolar codes).
+// Bus window 2: the calibration circuit (tCalibrationCircuit).
 #include <array>
 #include <deque>
 #include <functional>
@@ -32,6 +33,8 @@
 #include "framework/pal/tDeviceNode.h"
 
 namespace nTarnEmu {
+class tAIFrontEnd;
+class tCalibrationCircuit;
 constexpr u32 kMaxDACCount = 2;
 
 struct tBoardOptions {
@@ -91,6 +94,10 @@ class tBoard {
   // Switches a fault on or off. The bus may be taken away only while no one holds it.
   void setFault(tFault fault, bool on);
 
+  // The caldacs, the calibration multiplexer and their trims (bus window 2).
+  tCalibrationCircuit& calibration() { return *calibration_; }
+  std::recursive_mutex& mutex() const { return lock_; }
+
   // Analog output.
   u16 dacCode(u32 dac) const;
   f64 aoVoltage(u32 dac) const;
@@ -100,9 +107,14 @@ class tBoard {
   // Called after each DAC write, with the board held.
   void setDACWriteHook(std::function<void(const tDACWrite&)> hook);
 
-  // Analog input: conversions measure the selected channel's voltage.
+  // Analog input: conversions measure what the front end's scan list names (by default the selected
+  // channel's voltage).
+  tAIFrontEnd& aiFrontEnd() { return *frontEnd_; }
   void setInputVoltage(u32 channel, f64 volts);
+  f64 inputVoltage(u32 channel) const;
   void selectInputChannel(u32 channel);
+  u32 selectedInputChannel() const;
+  const tConverterErrors& adcErrors() const { return options_.adcErrors; }
   bool isUnipolar() const;
   // Adds a sample as a conversion would; false (and the overflow flag) when the FIFO is full.
   bool pushFIFOSample(u16 sample);
@@ -144,6 +156,8 @@ class tBoard {
   u64 unlogged_ = 0;
   std::function<void(const tDACWrite&)> dacHook_;
 
+  std::unique_ptr<tAIFrontEnd> frontEnd_;
+  std::unique_ptr<tCalibrationCircuit> calibration_;
   std::vector<f64> inputs_;
   u32 selected_ = 0;
   std::deque<u16> fifo_;

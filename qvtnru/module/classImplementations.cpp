@@ -1,5 +1,13 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
+#include "qvtnru/calibration/iZRKBoardCalibrator.h"
+#include "qvtnru/calibration/t7524Calibrator.h"
+#include "qvtnru/calibration/tKSCalibrator.h"
+#include "qvtnru/calibration/tQUBX2730Calibrator.h"
+#include "qvtnru/calibration/tT10lc16BitCalibrator.h"
+#include "qvtnru/calibration/tT10lc16BitNoAoCalibrator.h"
+#include "qvtnru/calibration/tT10lcAddedAoCalibrator.h"
+#include "qvtnru/calibration/tTNBoardCalibrator.h"
 #include "qvtnru/device/tAttributeReflector.h"
 #include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
@@ -8,7 +16,9 @@
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
 #include "qvtnru/runtime/tAIDeviceFIFOSettings.h"
+#include "qvtnru/runtime/tAIImmediateDMATapSupervisor.h"
 #include "qvtnru/runtime/tAIImmediateTapSettings.h"
+#include "qvtnru/runtime/tAIImmediateTapSupervisor.h"
 #include "qvtnru/runtime/tAIInterruptTapSettings.h"
 #include "qvtnru/runtime/tAIScanningFrontEndSettings.h"
 #include "qvtnru/runtime/tAISubsystemSettings.h"
@@ -51,11 +61,25 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>",
                          nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>),
     // -- AI primitives and supervisors --
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tBaseAIImmediateTapSupervisor<nQVMFXP::tBaseAIImmediateTap>",
+                         nQVTNR100::tBaseAIImmediateTapSupervisor<nQVTNP100::tBaseAIImmediateTap>),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tBaseAIImmediateTapSupervisor<nQVMFXP::tBaseAIImmediateDMATap>",
+                         nQVTNR100::tBaseAIImmediateTapSupervisor<nQVTNP100::tBaseAIImmediateDMATap>),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIImmediateTapSupervisor", nQVTNR100::tAIImmediateTapSupervisor),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tAIImmediateDMATapSupervisor", nQVTNR100::tAIImmediateDMATapSupervisor),
     // -- device entry --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverInitializer", nQVTNR100::tDriverInitializer),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tNetworkVersion", nQVTNR100::tNetworkVersion),
     // -- calibration runtime --
     // -- calibrators --
+    QVTNR_ABSTRACT_CLASS("nQVTNR100::iZRKBoardCalibrator", nQVTNR100::iZRKBoardCalibrator),
+    QVTNR_ABSTRACT_CLASS("nQVTNR100::tTNBoardCalibrator", nQVTNR100::tTNBoardCalibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tT10lc16BitCalibrator", nQVTNR100::tT10lc16BitCalibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::t7524Calibrator", nQVTNR100::t7524Calibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tT10lcAddedAoCalibrator", nQVTNR100::tT10lcAddedAoCalibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tT10lc16BitNoAoCalibrator", nQVTNR100::tT10lc16BitNoAoCalibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tKSCalibrator", nQVTNR100::tKSCalibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tQUBX2730Calibrator", nQVTNR100::tQUBX2730Calibrator),
     // -- calibration managers --
     // -- remoting --
     // -- reflector and client --

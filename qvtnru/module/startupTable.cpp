@@ -7,7 +7,11 @@
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/module/kOpenUpperBounds.h"
 #include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/aiHardwareRegistry.h"
 #include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
+#include "qvtnru/runtime/tBaseAIImmediateDMATap.h"
+#include "qvtnru/runtime/tBaseAIImmediateTap.h"
+#include "qvtnru/runtime/tBaseAIImmediateTapSupervisor.h"
 #include "qvtnru/runtime/tGenericAOMemoryMappedSupervisor.h"
 #include "qvtnru/support/tDriverParametersCache.h"
 #include "qvtnru/support/tStaticSlot.h"
@@ -18,6 +22,10 @@ constinit tStaticSlot<nQVOS::tCriticalSection> gLoaderLock;
 constinit tStaticSlot<nQVPAL100::tWString> gDigits;
 // Built and torn down with the library; nothing refers to it.
 constinit tStaticSlot<tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>> gAOSupervisor;
+// One on-demand tap supervisor of each tap kind, built and torn down with the library; nothing
+// refers to them.
+constinit tStaticSlot<tBaseAIImmediateTapSupervisor<nQVTNP100::tBaseAIImmediateTap>> gFIFOTapSupervisor;
+constinit tStaticSlot<tBaseAIImmediateTapSupervisor<nQVTNP100::tBaseAIImmediateDMATap>> gDMATapSupervisor;
 u32 gStepsRun = 0;
 
 template <eRegistrationGroup G>
@@ -64,12 +72,17 @@ void releaseKindNames() {
 }
 
 void startRegistrationsB() {
-  // Registrations, with the attribute-hash singletons' destructors among them.
+  // Registrations, with the two tap supervisor objects and the attribute-hash singletons'
+  // destructors among them.
   registerClassGroup(eRegistrationGroup::registrationsB);
+  gFIFOTapSupervisor.construct();
+  gDMATapSupervisor.construct();
   for (u32 i = 0; i < 3; ++i) nQVTNX100::constructAttributeHash(i);
 }
 void tearDownRegistrationsB() {
   for (u32 i = 3; i-- > 0;) nQVTNX100::destroyAttributeHash(i);
+  gDMATapSupervisor.destroy();
+  gFIFOTapSupervisor.destroy();
   withdrawClassGroup(eRegistrationGroup::registrationsB);
 }
 }  // namespace
@@ -101,6 +114,7 @@ const tStartupStep kStartupTable[] = {
      &tearDownTopography<nQVTNX100::kNoSYNKWithOBR>},
     {"topography PCI", &startTopography<nQVTNX100::kPCI>, &tearDownTopography<nQVTNX100::kPCI>},
     {"topography PXI", &startTopography<nQVTNX100::kPXI>, &tearDownTopography<nQVTNX100::kPXI>},
+    {"AI hardware registry", &nQVTNP100::initializeAIHardwareRegistry, &nQVTNP100::tearDownAIHardwareRegistry},
     {"registrations F", &registerGroup<eRegistrationGroup::registrationsF>,
      &withdrawGroup<eRegistrationGroup::registrationsF>},
     // The provider is constant data: nothing to build, and its destructor releases nothing.

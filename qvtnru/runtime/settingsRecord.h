@@ -7,6 +7,7 @@
 #include "framework/orb/tClass.h"
 #include "framework/pal/tVector.h"
 #include "qvtnru/support/tExactValue.h"
+#include "qvtnru/support/timeArithmetic.h"  // kStatusValueTooLarge
 
 namespace nQVTNR100 {
 // Direct: every call gets the caller's status. Scoped: the record works on a local status (seeded
@@ -14,8 +15,6 @@ namespace nQVTNR100 {
 enum class eStatusStyle { kDirect, kScoped };
 // Where clone finds the record's class: its registration, or a lookup by full name.
 enum class eCloneClass { kRegistration, kByName };
-
-inline constexpr i32 kStatusValueTooLarge = -50175;
 
 // How a list of u32 crosses the wire: a count, then each element.
 struct tListRule {

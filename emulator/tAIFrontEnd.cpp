@@ -1,0 +1,127 @@
+#include "emulator/tAIFrontEnd.h"
+
+#include "emulator/tAnalogModel.h"
+#include "emulator/tBoard.h"
+#include "emulator/tCalibrationCircuit.h"
+#include "framework/pal/clock.h"
+
+namespace nTarnEmu {
+void tAIFrontEnd::setScanList(std::vector<tScanEntry> entries) {
+  std::lock_guard<std::mutex> g(lock_);
+  entries_ = std::move(entries);
+  position_ = 0;
+}
+
+std::vector<tScanEntry> tAIFrontEnd::scanList() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return entries_;
+}
+
+u32 tAIFrontEnd::scanLength() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return entries_.empty() ? 1 : static_cast<u32>(entries_.size());
+}
+
+void tAIFrontEnd::restartScan() {
+  std::lock_guard<std::mutex> g(lock_);
+  position_ = 0;
+}
+
+void tAIFrontEnd::setReferenceVolts(f64 volts) {
+  std::lock_guard<std::mutex> g(lock_);
+  referenceVolts_ = volts;
+}
+
+void tAIFrontEnd::setTemperatureCelsius(f64 celsius) {
+  std::lock_guard<std::mutex> g(lock_);
+  temperature_ = celsius;
+}
+
+f64 tAIFrontEnd::channelVolts(u32 channel) const {
+  switch (channel) {
+    case kChannelGround:
+      return 0.0;
+    case kChannelAOLoopback0:
+      return board_.aoVoltage(0);
+    case kChannelAOLoopback1:
+      return board_.aoVoltage(1);
+    default:
+      break;
+  }
+  if (channel == kChannelReference || channel == kChannelTemperature) {
+    std::lock_guard<std::mutex> g(lock_);
+    return channel == kChannelReference ? referenceVolts_ : temperature_ * kTemperatureVoltsPerDegree;
+  }
+  return board_.inputVoltage(channel);
+}
+
+u16 tAIFrontEnd::codeOf(const tScanEntry& entry) const {
+  const tBoardModel& m = board_.model();
+  const f64 range = entry.rangeVolts > 0.0 ? entry.rangeVolts : m.aiFullScale;
+  return adcCode(channelVolts(entry.channel), m.adcBits, board_.isUnipolar(), range, board_.adcErrors());
+}
+
+f64 tAIFrontEnd::voltsOfCode(u16 code, const tScanEntry& entry) const {
+  const tBoardModel& m = board_.model();
+  const f64 range = entry.rangeVolts > 0.0 ? entry.rangeVolts : m.aiFullScale;
+  if (board_.isUnipolar()) return static_cast<f64>(code) / static_cast<f64>(1u << m.adcBits) * range;
+  return static_cast<f64>(static_cast<i16>(code)) / static_cast<f64>(1u << (m.adcBits - 1)) * range;
+}
+
+// The board is asked only with the front end's own lock released: the board calls in here with
+// its lock held.
+u16 tAIFrontEnd::convert() {
+  u16 calibrationCode;
+  if (board_.calibration().convertNext(calibrationCode)) return calibrationCode;
+  tScanEntry entry{0, 0.0};
+  bool listed = false;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (!entries_.empty()) {
+      entry = entries_[position_];
+      position_ = (position_ + 1) % static_cast<u32>(entries_.size());
+      listed = true;
+    }
+  }
+  if (!listed) entry.channel = board_.selectedInputChannel();
+  return codeOf(entry);
+}
+
+void tAIFrontEnd::convertScan(u16* out) const {
+  std::vector<tScanEntry> entries;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    entries = entries_;
+  }
+  if (entries.empty()) entries.push_back({board_.selectedInputChannel(), 0.0});
+  for (size_t i = 0; i < entries.size(); ++i) out[i] = codeOf(entries[i]);
+}
+
+void tAIFrontEnd::setSampleHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> g(lock_);
+  sampleHook_ = std::move(hook);
+}
+
+void tAIFrontEnd::setStatusReadNanoseconds(u64 nanoseconds) {
+  std::lock_guard<std::mutex> g(lock_);
+  statusReadNs_ = nanoseconds;
+}
+
+void tAIFrontEnd::onFIFOSample() {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    hook = sampleHook_;
+  }
+  if (hook) hook();
+}
+
+void tAIFrontEnd::onStatusRead() {
+  u64 ns;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    ns = statusReadNs_;
+  }
+  if (ns) nQVPAL100::currentClock().sleepNanoseconds(ns);
+}
+}  // namespace nTarnEmu

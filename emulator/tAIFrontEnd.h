@@ -1,0 +1,84 @@
+#pragma once
+// The analog-input front end of an emulated board: what each conversion measures. A scan list (set
+// by a test or the host) names the channel and the input range of each conversion in turn; an empty
+// list converts the board's selected channel over the model's full range. Codes come from the
+// channel's voltage through the range and the board's ADC offset and gain errors, in the polarity
+// the timing chip selects. Besides the user channels there are internal ones: ground, the onboard
+// reference, the loopback of each DAC output and the temperature sensor (10 mV per degree Celsius).
+//
+// The front end also watches the FIFO for the kernel companion (a hook runs on every sample that
+// lands in it) and can give each AI status read a duration on the platform clock, so that deadlines
+// of code polling the status pass in virtual time.
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "framework/pal/tTypes.h"
+
+namespace nTarnEmu {
+class tBoard;
+
+enum tInternalChannel : u32 {
+  kChannelGround = 0x1000,
+  kChannelReference = 0x1001,
+  kChannelAOLoopback0 = 0x1002,
+  kChannelAOLoopback1 = 0x1003,
+  kChannelTemperature = 0x1004,
+};
+
+struct tScanEntry {
+  u32 channel;       // a user channel or a tInternalChannel
+  f64 rangeVolts;    // bipolar: +-rangeVolts, unipolar: 0 .. rangeVolts; 0: the model's full scale
+};
+
+class tAIFrontEnd {
+ public:
+  static constexpr f64 kDefaultReferenceVolts = 5.0;
+  static constexpr f64 kDefaultTemperatureCelsius = 25.0;
+  static constexpr f64 kTemperatureVoltsPerDegree = 0.01;
+
+  explicit tAIFrontEnd(tBoard& board) : board_(board) {}
+  tAIFrontEnd(const tAIFrontEnd&) = delete;
+  tAIFrontEnd& operator=(const tAIFrontEnd&) = delete;
+
+  // Replaces the scan list; the next conversion measures its first entry.
+  void setScanList(std::vector<tScanEntry> entries);
+  std::vector<tScanEntry> scanList() const;
+  // Entries of one scan (1 with an empty list).
+  u32 scanLength() const;
+  void restartScan();
+
+  void setReferenceVolts(f64 volts);
+  void setTemperatureCelsius(f64 celsius);
+  // The voltage a channel presents now (0 for a channel the board does not have).
+  f64 channelVolts(u32 channel) const;
+  // The code a conversion of `entry` gives now.
+  u16 codeOf(const tScanEntry& entry) const;
+  f64 voltsOfCode(u16 code, const tScanEntry& entry) const;
+
+  // The next conversion of the scan list (advancing it).
+  u16 convert();
+  // One whole scan, entry by entry, for a transfer that bypasses the FIFO; the scan list position is
+  // left as it was.
+  void convertScan(u16* out) const;
+
+  // Called (with the board held) for every sample that lands in the FIFO; empty: none.
+  void setSampleHook(std::function<void()> hook);
+  // Each AI status read lets `nanoseconds` pass on the platform clock (0: none).
+  void setStatusReadNanoseconds(u64 nanoseconds);
+
+  // For the board.
+  void onFIFOSample();
+  void onStatusRead();
+
+ private:
+  tBoard& board_;
+  mutable std::mutex lock_;
+  std::vector<tScanEntry> entries_;
+  u32 position_ = 0;
+  f64 referenceVolts_ = kDefaultReferenceVolts;
+  f64 temperature_ = kDefaultTemperatureCelsius;
+  std::function<void()> sampleHook_;
+  u64 statusReadNs_ = 0;
+};
+}  // namespace nTarnEmu

@@ -1,0 +1,299 @@
+#include "emulator/tCalibrationCircuit.h"
+
+#include <cmath>
+
+#include "emulator/tAIFrontEnd.h"
+#include "emulator/tBoard.h"
+
+namespace nTarnEmu {
+namespace {
+using tGuard = std::lock_guard<std::recursive_mutex>;
+
+constexpr u32 kCaldacCount = tCalibrationCircuit::kLastCaldac - tCalibrationCircuit::kFirstCaldac + 1;
+
+// The boards whose caldacs 36 and 46 trim the DAC offset finely: their DACs need no linearity trim.
+constexpr u32 kFineOffsetBoards[] = {0x70FA, 0x7173, 0x7172, 0x70FB, 0x28C0};
+
+// The caldacs of AO output `dac`: linearity (or fine offset), gain coarse, gain fine, offset.
+constexpr u32 aoCaldac(u32 dac, u32 role) { return (dac == 0 ? 36u : 46u) + role; }
+
+bool isCaldac(u32 n) { return n >= tCalibrationCircuit::kFirstCaldac && n <= tCalibrationCircuit::kLastCaldac; }
+}  // namespace
+
+class tCalibrationCircuit::tWindow final : public nQVPAL100::iRegisterWindow {
+ public:
+  explicit tWindow(tCalibrationCircuit& circuit) : circuit_(circuit) {}
+  u32 getSize() const override { return kWindowSize; }
+  u16 read16(u32 offset) override { return circuit_.read(offset); }
+  void write16(u32 offset, u16 value) override { circuit_.write(offset, value); }
+
+ private:
+  tCalibrationCircuit& circuit_;
+};
+
+tCalibrationCircuit::tCalibrationCircuit(tBoard& board)
+    : board_(board), lock_(board.mutex()), window_(std::make_unique<tWindow>(*this)) {
+  resetCaldacs();
+}
+
+tCalibrationCircuit::~tCalibrationCircuit() = default;
+
+nQVPAL100::iRegisterWindow& tCalibrationCircuit::window() { return *window_; }
+
+u32 tCalibrationCircuit::caldacWidth(u32 caldac) const {
+  if (!isCaldac(caldac)) return 0;
+  return caldac == 22 && board_.model().cs5101a ? 12 : 8;
+}
+
+u16 tCalibrationCircuit::caldacCode(u32 caldac) const {
+  tGuard g(lock_);
+  return isCaldac(caldac) ? caldacs_[caldac - kFirstCaldac] : 0;
+}
+
+void tCalibrationCircuit::setCaldac(u32 caldac, u16 code) {
+  tGuard g(lock_);
+  const u32 width = caldacWidth(caldac);
+  if (width == 0) return;
+  const u16 latched = static_cast<u16>(code & ((1u << width) - 1u));
+  caldacs_[caldac - kFirstCaldac] = latched;
+  log_.push_back({caldac, latched});
+}
+
+std::vector<tCaldacWrite> tCalibrationCircuit::caldacLog() const {
+  tGuard g(lock_);
+  return log_;
+}
+
+void tCalibrationCircuit::clearCaldacLog() {
+  tGuard g(lock_);
+  log_.clear();
+}
+
+u64 tCalibrationCircuit::droppedCaldacWrites() const {
+  tGuard g(lock_);
+  return dropped_;
+}
+
+void tCalibrationCircuit::resetCaldacs() {
+  tGuard g(lock_);
+  for (u32 i = 0; i < kCaldacCount; ++i) caldacs_[i] = static_cast<u16>(1u << (caldacWidth(kFirstCaldac + i) - 1));
+}
+
+void tCalibrationCircuit::applyFactoryErrors() {
+  {
+    tGuard g(lock_);
+    factory_ = true;
+  }
+  board_.aiFrontEnd().setReferenceVolts(tFactoryErrors::kReferenceVolts);
+}
+
+void tCalibrationCircuit::setNoise(u64 seed) {
+  tGuard g(lock_);
+  noiseState_ = seed;
+}
+
+void tCalibrationCircuit::setSenseVolts(u32 input, f64 volts) {
+  tGuard g(lock_);
+  if (input == kInputSense || input == kInputSense2) sense_[input - kInputSense] = volts;
+}
+
+std::vector<tCalibrationScanEntry> tCalibrationCircuit::scanList() const {
+  tGuard g(lock_);
+  return entries_;
+}
+
+void tCalibrationCircuit::setScanList(std::vector<tCalibrationScanEntry> entries) {
+  tGuard g(lock_);
+  entries_ = std::move(entries);
+  position_ = 0;
+}
+
+bool tCalibrationCircuit::isDACUnipolar(u32 dac) const {
+  tGuard g(lock_);
+  return dac < kMaxDACCount && (aoPolarity_ & (1u << dac));
+}
+
+bool tCalibrationCircuit::isGroundReferenceOn() const {
+  tGuard g(lock_);
+  return groundReference_ & 1u;
+}
+
+f64 tCalibrationCircuit::trim(u32 caldac, f64 perCode) const {
+  const i32 mid = 1 << (caldacWidth(caldac) - 1);
+  return (static_cast<i32>(caldacs_[caldac - kFirstCaldac]) - mid) * perCode;
+}
+
+bool tCalibrationCircuit::linearityTrim() const {
+  for (u32 id : kFineOffsetBoards)
+    if (board_.model().productID == id) return false;
+  return true;
+}
+
+f64 tCalibrationCircuit::inputVolts(u32 input) const {
+  tGuard g(lock_);
+  const tBoardModel& m = board_.model();
+  if (input < m.aiChannelCount) return board_.inputVoltage(input);
+  switch (input) {
+    case kInputCaldacNode:
+      return caldacs_[37 - kFirstCaldac] * (20.0 / 256.0) - 10.0;
+    case kInputReference:
+      return board_.aiFrontEnd().channelVolts(kChannelReference);
+    case kInputSense:
+    case kInputSense2:
+      return sense_[input - kInputSense];
+    case kInputTemperature:
+      return 0.5 + board_.aiFrontEnd().channelVolts(kChannelTemperature);
+    case kInputAOLoopback0:
+    case kInputAOLoopback1: {
+      const u32 dac = input - kInputAOLoopback0;
+      if (dac >= m.dacCount) return 0.0;
+      const f64 middle = (groundReference_ & 1u) && (aoPolarity_ & (1u << dac)) ? m.aoFullScale / 2.0 : 0.0;
+      return board_.aoVoltage(dac) - middle;
+    }
+    default:
+      return 0.0;
+  }
+}
+
+f64 tCalibrationCircuit::idealCode(const tCalibrationScanEntry& entry) const {
+  tGuard g(lock_);
+  const tBoardModel& m = board_.model();
+  const tConverterErrors& adc = board_.adcErrors();
+  const f64 high = entry.rangeHigh > 0.0 ? entry.rangeHigh : m.aiFullScale;
+  const f64 pregainCoarse = caldacWidth(22) == 12 ? kAIPregainCoarse12 : kAIPregainCoarse8;
+  f64 pregain = adc.offset + trim(22, pregainCoarse) + trim(23, kAIPregainFine);
+  f64 postgain = trim(24, kAIPostgainCoarse) + trim(25, kAIPostgainFine);
+  f64 gain = 1.0 + adc.gain + trim(20, kAIGainCoarse) + trim(21, kAIGainFine);
+  f64 unipolar = entry.unipolar ? trim(32, kAIUnipolarCoarse) + trim(33, kAIUnipolarFine) : 0.0;
+  if (factory_) {
+    pregain += tFactoryErrors::kAIPregainOffset;
+    postgain += tFactoryErrors::kAIPostgainOffset;
+    gain += tFactoryErrors::kAIGain;
+    if (entry.unipolar) unipolar += tFactoryErrors::kAIUnipolarOffset;
+  }
+  const f64 input = inputVolts(entry.positive) - inputVolts(entry.negative);
+  const f64 converter = (input + pregain) * (m.aiFullScale / high) + postgain + unipolar;
+  const f64 codes = entry.unipolar ? static_cast<f64>(1u << m.adcBits) : static_cast<f64>(1u << (m.adcBits - 1));
+  return converter * gain / m.aiFullScale * codes;
+}
+
+f64 tCalibrationCircuit::noise() {
+  if (noiseState_ == 0) return 0.0;
+  auto next = [this] {
+    u64 z = (noiseState_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<f64>((z ^ (z >> 31)) >> 11) / 9007199254740992.0;
+  };
+  return next() + next() - 1.0;
+}
+
+bool tCalibrationCircuit::convertNext(u16& code) {
+  tGuard g(lock_);
+  if (entries_.empty()) return false;
+  const tCalibrationScanEntry entry = entries_[position_];
+  position_ = (position_ + 1) % static_cast<u32>(entries_.size());
+  const u32 bits = board_.model().adcBits;
+  const f64 x = std::round(idealCode(entry) + noise());
+  if (entry.unipolar) {
+    const f64 top = static_cast<f64>((1u << bits) - 1u);
+    code = static_cast<u16>(x < 0.0 ? 0.0 : (x > top ? top : x));
+  } else {
+    const f64 half = static_cast<f64>(1u << (bits - 1));
+    code = static_cast<u16>(static_cast<i16>(x < -half ? -half : (x > half - 1.0 ? half - 1.0 : x)));
+  }
+  return true;
+}
+
+f64 tCalibrationCircuit::aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const {
+  tGuard g(lock_);
+  const tBoardModel& m = board_.model();
+  if (dac >= m.dacCount) return 0.0;
+  const u32 bits = m.dacBits;
+  const u32 raw = code & ((1u << bits) - 1u);
+  const bool msb = raw & (1u << (bits - 1));
+  const bool unipolar = aoPolarity_ & (1u << dac);
+  const f64 ideal = unipolar ? static_cast<f64>(raw) / static_cast<f64>(1u << bits) * m.aoFullScale
+                             : dacVoltage(code, bits, m.dacCoding, m.aoFullScale, tConverterErrors{});
+  const f64 lsb = (unipolar ? 1.0 : 2.0) * m.aoFullScale / static_cast<f64>(1u << bits);
+  f64 gain = 1.0 + errors.gain + trim(aoCaldac(dac, 1), kAOGainCoarse) + trim(aoCaldac(dac, 2), kAOGainFine);
+  f64 offset = errors.offset + trim(aoCaldac(dac, 3), kAOOffsetCoarse);
+  f64 linearity = 0.0;
+  if (linearityTrim()) {
+    linearity = trim(aoCaldac(dac, 0), kAOLinearityLSB) + (factory_ ? tFactoryErrors::kAOLinearityLSB[dac] : 0.0);
+  } else {
+    offset += trim(aoCaldac(dac, 0), kAOOffsetFine);
+  }
+  if (factory_) {
+    gain += tFactoryErrors::kAOGain[dac];
+    offset += tFactoryErrors::kAOOffset[dac];
+  }
+  return ideal * gain + offset + (msb ? linearity * lsb : 0.0);
+}
+
+u16 tCalibrationCircuit::read(u32 offset) {
+  tGuard g(lock_);
+  switch (offset) {
+    case kCaldacData:
+      return isCaldac(selected_) ? caldacs_[selected_ - kFirstCaldac] : 0;
+    case kCaldacStatus:
+      return lastDropped_ ? 1 : 0;
+    case kScanAppend:
+      return static_cast<u16>(entries_.size());
+    case kAOPolarity:
+      return aoPolarity_;
+    case kAOGroundReference:
+      return groundReference_;
+    default:
+      return 0;
+  }
+}
+
+void tCalibrationCircuit::write(u32 offset, u16 value) {
+  tGuard g(lock_);
+  switch (offset) {
+    case kCaldacNumber:
+      selected_ = value;
+      return;
+    case kCaldacData:
+      lastDropped_ = !isCaldac(selected_);
+      if (lastDropped_) {
+        ++dropped_;
+      } else {
+        setCaldac(selected_, value);
+      }
+      return;
+    case kScanControl:
+      if (value & 1u) setScanList({});
+      return;
+    case kScanPositive:
+      pending_.positive = value;
+      return;
+    case kScanNegative:
+      pending_.negative = value;
+      return;
+    case kScanRangeLow:
+      pendingMicrovolts_ = (pendingMicrovolts_ & 0xFFFF0000u) | value;
+      return;
+    case kScanRangeHigh:
+      pendingMicrovolts_ = (pendingMicrovolts_ & 0xFFFFu) | (static_cast<u32>(value) << 16);
+      return;
+    case kScanFlags:
+      pending_.unipolar = value & 1u;
+      return;
+    case kScanAppend:
+      pending_.rangeHigh = pendingMicrovolts_ * 1e-6;
+      entries_.push_back(pending_);
+      position_ = 0;
+      return;
+    case kAOPolarity:
+      aoPolarity_ = value & 3u;
+      return;
+    case kAOGroundReference:
+      groundReference_ = value & 1u;
+      return;
+    default:
+      return;
+  }
+}
+}  // namespace nTarnEmu

@@ -1,0 +1,201 @@
+#pragma once
+// The calibration circuit of an emulated board: the caldacs 20 to 55 on their serial bus, the
+// calibration multiplexer that measures one input node against another through the programmable-
+// gain amplifier, and the trims they apply to the converters. It serves bus window 2 and shares the
+// board's lock.
+//
+// Caldacs (code 0 .. 2^width - 1, power-on code mid-scale, each trim rising with its code and zero
+// at mid-scale):
+//   20, 21  AI gain, coarse and fine (relative)
+//   22, 23  AI pregain offset, coarse and fine (volts at the input; 22 is 12 bits wide on the boards
+//           with the self-calibrating converter, 8 bits elsewhere)
+//   24, 25  AI postgain offset, coarse and fine (volts at the converter)
+//   32, 33  AI unipolar offset, coarse and fine (volts at the converter, unipolar ranges only)
+//   36/46   AO linearity of output 0/1 (the step between the codes either side of the most
+//           significant bit, in LSB), or a fine offset on the boards whose DACs have no linearity trim
+//   37/47   AO gain of output 0/1, coarse; 38/48 fine
+//   39/49   AO offset of output 0/1 (volts)
+//   260     is not a caldac: the multiplexer node that caldac 37 drives (-10 V at code 0, 12.8 codes
+//           per volt), the stimulus of boards without analog output
+// The other caldacs are stored and have no effect.
+//
+// Multiplexer input codes: 0 .. n-1 the user channels, 256 AO ground, 257 AI ground, 260 the caldac
+// node, 261 the onboard reference, 262 and 263 the sense inputs, 264 the temperature sensor (0.5 V
+// plus 10 mV per degree Celsius), 300 and 301 the loopback of each AO output; others read 0 V.
+// An entry measures (positive - negative) on a range of +-high (bipolar) or 0 .. high (unipolar):
+//   converter volts = (input + pregain offset) * 10 / high + postgain offset [+ unipolar offset]
+//   code = converter volts * (1 + gain error) / 10 * 2^(bits - 1) (bipolar) or 2^bits (unipolar),
+//          plus the noise, rounded and clamped
+// The board's ADC errors join the pregain offset and the gain error, its DAC errors the AO trims.
+// With the AO ground reference switched on, the loopbacks measure each output against the middle of
+// its range (0 V bipolar, half of full scale unipolar).
+//
+// Window 2 (16-bit registers, byte offsets):
+//   0x00  caldac number (write)
+//   0x02  caldac data: a write latches the low bits into the selected caldac; a read answers its code
+//   0x04  caldac status (read): bit 0 the last latch named no caldac and was dropped
+//   0x10  scan memory control (write): 1 clears the list
+//   0x12  entry positive input, 0x14 entry negative input
+//   0x16  entry range high in microvolts, low word; 0x18 high word
+//   0x1A  entry flags: bit 0 unipolar
+//   0x1C  write: appends the entry; read: the number of entries
+//   0x20  AO polarity: bit d set puts DAC d in unipolar (straight binary) coding
+//   0x22  AO ground reference: bit 0 on
+// While the scan memory holds entries, every conversion measures the next one of them in turn.
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "emulator/tAnalogModel.h"
+#include "framework/pal/iRegisterWindow.h"
+
+namespace nTarnEmu {
+class tBoard;
+
+enum tCalibrationInput : u32 {
+  kInputAOGround = 256,
+  kInputAIGround = 257,
+  kInputCaldacNode = 260,
+  kInputReference = 261,
+  kInputSense = 262,
+  kInputSense2 = 263,
+  kInputTemperature = 264,
+  kInputAOLoopback0 = 300,
+  kInputAOLoopback1 = 301,
+};
+
+struct tCalibrationScanEntry {
+  u32 positive = kInputAIGround;
+  u32 negative = kInputAIGround;
+  f64 rangeHigh = 10.0;  // volts; 0: the model's full scale
+  bool unipolar = false;
+  bool operator==(const tCalibrationScanEntry& o) const {
+    return positive == o.positive && negative == o.negative && rangeHigh == o.rangeHigh && unipolar == o.unipolar;
+  }
+};
+
+struct tCaldacWrite {
+  u32 caldac;
+  u16 code;
+  bool operator==(const tCaldacWrite& o) const { return caldac == o.caldac && code == o.code; }
+};
+
+// The amounts by which an emulated board leaves the factory mis-calibrated (applyFactoryErrors).
+struct tFactoryErrors {
+  static constexpr f64 kReferenceVolts = 4.99;
+  static constexpr f64 kAIGain = 0.0025;
+  static constexpr f64 kAIPregainOffset = 0.6e-3;
+  static constexpr f64 kAIPostgainOffset = -2.0e-3;
+  static constexpr f64 kAIUnipolarOffset = 3.0e-3;
+  static constexpr f64 kAOGain[2] = {0.003, -0.002};
+  static constexpr f64 kAOOffset[2] = {2.0e-3, -1.5e-3};
+  static constexpr f64 kAOLinearityLSB[2] = {0.4, -0.3};
+};
+
+class tCalibrationCircuit {
+ public:
+  static constexpr u32 kFirstCaldac = 20;
+  static constexpr u32 kLastCaldac = 55;
+  static constexpr u32 kWindowIndex = 2;
+  static constexpr u32 kWindowSize = 0x40;
+  enum tRegister : u32 {
+    kCaldacNumber = 0x00,
+    kCaldacData = 0x02,
+    kCaldacStatus = 0x04,
+    kScanControl = 0x10,
+    kScanPositive = 0x12,
+    kScanNegative = 0x14,
+    kScanRangeLow = 0x16,
+    kScanRangeHigh = 0x18,
+    kScanFlags = 0x1A,
+    kScanAppend = 0x1C,
+    kAOPolarity = 0x20,
+    kAOGroundReference = 0x22,
+  };
+
+  // Trim per code away from mid-scale.
+  static constexpr f64 kAIGainCoarse = 4.0e-5;
+  static constexpr f64 kAIGainFine = 2.5e-6;
+  static constexpr f64 kAIPregainCoarse8 = 20e-6;
+  static constexpr f64 kAIPregainCoarse12 = 1.25e-6;
+  static constexpr f64 kAIPregainFine = 1.25e-6;
+  static constexpr f64 kAIPostgainCoarse = 1.2e-3;
+  static constexpr f64 kAIPostgainFine = 75e-6;
+  static constexpr f64 kAIUnipolarCoarse = 0.6e-3;
+  static constexpr f64 kAIUnipolarFine = 37.5e-6;
+  static constexpr f64 kAOGainCoarse = 4.0e-5;
+  static constexpr f64 kAOGainFine = 2.5e-6;
+  static constexpr f64 kAOOffsetCoarse = 40e-6;
+  static constexpr f64 kAOOffsetFine = 2.5e-6;
+  static constexpr f64 kAOLinearityLSB = 0.02;
+
+  explicit tCalibrationCircuit(tBoard& board);
+  ~tCalibrationCircuit();
+  tCalibrationCircuit(const tCalibrationCircuit&) = delete;
+  tCalibrationCircuit& operator=(const tCalibrationCircuit&) = delete;
+
+  nQVPAL100::iRegisterWindow& window();
+
+  // Caldacs. A number outside 20 .. 55 has width 0 and code 0; setting it does nothing.
+  u32 caldacWidth(u32 caldac) const;
+  u16 caldacCode(u32 caldac) const;
+  // Latches the low `width` bits, as a write through the window does (logged).
+  void setCaldac(u32 caldac, u16 code);
+  std::vector<tCaldacWrite> caldacLog() const;
+  void clearCaldacLog();
+  // Latches through the window that named no caldac.
+  u64 droppedCaldacWrites() const;
+  // Every caldac back to mid-scale (not logged).
+  void resetCaldacs();
+
+  // The factory's mis-calibration (tFactoryErrors) on top of the board's converter errors, and the
+  // onboard reference of tFactoryErrors; without it the trims are zero at mid-scale.
+  void applyFactoryErrors();
+  // Noise of up to one LSB (triangular, mean 0) on every conversion of the scan memory; seed 0: none.
+  void setNoise(u64 seed);
+  void setSenseVolts(u32 input, f64 volts);
+
+  std::vector<tCalibrationScanEntry> scanList() const;
+  void setScanList(std::vector<tCalibrationScanEntry> entries);
+  bool isDACUnipolar(u32 dac) const;
+  bool isGroundReferenceOn() const;
+
+  // The volts an input node presents now.
+  f64 inputVolts(u32 input) const;
+  // The code an entry converts to now, without noise.
+  f64 idealCode(const tCalibrationScanEntry& entry) const;
+
+  // For the board (its lock held): the next conversion of the scan memory (false: the memory is
+  // empty), and the output of a DAC holding `code`.
+  bool convertNext(u16& code);
+  f64 aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const;
+
+ private:
+  class tWindow;
+  u16 read(u32 offset);
+  void write(u32 offset, u16 value);
+  f64 trim(u32 caldac, f64 perCode) const;
+  f64 noise();
+  bool linearityTrim() const;  // caldacs 36/46 trim linearity (else a fine offset)
+
+  tBoard& board_;
+  std::recursive_mutex& lock_;
+  std::unique_ptr<tWindow> window_;
+  u16 caldacs_[kLastCaldac - kFirstCaldac + 1] = {};
+  std::vector<tCaldacWrite> log_;
+  u64 dropped_ = 0;
+  u32 selected_ = 0;
+  bool lastDropped_ = false;
+
+  bool factory_ = false;
+  u64 noiseState_ = 0;
+  f64 sense_[2] = {0.0, 0.0};
+
+  std::vector<tCalibrationScanEntry> entries_;
+  u32 position_ = 0;
+  tCalibrationScanEntry pending_;
+  u32 pendingMicrovolts_ = 0;
+  u16 aoPolarity_ = 0;
+  u16 groundReference_ = 0;
+};
+}  // namespace nTarnEmu

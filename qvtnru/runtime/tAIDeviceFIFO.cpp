@@ -1,0 +1,49 @@
+#include "qvtnru/runtime/tAIDeviceFIFO.h"
+
+#include "qvtnru/runtime/tAIHardwareHolder.h"
+
+namespace nQVTNP100 {
+using nQVZRK200::tMemMappedZRK;
+
+tAIDeviceFIFO::tAIDeviceFIFO(const nQVTNR100::tBoardAIFIFODescriptor* record, const tAIHardwareHolder& holder,
+                             nQVMDBG100::tStatus2& status)
+    : tBaseAIDeviceFIFO(record), helper_(holder.getZRKHelper()), map_(holder.getRegisterMap()) {
+  state_ = kStateIdle;
+  if (status.isFatal() || !helper_) return;
+  tMemMappedZRK* registers = helper_->getRegisters();
+  const u32 reg = tMemMappedZRK::kAIFIFOConfigRegister;
+  registers->setSoftCopy(reg, static_cast<u16>(registers->getSoftCopy(reg) & 0xFF3F), status);
+  registers->markDirty(reg, status);
+}
+
+tAIDeviceFIFO::~tAIDeviceFIFO() {
+  if (state_ == kStateRunning) state_ = kStateCommitted;
+  if (state_ == kStateCommitted) state_ = kStateIdle;
+}
+
+bool tAIDeviceFIFO::statusBit(u32 bit, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return false;
+  return (helper_->getRegisters()->readAIStatus(status) >> bit & 1u) != 0;
+}
+
+u32 tAIDeviceFIFO::readSamples(u16* buffer, u32 count, nQVMDBG100::tStatus2& status) {
+  u32 stored = 0;
+  while (stored < count && status.isNotFatal()) buffer[stored++] = map_->readAIFIFOData(status);
+  return stored;
+}
+
+u32 tAIDeviceFIFO::readSample(u16* out, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return 0;
+  *out = map_->readAIFIFOData(status);
+  return status.isNotFatal() ? 1 : 0;
+}
+
+void tAIDeviceFIFO::clear(nQVMDBG100::tStatus2& status) {
+  helper_->strobeSync(nQVZRK200::tZRKHelper::kStrobeAIFIFOClear, status);
+}
+
+bool tAIDeviceFIFO::isNotEmpty(nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return true;
+  return (helper_->getRegisters()->readAIStatus(status) & tMemMappedZRK::kAIStatusFIFOEmpty) == 0;
+}
+}  // namespace nQVTNP100
