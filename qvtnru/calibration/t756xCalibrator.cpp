@@ -4,11 +4,17 @@
 #include "qvtnru/calibration/tAIGainInputReader.h"
 
 namespace nQVTNR100 {
-f64 readOnboardReference(iAIRuntimeManager* ai, const tDACCalibrator& context, nQVMDBG100::tStatus2& status) {
+const tExactInterval* tenVoltRange(const tDACCalibrator& context) {
   nQVMDBG100::tStatus2 lookup;
-  const tExactInterval* range = context.findRangeForGain(0.5f, kPolarityBipolar, lookup);
-  tAIGainInputReader reader(ai, kInputReference, kInputReferenceNegative, kInputGround, kInputGround, range, 0,
-                            context.divisor());
+  const tExactInterval* half = context.findRangeForGain(0.5f, kPolarityBipolar, lookup);
+  if (tExactValue::toDouble(half->high) == 10.0) return half;
+  const tExactInterval* one = context.findRangeForGain(1.0f, kPolarityBipolar, lookup);
+  return tExactValue::toDouble(one->high) == 10.0 ? one : half;
+}
+
+f64 readOnboardReference(iAIRuntimeManager* ai, const tDACCalibrator& context, nQVMDBG100::tStatus2& status) {
+  tAIGainInputReader reader(ai, kInputReference, kInputReferenceNegative, kInputGround, kInputGround,
+                            tenVoltRange(context), 0, context.divisor());
   return reader.read(kCalibrationSamples, status);
 }
 

@@ -9,6 +9,9 @@ namespace nQVTNR100 {
 // 2^16 x volts / ((10 / 2^16) x (2^16 - 1)): the AI code of `volts`.
 constexpr f64 voltsToCode756x(f64 volts) { return 65536.0 * volts / ((10.0 / 65536.0) * 65535.0); }
 
+// The board's bipolar +-10 V range: the range of gain 0.5, or of gain 1.0 on the boards whose
+// gain-1 range is +-10 V.
+const tExactInterval* tenVoltRange(const tDACCalibrator& context);
 // The onboard reference (261 against 257, less 256 against 256) read over 1000 samples on the
 // +-10 V range at scan word 0.
 f64 readOnboardReference(iAIRuntimeManager* ai, const tDACCalibrator& context, nQVMDBG100::tStatus2& status);
