@@ -1,5 +1,6 @@
 #include "emulator/tBoard.h"
 
+#include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoardModel.h"
 #include "emulator/tCalibrationCircuit.h"
@@ -83,6 +84,7 @@ std::unique_ptr<tBoard> tBoard::create(const tBoardOptions& options, std::string
   }
   if (!error.empty()) return nullptr;
   std::unique_ptr<tBoard> board(new tBoard(options));
+  board->aiFrontEnd().setReferenceVolts(onboardReferenceVolts(m.productID, tAIFrontEnd::kDefaultReferenceVolts));
   i32 code = 0;
   nQVPAL100::iDeviceTree::instance().addDeviceNode(board->node_, &code);
   if (code < 0) {

@@ -4,6 +4,7 @@
 
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
+#include "emulator/sixteenBitFamily.h"
 
 namespace nTarnEmu {
 namespace {
@@ -92,6 +93,12 @@ void tCalibrationCircuit::setNoise(u64 seed) {
   noiseState_ = seed;
 }
 
+void tCalibrationCircuit::setExternalCalibrationVolts(f64 positive, f64 negative) {
+  tGuard g(lock_);
+  terminals_[1] = positive;
+  terminals_[0] = negative;
+}
+
 void tCalibrationCircuit::setSenseVolts(u32 input, f64 volts) {
   tGuard g(lock_);
   if (input == kInputSense || input == kInputSense2) sense_[input - kInputSense] = volts;
@@ -119,6 +126,7 @@ bool tCalibrationCircuit::isGroundReferenceOn() const {
 }
 
 f64 tCalibrationCircuit::trim(u32 caldac, f64 perCode) const {
+  perCode = caldacStep(board_.model().productID, caldac, perCode);
   const i32 mid = 1 << (caldacWidth(caldac) - 1);
   return (static_cast<i32>(caldacs_[caldac - kFirstCaldac]) - mid) * perCode;
 }
@@ -146,6 +154,7 @@ f64 tCalibrationCircuit::inputVolts(u32 input) const {
     case kInputAOLoopback0:
     case kInputAOLoopback1: {
       const u32 dac = input - kInputAOLoopback0;
+      if (hasExternalCalibrationTerminals(m.productID)) return terminals_[dac];
       if (dac >= m.dacCount) return 0.0;
       const f64 middle = (groundReference_ & 1u) && (aoPolarity_ & (1u << dac)) ? m.aoFullScale / 2.0 : 0.0;
       return board_.aoVoltage(dac) - middle;

@@ -17,7 +17,8 @@
 //   39/49   AO offset of output 0/1 (volts)
 //   260     is not a caldac: the multiplexer node that caldac 37 drives (-10 V at code 0, 12.8 codes
 //           per volt), the stimulus of boards without analog output
-// The other caldacs are stored and have no effect.
+// The other caldacs are stored and have no effect. The 16-bit family trims 20 and 24 in steps of its
+// own and has an onboard reference of its own (sixteenBitFamily.h).
 //
 // Multiplexer input codes: 0 .. n-1 the user channels, 256 AO ground, 257 AI ground, 260 the caldac
 // node, 261 the onboard reference, 262 and 263 the sense inputs, 264 the temperature sensor (0.5 V
@@ -154,6 +155,9 @@ class tCalibrationCircuit {
   // Noise of up to one LSB (triangular, mean 0) on every conversion of the scan memory; seed 0: none.
   void setNoise(u64 seed);
   void setSenseVolts(u32 input, f64 volts);
+  // The user's reference on the external-calibration terminals (inputs 301 and 300) of the boards
+  // that have them in place of AO loopbacks (sixteenBitFamily.h).
+  void setExternalCalibrationVolts(f64 positive, f64 negative);
 
   std::vector<tCalibrationScanEntry> scanList() const;
   void setScanList(std::vector<tCalibrationScanEntry> entries);
@@ -190,6 +194,7 @@ class tCalibrationCircuit {
   bool factory_ = false;
   u64 noiseState_ = 0;
   f64 sense_[2] = {0.0, 0.0};
+  f64 terminals_[2] = {0.0, 0.0};  // inputs 300 and 301
 
   std::vector<tCalibrationScanEntry> entries_;
   u32 position_ = 0;

@@ -15,6 +15,16 @@ void configureInputs(iAIRuntimeManager& ai, u32 first, u32 second, const tExactI
   ai.configureChannel(first, second, range, scanWord, divisor, samples, status, 0, 0, 0);
 }
 
+f64 tInputPairs::readA(iAIRuntimeManager& ai, u32 samples, nQVMDBG100::tStatus2& status) const {
+  configureInputs(ai, a1, a2, range, scanWord, divisor, samples, status);
+  return readAverage(ai, status);
+}
+
+f64 tInputPairs::readB(iAIRuntimeManager& ai, u32 samples, nQVMDBG100::tStatus2& status) const {
+  configureInputs(ai, b1, b2, range, scanWord, divisor, samples, status);
+  return readAverage(ai, status);
+}
+
 void refuseReadInto(nQVMDBG100::tStatus2& status, const char* source, i32 line) {
   if (status.isFatal()) return;
   status._allocateImplementationObject(kStatusNotSupported, kComponentName, source, line);

@@ -15,7 +15,7 @@ f64 tCaldacSweepingAIGainInputReader::read(u32 samples, nQVMDBG100::tStatus2& st
   if (points_ > 1) step = static_cast<u32>(static_cast<i32>((endVolts_ + 10.0) * scale) - c0) / (points_ - 1);
   caldacs_->selectCaldac(static_cast<i32>(swept_), status, 0, 0);
   const f64 result = sweepReading(
-      *ai_, a1_, a2_, b1_, b2_, range_, scanWord_, divisor_, samples, c0, step, points_,
+      *ai_, pairs_, samples, c0, step, points_,
       [&](u16 code) { caldacs_->write(code, status); }, status);
   caldacs_->selectCaldac(static_cast<i32>(searched_), status, 0, 0);
   return result;

@@ -5,6 +5,7 @@
 #include "qvtnru/calibration/iAIRuntimeManager.h"
 #include "qvtnru/calibration/iCaldacRuntimeManager.h"
 #include "qvtnru/calibration/iInputReader.h"
+#include "qvtnru/calibration/readerSupport.h"
 
 namespace nQVTNR100 {
 class tCaldacSweepingAIGainInputReader : public iInputReader {
@@ -13,8 +14,8 @@ class tCaldacSweepingAIGainInputReader : public iInputReader {
                                    u32 searchedCaldac, u32 inputA1, u32 inputA2, u32 inputB1, u32 inputB2,
                                    const tExactInterval* range, u32 scanWord, u32 divisor, u32 caldacBits,
                                    f64 startVolts, f64 endVolts, u32 points)
-      : ai_(ai), caldacs_(caldacs), swept_(sweptCaldac), searched_(searchedCaldac), a1_(inputA1), a2_(inputA2),
-        b1_(inputB1), b2_(inputB2), range_(range), scanWord_(scanWord), divisor_(divisor), caldacBits_(caldacBits),
+      : ai_(ai), caldacs_(caldacs), swept_(sweptCaldac), searched_(searchedCaldac),
+        pairs_{inputA1, inputA2, inputB1, inputB2, range, scanWord, divisor}, caldacBits_(caldacBits),
         startVolts_(startVolts), endVolts_(endVolts), points_(points) {}
   void readInto(u32 samples, f64* out, nQVMDBG100::tStatus2& status) override;
   // With one point (or none) the step is 0 rather than a division by zero.
@@ -25,13 +26,7 @@ class tCaldacSweepingAIGainInputReader : public iInputReader {
   iCaldacRuntimeManager* caldacs_;
   u32 swept_;
   u32 searched_;
-  u32 a1_;
-  u32 a2_;
-  u32 b1_;
-  u32 b2_;
-  const tExactInterval* range_;
-  u32 scanWord_;
-  u32 divisor_;
+  tInputPairs pairs_;
   u32 caldacBits_;
   f64 startVolts_;
   f64 endVolts_;

@@ -15,7 +15,7 @@ f64 tSweepingAIGainInputReader::read(u32 samples, nQVMDBG100::tStatus2& status) 
   if (points_ > 1) step = static_cast<u32>(static_cast<i32>(scale * endVolts_) - c0) / (points_ - 1);
   ao_->configureChannel(0, 0, 1, 0, 0, 0, status);
   return sweepReading(
-      *ai_, a1_, a2_, b1_, b2_, range_, scanWord_, divisor_, samples, c0, step, points_,
+      *ai_, pairs_, samples, c0, step, points_,
       [&](u16 code) { ao_->writeCode(0, code, status); }, status);
 }
 }  // namespace nQVTNR100

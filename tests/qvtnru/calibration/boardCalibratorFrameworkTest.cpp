@@ -54,7 +54,9 @@ TEST(tStepRunnerTest, EveryKindOfRowReachesItsSearchWithTheTableAndTheArguments)
   tDACCalibrator context(&ai, &ao, &caldacs, board);
   context.setMeasurement(1, 60, 1000);
   // Pair B of the sweeps reads caldac 20's code less 100, pair A reads 0.
-  ai.circuit = [&](const tAIConfig& c) { return c.first == 300 && c.second == 256 ? f64(caldacs.code(20)) - 100.0 : 0.0; };
+  ai.circuit = [&](const tAIConfig& c) {
+    return c.first == 300 && c.second == 256 ? f64(caldacs.code(20)) - 100.0 : 0.0;
+  };
   tTableCalibrator calibrator;
   calibrator.initialize(nullptr, &caldacs, &ai, &ao, &context, board, s);
   calibrator.setGainInputs(300, 261, 300, 256);
@@ -91,9 +93,9 @@ TEST(tStepRunnerTest, EveryKindOfRowReachesItsSearchWithTheTableAndTheArguments)
 
 TEST(tCalibratorClassesTest, TheFamilyClassesAreCreatedByNameAsBoardCalibrators) {
   runStartup();
-  for (const char* name : {"nQVTNR100::tT10lc16BitCalibrator", "nQVTNR100::t7524Calibrator",
-                           "nQVTNR100::tT10lcAddedAoCalibrator", "nQVTNR100::tT10lc16BitNoAoCalibrator",
-                           "nQVTNR100::tKSCalibrator", "nQVTNR100::tQUBX2730Calibrator"}) {
+  for (const char* name :
+       {"nQVTNR100::tT10lc16BitCalibrator", "nQVTNR100::t7524Calibrator", "nQVTNR100::tT10lcAddedAoCalibrator",
+        "nQVTNR100::tT10lc16BitNoAoCalibrator", "nQVTNR100::tKSCalibrator", "nQVTNR100::tQUBX2730Calibrator"}) {
     tStatus2 s;
     iZRKBoardCalibrator* calibrator = createByName<iZRKBoardCalibrator>(name, s);
     ASSERT_NE(calibrator, nullptr) << name;

@@ -2,6 +2,7 @@
 // Recording stand-ins for the calibration runtime managers. Each does nothing under an error, as
 // the real managers do, and records only what it did. The AI manager answers readings from a
 // circuit function of the present configuration and caldac codes.
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,10 +11,18 @@
 #include "qvtnru/calibration/iAIRuntimeManager.h"
 #include "qvtnru/calibration/iAORuntimeManager.h"
 #include "qvtnru/calibration/iCaldacRuntimeManager.h"
+#include "qvtnru/catalogue/kBoardDescriptorTable.h"
 
 namespace nCalibrationFakes {
 using nQVMDBG100::tStatus2;
 using nQVTNR100::tExactInterval;
+
+// The catalogue's board of that model name, or null.
+inline const nQVTNR100::tBoardDescriptor* boardNamed(const char* model) {
+  for (const nQVTNR100::tBoardDescriptor* b : nQVTNR100::kBoardDescriptorTable)
+    if (std::strcmp(b->modelName, model) == 0) return b;
+  return nullptr;
+}
 
 struct tAIConfig {
   u32 first = 0;

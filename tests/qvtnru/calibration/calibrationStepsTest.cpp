@@ -14,12 +14,6 @@ using namespace nCalibrationFakes;
 using nQVTNR100::tDACCalibrator;
 
 namespace {
-const nQVTNR100::tBoardDescriptor* boardNamed(const char* model) {
-  for (const nQVTNR100::tBoardDescriptor* b : nQVTNR100::kBoardDescriptorTable)
-    if (std::strcmp(b->modelName, model) == 0) return b;
-  return nullptr;
-}
-
 // PCI-7432T: ranges at every gain in both polarities; first convert period 60.
 class tStepTest : public ::testing::Test {
  protected:

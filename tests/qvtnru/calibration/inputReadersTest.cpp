@@ -93,12 +93,17 @@ TEST_F(tReaderTest, UnderAnIncomingErrorEveryReaderReturnsAtOnce) {
   std::vector<std::pair<std::unique_ptr<iInputReader>, f64>> readers;
   readers.emplace_back(std::make_unique<tInputReader>(&ai, &kRangeB), 0.0);
   readers.emplace_back(std::make_unique<tAIGainInputReader>(&ai, 261, 257, 256, 256, &kRangeB, 1, 100), 0.0);
-  readers.emplace_back(std::make_unique<tAIPregainOffsetReader>(&ai, 1.0f, &kRangeB, 100.0f, &kRangeA, 256, 256, 1, 100), 0.0);
-  readers.emplace_back(std::make_unique<tAIPostgainOffsetReader>(&ai, 1.0f, &kRangeB, 100.0f, &kRangeA, 256, 256, 1, 100), 0.0);
+  readers.emplace_back(
+      std::make_unique<tAIPregainOffsetReader>(&ai, 1.0f, &kRangeB, 100.0f, &kRangeA, 256, 256, 1, 100), 0.0);
+  readers.emplace_back(
+      std::make_unique<tAIPostgainOffsetReader>(&ai, 1.0f, &kRangeB, 100.0f, &kRangeA, 256, 256, 1, 100), 0.0);
   readers.emplace_back(std::make_unique<tAOGainReader>(&ai, &ao, 1, 0, 1, 2, &kRangeB), 0.0);
   readers.emplace_back(std::make_unique<tAOLinearityReader>(&ai, &ao, 0, 1, 2, &kRangeB), -10.0);
-  readers.emplace_back(std::make_unique<tSweepingAIGainInputReader>(&ai, &ao, 0, 8, 0, 262, &kRangeB, 1, 100, 12, 1.0, 9.0, 10), 0.0);
-  readers.emplace_back(std::make_unique<tCaldacSweepingAIGainInputReader>(&ai, &caldacs, 37, 20, 0, 8, 0, 262, &kRangeB, 1, 100, 8, 1.0, 9.0, 10), 0.0);
+  readers.emplace_back(
+      std::make_unique<tSweepingAIGainInputReader>(&ai, &ao, 0, 8, 0, 262, &kRangeB, 1, 100, 12, 1.0, 9.0, 10), 0.0);
+  readers.emplace_back(std::make_unique<tCaldacSweepingAIGainInputReader>(&ai, &caldacs, 37, 20, 0, 8, 0, 262, &kRangeB,
+                                                                          1, 100, 8, 1.0, 9.0, 10),
+                       0.0);
   ai.circuit = [](const tAIConfig&) { return 99.0; };
   status.setCode(-4);
   for (auto& [reader, expected] : readers) EXPECT_EQ(reader->read(1000, status), expected);
@@ -123,12 +128,17 @@ TEST_F(tReaderTest, OnlyThePlainReaderReadsIntoABuffer) {
   };
   std::vector<tCase> cases;
   cases.push_back({std::make_unique<tAIGainInputReader>(&ai, 0, 0, 0, 0, &kRangeB, 1, 1), "tAIGainInputReader", 96});
-  cases.push_back({std::make_unique<tAIPregainOffsetReader>(&ai, 1.0f, &kRangeB, 100.0f, &kRangeA, 0, 0, 1, 1), "tAIPregainOffsetReader", 90});
-  cases.push_back({std::make_unique<tAIPostgainOffsetReader>(&ai, 1.0f, &kRangeB, 100.0f, &kRangeA, 0, 0, 1, 1), "tAIPostgainOffsetReader", 90});
+  cases.push_back({std::make_unique<tAIPregainOffsetReader>(&ai, 1.0f, &kRangeB, 100.0f, &kRangeA, 0, 0, 1, 1),
+                   "tAIPregainOffsetReader", 90});
+  cases.push_back({std::make_unique<tAIPostgainOffsetReader>(&ai, 1.0f, &kRangeB, 100.0f, &kRangeA, 0, 0, 1, 1),
+                   "tAIPostgainOffsetReader", 90});
   cases.push_back({std::make_unique<tAOGainReader>(&ai, &ao, 1, 0, 1, 2, &kRangeB), "tAOGainReader", 78});
   cases.push_back({std::make_unique<tAOLinearityReader>(&ai, &ao, 0, 1, 2, &kRangeB), "tAOLinearityReader", 72});
-  cases.push_back({std::make_unique<tCaldacSweepingAIGainInputReader>(&ai, &caldacs, 37, 20, 0, 0, 0, 0, &kRangeB, 1, 1, 8, 1.0, 9.0, 10), "tCaldacSweepingAIGainInputReader", 147});
-  cases.push_back({std::make_unique<tSweepingAIGainInputReader>(&ai, &ao, 0, 0, 0, 0, &kRangeB, 1, 1, 12, 1.0, 9.0, 10), "tSweepingAIGainInputReader", 196});
+  cases.push_back({std::make_unique<tCaldacSweepingAIGainInputReader>(&ai, &caldacs, 37, 20, 0, 0, 0, 0, &kRangeB, 1, 1,
+                                                                      8, 1.0, 9.0, 10),
+                   "tCaldacSweepingAIGainInputReader", 147});
+  cases.push_back({std::make_unique<tSweepingAIGainInputReader>(&ai, &ao, 0, 0, 0, 0, &kRangeB, 1, 1, 12, 1.0, 9.0, 10),
+                   "tSweepingAIGainInputReader", 196});
   for (tCase& c : cases) {
     tStatus2 s;
     c.reader->readInto(1000, &out, s);

@@ -140,7 +140,8 @@ TEST_P(tSixteenBitClassTest, SelfCalibrationSearchesEveryCaldacAndStoresItsCode)
 
   // Presets of 20, 24, 22, 23, then the parking test of 20 (rising: back to 0).
   const std::vector<tFakeCaldacs::tWrite> first(bench.caldacs.writes.begin(), bench.caldacs.writes.begin() + 7);
-  EXPECT_EQ(first, (std::vector<tFakeCaldacs::tWrite>{{20, 128}, {24, 128}, {22, 128}, {23, 128}, {20, 0}, {20, 255}, {20, 0}}));
+  EXPECT_EQ(first, (std::vector<tFakeCaldacs::tWrite>{
+                       {20, 128}, {24, 128}, {22, 128}, {23, 128}, {20, 0}, {20, 255}, {20, 0}}));
 
   // Every constant holds its caldac's final code; the AI ones land where the model is ideal.
   std::vector<u32> written = kAIConstants;
@@ -159,7 +160,8 @@ TEST_P(tSixteenBitClassTest, SelfCalibrationSearchesEveryCaldacAndStoresItsCode)
   // Bag code 300 once, between the last AI write and the first AO caldac write.
   ASSERT_EQ(bench.caldacs.bagCodes, (std::vector<std::string>{"300 AI"}));
   const auto& writes = bench.caldacs.writes;
-  const size_t firstAO = std::find_if(writes.begin(), writes.end(), [](const auto& w) { return w.caldac >= 34; }) - writes.begin();
+  const size_t firstAO =
+      std::find_if(writes.begin(), writes.end(), [](const auto& w) { return w.caldac >= 34; }) - writes.begin();
   EXPECT_EQ(bench.caldacs.bagCodeWrites[0], firstAO);
   EXPECT_TRUE(std::all_of(writes.begin() + firstAO, writes.end(), [](const auto& w) { return w.caldac >= 34; }));
 }

@@ -1,7 +1,5 @@
 // The caldac search, the board range lookup and what each calibration step configures, selects and
 // searches.
-#include "qvtnru/calibration/tDACCalibrator.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <functional>
 
 #include "framework/pal/clock.h"
+#include "qvtnru/calibration/tDACCalibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tests/qvtnru/calibration/calibrationFakes.h"
 
@@ -19,12 +18,6 @@ using nQVTNR100::kZeroInterval;
 using nQVTNR100::tDACCalibrator;
 
 namespace {
-const nQVTNR100::tBoardDescriptor* boardNamed(const char* model) {
-  for (const nQVTNR100::tBoardDescriptor* b : nQVTNR100::kBoardDescriptorTable)
-    if (std::strcmp(b->modelName, model) == 0) return b;
-  return nullptr;
-}
-
 f64 lowVolts(const tExactInterval* r) { return nQVTNR100::tExactValue::toDouble(r->low); }
 f64 highVolts(const tExactInterval* r) { return nQVTNR100::tExactValue::toDouble(r->high); }
 
@@ -103,12 +96,12 @@ TEST_P(tLinearSearchTest, FindsTheNearestCandidateWithTheStatedReadsAndWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Responses, tLinearSearchTest,
-                         ::testing::Values(tLinearCase{2.0, -100.0, 0.0, 8},      // rising, through zero
-                                           tLinearCase{2.0, -100.0, 301.7, 8},    // rising, high target
-                                           tLinearCase{-3.5, 400.0, 0.0, 8},      // falling
-                                           tLinearCase{-3.5, 400.0, -380.2, 8},   // falling, near the end
-                                           tLinearCase{0.25, -256.0, 0.1, 12},    // 12 bits from 2048
-                                           tLinearCase{1.0, 0.0, 1.0, 1}));       // one bit: codes 0, 1, 1
+                         ::testing::Values(tLinearCase{2.0, -100.0, 0.0, 8},     // rising, through zero
+                                           tLinearCase{2.0, -100.0, 301.7, 8},   // rising, high target
+                                           tLinearCase{-3.5, 400.0, 0.0, 8},     // falling
+                                           tLinearCase{-3.5, 400.0, -380.2, 8},  // falling, near the end
+                                           tLinearCase{0.25, -256.0, 0.1, 12},   // 12 bits from 2048
+                                           tLinearCase{1.0, 0.0, 1.0, 1}));      // one bit: codes 0, 1, 1
 
 TEST_F(tSearchTest, EveryWriteSettlesForTheContextSettleTime) {
   search([](u32 code) { return f64(code); }, 77.0);
@@ -209,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       tRangeCase{"PCI-7565T", 0.5f, kPolarityBipolar, -10.0, 10.0, true},
                       tRangeCase{"PCI-7565T", 100.0f, kPolarityBipolar, -0.05, 0.05, true},
                       tRangeCase{"PCI-7565T", 3.0f, kPolarityBipolar, -10.0, 10.0, true},  // not a table gain: 0.5
-                      tRangeCase{"PCI-7565T", 2.0f, kPolarityBipolar, 0, 0, false},  // the board has no gain 2
+                      tRangeCase{"PCI-7565T", 2.0f, kPolarityBipolar, 0, 0, false},        // the board has no gain 2
                       tRangeCase{"PCI-7565T", 1.0f, kPolarityUnipolar, 0, 0, false},
                       tRangeCase{"PCI-7432T", 1.0f, kPolarityUnipolar, 0.0, 10.0, true},
                       tRangeCase{"PCI-7432T", 1.0f, 7, 0.0, 10.0, true},  // any polarity but 1 is unipolar

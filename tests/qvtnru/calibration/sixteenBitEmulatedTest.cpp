@@ -1,0 +1,216 @@
+// The six 16-bit family calibrators, each on an emulated board of its class that leaves the factory
+// mis-calibrated and noisy: what self-calibration and external calibration leave in the caldacs,
+// the EEPROM and the readings, how many readings they take, and a search that cannot bracket.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "emulator/tEEPROMImage.h"
+#include "emulator/tLowerDriver.h"
+#include "framework/pal/clock.h"
+#include "qvtnru/calibration/referenceConstant.h"
+#include "qvtnru/calibration/tT10lc16BitCalibrator.h"
+#include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/module/startupTable.h"
+#include "tests/qvtnru/calibration/emulatorCollaborators.h"
+
+using namespace nEmulatorCollaborators;
+using namespace nQVTNR100;
+using nTarnEmu::tCalibrationCircuit;
+
+namespace {
+struct tBoardCase {
+  const char* calibrator;
+  u32 productID;
+  std::vector<u32> aoConstants;  // written by the AO step, in table order
+  u32 aoReadings;                // averages the AO step takes
+  bool referenceOnAOInputs;      // the user's reference on 301 against 300
+};
+void PrintTo(const tBoardCase& c, std::ostream* os) { *os << c.calibrator; }
+
+// Searches of 8 bits take 10 readings: 2 averages each for the gain and offset-pair readers and
+// the AO code-pair readers, 1 for the plain AO offset reader.
+const tBoardCase kBoards[] = {
+    {"tT10lc16BitCalibrator", 0x2C80, {36, 37, 39, 46, 47, 49}, 2 * (20 + 20 + 10), false},
+    {"t7524Calibrator", 0x28C0, {37, 38, 39, 36, 47, 48, 49, 46}, 2 * (20 + 20 + 10 + 10), false},
+    {"tT10lcAddedAoCalibrator", 0x2890, {36, 37, 38, 39, 46, 47, 48, 49}, 2 * (20 + 20 + 20 + 10), false},
+    {"tT10lc16BitNoAoCalibrator", 0x28B0, {}, 0, false},
+    {"tKSCalibrator", 0x24B0, {}, 0, true},
+    {"tQUBX2730Calibrator", 0x0329, {}, 0, true},
+};
+const std::vector<u32> kAIConstants = {20, 22, 23, 24};
+constexpr u32 kParkingReadings = 3 * 2 * 2;
+constexpr u32 kAIReadings = 4 * 20;
+constexpr f64 kReferenceVolts = 4.99;
+constexpr f64 kCodesPerVolt = 6553.6;  // +-5 V in 16 bits
+
+struct tStartedLibrary {
+  tStartedLibrary() { runStartup(); }
+  ~tStartedLibrary() { runTeardown(); }
+};
+
+class tEmulatedBench {
+ public:
+  explicit tEmulatedBench(const tBoardCase& c, f64 adcOffset = 0.0)
+      : productID_(c.productID), board_(boardWith(c.productID)) {
+    nTarnEmu::tBoardOptions options = nTarnEmu::tBoardOptions::forProduct(c.productID, 7);
+    options.adcErrors.offset = adcOffset;
+    std::string error;
+    emulated = nTarnEmu::tBoard::create(options, error);
+    EXPECT_TRUE(emulated) << error;
+    image = nTarnEmu::tEEPROMImage::open("", nTarnEmu::tEEPROMContents::forBoard(emulated->model()), error);
+    driver = nTarnEmu::tLowerDriver::create(*emulated, image.get(), {}, error);
+    EXPECT_TRUE(image && driver) << error;
+    emulated->calibration().applyFactoryErrors();
+    emulated->calibration().setNoise(0x5EED);
+    windows = std::make_unique<tWindows>(*emulated);
+    ai = std::make_unique<tEmulatorAI>(*windows);
+    ao = std::make_unique<tEmulatorAO>(*windows);
+    caldacs = std::make_unique<tEmulatorCaldacs>(*windows);
+    tStatus2 s;
+    eeprom = std::make_unique<tEEPROMRuntimeManager>("", emulated->deviceGUID(), c.productID, s);
+    context = std::make_unique<tDACCalibrator>(ai.get(), ao.get(), caldacs.get(), board_);
+    calibrator = createByName<iZRKBoardCalibrator>((std::string("nQVTNR100::") + c.calibrator).c_str(), s);
+    EXPECT_NE(calibrator, nullptr);
+    calibrator->initialize(eeprom.get(), caldacs.get(), ai.get(), ao.get(), context.get(), board_, s);
+  }
+  ~tEmulatedBench() {
+    if (calibrator) {
+      i32 code = 0;
+      calibrator->getClass()->deleteInstance(calibrator, code);
+    }
+  }
+
+  static const tBoardDescriptor* boardWith(u32 productID) {
+    tStatus2 s;
+    return findBoard(productID, s);
+  }
+  // The average of 1000 conversions of a pair on the bipolar range of `gain`.
+  f64 reading(u32 positive, u32 negative, f32 gain) {
+    tStatus2 s;
+    ai->configureChannel(positive, negative, context->findRangeForGain(gain, 1, s), 1, 100, 1000, s, 0, 0, 0);
+    f64 average = 0.0;
+    ai->readAverages(&average, s);
+    return average;
+  }
+  f64 aoReading(u32 channel, u16 code, f32 gain) {
+    tStatus2 s;
+    ao->writeCode(channel, code, s);
+    return reading(300 + channel, 0x100, gain);
+  }
+  u16 caldac(u32 n) const { return emulated->calibration().caldacCode(n); }
+  f64 readingsTaken() const { return f64(emulated->conversionCount()) / 1000.0; }
+  void externalReference(f64 volts, bool onAOInputs) {
+    if (onAOInputs) {
+      emulated->calibration().setExternalCalibrationVolts(volts, 0.0);
+    } else {
+      emulated->setInputVoltage(0, volts);
+      emulated->setInputVoltage(8, 0.0);
+    }
+  }
+
+  tStartedLibrary library;
+  nQVPAL100::tVirtualClock clock;
+  nQVPAL100::tScopedClock useClock{clock};
+  u32 productID_;
+  const tBoardDescriptor* board_;
+  std::unique_ptr<nTarnEmu::tBoard> emulated;
+  std::unique_ptr<nTarnEmu::tEEPROMImage> image;
+  std::unique_ptr<nTarnEmu::tLowerDriver> driver;
+  std::unique_ptr<tWindows> windows;
+  std::unique_ptr<tEmulatorAI> ai;
+  std::unique_ptr<tEmulatorAO> ao;
+  std::unique_ptr<tEmulatorCaldacs> caldacs;
+  std::unique_ptr<tEEPROMRuntimeManager> eeprom;
+  std::unique_ptr<tDACCalibrator> context;
+  iZRKBoardCalibrator* calibrator = nullptr;
+  tStatus2 status;
+};
+
+// The readings of a calibrated board: the reference and ground within one LSB of their ideal
+// codes; each AO output within one step of its searched caldacs.
+void expectCalibrated(tEmulatedBench& bench, const tBoardCase& c) {
+  EXPECT_NEAR(bench.reading(261, 257, 1.0f), kReferenceVolts * kCodesPerVolt, 1.0);
+  EXPECT_NEAR(bench.reading(256, 256, 1.0f), 0.0, 1.0);
+  EXPECT_NEAR(bench.reading(256, 256, 100.0f), 0.0, 1.0);
+  if (c.aoConstants.empty()) return;
+  const bool dac16 = bench.emulated->model().dacBits == 16;
+  const bool fineOffset = c.productID == 0x28C0;
+  const u16 gainCode = dac16 ? 16250 : 995;
+  const f64 gainTarget = dac16 ? 65000.0 : 63680.0;
+  const f64 offsetStep =
+      (fineOffset ? tCalibrationCircuit::kAOOffsetFine : tCalibrationCircuit::kAOOffsetCoarse) * 100 * kCodesPerVolt;
+  const f64 lsbVolts = 20.0 / (dac16 ? 65536.0 : 4096.0);
+  for (u32 channel : {0u, 1u}) {
+    SCOPED_TRACE(channel);
+    const f64 gain =
+        bench.aoReading(channel, gainCode, 1.0f) - bench.aoReading(channel, static_cast<u16>(-gainCode), 1.0f);
+    EXPECT_NEAR(gain, gainTarget, gainTarget * tCalibrationCircuit::kAOGainCoarse);
+    EXPECT_NEAR(bench.aoReading(channel, 0, 100.0f), 0.0, offsetStep);
+    if (!fineOffset) {
+      const f64 carry = bench.aoReading(channel, 0xFFFF, 100.0f) - bench.aoReading(channel, 0, 100.0f);
+      EXPECT_NEAR(carry, 0.0, tCalibrationCircuit::kAOLinearityLSB * lsbVolts * 100 * kCodesPerVolt);
+    }
+  }
+}
+
+class tEmulatedSixteenBitTest : public ::testing::TestWithParam<tBoardCase> {};
+
+TEST_P(tEmulatedSixteenBitTest, SelfCalibrationLeavesTheBoardCalibrated) {
+  const tBoardCase& c = GetParam();
+  tEmulatedBench bench(c);
+  const f64 before = bench.reading(261, 257, 1.0f);
+  ASSERT_GT(std::fabs(before - kReferenceVolts * kCodesPerVolt), 20.0);  // a real error to remove
+  const f64 readingsBefore = bench.readingsTaken();
+  bench.calibrator->selfCalibrate(bench.status);
+  ASSERT_EQ(bench.status.getCode(), 0);
+  EXPECT_EQ(bench.readingsTaken() - readingsBefore, kParkingReadings + kAIReadings + c.aoReadings);
+
+  std::vector<u32> written = kAIConstants;
+  written.insert(written.end(), c.aoConstants.begin(), c.aoConstants.end());
+  for (u32 k : written) EXPECT_EQ(bench.image->workingConstant(k), bench.caldac(k)) << k;
+  for (u32 k = 20; k <= 55; ++k) {
+    if (std::find(written.begin(), written.end(), k) == written.end()) {
+      EXPECT_EQ(bench.image->workingConstant(k), 128u) << k;
+    }
+  }
+  EXPECT_EQ(bench.caldacs->bagCodes,
+            c.aoConstants.empty() ? std::vector<std::string>{} : std::vector<std::string>{"300 AI"});
+  expectCalibrated(bench, c);
+}
+
+TEST_P(tEmulatedSixteenBitTest, ExternalCalibrationAgainstSevenVoltsStoresTheBoardReference) {
+  const tBoardCase& c = GetParam();
+  tEmulatedBench bench(c);
+  bench.externalReference(7.0, c.referenceOnAOInputs);
+  bench.calibrator->externalCalibrate(7.0, bench.status);
+  ASSERT_EQ(bench.status.getCode(), 0);
+  EXPECT_NEAR(dynamic_cast<tT10lc16BitCalibrator*>(bench.calibrator)->referenceVolts(), kReferenceVolts, 2e-6);
+  // Constant 9 in the family's encoding, of the external-calibration set: self-calibration's
+  // target from it is the reference reading of the emulated board.
+  const i16 stored = static_cast<i16>(bench.image->externalConstant(9));
+  EXPECT_NEAR(referenceTarget16Bit(stored), kReferenceVolts * kCodesPerVolt, 0.05);
+  for (u32 k : kAIConstants) EXPECT_EQ(bench.image->externalConstant(k), bench.caldac(k)) << k;
+  EXPECT_EQ(bench.caldacs->bagCodes, std::vector<std::string>{"300 AI"});
+  expectCalibrated(bench, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, tEmulatedSixteenBitTest, ::testing::ValuesIn(kBoards),
+                         [](const auto& info) { return std::string(info.param.calibrator); });
+
+TEST(tEmulatedSixteenBitFailureTest, APregainOffsetBeyondItsCaldacsStopsTheWritesAfterIt) {
+  // 20 mV at the input: more than caldacs 22 and 23 together can trim.
+  tEmulatedBench bench(kBoards[0], 0.02);
+  bench.calibrator->selfCalibrate(bench.status);
+  EXPECT_EQ(bench.status.getCode(), -200157);
+  EXPECT_EQ(bench.image->workingConstant(20), bench.caldac(20));
+  EXPECT_NE(bench.image->workingConstant(20), 128u);
+  for (u32 k : {22u, 23u, 24u, 36u, 37u, 39u, 46u, 47u, 49u}) EXPECT_EQ(bench.image->workingConstant(k), 128u) << k;
+  EXPECT_EQ(bench.caldac(23), 128u);  // its preset, and nothing after the failed search of 22
+  EXPECT_EQ(bench.caldac(37), 128u);
+  EXPECT_TRUE(bench.caldacs->bagCodes.empty());
+}
+}  // namespace
