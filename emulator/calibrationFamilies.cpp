@@ -1,5 +1,7 @@
 #include "emulator/calibrationFamilies.h"
 
+#include <algorithm>
+
 namespace nTarnEmu {
 namespace {
 constexpr f64 kReferenceVolts = 4.99;
@@ -27,11 +29,9 @@ constexpr u32 kXT3[] = {0x18B0, 0x18C0};  // PCI-7432T, PXI-7432T
 // caldacs: the T2 boards and the XT3 boards.
 constexpr u32 kCodePostgain[] = {0x1930, 0x1350, 0x1180, 0x1190, 0x11C0, 0x11B0, 0x15B0, 0x02C4, 0x18B0, 0x18C0};
 
-template <u32 N>
-bool listed(const u32 (&list)[N], u32 productID) {
-  for (u32 id : list)
-    if (id == productID) return true;
-  return false;
+template <class tList>
+bool listed(const tList& list, u32 productID) {
+  return std::ranges::find(list, productID) != std::end(list);
 }
 }  // namespace
 

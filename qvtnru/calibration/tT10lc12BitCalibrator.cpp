@@ -6,7 +6,7 @@ namespace nQVTNR100 {
 void tT10lc12BitCalibrator::calibrateAOBipolar(nQVMDBG100::tStatus2& status) { runSteps(kAOBipolarSteps, {}, status); }
 
 i32 tT10lc12BitCalibrator::referenceToConstant(f64 volts, nQVMDBG100::tStatus2&) {
-  return truncateReference((voltsToCodeInSpan(volts, 20.0) - 1024.0) * 256.0);
+  return encodeInSpan(volts, 20.0, 1024.0);
 }
 
 void tT10lc12BitCalibrator::runCalibration(u32 external, nQVMDBG100::tStatus2& status) {

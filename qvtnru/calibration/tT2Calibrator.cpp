@@ -13,7 +13,7 @@ void tT2Calibrator::calibrateAOBipolar(nQVMDBG100::tStatus2& status) {
 }
 
 i32 tT2Calibrator::referenceToConstant(f64 volts, nQVMDBG100::tStatus2&) {
-  return truncateReference((voltsToCodeInSpan(volts, 10.0) - 2048.0) * 256.0);
+  return encodeInSpan(volts, 10.0, 2048.0);
 }
 
 void tT2Calibrator::runCalibration(u32 external, nQVMDBG100::tStatus2& status) {

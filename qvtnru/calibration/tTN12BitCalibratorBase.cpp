@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qvtnru/calibration/referenceConstant.h"
 #include "qvtnru/calibration/tSweepingAIGainInputReader.h"
 #include "qvtnru/support/raise.h"
 
@@ -39,6 +40,10 @@ void tTN12BitCalibratorBase::storeReference(nQVMDBG100::tStatus2& status) {
 f64 tTN12BitCalibratorBase::voltsToCode(f64 volts) { return voltsToCodeInSpan(volts, 10.0); }
 
 f64 tTN12BitCalibratorBase::voltsToCodeInSpan(f64 volts, f64 span) { return volts * 4096.0 / span; }
+
+i32 tTN12BitCalibratorBase::encodeInSpan(f64 volts, f64 span, f64 centre) {
+  return truncateReference((voltsToCodeInSpan(volts, span) - centre) * 256.0);
+}
 
 i16 tTN12BitCalibratorBase::startRun(u32 external, nQVMDBG100::tStatus2& status) {
   setGainInputs(kInputAO0, kInputReference, kInputAO0, kInputGround);

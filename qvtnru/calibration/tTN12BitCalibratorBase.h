@@ -57,6 +57,8 @@ class tTN12BitCalibratorBase : public tTNBoardCalibrator {
   void storeMeasuredReference(f64 referenceVolts, iInputReader& external, iInputReader& onboard,
                               nQVMDBG100::tStatus2& status);
   const tExactInterval* referenceRange() const;
+  // trunc((voltsToCodeInSpan (volts, span) - centre) x 256): constant 9 of a reference voltage.
+  i32 encodeInSpan(f64 volts, f64 span, f64 centre);
 
   i64 referenceConstant_ = 0;
 };
