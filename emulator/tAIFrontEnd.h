@@ -1,7 +1,8 @@
 #pragma once
 // The analog-input front end of an emulated board: what each conversion measures. A scan list (set
-// by a test or the host) names the channel and the input range of each conversion in turn; an empty
-// list converts the board's selected channel over the model's full range. Codes come from the
+// by a test or the host) names the channel and the input range of each conversion in turn, and a
+// convert strobe converts one whole scan; an empty list converts the board's selected channel over
+// the model's full range. Codes come from the
 // channel's voltage through the range and the board's ADC offset and gain errors, in the polarity
 // the timing chip selects. Besides the user channels there are internal ones: ground, the onboard
 // reference, the loopback of each DAC output and the temperature sensor (10 mV per degree Celsius).

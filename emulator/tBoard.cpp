@@ -34,7 +34,7 @@ class tBoard::tTarget final : public nQVPAL100::iBusTarget {
   nQVPAL100::iRegisterWindow* getWindow(u32 index) override {
     if (index == 0) return board_.registerWindow_.get();
     if (index == tMemMappedZRK::kWindowIndex) return board_.zrkWindow_.get();
-    if (index == tCalibrationCircuit::kWindowIndex) return &board_.calibration_->window();
+    if (index == tCalibrationCircuit::tWindowMap::kWindowIndex) return &board_.calibration_->window();
     return nullptr;
   }
   void lock() override { board_.lock_.lock(); }
@@ -257,9 +257,12 @@ void tBoard::setADCResetDelay(u32 statusReads) {
   resetDelay_ = statusReads;
 }
 
+// A convert strobe converts one scan of the front end's scan list.
 void tBoard::convert() {
-  ++conversions_;
-  pushFIFOSample(frontEnd_->convert());
+  for (u32 i = 0, n = frontEnd_->scanLength(); i < n; ++i) {
+    ++conversions_;
+    pushFIFOSample(frontEnd_->convert());
+  }
 }
 
 u16 tBoard::aiStatus() {

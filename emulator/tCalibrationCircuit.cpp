@@ -25,7 +25,7 @@ bool isCaldac(u32 n) { return n >= tCalibrationCircuit::kFirstCaldac && n <= tCa
 class tCalibrationCircuit::tWindow final : public nQVPAL100::iRegisterWindow {
  public:
   explicit tWindow(tCalibrationCircuit& circuit) : circuit_(circuit) {}
-  u32 getSize() const override { return kWindowSize; }
+  u32 getSize() const override { return tWindowMap::kSize; }
   u16 read16(u32 offset) override { return circuit_.read(offset); }
   void write16(u32 offset, u16 value) override { circuit_.write(offset, value); }
 
@@ -248,15 +248,15 @@ f64 tCalibrationCircuit::aoVolts(u32 dac, u16 code, const tConverterErrors& erro
 u16 tCalibrationCircuit::read(u32 offset) {
   tGuard g(lock_);
   switch (offset) {
-    case kCaldacData:
+    case tWindowMap::kCaldacData:
       return isCaldac(selected_) ? caldacs_[selected_ - kFirstCaldac] : 0;
-    case kCaldacStatus:
+    case tWindowMap::kCaldacStatus:
       return lastDropped_ ? 1 : 0;
-    case kScanAppend:
+    case tWindowMap::kScanAppend:
       return static_cast<u16>(entries_.size());
-    case kAOPolarity:
+    case tWindowMap::kAOPolarity:
       return aoPolarity_;
-    case kAOGroundReference:
+    case tWindowMap::kAOGroundReference:
       return groundReference_;
     default:
       return 0;
@@ -266,44 +266,45 @@ u16 tCalibrationCircuit::read(u32 offset) {
 void tCalibrationCircuit::write(u32 offset, u16 value) {
   tGuard g(lock_);
   switch (offset) {
-    case kCaldacNumber:
+    case tWindowMap::kCaldacNumber:
       selected_ = value;
       return;
-    case kCaldacData:
+    case tWindowMap::kCaldacData:
+    case tWindowMap::kCaldacPreset:
       lastDropped_ = !isCaldac(selected_);
       if (lastDropped_) {
         ++dropped_;
       } else {
-        setCaldac(selected_, value);
+        setCaldac(selected_, offset == tWindowMap::kCaldacData ? value : static_cast<u16>(1u << (caldacWidth(selected_) - 1)));
       }
       return;
-    case kScanControl:
+    case tWindowMap::kScanControl:
       if (value & 1u) setScanList({});
       return;
-    case kScanPositive:
+    case tWindowMap::kScanPositive:
       pending_.positive = value;
       return;
-    case kScanNegative:
+    case tWindowMap::kScanNegative:
       pending_.negative = value;
       return;
-    case kScanRangeLow:
+    case tWindowMap::kScanRangeLow:
       pendingMicrovolts_ = (pendingMicrovolts_ & 0xFFFF0000u) | value;
       return;
-    case kScanRangeHigh:
+    case tWindowMap::kScanRangeHigh:
       pendingMicrovolts_ = (pendingMicrovolts_ & 0xFFFFu) | (static_cast<u32>(value) << 16);
       return;
-    case kScanFlags:
-      pending_.unipolar = value & 1u;
+    case tWindowMap::kScanFlags:
+      pending_.unipolar = value & tWindowMap::kScanFlagUnipolar;
       return;
-    case kScanAppend:
+    case tWindowMap::kScanAppend:
       pending_.rangeHigh = pendingMicrovolts_ * 1e-6;
       entries_.push_back(pending_);
       position_ = 0;
       return;
-    case kAOPolarity:
+    case tWindowMap::kAOPolarity:
       aoPolarity_ = value & 3u;
       return;
-    case kAOGroundReference:
+    case tWindowMap::kAOGroundReference:
       groundReference_ = value & 1u;
       return;
     default:

@@ -32,17 +32,8 @@
 // With the AO ground reference switched on, the loopbacks measure each output against the middle of
 // its range (0 V bipolar, half of full scale unipolar).
 //
-// Window 2 (16-bit registers, byte offsets):
-//   0x00  caldac number (write)
-//   0x02  caldac data: a write latches the low bits into the selected caldac; a read answers its code
-//   0x04  caldac status (read): bit 0 the last latch named no caldac and was dropped
-//   0x10  scan memory control (write): 1 clears the list
-//   0x12  entry positive input, 0x14 entry negative input
-//   0x16  entry range high in microvolts, low word; 0x18 high word
-//   0x1A  entry flags: bit 0 unipolar
-//   0x1C  write: appends the entry; read: the number of entries
-//   0x20  AO polarity: bit d set puts DAC d in unipolar (straight binary) coding
-//   0x22  AO ground reference: bit 0 on
+// Window 2 serves the register map of tCalibrationWindow; a preset is logged as a latch of the
+// mid-scale code.
 // While the scan memory holds entries, every conversion measures the next one of them in turn.
 #include <memory>
 #include <mutex>
@@ -50,6 +41,7 @@
 
 #include "emulator/tAnalogModel.h"
 #include "framework/pal/iRegisterWindow.h"
+#include "framework/supervisors/tCalibrationWindow.h"
 
 namespace nTarnEmu {
 class tBoard;
@@ -98,22 +90,7 @@ class tCalibrationCircuit {
  public:
   static constexpr u32 kFirstCaldac = 20;
   static constexpr u32 kLastCaldac = 55;
-  static constexpr u32 kWindowIndex = 2;
-  static constexpr u32 kWindowSize = 0x40;
-  enum tRegister : u32 {
-    kCaldacNumber = 0x00,
-    kCaldacData = 0x02,
-    kCaldacStatus = 0x04,
-    kScanControl = 0x10,
-    kScanPositive = 0x12,
-    kScanNegative = 0x14,
-    kScanRangeLow = 0x16,
-    kScanRangeHigh = 0x18,
-    kScanFlags = 0x1A,
-    kScanAppend = 0x1C,
-    kAOPolarity = 0x20,
-    kAOGroundReference = 0x22,
-  };
+  using tWindowMap = nQVMRL110::tCalibrationWindow;
 
   // Trim per code away from mid-scale.
   static constexpr f64 kAIGainCoarse = 4.0e-5;

@@ -34,9 +34,8 @@ std::unique_ptr<tDMARing> tDMARing::open(tAIFrontEnd& frontEnd, const tRingSetti
   ring->setWord(kSamplesPerSlot, samples);
   for (u32 s = 0; s < settings.slots; ++s) {
     u16* slot = ring->slotAt(s);
-    for (u32 i = 0; i < samples; ++i) store16(slot + i, kSentinel, std::memory_order_relaxed);
+    for (u32 i = 0; i < samples; ++i) store16(slot + i, kSentinel);
   }
-  std::atomic_thread_fence(std::memory_order_release);
   return ring;
 }
 

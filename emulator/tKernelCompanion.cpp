@@ -113,6 +113,11 @@ void tCompanionDevice::setOperationError(tListener listener, u32 op, i32 code) {
   if (code != 0) errors.push_back({op, code});
 }
 
+void tCompanionDevice::setRingOpenedHook(std::function<void(tDMARing&)> hook) {
+  std::lock_guard<std::mutex> g(lock_);
+  ringOpened_ = std::move(hook);
+}
+
 tDMARing* tCompanionDevice::ring() {
   std::lock_guard<std::mutex> g(lock_);
   return rings_.empty() ? nullptr : rings_.back().get();
@@ -210,6 +215,7 @@ i32 tCompanionDevice::answerRing(u32 op, const u8* request, u32, u8* reply, u32 
       writeU64(reply, ring->address());
       writeU32(reply + 8, ring->token());
       rings_.push_back(std::move(ring));
+      if (ringOpened_) ringOpened_(*rings_.back());
       *returned = 16;
       return 0;
     }

@@ -11,6 +11,7 @@
 // with op 2. What each listener answers is set per board by a test or the host, and so are the
 // faults: a missing listener, an error code for one operation, the ring's error flag and a full
 // ring (see tDMARing).
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +62,8 @@ class tCompanionDevice {
   // The operation answers `code` (and nothing else) while it is non-zero.
   void setOperationError(tListener listener, u32 op, i32 code);
 
+  // Runs (with the device held) for every ring the companion opens, e.g. to start its producer.
+  void setRingOpenedHook(std::function<void(tDMARing&)> hook);
   // The newest ring still open, or null.
   tDMARing* ring();
   u32 openRingCount() const;
@@ -91,6 +94,7 @@ class tCompanionDevice {
   tRingSettings ring_;
   u64 tapEvent_ = 0;
   std::vector<std::unique_ptr<tDMARing>> rings_;
+  std::function<void(tDMARing&)> ringOpened_;
   u32 nextToken_ = 0x5100;
   std::vector<tCompanionCall> calls_;
   std::unique_ptr<tListenerImpl> listeners_[kListenerCount];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/mel/caseFold.h"
+#include "framework/mrl/tDriverBroker.h"
 #include "framework/pal/memory.h"
 
 namespace nQVMHWCF100 {
@@ -58,6 +59,34 @@ bool pushName(tNameList& list, std::u16string_view name, nQVMDBG100::tStatus2& s
   return true;
 }
 }  // namespace
+
+void tDeviceConfiguration::getDeviceGuidByDeviceIdentifier(const nQVTVXS100::tCaseInsensitiveBasicString& identifier,
+                                                           nQVORB100::tGUID& device, nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return;
+  std::lock_guard<std::mutex> hold(table().lock);
+  for (const tDeviceEntry& e : table().devices) {
+    if (e.identifier == identifier) {
+      device = e.device;
+      return;
+    }
+  }
+  raise(status, kStatusNoSuchDevice);
+}
+
+void tDeviceConfiguration::getProductNumber(const nQVORB100::tGUID& device, u32& productNumber,
+                                            nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return;
+  {
+    std::lock_guard<std::mutex> hold(table().lock);
+    if (!findDevice(device)) return raise(status, kStatusNoSuchDevice);
+  }
+  u8 bytes[4] = {};
+  nQVMRL100::tFixedSizeControlParameterBlock out(bytes, sizeof(bytes));
+  nQVMRL120::tDriverBroker::controlDriver(device, 11, nullptr, &out, status);
+  nQVMRL100::tDelegatingControlParameterBlock reader(out);
+  const u32 number = reader.readU32(status);
+  if (status.isNotFatal()) productNumber = number;
+}
 
 void tDeviceConfiguration::expandPortPhysicalChannel(const nQVORB100::tGUID& device, const nQVPAL100::tWString& channel,
                                                      tNameList& names, nQVMDBG100::tStatus2& status) const {

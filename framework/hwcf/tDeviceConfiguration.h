@@ -39,6 +39,13 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
                                                       tNameList& fullNames, tNameList& names,
                                                       nQVMDBG100::tStatus2& status) const;
 
+  // The GUID of the device named `identifier` (without regard to case); -50004 when none is.
+  void getDeviceGuidByDeviceIdentifier(const nQVTVXS100::tCaseInsensitiveBasicString& identifier,
+                                       nQVORB100::tGUID& device, nQVMDBG100::tStatus2& status) const;
+  // The product number of a device of the table, as its lower driver gives it (control code 11);
+  // -50004 for a device not in the table, the driver broker's code when no driver answers.
+  void getProductNumber(const nQVORB100::tGUID& device, u32& productNumber, nQVMDBG100::tStatus2& status) const;
+
   // The host's side: enter (or replace) and withdraw a device.
   static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
                         const nQVPAL100::tVector<tPhysicalChannel>& channels, nQVMDBG100::tStatus2& status);

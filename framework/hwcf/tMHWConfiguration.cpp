@@ -14,6 +14,10 @@ tMHWConfiguration* tMHWConfiguration::initialize(const nQVPAL100::tWString& host
   return nullptr;
 }
 
+tMHWConfiguration* tMHWConfiguration::initialize(nPRD::IprdStorage*, nQVMDBG100::tStatus2& status) {
+  return initialize(nQVPAL100::tWString(), 0, status);
+}
+
 void tMHWConfiguration::finalize(tMHWConfiguration* configuration, nQVMDBG100::tStatus2&) { delete configuration; }
 
 tDeviceConfiguration* tMHWConfiguration::getDeviceConfiguration(nQVMDBG100::tStatus2& status) {

@@ -2,6 +2,22 @@
 
 #include <cstring>
 
+#include "framework/streams/tBufferInputStreamKernelModeSupervisor.h"
+#include "framework/streams/tBufferInputStreamUserModeSupervisor.h"
+#include "framework/streams/tDMATapPrimitiveSupervisor.h"
+#include "framework/streams/tDMATransferCoordinatorPrimitiveSupervisor.h"
+#include "framework/streams/tOutputStreamDispatcherPrimitiveSupervisor.h"
+#include "framework/streams/tOutputStreamProxyPrimitiveSupervisor.h"
+#include "framework/supervisors/tBaseAIADCSupervisor.h"
+#include "framework/supervisors/tBaseAIDMATapSupervisor.h"
+#include "framework/supervisors/tBaseAIDeviceFIFOSupervisor.h"
+#include "framework/supervisors/tBaseAIInterruptTapSupervisor.h"
+#include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
+#include "framework/supervisors/tBaseAISubsystemSupervisor.h"
+#include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
+#include "framework/supervisors/tBaseAODACSupervisor.h"
+#include "framework/supervisors/tBaseAOGroundRefSupervisor.h"
+#include "framework/supervisors/tDacBagSupervisor.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
 
 namespace nQVMRL110 {
@@ -30,10 +46,31 @@ struct tEntry {
   nQVORB100::tCreateFunction create;
   const nQVORB100::tClassID* id;
 };
+// Registered under the class's own full name.
+#define QV_FRAMEWORK_SUPERVISOR(...) {__VA_ARGS__::___classID.name, &create<__VA_ARGS__>, &__VA_ARGS__::___classID}
 constexpr tEntry kSupervisors[] = {
     {nQVTNR100::tTarnSeriesEEPROMSupervisor::kClassName, &create<nQVTNR100::tTarnSeriesEEPROMSupervisor>,
      &nQVTNR100::tTarnSeriesEEPROMSupervisor::___classID},
+    // AI chain, AO and caldac bags
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIScanningFrontEndSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAITimingControllerSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIADCSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIDeviceFIFOSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAISubsystemSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIInterruptTapSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIDMATapSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAOGroundRefSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tDacBagSupervisor),
+    // the streaming library
+    QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tBufferInputStreamUserModeSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tBufferInputStreamKernelModeSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVLMSDR100::tDMATapPrimitiveSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVLMSDR100::tDMATransferCoordinatorPrimitiveSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tOutputStreamDispatcherPrimitiveSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tOutputStreamProxyPrimitiveSupervisor),
 };
+#undef QV_FRAMEWORK_SUPERVISOR
 constexpr u32 kSupervisorCount = sizeof(kSupervisors) / sizeof(kSupervisors[0]);
 
 // Built on first use and kept for the process: runtimes may be torn down at exit.

@@ -7,6 +7,7 @@
 #include "qvtnru/calibration/iAORuntimeManager.h"
 #include "qvtnru/calibration/iCaldacRuntimeManager.h"
 #include "qvtnru/calibration/iInputReader.h"
+#include "qvtnru/calibration/kZeroInterval.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
 
 namespace nQVTNR100 {
@@ -18,8 +19,6 @@ inline constexpr u32 kGroundedInput = 0x100;
 // The calibration gains; a gain's index is its position.
 inline constexpr u32 kCalibrationGainCount = 8;
 inline constexpr f32 kCalibrationGains[kCalibrationGainCount] = {0.5f, 1.0f, 2.0f, 5.0f, 10.0f, 20.0f, 50.0f, 100.0f};
-// [0, 0] in unit 1: no range found.
-inline constexpr tExactInterval kZeroInterval{{0, 0, 1}, {0, 0, 1}};
 
 class tDACCalibrator {
  public:

@@ -1,6 +1,6 @@
 #include "qvtnru/device/storeDeviceProperties.h"
 
-#include "framework/hwcf/getCapabilityByCLSID.h"
+#include "framework/hwcf/tMHWConfiguration.h"
 #include "framework/store/tPrdRef.h"
 #include "qvtnru/support/raise.h"
 
@@ -26,7 +26,8 @@ void storeDeviceProperties(nPRD::IprdStorage& configuration, const tDeviceInform
     return;
   }
   tPrdRef<nPRD::IprdObject> capability;
-  const u32 found = nQVMHWCF100::getCapabilityByCLSID(device.get(), kDeviceStorageCapability, capability.out(), status);
+  const u32 found = nQVMHWCF100::tMHWConfiguration::getCapabilityByCLSID(device.get(), kDeviceStorageCapability,
+                                                                         capability.out(), status);
   if (status.isFatal() || found == 0) return;
   if (!capability) {
     QVTNR_RAISE(status, -50004);

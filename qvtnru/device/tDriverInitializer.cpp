@@ -20,8 +20,9 @@ constexpr u8 kMarkerLow = 'e';
 constexpr u8 kMarkerHigh = 'b';
 
 // Set by the first bring-up that obtains the configuration object; that bring-up takes one more
-// reference, kept for the process.
+// reference, kept here while the library is loaded.
 std::atomic<bool> gConfigurationPinned{false};
+std::atomic<nPRD::IprdStorage*> gPinnedConfiguration{nullptr};
 
 // The store's configuration object (flags 64) with one reference for the caller, or null with the
 // status set.
@@ -40,6 +41,10 @@ nPRD::IprdStorage* getConfiguration(tStatus2& status) {
 bool hasMarkerBytes(u32 productID) { return productID == 0x18B0 || productID == 0x18C0; }
 }  // namespace
 
+void releasePinnedConfiguration() {
+  if (nPRD::IprdStorage* pinned = gPinnedConfiguration.exchange(nullptr)) pinned->release();
+}
+
 void tDriverInitializer::initialize(nQVMRL100::tDriverProxy& proxy, tStatus2& status) {
   if (status.isFatal()) return;
   const i32 simulated = readSimulatedFlag(proxy, status);
@@ -55,10 +60,7 @@ void tDriverInitializer::storeDeviceInformation(nQVMRL100::tDriverProxy& proxy, 
   configStoreInitialize();
   auto configuration = nPRD::tPrdRef<nPRD::IprdStorage>::adopt(getConfiguration(status));
   if (status.isFatal()) return;
-  if (!gConfigurationPinned.exchange(true)) {
-    // The reference of the first success in the process is never given back.
-    static_cast<void>(getConfiguration(status));
-  }
+  if (!gConfigurationPinned.exchange(true)) gPinnedConfiguration.store(getConfiguration(status));
   storeDeviceProperties(*configuration.get(), info, status);
 }
 

@@ -17,4 +17,8 @@ class tDriverInitializer : public virtual nQVMRL100::iDriverInitializer {
   virtual void checkEEPROM(nQVMRL100::tDriverProxy& proxy, nQVMDBG100::tStatus2& status);
   void initialize(nQVMRL100::tDriverProxy& proxy, nQVMDBG100::tStatus2& status) override;
 };
+
+// Gives back the reference to the configuration object that the first bring-up of the process
+// keeps; run when the library unloads, as nothing can give it back afterwards.
+void releasePinnedConfiguration();
 }  // namespace nQVTNR100

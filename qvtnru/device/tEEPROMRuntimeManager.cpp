@@ -16,6 +16,14 @@ using nQVMRL100::tDelegatingControlParameterBlock;
 using nQVMRL100::tFixedSizeControlParameterBlock;
 
 constexpr u32 kEnvironmentKernel = 2;
+
+// A request's input block of N bytes, filled in order through `writer`.
+template <u32 N>
+struct tInput {
+  u8 bytes[N] = {};
+  tFixedSizeControlParameterBlock block{bytes, N};
+  tDelegatingControlParameterBlock writer{block};
+};
 }  // namespace
 
 tEEPROMRuntimeManager::tEEPROMRuntimeManager(const char* hostName, const nQVORB100::tGUID& device, u32 productID,
@@ -150,60 +158,53 @@ u32 tEEPROMRuntimeManager::requestValue(u32 code, tFixedSizeControlParameterBloc
 
 void tEEPROMRuntimeManager::writeByte(u32 address, u8 value, tStatus2& status) {
   if (status.isFatal()) return;
-  u8 buffer[5];
-  tFixedSizeControlParameterBlock input(buffer, sizeof buffer);
-  tDelegatingControlParameterBlock writer(input);
-  writer.writeU32(address, status);
-  writer.writeU8(value, status);
-  request(kRequestWriteByte, &input, nullptr, status);
+  tInput<5> in;
+  in.writer.writeU32(address, status);
+  in.writer.writeU8(value, status);
+  request(kRequestWriteByte, &in.block, nullptr, status);
 }
 
 u8 tEEPROMRuntimeManager::readByte(u32 address, tStatus2& status) {
   if (status.isFatal()) return 0;
-  u8 buffer[2];
-  tFixedSizeControlParameterBlock input(buffer, sizeof buffer);
-  tDelegatingControlParameterBlock(input).writeU16(static_cast<u16>(address), status);
+  tInput<2> in;
+  in.writer.writeU16(static_cast<u16>(address), status);
   bool ok = false;
-  return static_cast<u8>(requestValue(kRequestReadByte, &input, 4, ok, status));
+  return static_cast<u8>(requestValue(kRequestReadByte, &in.block, 4, ok, status));
 }
 
 void tEEPROMRuntimeManager::writeInfoField(u32 index, u32 value, tStatus2& status) {
   if (status.isFatal()) return;
-  u8 buffer[8];
-  tFixedSizeControlParameterBlock input(buffer, sizeof buffer);
-  tDelegatingControlParameterBlock writer(input);
-  writer.writeU32(index, status);
-  writer.writeU32(value, status);
-  request(kRequestWriteInfoField, &input, nullptr, status);
+  tInput<8> in;
+  in.writer.writeU32(index, status);
+  in.writer.writeU32(value, status);
+  request(kRequestWriteInfoField, &in.block, nullptr, status);
+}
+
+u32 tEEPROMRuntimeManager::readIndexed(u32 code, u32 index, bool& ok, tStatus2& status) {
+  tInput<4> in;
+  in.writer.writeU32(index, status);
+  return requestValue(code, &in.block, 4, ok, status);
 }
 
 u32 tEEPROMRuntimeManager::readInfoField(u32 index, tStatus2& status) {
   if (status.isFatal()) return 0;
-  u8 buffer[4];
-  tFixedSizeControlParameterBlock input(buffer, sizeof buffer);
-  tDelegatingControlParameterBlock(input).writeU32(index, status);
   bool ok = false;
-  return requestValue(kRequestReadInfoField, &input, 4, ok, status);
+  return readIndexed(kRequestReadInfoField, index, ok, status);
 }
 
 i32 tEEPROMRuntimeManager::readCalibrationConstant(u32 index, tStatus2& status) {
   if (status.isFatal()) return 0;
-  u8 buffer[4];
-  tFixedSizeControlParameterBlock input(buffer, sizeof buffer);
-  tDelegatingControlParameterBlock(input).writeU32(index, status);
   bool ok = false;
-  const u32 value = requestValue(kRequestReadCalibrationConstant, &input, 4, ok, status);
+  const u32 value = readIndexed(kRequestReadCalibrationConstant, index, ok, status);
   return ok ? static_cast<i32>(value) : -1;
 }
 
 void tEEPROMRuntimeManager::writeCalibrationConstant(u32 index, u16 value, tStatus2& status) {
   if (status.isFatal()) return;
-  u8 buffer[6];
-  tFixedSizeControlParameterBlock input(buffer, sizeof buffer);
-  tDelegatingControlParameterBlock writer(input);
-  writer.writeU32(index, status);
-  writer.writeU16(value, status);
-  request(kRequestWriteCalibrationConstant, &input, nullptr, status);
+  tInput<6> in;
+  in.writer.writeU32(index, status);
+  in.writer.writeU16(value, status);
+  request(kRequestWriteCalibrationConstant, &in.block, nullptr, status);
 }
 
 void tEEPROMRuntimeManager::readRecord(u32 code, u8 (&record)[kEEPROMRecordSize], tStatus2& status) {
@@ -216,10 +217,9 @@ void tEEPROMRuntimeManager::readRecord(u32 code, u8 (&record)[kEEPROMRecordSize]
 
 void tEEPROMRuntimeManager::writeRecord(u32 code, const u8 (&record)[kEEPROMRecordSize], tStatus2& status) {
   if (status.isFatal()) return;
-  u8 buffer[kEEPROMRecordSize];
-  std::memcpy(buffer, record, sizeof buffer);
-  tFixedSizeControlParameterBlock input(buffer, sizeof buffer);
-  request(code, &input, nullptr, status);
+  tInput<kEEPROMRecordSize> in;
+  in.writer.writeBytes(record, kEEPROMRecordSize, status);
+  request(code, &in.block, nullptr, status);
 }
 
 void tEEPROMRuntimeManager::writePassword(const u8 (&record)[kEEPROMRecordSize], tStatus2& status) {
@@ -248,10 +248,9 @@ i64 tEEPROMRuntimeManager::readTime(u32 code, tStatus2& status) {
 
 void tEEPROMRuntimeManager::writeTime(u32 code, i64 seconds, tStatus2& status) {
   if (status.isFatal()) return;
-  u8 buffer[8];
-  tFixedSizeControlParameterBlock input(buffer, sizeof buffer);
-  tDelegatingControlParameterBlock(input).writeI64(seconds, status);
-  request(code, &input, nullptr, status);
+  tInput<8> in;
+  in.writer.writeI64(seconds, status);
+  request(code, &in.block, nullptr, status);
 }
 
 i64 tEEPROMRuntimeManager::readSelfCalibrationTime(tStatus2& status) {
@@ -291,12 +290,6 @@ void tEEPROMRuntimeManager::upgradeCalibrationFormat(tStatus2& status) {
 }
 
 void sendBareEEPROMRequest(tEEPROMRuntimeManager& manager, u32 code, tStatus2& status) {
-  if (status.isFatal()) return;
-  nQVMRL110::iRuntime* runtime = manager.getRuntime();
-  if (!runtime) {
-    QVTNR_RAISE(status, kStatusEEPROMNotStarted);
-    return;
-  }
-  runtime->control(nQVMRL110::tPrimitiveControl{manager.getPrimitiveID(), code}, nullptr, nullptr, status);
+  manager.request(code, nullptr, nullptr, status);
 }
 }  // namespace nQVTNR100

@@ -94,10 +94,12 @@ class tEEPROMRuntimeManager {
   u32 getCurrentMode() const { return currentMode_; }
 
  private:
+  friend void sendBareEEPROMRequest(tEEPROMRuntimeManager& manager, u32 code, nQVMDBG100::tStatus2& status);
   void request(u32 code, nQVMRL100::tFixedSizeControlParameterBlock* input,
                nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status);
   u32 requestValue(u32 code, nQVMRL100::tFixedSizeControlParameterBlock* input, u32 width, bool& ok,
                    nQVMDBG100::tStatus2& status);
+  u32 readIndexed(u32 code, u32 index, bool& ok, nQVMDBG100::tStatus2& status);
   void readRecord(u32 code, u8 (&record)[kEEPROMRecordSize], nQVMDBG100::tStatus2& status);
   void writeRecord(u32 code, const u8 (&record)[kEEPROMRecordSize], nQVMDBG100::tStatus2& status);
   i64 readTime(u32 code, nQVMDBG100::tStatus2& status);

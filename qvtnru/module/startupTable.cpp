@@ -1,6 +1,8 @@
 #include "qvtnru/module/startupTable.h"
 
 #include "qvtnru/ai/tAttributeHashes.h"
+#include "qvtnru/device/exportedCalibrationFunctions.h"
+#include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/tTopographyCache.h"
@@ -93,6 +95,7 @@ const nQVPAL100::tWString& digitsString() { return gDigits.get(); }
 const tStartupStep kStartupTable[] = {
     {"configuration-store loader lock", [] { gLoaderLock.construct().initialize(); },
      [] {
+       releasePinnedConfiguration();
        gLoaderLock->destroy();
        gLoaderLock.destroy();
      }},
@@ -121,6 +124,8 @@ const tStartupStep kStartupTable[] = {
     {"driver-parameters provider", [] {}, nullptr},
     {"driver-parameters cache", &nQVMRTB100::setUpDriverParametersCache, &nQVMRTB100::tearDownDriverParametersCache},
     {"digits string", [] { gDigits.construct(u"0123456789"); }, [] { gDigits.destroy(); }},
+    // Created by the first exported EEPROM or caldac call; given back when the library unloads.
+    {"exports' hardware configuration", [] {}, &releaseExportsHardwareConfiguration},
 };
 const u32 kStartupStepCount = sizeof(kStartupTable) / sizeof(kStartupTable[0]);
 

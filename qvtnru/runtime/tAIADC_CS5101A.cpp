@@ -83,8 +83,7 @@ void tAIADC_CS5101A::waitForReset(nQVMDBG100::tStatus2& status) {
       break;
     }
   }
-  if (!done && expired)
-    status._allocateImplementationObject(kStatusResetTimeout, nQVTNR100::kComponentName, kSource, kLineResetTimeout);
+  if (!done && expired) nQVTNR100::raiseAtLine(status, kStatusResetTimeout, kSource, kLineResetTimeout);
   restartDeadline();
   resetPending_ = 0;
 }

@@ -1,6 +1,7 @@
 #include "qvtnru/runtime/tAIImmediateTapSupervisor.h"
 
 #include "framework/mrl/tDriverBroker.h"
+#include "qvtnru/device/lowerDriverControls.h"
 #include "qvtnru/runtime/aiHardwareRegistry.h"
 #include "qvtnru/runtime/tAISubsystem.h"
 #include "qvtnru/runtime/tBaseAIImmediateTap.h"
@@ -23,15 +24,10 @@ void onOwnStatus(tStatus2& status, F step) {
 
 void tAIImmediateTapSupervisor::acquire(tStatus2& status) {
   if (status.isFatal()) return;
-  u8 bytes[4] = {};
-  nQVMRL100::tFixedSizeControlParameterBlock out(bytes, sizeof bytes);
-  nQVMRL120::tDriverBroker::controlDriver(identifier_.getDevice(), nQVMRL120::kControlDeviceNumber, nullptr, &out,
-                                          status);
-  nQVMRL100::tDelegatingControlParameterBlock reader(out);
-  const u32 device = reader.readU32(status);
+  const u32 device = readDeviceNumber(identifier_.getDevice(), status);
   if (status.isFatal()) return;
   if (device == nQVMRL120::kNoDeviceNumber) {
-    status._allocateImplementationObject(kStatusNoDeviceNumber, kComponentName, kSource, kLineNoDeviceNumber);
+    raiseAtLine(status, kStatusNoDeviceNumber, kSource, kLineNoDeviceNumber);
     return;
   }
   deviceNumber_ = device;

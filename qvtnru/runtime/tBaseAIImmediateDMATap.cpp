@@ -6,9 +6,9 @@
 #include "framework/pal/kernelMemory.h"
 #include "framework/pal/tProcessUtility.h"
 #include "framework/pal/tThreadUtility.h"
+#include "qvtnru/runtime/raiseForDevice.h"
 #include "qvtnru/runtime/tKernelExchange.h"
 #include "qvtnru/support/raise.h"
-#include "qvtnru/support/tDeviceGUIDStatusDescriptionISRSafe.h"
 
 namespace nQVTNP100 {
 namespace {
@@ -30,9 +30,6 @@ constexpr u32 kReplySize = 16;
 u16 load16(const u16* p) { return std::atomic_ref<u16>(*const_cast<u16*>(p)).load(std::memory_order_acquire); }
 void store16(u16* p, u16 v) { std::atomic_ref<u16>(*p).store(v, std::memory_order_release); }
 
-void raiseAt(nQVMDBG100::tStatus2& status, i32 code, i32 line, const nQVMDBG100::iStatus2Description* d) {
-  status._allocateImplementationObject(code, nQVTNR100::kComponentName, kSource, line, d);
-}
 }  // namespace
 
 tBaseAIImmediateDMATap::~tBaseAIImmediateDMATap() {
@@ -68,11 +65,6 @@ void tBaseAIImmediateDMATap::consume(u16* slot) {
   store16(slot + samplesPerSlot_ - 1, kSentinel);
 }
 
-void tBaseAIImmediateDMATap::raiseWithDevice(nQVMDBG100::tStatus2& status, i32 code, i32 line) {
-  const nQVTNR100::nQVMORWEN_1_0::tDeviceGUIDStatusDescriptionISRSafe description(device_);
-  raiseAt(status, code, line, &description);
-}
-
 // The header must lie in the mapping, and so must the S x P slots it announces.
 bool tBaseAIImmediateDMATap::checkRing(nQVMDBG100::tStatus2& status) {
   i32 code = 0;
@@ -98,7 +90,7 @@ void tBaseAIImmediateDMATap::openRing(nQVMDBG100::tStatus2& status) {
   const u64 pid = nQVPAL100::tProcessUtility::getCurrentProcessId();
   {
     tKernelExchange exchange(name, status);
-    if (status.isNotFatal() && !exchange.hasListener()) QVTNR_RAISE(status, kStatusNoRing);
+    exchange.requireListener(status);
     u8 request[kRequestSize] = {};
     putU64(request, pid);
     u8 reply[kReplySize] = {};
@@ -180,7 +172,7 @@ u32 tBaseAIImmediateDMATap::readScan(u16* out, u32 capacity, nQVMDBG100::tStatus
   u16* n = slotAfter(p);
   if (word(kReadMode) == 0) {
     if (first(slotBefore(p)) != kSentinel) {
-      raiseAt(status, kStatusOverrun, kLineOrderOverrun, nullptr);
+      nQVTNR100::raiseAtLine(status, kStatusOverrun, kSource, kLineOrderOverrun, nullptr);
       return 0;
     }
   } else {
@@ -189,7 +181,7 @@ u32 tBaseAIImmediateDMATap::readScan(u16* out, u32 capacity, nQVMDBG100::tStatus
       n = slotAfter(n);
     }
     if (n == p) {
-      raiseAt(status, kStatusOverrun, kLineNewestOverrun, nullptr);
+      nQVTNR100::raiseAtLine(status, kStatusOverrun, kSource, kLineNewestOverrun, nullptr);
       return 0;
     }
   }
@@ -197,7 +189,7 @@ u32 tBaseAIImmediateDMATap::readScan(u16* out, u32 capacity, nQVMDBG100::tStatus
   while (last(s) == kSentinel) {
     if (word(kErrorFlag) != 0) {
       const i32 code = static_cast<i32>(word(kErrorCode));
-      if (code != 0) raiseAt(status, code, kLineCompanionError, nullptr);
+      if (code != 0) nQVTNR100::raiseAtLine(status, code, kSource, kLineCompanionError, nullptr);
       return 0;
     }
     if (*timeoutStarted == 0) {
@@ -206,12 +198,12 @@ u32 tBaseAIImmediateDMATap::readScan(u16* out, u32 capacity, nQVMDBG100::tStatus
       *timeoutStarted = 1;
     }
     if (timeout_.hasExpired()) {
-      raiseWithDevice(status, kStatusTimeout, kLineTimeout);
+      raiseForDevice(status, kStatusTimeout, kSource, kLineTimeout, &device_);
       break;
     }
     if (word(kWaitByEvent) != 0 && event_) {
       if (!event_->wait(timeout_.waitMilliseconds(), nullptr)) {
-        raiseWithDevice(status, kStatusTimeout, kLineEventTimeout);
+        raiseForDevice(status, kStatusTimeout, kSource, kLineEventTimeout, &device_);
         break;
       }
     } else if (word(kYieldWhileWaiting) != 0) {

@@ -89,7 +89,6 @@ class tBaseAIImmediateDMATap {
   u16 last(const u16* slot) const;
   void consume(u16* slot);
   bool checkRing(nQVMDBG100::tStatus2& status);
-  void raiseWithDevice(nQVMDBG100::tStatus2& status, i32 code, i32 line);
 
   nQVORB100::tGUID device_;
   u64 ring_ = 0;

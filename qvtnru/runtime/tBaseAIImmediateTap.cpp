@@ -12,13 +12,13 @@
 #include "qvtnru/runtime/tNoneWaiter.h"
 #include "qvtnru/runtime/tNopWaiter.h"
 #include "qvtnru/runtime/tYieldWaiter.h"
+#include "qvtnru/runtime/raiseForDevice.h"
 #include "qvtnru/support/raise.h"
-#include "qvtnru/support/tDeviceGUIDStatusDescriptionISRSafe.h"
 #include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNP100 {
 namespace {
-constexpr const char* kSource = "source/qvmfxp/ai/tBaseAIImmediateTap";
+constexpr const char* kSource = kImmediateTapSource;
 constexpr i32 kLineADCError = 1475;
 constexpr i32 kLineFIFOOverflow = 1478;
 constexpr i32 kLinePollTimeout = 1546;
@@ -81,9 +81,6 @@ bool checksKeepUp(eRoutine r) {
   return r == eRoutine::kB || r == eRoutine::kD || r == eRoutine::kE || r == eRoutine::kH;
 }
 
-void raiseAt(nQVMDBG100::tStatus2& status, i32 code, i32 line, const nQVMDBG100::iStatus2Description* d) {
-  status._allocateImplementationObject(code, nQVTNR100::kComponentName, kSource, line, d);
-}
 }  // namespace
 
 tBaseAIImmediateTap::tBaseAIImmediateTap(nQVPAL100::tBus* bus, const nQVORB100::tGUID* device, tBaseAIADC* adc,
@@ -128,7 +125,7 @@ void tBaseAIImmediateTap::configure(nQVMDBG100::tStatus2& status) {
   buildBusListenerName(bus_, kImmediateTapListener, name, status);
   const u64 pid = nQVPAL100::tProcessUtility::getCurrentProcessId();
   tKernelExchange exchange(name, status);
-  if (status.isNotFatal() && !exchange.hasListener()) QVTNR_RAISE(status, kStatusNoListener);
+  exchange.requireListener(status);
 
   u8 request[kRequestSize] = {};
   putU64(request, pid);
@@ -274,19 +271,10 @@ void tBaseAIImmediateTap::cancel() {
   if (waiter_) waiter_->wake();
 }
 
-void tBaseAIImmediateTap::raiseWithDevice(nQVMDBG100::tStatus2& status, i32 code, i32 line) {
-  if (!device_) {
-    raiseAt(status, code, line, nullptr);
-    return;
-  }
-  const nQVTNR100::nQVMORWEN_1_0::tDeviceGUIDStatusDescriptionISRSafe description(*device_);
-  raiseAt(status, code, line, &description);
-}
-
 // The ADC error and FIFO overflow flags; true when the read must leave (an error or a cancel).
 bool tBaseAIImmediateTap::checkErrors(nQVMDBG100::tStatus2& status) {
-  if (adc_->readErrorFlag(status)) raiseWithDevice(status, kStatusADCError, kLineADCError);
-  if (fifo_->readOverflowFlag(status)) raiseWithDevice(status, kStatusFIFOOverflow, kLineFIFOOverflow);
+  if (adc_->readErrorFlag(status)) raiseForDevice(status, kStatusADCError, kSource, kLineADCError, device_);
+  if (fifo_->readOverflowFlag(status)) raiseForDevice(status, kStatusFIFOOverflow, kSource, kLineFIFOOverflow, device_);
   return status.isFatal() || cancel_.load() != 0;
 }
 
@@ -327,7 +315,7 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::readScan(u8* buffer, u32 c
       break;
     }
     if (timeout_.hasExpired()) {
-      raiseWithDevice(status, kStatusTimeout, kLinePollTimeout);
+      raiseForDevice(status, kStatusTimeout, kSource, kLinePollTimeout, device_);
       break;
     }
     if (waiter_->wait(status)) break;
@@ -338,7 +326,7 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::readScan(u8* buffer, u32 c
       if (checkErrors(status)) break;
       if (p >= end) break;
       if (timeout_.hasExpired()) {
-        raiseWithDevice(status, kStatusTimeout, kLineDrainTimeout);
+        raiseForDevice(status, kStatusTimeout, kSource, kLineDrainTimeout, device_);
         break;
       }
     }
@@ -365,7 +353,7 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::drain(u8* buffer, u32 capa
   } while (status.isNotFatal() && fifo_->isNotEmpty(status));
   // The FIFO's depth counts samples; its capacity in bytes is what a drain may not exceed.
   if (guarded && total > fifoBytes_ && status.isNotFatal())
-    raiseAt(status, kStatusDrainOverrun, kLineDrainOverrun, nullptr);
+    nQVTNR100::raiseAtLine(status, kStatusDrainOverrun, kSource, kLineDrainOverrun, nullptr);
   return last;
 }
 
@@ -403,7 +391,7 @@ u32 tBaseAIImmediateTap::read(void* buffer, u32 bufferSize, u32 scanCount, nQVMD
                               u32* lastBytes, u32 timeout) {
   if (lastBytes) *lastBytes = 0;
   if (endFlag_) {
-    raiseWithDevice(status, kStatusFiniteEnd, kLineFiniteEnd);
+    raiseForDevice(status, kStatusFiniteEnd, kSource, kLineFiniteEnd, device_);
     return 0;
   }
   const u32 limit = timing_->getScanLimit() - scanLimitOffset_;

@@ -41,7 +41,6 @@ class tBaseAIImmediateTap : public iAIImmediateTap {
   static constexpr i32 kStatusDrainOverrun = -200714;
   static constexpr i32 kStatusFellBehind = 209800;
   static constexpr i32 kStatusValueTooLarge = -50175;
-  static constexpr i32 kStatusNoListener = -50004;
   static constexpr i32 kStatusNotConfigured = -50004;
   static constexpr i32 kStatusBadWaiterKind = -50150;
   static constexpr i32 kStatusNoCounts = -50003;
@@ -100,7 +99,6 @@ class tBaseAIImmediateTap : public iAIImmediateTap {
   tScanResult readScan(u8* buffer, u32 capacity, nQVMDBG100::tStatus2& status);
   tScanResult drain(u8* buffer, u32 capacity, bool guarded, u32& passes, nQVMDBG100::tStatus2& status);
   bool checkErrors(nQVMDBG100::tStatus2& status);
-  void raiseWithDevice(nQVMDBG100::tStatus2& status, i32 code, i32 line);
   u32 takeKeepUpRead();
   void reportFellBehind(u32 before, nQVMDBG100::tStatus2& status);
 

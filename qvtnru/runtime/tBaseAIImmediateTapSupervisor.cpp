@@ -18,10 +18,6 @@ constexpr i32 kLineNoTap = 219;
 constexpr i32 kLineActionNotOffered = 242;
 constexpr i32 kLineReadNotOffered = 318;
 
-void raiseAt(tStatus2& status, i32 code, i32 line) {
-  status._allocateImplementationObject(code, kComponentName, kSource, line, nullptr);
-}
-
 tSSTimeAbsolute add(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b) {
   tSSTimeAbsolute sum;
   sum.low = a.low + b.low;
@@ -90,8 +86,11 @@ void tBaseAIImmediateTapSupervisor<T>::attach(const nQVMRL100::iPrimitiveSetting
     context_ = context;
     shim_.owner = this;
     reservers_.verifyStorage(status);
-    reservers_.add(&shim_, status);
-    reservers_.add(&primitiveReserver_, status);
+    // Attached again (after a failed attach), the supervisor keeps its one pair of reservers.
+    if (reservers_.getChildCount() == 0) {
+      reservers_.add(&shim_, status);
+      reservers_.add(&primitiveReserver_, status);
+    }
     applySettings(settings, status);
   });
 }
@@ -149,13 +148,13 @@ void tBaseAIImmediateTapSupervisor<T>::control(u32 action, nQVMRL100::tFixedSize
                                                nQVMRL100::tFixedSizeControlParameterBlock*, tStatus2& status) {
   notified(action, status, [&] {
     if (!tap_) {
-      raiseAt(status, kStatusNoTap, kLineNoTap);
+      raiseAtLine(status, kStatusNoTap, kSource, kLineNoTap);
     } else if (action == kActionStartHardware) {
       startHardware(status);
     } else if (action == kActionStopHardware) {
       stopHardware(status);
     } else {
-      raiseAt(status, kStatusActionNotOffered, kLineActionNotOffered);
+      raiseAtLine(status, kStatusActionNotOffered, kSource, kLineActionNotOffered);
     }
   });
 }
@@ -228,7 +227,7 @@ u32 tBaseAIImmediateTapSupervisor<T>::read(u32 scanCount, u32 timeout, void* buf
 
 template <class T>
 u32 tBaseAIImmediateTapSupervisor<T>::readScaled(u32, u32, f64*, u32, nQVMSRL100::iTimestampSink*, tStatus2& status) {
-  raiseAt(status, kStatusReadNotOffered, kLineReadNotOffered);
+  raiseAtLine(status, kStatusReadNotOffered, kSource, kLineReadNotOffered);
   return 0;
 }
 

@@ -1,9 +1,12 @@
 #include "qvtnru/runtime/tBlockingWaiter.h"
 
-#include "qvtnru/support/raise.h"
-#include "qvtnru/support/tDeviceGUIDStatusDescriptionISRSafe.h"
+#include "qvtnru/runtime/raiseForDevice.h"
 
 namespace nQVTNP100 {
+namespace {
+constexpr i32 kLineTimeout = 289;
+}
+
 tBlockingWaiter::tBlockingWaiter(const nQVORB100::tGUID* device, tAITimingControllerPrimitive* timing,
                                  const tTapTimeout* timeout, nQVMDBG100::tStatus2& status)
     : device_(device), timing_(timing), timeout_(timeout) {
@@ -25,8 +28,7 @@ bool tBlockingWaiter::wait(nQVMDBG100::tStatus2& status) {
   i32 code = 0;
   const bool signalled = event_ && event_->wait(timeout_->waitMilliseconds(), &code);
   if (signalled) return false;
-  const nQVTNR100::nQVMORWEN_1_0::tDeviceGUIDStatusDescriptionISRSafe description(*device_);
-  QVTNR_RAISE_DESC(status, kStatusTimeout, &description);
+  raiseForDevice(status, kStatusTimeout, kImmediateTapSource, kLineTimeout, device_);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/pal/iDeviceTree.h"
 #include "framework/pal/tDeviceNode.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "qvtnru/device/lowerDriverControls.h"
 #include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
 #include "qvtnru/runtime/tMemMappedAddressSpace.h"
 #include "qvtnru/support/raise.h"
@@ -74,12 +75,7 @@ void tGenericAOMemoryMappedSupervisor<W>::reserve(nQVMDBG100::tStatus2& status) 
 template <class W>
 void tGenericAOMemoryMappedSupervisor<W>::commit(nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  u8 answer[4] = {};
-  nQVMRL100::tFixedSizeControlParameterBlock out(answer, sizeof(answer));
-  nQVMRL120::tDriverBroker::controlDriver(settings_.identifier.getDevice(), nQVMRL120::kControlDeviceNumber, nullptr,
-                                          &out, status);
-  nQVMRL100::tDelegatingControlParameterBlock reader(out);
-  const u32 deviceNumber = reader.readU32(status);
+  const u32 deviceNumber = readDeviceNumber(settings_.identifier.getDevice(), status);
   if (status.isFatal()) return;
   deviceNumber_ = deviceNumber;
   if (deviceNumber_ == kNoDevice) {
@@ -173,7 +169,9 @@ nQVMSRL100::iOutputStream* tGenericAOMemoryMappedSupervisor<W>::getStream(nQVMDB
 }
 
 template <class W>
-u32 tGenericAOMemoryMappedSupervisor<W>::write(u32 count, u32, const i16* codes, f64, nQVMDBG100::tStatus2& status) {
+u32 tGenericAOMemoryMappedSupervisor<W>::write(u32 count, u32, const void* data, const void*,
+                                                nQVMDBG100::tStatus2& status) {
+  const i16* codes = static_cast<const i16*>(data);
   if (status.isFatal() || count == 0) return 0;
   if (!writer_ || !codes) {
     QVTNR_RAISE(status, -50004);

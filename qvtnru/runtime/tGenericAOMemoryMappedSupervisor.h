@@ -65,7 +65,7 @@ class tGenericAOMemoryMappedSupervisor : public virtual nQVMSRL100::iOutputStrea
 
   // One code is stored as it is; more go through the writer, which stops at an abort (-88709).
   // Without a writer (not committed): -50004.
-  u32 write(u32 count, u32 channelCount, const i16* codes, f64 timeout, nQVMDBG100::tStatus2& status) override;
+  u32 write(u32 count, u32 channelCount, const void* codes, const void* tags, nQVMDBG100::tStatus2& status) override;
 
   u32 getState() const { return state_; }
   u32 getDeviceNumber() const { return deviceNumber_; }

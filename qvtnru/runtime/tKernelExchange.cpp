@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "framework/pal/tBus.h"
+#include "qvtnru/support/raise.h"
 
 namespace nQVTNP100 {
 namespace {
@@ -45,6 +46,10 @@ tKernelExchange::tKernelExchange(const char* listener, nQVMDBG100::tStatus2& sta
 tKernelExchange::~tKernelExchange() {
   nQVMDBG100::tStatus2 dropped;
   close(dropped);
+}
+
+void tKernelExchange::requireListener(nQVMDBG100::tStatus2& status) {
+  if (status.isNotFatal() && !socket_) QVTNR_RAISE(status, kStatusNoListener);
 }
 
 void tKernelExchange::call(u32 op, const void* request, u32 requestSize, void* reply, u32 replySize,

@@ -15,6 +15,7 @@ class tBus;
 
 namespace nQVTNP100 {
 inline constexpr u32 kListenerNameSize = 167;
+inline constexpr i32 kStatusNoListener = -50004;
 inline constexpr const char kTimingControllerListener[] = "tBaseAITimingControllerPrimitive::tLibSocketListener";
 inline constexpr const char kImmediateTapListener[] = "tBaseAIImmediateTap::tLibSocketListener";
 inline constexpr const char kImmediateDMATapListener[] = "tBaseAIImmediateDMATap::tLibSocketListener";
@@ -38,6 +39,8 @@ class tKernelExchange {
   tKernelExchange& operator=(const tKernelExchange&) = delete;
 
   bool hasListener() const { return socket_ != nullptr; }
+  // For the users that need their listener: -50004 when it is missing.
+  void requireListener(nQVMDBG100::tStatus2& status);
   // One call; nothing without a socket or under an error.
   void call(u32 op, const void* request, u32 requestSize, void* reply, u32 replySize, nQVMDBG100::tStatus2& status);
   // Closes the socket and unloads the endpoint; the unload reports into `status`.

@@ -47,8 +47,8 @@ TEST(AOMemoryMappedSupervisor, CreatedByNameWritesTheDACThroughTheLoadedLibrary)
   const i16 codes[] = {0x2000, -0x2000, 0x0100};
   nQVMSRL100::iOutputStream* out = supervisor->getStream(status);
   ASSERT_NE(out, nullptr);
-  EXPECT_EQ(out->write(2, 1, codes, 0.0, status), 2u);
-  EXPECT_EQ(out->write(1, 1, codes + 2, 0.0, status), 1u);
+  EXPECT_EQ(out->write(2, 1, codes, nullptr, status), 2u);
+  EXPECT_EQ(out->write(1, 1, codes + 2, nullptr, status), 1u);
   supervisor->control(3, nullptr, nullptr, status);
   EXPECT_EQ(stream.getIsDoneCount(), 1u);
   supervisor->stop(status);

@@ -14,7 +14,7 @@
 using namespace nTarnEmu;
 
 namespace {
-using tRegister = tCalibrationCircuit::tRegister;
+using tMap = tCalibrationCircuit::tWindowMap;
 
 class CalibrationCircuit : public testing::Test {
  protected:
@@ -24,7 +24,7 @@ class CalibrationCircuit : public testing::Test {
     board = tBoard::create(tBoardOptions::forProduct(productID, 31), error);
     ASSERT_NE(board, nullptr) << error;
     i32 code = 0;
-    calWindow = board->bus().map(tCalibrationCircuit::kWindowIndex, 0, 0, 0, &code);
+    calWindow = board->bus().map(tMap::kWindowIndex, 0, 0, 0, &code);
     zrkWindow = board->bus().map(nQVZRK200::tMemMappedZRK::kWindowIndex, 0, 0, 0, &code);
     boardWindow = board->bus().map(0, 0, 0, 0, &code);
     ASSERT_TRUE(calWindow && zrkWindow && boardWindow);
@@ -36,15 +36,15 @@ class CalibrationCircuit : public testing::Test {
     board->bus().unmap(&boardWindow, nullptr);
   }
   tCalibrationCircuit& circuit() { return board->calibration(); }
-  void put(tRegister r, u16 v) { nQVPAL100::busWrite16(calWindow->base + r, v); }
-  u16 get(tRegister r) { return nQVPAL100::busRead16(calWindow->base + r); }
+  void put(u32 r, u16 v) { nQVPAL100::busWrite16(calWindow->base + r, v); }
+  u16 get(u32 r) { return nQVPAL100::busRead16(calWindow->base + r); }
   void append(u32 positive, u32 negative, u32 microvolts, bool unipolar) {
-    put(tCalibrationCircuit::kScanPositive, static_cast<u16>(positive));
-    put(tCalibrationCircuit::kScanNegative, static_cast<u16>(negative));
-    put(tCalibrationCircuit::kScanRangeLow, static_cast<u16>(microvolts));
-    put(tCalibrationCircuit::kScanRangeHigh, static_cast<u16>(microvolts >> 16));
-    put(tCalibrationCircuit::kScanFlags, unipolar ? 1 : 0);
-    put(tCalibrationCircuit::kScanAppend, 0);
+    put(tMap::kScanPositive, static_cast<u16>(positive));
+    put(tMap::kScanNegative, static_cast<u16>(negative));
+    put(tMap::kScanRangeLow, static_cast<u16>(microvolts));
+    put(tMap::kScanRangeHigh, static_cast<u16>(microvolts >> 16));
+    put(tMap::kScanFlags, unipolar ? 1 : 0);
+    put(tMap::kScanAppend, 0);
   }
   u16 convertAndRead() {
     nQVPAL100::busWrite16(zrkWindow->base + nQVZRK200::tMemMappedZRK::kStrobeOffset, 1);
@@ -65,17 +65,19 @@ TEST_F(CalibrationCircuit, CaldacsLatchTheirOwnWidthThroughTheWindowAndDropOther
   EXPECT_EQ(circuit().caldacWidth(19), 0u);
   EXPECT_EQ(circuit().caldacWidth(56), 0u);
 
-  put(tCalibrationCircuit::kCaldacNumber, 33);
-  put(tCalibrationCircuit::kCaldacData, 0x1FF);
-  EXPECT_EQ(get(tCalibrationCircuit::kCaldacData), 0xFF);
-  EXPECT_EQ(get(tCalibrationCircuit::kCaldacStatus), 0);
+  put(tMap::kCaldacNumber, 33);
+  put(tMap::kCaldacData, 0x1FF);
+  EXPECT_EQ(get(tMap::kCaldacData), 0xFF);
+  EXPECT_EQ(get(tMap::kCaldacStatus), 0);
   for (u32 stray : {19u, 56u, 100u}) {
-    put(tCalibrationCircuit::kCaldacNumber, static_cast<u16>(stray));
-    put(tCalibrationCircuit::kCaldacData, 7);
-    EXPECT_EQ(get(tCalibrationCircuit::kCaldacStatus), 1);
+    put(tMap::kCaldacNumber, static_cast<u16>(stray));
+    put(tMap::kCaldacData, 7);
+    EXPECT_EQ(get(tMap::kCaldacStatus), 1);
   }
   EXPECT_EQ(circuit().droppedCaldacWrites(), 3u);
-  EXPECT_EQ(circuit().caldacLog(), (std::vector<tCaldacWrite>{{33, 0xFF}}));
+  put(tMap::kCaldacNumber, 33);
+  put(tMap::kCaldacPreset, 0);
+  EXPECT_EQ(circuit().caldacLog(), (std::vector<tCaldacWrite>{{33, 0xFF}, {33, 128}}));
 
   // The self-calibrating converter's boards have a 12-bit pregain caldac.
   TearDown();
@@ -91,7 +93,7 @@ TEST_F(CalibrationCircuit, ConversionsMeasureTheScanMemoryInTurn) {
   board->setInputVoltage(8, -0.5);
   append(0, 8, 5'000'000, false);   // 2.5 V differential on +-5 V
   append(kInputReference, kInputAIGround, 10'000'000, true);  // 5 V on 0 .. 10 V
-  EXPECT_EQ(get(tCalibrationCircuit::kScanAppend), 2);
+  EXPECT_EQ(get(tMap::kScanAppend), 2);
   EXPECT_EQ(convertAndRead(), 16384);
   EXPECT_EQ(convertAndRead(), 32768);
   EXPECT_EQ(convertAndRead(), 16384);
@@ -101,7 +103,7 @@ TEST_F(CalibrationCircuit, ConversionsMeasureTheScanMemoryInTurn) {
   EXPECT_EQ(static_cast<i16>(convertAndRead()), 32767);  // 9.5 V on +-5 V
 
   // Cleared, the conversions measure the front end's own list again.
-  put(tCalibrationCircuit::kScanControl, 1);
+  put(tMap::kScanControl, 1);
   board->selectInputChannel(0);
   EXPECT_EQ(static_cast<i16>(convertAndRead()), static_cast<i16>(adcCode(9.0, 16, false, 10.0, {})));
 }
@@ -192,12 +194,12 @@ TEST_F(CalibrationCircuit, EachAOTrimMovesTheOutputByItsAmount) {
 TEST_F(CalibrationCircuit, UnipolarCodingAndGroundReferenceOfTheLoopbacks) {
   board->calibration().setScanList({});
   nQVPAL100::busWrite16(boardWindow->base + tBoard::kDACDataOffset + 2, 0xC000);
-  put(tCalibrationCircuit::kAOPolarity, 2);  // DAC 1 straight binary
+  put(tMap::kAOPolarity, 2);  // DAC 1 straight binary
   EXPECT_TRUE(circuit().isDACUnipolar(1));
   EXPECT_FALSE(circuit().isDACUnipolar(0));
   EXPECT_DOUBLE_EQ(board->aoVoltage(1), 7.5);
   EXPECT_DOUBLE_EQ(circuit().inputVolts(kInputAOLoopback1), 7.5);
-  put(tCalibrationCircuit::kAOGroundReference, 1);
+  put(tMap::kAOGroundReference, 1);
   EXPECT_TRUE(circuit().isGroundReferenceOn());
   EXPECT_DOUBLE_EQ(circuit().inputVolts(kInputAOLoopback1), 2.5);  // against mid-scale
   nQVPAL100::busWrite16(boardWindow->base + tBoard::kDACDataOffset, 0x2000);

@@ -6,11 +6,13 @@
 
 #include "emulator/tEmulatedDevice.h"
 #include "framework/mrl/tDriverProxy.h"
+#include "tests/helpers/askControl.h"
 
 using namespace nTarnEmu;
 using nQVMDBG100::tStatus2;
 using nQVMRL100::tDelegatingControlParameterBlock;
 using nQVMRL100::tFixedSizeControlParameterBlock;
+using nTestSupport::askControl;
 
 namespace {
 std::unique_ptr<tEmulatedDevice> makeDevice(u32 productID, const tEmulatedDeviceOptions& options = {}) {
@@ -18,13 +20,6 @@ std::unique_ptr<tEmulatedDevice> makeDevice(u32 productID, const tEmulatedDevice
   auto device = tEmulatedDevice::create(productID, options, error);
   EXPECT_NE(device, nullptr) << error;
   return device;
-}
-
-u32 ask(nQVMRL100::tDriverProxy& proxy, u32 code, tStatus2& status) {
-  u8 buffer[4] = {0xCC, 0xCC, 0xCC, 0xCC};
-  tFixedSizeControlParameterBlock out(buffer, sizeof buffer);
-  proxy.control(code, nullptr, &out, status);
-  return tDelegatingControlParameterBlock(out).readU32(status);
 }
 }  // namespace
 
@@ -34,11 +29,11 @@ TEST(LowerDriver, AnswersEachCodeForItsBoard) {
   auto device = makeDevice(0x18C0, options);
   tStatus2 status;
   nQVMRL100::tDriverProxy proxy(device->board().deviceGUID(), "", status);
-  EXPECT_EQ(ask(proxy, 19, status), 0u);
-  EXPECT_EQ(ask(proxy, 11, status), 0x18C0u);
-  EXPECT_EQ(ask(proxy, 7, status), 21u);
+  EXPECT_EQ(askControl(proxy, 19, status), 0u);
+  EXPECT_EQ(askControl(proxy, 11, status), 0x18C0u);
+  EXPECT_EQ(askControl(proxy, 7, status), 21u);
   device->board().setFault(tFault::kNoDeviceNode, true);
-  EXPECT_EQ(ask(proxy, 7, status), 0xFFFFFFFFu);
+  EXPECT_EQ(askControl(proxy, 7, status), 0xFFFFFFFFu);
 
   u8 info[52];
   tFixedSizeControlParameterBlock block(info, sizeof info);
@@ -55,7 +50,7 @@ TEST(LowerDriver, AnswersEachCodeForItsBoard) {
   EXPECT_EQ(g, device->board().deviceGUID());
 
   // A hold from code 5 is given back with code 6, once.
-  const i32 hold = static_cast<i32>(ask(proxy, 5, status));
+  const i32 hold = static_cast<i32>(askControl(proxy, 5, status));
   EXPECT_EQ(device->driver().holdCount(), 1u);
   u8 value[4];
   tFixedSizeControlParameterBlock back(value, sizeof value);
@@ -80,8 +75,8 @@ TEST(LowerDriver, OptionsMakeASimulatedDeviceOrAnotherProduct) {
   auto device = makeDevice(0x2890, options);
   tStatus2 status;
   nQVMRL100::tDriverProxy proxy(device->board().deviceGUID(), "", status);
-  EXPECT_EQ(ask(proxy, 19, status), 1u);
-  EXPECT_EQ(ask(proxy, 11, status), 0xBEEFu);
+  EXPECT_EQ(askControl(proxy, 19, status), 1u);
+  EXPECT_EQ(askControl(proxy, 11, status), 0xBEEFu);
   u8 info[52] = {};
   tFixedSizeControlParameterBlock block(info, sizeof info);
   proxy.control(4, nullptr, &block, status);
@@ -125,6 +120,6 @@ TEST(LowerDriver, LeavesTheBrokerWithItsDevice) {
   device.reset();
   tStatus2 status;
   nQVMRL100::tDriverProxy proxy(guid, "", status);
-  ask(proxy, 11, status);
+  askControl(proxy, 11, status);
   EXPECT_EQ(status.getCode(), -50256);
 }

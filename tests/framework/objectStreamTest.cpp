@@ -2,6 +2,8 @@
 // general identifier and the settings base.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 #include <vector>
 
@@ -177,7 +179,9 @@ TEST(GeneralIdentifier, NameLongerThanTheInputAllocatesNothing) {
   tStatus2 st;
   sampleIdentifier().writeExternal(w, st);
   std::vector<u8> bytes(w.data(), w.data() + w.size());
-  for (int i = 0; i < 4; ++i) bytes[16 + i] = 0xFF;  // the name's length
+  ASSERT_GE(bytes.size(), 20u);
+  const u32 hugeLength = 0xFFFFFFFF;  // the name's length
+  std::memcpy(bytes.data() + 16, &hugeLength, sizeof hugeLength);
   nQVORB100::tBufferObjectReader r(bytes.data(), bytes.size());
   nQVMRL100::tGeneralIdentifier back;
   nQVPAL100::memFailAfter(1, true);  // a reservation would fail with -50352

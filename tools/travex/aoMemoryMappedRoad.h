@@ -8,27 +8,12 @@
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
 #include "framework/orb/tClass.h"
+#include "tools/travex/demoSupport.h"
 
 namespace nTravex {
 inline constexpr const char* kAOMemoryMappedSupervisorClass =
     "nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>";
 inline constexpr const char* kAOMemoryMappedSettingsClass = "nQVTNR100::tAOMemoryMappedSettings";
-
-// An object of the named class as T; null with the broker's code, or -89000 when it is no T (the
-// object is then deleted through its class).
-template <class T>
-T* newObjectAs(const char* className, nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return nullptr;
-  i32 code = 0;
-  const nQVORB100::tClass* c = nQVORB100::tClass::forName(className, code);
-  nQVORB100::tObject* object = c ? c->newInstance(code) : nullptr;
-  T* result = nQVORB100::castTo<T>(object);
-  if (!result) {
-    nQVMRL100::deleteThroughClass(object);
-    status.setCode(code < 0 ? code : nQVORB100::kStatusWrongClass);
-  }
-  return result;
-}
 
 struct tAOMemoryMappedFields {
   u32 dacNumber = 0;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "emulator/tBoard.h"
-#include "framework/dbg/tStatus2Description.h"
-#include "framework/pal/iDeviceTree.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
+#include "tools/travex/demoBoard.h"
+#include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
 
@@ -23,18 +23,6 @@ constexpr u32 kCodesPerDAC = 3;
 constexpr f64 kVolts[nTarnEmu::kMaxDACCount][kCodesPerDAC] = {{5.0, -2.5, 1.0}, {-5.0, 2.5, 0.0}};
 constexpr u32 kControlRunAndSignalDone = 3;
 
-std::string statusText(const nQVMDBG100::tStatus2& status) {
-  std::string text = std::to_string(status.getCode());
-  if (status.hasImplementationObject())
-    text += std::string(" ") + status.getComponent() + " " + status.getFile() + ":" + std::to_string(status.getLine());
-  if (const nQVMDBG100::iStatus2Description* d = status.getDescription()) {
-    char items[256];
-    d->toString(items, sizeof(items));
-    text += std::string(" ") + items;
-  }
-  return text;
-}
-
 // The code that gives `volts` on one of the model's DACs.
 i16 dacCodeFor(f64 volts, const nTarnEmu::tBoardModel& model) {
   const i64 half = i64{1} << (model.dacBits - 1);
@@ -42,13 +30,6 @@ i16 dacCodeFor(f64 volts, const nTarnEmu::tBoardModel& model) {
   code = code < -half ? -half : (code > half - 1 ? half - 1 : code);
   if (model.dacCoding == nTarnEmu::tDACCoding::kOffsetBinary) code += half;
   return static_cast<i16>(static_cast<u16>(code));
-}
-
-u32 freeDeviceNumber() {
-  u32 n = 1;
-  i32 code = 0;
-  while (nQVPAL100::iDeviceTree::instance().getDeviceNode(n, &code)) ++n;
-  return n;
 }
 
 // One DAC's supervisor from attach to finish; the codes written are in `codes`.
@@ -70,8 +51,8 @@ bool writeDAC(nTarnEmu::tBoard& board, const char* supervisorClass, u32 dac, std
     supervisor->commit(status);
     supervisor->start(status);
     if (nQVMSRL100::iOutputStream* out = supervisor->getStream(status)) {
-      out->write(kCodesPerDAC - 1, 1, codes.data(), 0.0, status);
-      out->write(1, 1, codes.data() + kCodesPerDAC - 1, 0.0, status);
+      out->write(kCodesPerDAC - 1, 1, codes.data(), nullptr, status);
+      out->write(1, 1, codes.data() + kCodesPerDAC - 1, nullptr, status);
     }
     supervisor->control(kControlRunAndSignalDone, nullptr, nullptr, status);
     supervisor->stop(status);
@@ -89,13 +70,10 @@ bool writeDAC(nTarnEmu::tBoard& board, const char* supervisorClass, u32 dac, std
 
 bool stepAOWrite(tDemoContext& ctx, std::string& text) {
   const std::string model = ctx.model();
-  const nTarnEmu::tBoardModel* emulated = nTarnEmu::findBoardModelByName(model.c_str());
-  if (!emulated) {
-    text = "no emulated board is a " + model;
-    return false;
-  }
-  nQVMDBG100::tStatus2 lookup;
-  const nQVTNR100::tBoardDescriptor* record = nQVTNR100::findBoard(emulated->productID, lookup);
+  tDemoBoard found;
+  if (!findDemoBoard(model, found, text)) return false;
+  const nTarnEmu::tBoardModel* emulated = found.emulated;
+  const nQVTNR100::tBoardDescriptor* record = found.record;
   const char* supervisorClass =
       record && record->ao ? record->ao->supervisorClasses[nQVTNR100::kAOMemoryMappedSupervisor] : "";
   if (!*supervisorClass) {
@@ -108,13 +86,8 @@ bool stepAOWrite(tDemoContext& ctx, std::string& text) {
     text = "cannot load " + library.path() + ": " + library.error();
     return false;
   }
-  std::string error;
-  std::unique_ptr<nTarnEmu::tBoard> board =
-      nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(emulated->productID, freeDeviceNumber()), error);
-  if (!board) {
-    text = "cannot bring up an emulated " + model + ": " + error;
-    return false;
-  }
+  std::unique_ptr<nTarnEmu::tBoard> board = newDemoBoard(found, model, text);
+  if (!board) return false;
 
   text = model;
   for (u32 dac = 0; dac < emulated->dacCount; ++dac) {

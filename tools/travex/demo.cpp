@@ -9,7 +9,10 @@
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
-bool stepAOWrite(tDemoContext& ctx, std::string& text);  // aoWriteStep.cpp
+bool stepBringUp(tDemoContext& ctx, std::string& text);    // bringUpStep.cpp
+bool stepAIRead(tDemoContext& ctx, std::string& text);     // aiReadSteps.cpp
+bool stepAIReadDMA(tDemoContext& ctx, std::string& text);  // aiReadSteps.cpp
+bool stepAOWrite(tDemoContext& ctx, std::string& text);    // aoWriteStep.cpp
 
 namespace {
 struct tStep {
@@ -37,9 +40,9 @@ bool stepLoad(tDemoContext& ctx, std::string& text) {
 
 const tStep kSteps[] = {
     {"load", &stepLoad},
-    {"bring-up", nullptr},
-    {"ai-read", nullptr},
-    {"ai-read-dma", nullptr},
+    {"bring-up", &stepBringUp},
+    {"ai-read", &stepAIRead},
+    {"ai-read-dma", &stepAIReadDMA},
     {"ao-write", &stepAOWrite},
     {"self-calibration", nullptr},
     {"external-calibration", nullptr},

@@ -6,12 +6,14 @@
 #include "framework/mrl/tDriverBroker.h"
 #include "framework/mrl/tDriverProxy.h"
 #include "framework/pal/memory.h"
+#include "tests/helpers/askControl.h"
 
 using nQVMDBG100::tStatus2;
 using nQVMRL100::tDelegatingControlParameterBlock;
 using nQVMRL100::tFixedSizeControlParameterBlock;
 using nQVMRL120::tDriverBroker;
 using nQVORB100::tGUID;
+using nTestSupport::askControl;
 
 namespace {
 constexpr tGUID kDevice{0xB0B0B0B0, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
@@ -27,13 +29,6 @@ class tEchoDriver final : public nQVMRL120::iLowerDriver {
   nQVMRL120::iDeviceEEPROM* getEEPROM() override { return nullptr; }
   std::vector<u32> codes;
 };
-
-u32 ask(nQVMRL100::tDriverProxy& proxy, u32 code, tStatus2& status) {
-  u8 buffer[4] = {};
-  tFixedSizeControlParameterBlock out(buffer, sizeof buffer);
-  proxy.control(code, nullptr, &out, status);
-  return tDelegatingControlParameterBlock(out).readU32(status);
-}
 }  // namespace
 
 TEST(DriverBroker, RoutesTheLowerDriverCodesToTheAttachedDriverOnly) {
@@ -42,13 +37,13 @@ TEST(DriverBroker, RoutesTheLowerDriverCodesToTheAttachedDriverOnly) {
   tDriverBroker::attachLowerDriver(kDevice, driver, status);
   ASSERT_EQ(status.getCode(), 0);
   nQVMRL100::tDriverProxy proxy(kDevice, nullptr, status);
-  for (u32 code : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 11u, 19u}) EXPECT_EQ(ask(proxy, code, status), code);
+  for (u32 code : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 11u, 19u}) EXPECT_EQ(askControl(proxy, code, status), code);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(driver.codes, (std::vector<u32>{1, 2, 3, 4, 5, 6, 7, 11, 19}));
 
   for (u32 code : {0u, 8u, 12u, 20u, 502u}) {
     tStatus2 other;
-    ask(proxy, code, other);
+    askControl(proxy, code, other);
     EXPECT_EQ(other.getCode(), nQVMRL120::kStatusControlNotOffered) << code;
   }
   EXPECT_EQ(driver.codes.size(), 9u);
@@ -59,13 +54,13 @@ TEST(DriverBroker, RoutesTheLowerDriverCodesToTheAttachedDriverOnly) {
   tDriverBroker::attachLowerDriver(kDevice, second, twice);
   EXPECT_EQ(twice.getCode(), -50003);
   tDriverBroker::detachLowerDriver(kDevice, second);
-  EXPECT_EQ(ask(proxy, 11, status), 11u);
+  EXPECT_EQ(askControl(proxy, 11, status), 11u);
 
   // Once detached, code 7 comes from the device tree again (no node here) and code 11 is not offered.
   tDriverBroker::detachLowerDriver(kDevice, driver);
-  EXPECT_EQ(ask(proxy, 7, status), nQVMRL120::kNoDeviceNumber);
+  EXPECT_EQ(askControl(proxy, 7, status), nQVMRL120::kNoDeviceNumber);
   tStatus2 gone;
-  ask(proxy, 11, gone);
+  askControl(proxy, 11, gone);
   EXPECT_EQ(gone.getCode(), nQVMRL120::kStatusControlNotOffered);
 }
 
@@ -92,7 +87,7 @@ TEST(DriverProxy, DuplicatesKeepDeviceAndHostAndAnIncomingErrorAnswersNothing) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->getDeviceGUID(status), kDevice);
   EXPECT_STREQ(copy->getHostName(status), "127.0.0.1");
-  EXPECT_EQ(ask(*copy, 19, status), 19u);
+  EXPECT_EQ(askControl(*copy, 19, status), 19u);
   delete copy;
 
   tStatus2 failed;
@@ -100,7 +95,7 @@ TEST(DriverProxy, DuplicatesKeepDeviceAndHostAndAnIncomingErrorAnswersNothing) {
   EXPECT_EQ(proxy.duplicate(failed), nullptr);
   EXPECT_TRUE(proxy.getDeviceGUID(failed).isNull());
   EXPECT_STREQ(proxy.getHostName(failed), "");
-  ask(proxy, 19, failed);
+  askControl(proxy, 19, failed);
   EXPECT_EQ(driver.codes.size(), 1u);
 
   nQVPAL100::memFailAfter(1);

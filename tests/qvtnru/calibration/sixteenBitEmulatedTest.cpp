@@ -1,24 +1,31 @@
-// The six 16-bit family calibrators, each on an emulated board of its class that leaves the factory
-// mis-calibrated and noisy: what self-calibration and external calibration leave in the caldacs,
-// the EEPROM and the readings, how many readings they take, and a search that cannot bracket.
+// The six 16-bit family calibrators, each driven with its six collaborators (the EEPROM, serial-DAC,
+// AI and AO runtime managers, the measurement context and the board) on an emulated board of its
+// class that leaves the factory mis-calibrated and noisy: what self-calibration and external
+// calibration leave in the caldacs, the EEPROM and the readings, how many readings they take, and
+// a search that cannot bracket.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "emulator/tBoard.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "emulator/tEEPROMImage.h"
 #include "emulator/tLowerDriver.h"
+#include "framework/mrl/tDriverProxy.h"
 #include "framework/pal/clock.h"
 #include "qvtnru/calibration/referenceConstant.h"
+#include "qvtnru/calibration/tAIRuntimeManager.h"
+#include "qvtnru/calibration/tAORuntimeManager.h"
+#include "qvtnru/calibration/tSerialDACRuntimeManager.h"
 #include "qvtnru/calibration/tT10lc16BitCalibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/module/startupTable.h"
-#include "tests/qvtnru/calibration/emulatorCollaborators.h"
 
-using namespace nEmulatorCollaborators;
 using namespace nQVTNR100;
+using nQVMDBG100::tStatus2;
 using nTarnEmu::tCalibrationCircuit;
 
 namespace {
@@ -66,13 +73,19 @@ class tEmulatedBench {
     EXPECT_TRUE(image && driver) << error;
     emulated->calibration().applyFactoryErrors();
     emulated->calibration().setNoise(0x5EED);
-    windows = std::make_unique<tWindows>(*emulated);
-    ai = std::make_unique<tEmulatorAI>(*windows);
-    ao = std::make_unique<tEmulatorAO>(*windows);
-    caldacs = std::make_unique<tEmulatorCaldacs>(*windows);
+    // The stack as the calibration manager builds it, with every bag preset (code 301).
     tStatus2 s;
+    proxy = std::make_unique<nQVMRL120::tDriverProxy>(emulated->deviceGUID(), "", s);
     eeprom = std::make_unique<tEEPROMRuntimeManager>("", emulated->deviceGUID(), c.productID, s);
+    ai = std::make_unique<tAIRuntimeManager>(*proxy, board_, s);
+    ai->setSampleSize(2, s);
+    caldacs = std::make_unique<tSerialDACRuntimeManager>("", emulated->deviceGUID(), s);
+    ao = std::make_unique<tAORuntimeManager>("", emulated->deviceGUID(), board_, s);
     context = std::make_unique<tDACCalibrator>(ai.get(), ao.get(), caldacs.get(), board_);
+    caldacs->open(s);
+    caldacs->sendCode301ToAllBags(s);
+    EXPECT_EQ(s.getCode(), 0);
+    emulated->calibration().clearCaldacLog();
     calibrator = createByName<iZRKBoardCalibrator>((std::string("nQVTNR100::") + c.calibrator).c_str(), s);
     EXPECT_NE(calibrator, nullptr);
     calibrator->initialize(eeprom.get(), caldacs.get(), ai.get(), ao.get(), context.get(), board_, s);
@@ -82,6 +95,11 @@ class tEmulatedBench {
       i32 code = 0;
       calibrator->getClass()->deleteInstance(calibrator, code);
     }
+    tStatus2 s;
+    ai->close(s);
+    caldacs->close(s);
+    ao->stopAll(s);
+    eeprom->stop(s);
   }
 
   static const tBoardDescriptor* boardWith(u32 productID) {
@@ -98,10 +116,23 @@ class tEmulatedBench {
   }
   f64 aoReading(u32 channel, u16 code, f32 gain) {
     tStatus2 s;
+    ao->configureChannel(channel, 0, 1, 0, 0, 0, s);
     ao->writeCode(channel, code, s);
     return reading(300 + channel, 0x100, gain);
   }
   u16 caldac(u32 n) const { return emulated->calibration().caldacCode(n); }
+  // Where bag code 300 reloaded the AI bag: runs of latches of caldacs 20 to 33 in order, each at
+  // its index in the caldac log.
+  std::vector<size_t> aiBagReloads() const {
+    const std::vector<nTarnEmu::tCaldacWrite> log = emulated->calibration().caldacLog();
+    std::vector<size_t> at;
+    for (size_t i = 0; i + 14 <= log.size(); ++i) {
+      bool run = true;
+      for (u32 k = 0; k < 14 && run; ++k) run = log[i + k].caldac == 20 + k;
+      if (run) at.push_back(i);
+    }
+    return at;
+  }
   f64 readingsTaken() const { return f64(emulated->conversionCount()) / 1000.0; }
   void externalReference(f64 volts, bool onAOInputs) {
     if (onAOInputs) {
@@ -120,11 +151,11 @@ class tEmulatedBench {
   std::unique_ptr<nTarnEmu::tBoard> emulated;
   std::unique_ptr<nTarnEmu::tEEPROMImage> image;
   std::unique_ptr<nTarnEmu::tLowerDriver> driver;
-  std::unique_ptr<tWindows> windows;
-  std::unique_ptr<tEmulatorAI> ai;
-  std::unique_ptr<tEmulatorAO> ao;
-  std::unique_ptr<tEmulatorCaldacs> caldacs;
+  std::unique_ptr<nQVMRL120::tDriverProxy> proxy;
   std::unique_ptr<tEEPROMRuntimeManager> eeprom;
+  std::unique_ptr<tAIRuntimeManager> ai;
+  std::unique_ptr<tSerialDACRuntimeManager> caldacs;
+  std::unique_ptr<tAORuntimeManager> ao;
   std::unique_ptr<tDACCalibrator> context;
   iZRKBoardCalibrator* calibrator = nullptr;
   tStatus2 status;
@@ -177,24 +208,56 @@ TEST_P(tEmulatedSixteenBitTest, SelfCalibrationLeavesTheBoardCalibrated) {
       EXPECT_EQ(bench.image->workingConstant(k), 128u) << k;
     }
   }
-  EXPECT_EQ(bench.caldacs->bagCodes,
-            c.aoConstants.empty() ? std::vector<std::string>{} : std::vector<std::string>{"300 AI"});
+  // Bag code 300 once, after the AI searches and before the AO ones; none without AO.
+  const std::vector<size_t> reloads = bench.aiBagReloads();
+  ASSERT_EQ(reloads.size(), c.aoConstants.empty() ? 0u : 1u);
+  if (!reloads.empty()) {
+    const std::vector<nTarnEmu::tCaldacWrite> log = bench.emulated->calibration().caldacLog();
+    for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].caldac >= 34, i >= reloads[0] + 14) << i;
+  }
   expectCalibrated(bench, c);
 }
 
 TEST_P(tEmulatedSixteenBitTest, ExternalCalibrationAgainstSevenVoltsStoresTheBoardReference) {
   const tBoardCase& c = GetParam();
   tEmulatedBench bench(c);
+  // The working set first holds a self-calibration, as a board's does when it comes to be
+  // calibrated externally: code 300 reloads the AI bag from it before the AO steps.
+  bench.calibrator->selfCalibrate(bench.status);
+  ASSERT_EQ(bench.status.getCode(), 0);
+  bench.emulated->calibration().clearCaldacLog();
+  std::vector<u16> working;
+  for (u32 k : kAIConstants) working.push_back(bench.image->workingConstant(k));
+
   bench.externalReference(7.0, c.referenceOnAOInputs);
   bench.calibrator->externalCalibrate(7.0, bench.status);
   ASSERT_EQ(bench.status.getCode(), 0);
-  EXPECT_NEAR(dynamic_cast<tT10lc16BitCalibrator*>(bench.calibrator)->referenceVolts(), kReferenceVolts, 2e-6);
+  // The ratio of two 10000-sample readings: within six standard deviations of the noise.
+  const f64 measured = dynamic_cast<tT10lc16BitCalibrator*>(bench.calibrator)->referenceVolts();
+  EXPECT_NEAR(measured, kReferenceVolts, 1.5e-5);
   // Constant 9 in the family's encoding, of the external-calibration set: self-calibration's
   // target from it is the reference reading of the emulated board.
   const i16 stored = static_cast<i16>(bench.image->externalConstant(9));
-  EXPECT_NEAR(referenceTarget16Bit(stored), kReferenceVolts * kCodesPerVolt, 0.05);
-  for (u32 k : kAIConstants) EXPECT_EQ(bench.image->externalConstant(k), bench.caldac(k)) << k;
-  EXPECT_EQ(bench.caldacs->bagCodes, std::vector<std::string>{"300 AI"});
+  EXPECT_EQ(stored, static_cast<i16>(std::trunc((measured * 65536 / 10 - 32768) * 256)));
+  EXPECT_NEAR(referenceTarget16Bit(stored), kReferenceVolts * kCodesPerVolt, 0.1);
+  // The AI constants hold what the AI step left; the working set is as the self-calibration left it.
+  const std::vector<size_t> reloads = bench.aiBagReloads();
+  ASSERT_EQ(reloads.size(), 1u);
+  const std::vector<nTarnEmu::tCaldacWrite> log = bench.emulated->calibration().caldacLog();
+  for (size_t j = 0; j < kAIConstants.size(); ++j) {
+    const u32 k = kAIConstants[j];
+    u32 last = 0;
+    for (size_t i = 0; i < reloads[0]; ++i)
+      if (log[i].caldac == k) last = log[i].code;
+    EXPECT_EQ(bench.image->externalConstant(k), last) << k;
+    EXPECT_EQ(bench.image->workingConstant(k), working[j]) << k;
+  }
+  // As the calibration manager finishes an external run: the external set becomes the working set
+  // (request 273) and every bag reloads (code 300).
+  tStatus2 s;
+  sendBareEEPROMRequest(*bench.eeprom, 273, s);
+  bench.caldacs->sendCode300ToAllBags(s);
+  ASSERT_EQ(s.getCode(), 0);
   expectCalibrated(bench, c);
 }
 
@@ -211,6 +274,6 @@ TEST(tEmulatedSixteenBitFailureTest, APregainOffsetBeyondItsCaldacsStopsTheWrite
   for (u32 k : {22u, 23u, 24u, 36u, 37u, 39u, 46u, 47u, 49u}) EXPECT_EQ(bench.image->workingConstant(k), 128u) << k;
   EXPECT_EQ(bench.caldac(23), 128u);  // its preset, and nothing after the failed search of 22
   EXPECT_EQ(bench.caldac(37), 128u);
-  EXPECT_TRUE(bench.caldacs->bagCodes.empty());
+  EXPECT_TRUE(bench.aiBagReloads().empty());
 }
 }  // namespace

@@ -39,7 +39,7 @@ class AOSupervisor : public nTestSupport::EmulatedBoard {
     return status.getCode();
   }
   u32 write(std::initializer_list<i16> codes, tStatus2& status) {
-    return sup.write(static_cast<u32>(codes.size()), 1, codes.begin(), 0.0, status);
+    return sup.write(static_cast<u32>(codes.size()), 1, codes.begin(), nullptr, status);
   }
 
   tSoftwareActionStream stream;
@@ -90,9 +90,9 @@ TEST_F(AOSupervisor, LifecycleWalksTheStateWordAndWritesTheDACInOrder) {
     nQVMSRL100::iOutputStream* out = s.getStream(status);
     ASSERT_EQ(out, static_cast<nQVMSRL100::iOutputStream*>(&s));
     const i16 codes[] = {0x1000, -0x1000, 0x7FFF};
-    EXPECT_EQ(out->write(3, 1, codes, 0.0, status), 3u);
-    EXPECT_EQ(out->write(1, 1, codes, 0.0, status), 1u);
-    EXPECT_EQ(out->write(0, 1, codes, 0.0, status), 0u);
+    EXPECT_EQ(out->write(3, 1, codes, nullptr, status), 3u);
+    EXPECT_EQ(out->write(1, 1, codes, nullptr, status), 1u);
+    EXPECT_EQ(out->write(0, 1, codes, nullptr, status), 0u);
     EXPECT_EQ(status.getCode(), 0);
     // DAC 0's data register is at 0x18, DAC 1's at 0x1A.
     const std::vector<tDACWrite> expected = {{dac, 0x1000}, {dac, 0xF000}, {dac, 0x7FFF}, {dac, 0x1000}};
@@ -262,7 +262,7 @@ TEST_F(AOSupervisor, WriteWithoutAWriterIsAnError) {
   for (u32 n : {1u, 3u}) {
     tStatus2 status;
     const i16 codes[] = {1, 2, 3};
-    EXPECT_EQ(sup.write(n, 1, codes, 0.0, status), 0u);
+    EXPECT_EQ(sup.write(n, 1, codes, nullptr, status), 0u);
     EXPECT_EQ(status.getCode(), -50004);
   }
   tStatus2 abortWithoutWriter;

@@ -1,4 +1,5 @@
-#include "framework/hwcf/getCapabilityByCLSID.h"
+// The hardware configuration's capability lookup on a device object of the configuration store.
+#include "framework/hwcf/tMHWConfiguration.h"
 
 #include "framework/store/tPrdRef.h"
 
@@ -7,8 +8,8 @@ namespace {
 constexpr const char* kComponent = "qvmhwcfu";
 }
 
-u32 getCapabilityByCLSID(nPRD::IprdObject* device, const nQVORB100::tGUID& clsid, nPRD::IprdObject** capability,
-                         nQVMDBG100::tStatus2& status) {
+u32 tMHWConfiguration::getCapabilityByCLSID(nPRD::IprdObject* device, const nQVORB100::tGUID& clsid,
+                                             nPRD::IprdObject** capability, nQVMDBG100::tStatus2& status) {
   if (capability) *capability = nullptr;
   if (status.isFatal()) return 0;
   if (!device || !capability) {

@@ -1,0 +1,40 @@
+#pragma once
+// The kernel-mode side of a buffered input stream: the bytes the transfer primitives (an interrupt
+// tap, a DMA transfer coordinator) append, held until the user-mode side takes them. Its user-mode
+// side sizes it for each acquisition.
+#include <mutex>
+
+#include "framework/pal/tVector.h"
+#include "framework/streams/tBufferInputStreamKernelModeSettings.h"
+#include "framework/supervisors/tSupervisorBase.h"
+
+namespace nQVLMSRL100 {
+inline constexpr i32 kStatusBufferOverflow = -200279;  // more bytes than the buffer holds
+
+class QV_FRAMEWORK_API tBufferInputStreamKernelModeSupervisor final : public nQVMRL110::tSupervisorBase {
+ public:
+  QV_INTERFACE(nQVLMSRL100::tBufferInputStreamKernelModeSupervisor)
+  // Settings of another class: -89000.
+  void applySettings(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) override;
+  // No controls of its own: -50256.
+  void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
+               nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
+
+  // An empty buffer of `bytes`; -50352 when it cannot be allocated.
+  void configure(u32 bytes, nQVMDBG100::tStatus2& status);
+  // Appends what fits; -200279 for the rest.
+  void append(const u8* bytes, u32 count, nQVMDBG100::tStatus2& status);
+  u32 available() const;
+  // Takes up to `count` of the oldest bytes; returns how many.
+  u32 take(u8* out, u32 count);
+  u32 getAccessorDeployment() const { return accessorDeployment_; }
+
+ private:
+  const char* component() const override { return "qvlmsu"; }
+  mutable std::mutex lock_;
+  nQVPAL100::tVector<u8> buffer_;
+  u32 written_ = 0;
+  u32 read_ = 0;
+  u32 accessorDeployment_ = 0;
+};
+}  // namespace nQVLMSRL100

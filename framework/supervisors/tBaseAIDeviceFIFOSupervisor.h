@@ -1,0 +1,31 @@
+#pragma once
+// The framework's AI device FIFO: empties the board's FIFO into bytes (each sample two bytes, low
+// byte first) for the chain's transfer, clears it and reports an overflow.
+// Settings: the wire form of the library's device-FIFO record. No controls: -50256.
+#include "framework/pal/tVector.h"
+#include "framework/supervisors/tBaseAIChainSupervisor.h"
+
+namespace nQVTNR100 {
+class QV_FRAMEWORK_API tBaseAIDeviceFIFOSupervisor final : public tBaseAIChainSupervisor {
+ public:
+  QV_INTERFACE(nQVTNR100::tBaseAIDeviceFIFOSupervisor)
+  static constexpr u32 kSampleBytes = 2;
+
+  tBaseAIDeviceFIFOSupervisor() : tBaseAIChainSupervisor(eAIChainPart::kDeviceFIFO) {}
+  void applySettings(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) override;
+  void commit(nQVMDBG100::tStatus2& status) override;
+  void uncommit(nQVMDBG100::tStatus2& status) override;
+  void finish(nQVMDBG100::tStatus2& status) override { uncommit(status); }
+  void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
+               nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
+
+  void clear() const;
+  bool hasOverflowed() const;
+  // Appends every sample the FIFO holds to `bytes`; -50352 when they cannot be kept.
+  void drain(nQVPAL100::tVector<u8>& bytes, nQVMDBG100::tStatus2& status) const;
+
+ private:
+  nQVMRL110::tDeviceWindow board_;
+  nQVMRL110::tDeviceWindow chip_;
+};
+}  // namespace nQVTNR100

@@ -1,0 +1,39 @@
+#pragma once
+// The framework's AI scanning front end: the scan list of its record (each entry's first and second
+// input codes and input range), written into the board's calibration multiplexer when the chain's
+// subsystem prepares an acquisition and cleared again when it releases it.
+//
+// Settings: the wire form of the library's scanning-front-end record. A range whose high end the
+// scan memory cannot hold (4294 V and more) gives -50003. No controls: -50256.
+#include "framework/pal/tVector.h"
+#include "framework/supervisors/tBaseAIChainSupervisor.h"
+
+namespace nQVTNR100 {
+class QV_FRAMEWORK_API tBaseAIScanningFrontEndSupervisor final : public tBaseAIChainSupervisor {
+ public:
+  QV_INTERFACE(nQVTNR100::tBaseAIScanningFrontEndSupervisor)
+  struct tEntry {
+    u32 positive;
+    u32 negative;
+    f64 low;   // volts
+    f64 high;
+  };
+
+  tBaseAIScanningFrontEndSupervisor() : tBaseAIChainSupervisor(eAIChainPart::kScanningFrontEnd) {}
+  void applySettings(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) override;
+  void commit(nQVMDBG100::tStatus2& status) override;
+  void uncommit(nQVMDBG100::tStatus2& status) override;
+  void finish(nQVMDBG100::tStatus2& status) override { uncommit(status); }
+  void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
+               nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
+
+  u32 getEntryCount() const { return static_cast<u32>(entries_.size()); }
+  const tEntry& getEntry(u32 index) const { return entries_[index]; }
+  void program(nQVMDBG100::tStatus2& status);
+  void clear();
+
+ private:
+  nQVPAL100::tVector<tEntry> entries_;
+  nQVMRL110::tDeviceWindow window_;
+};
+}  // namespace nQVTNR100

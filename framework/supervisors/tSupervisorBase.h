@@ -1,0 +1,58 @@
+#pragma once
+// What the framework's own supervisors share: the primitive's context kept at attach (which then
+// applies the settings), lifecycle steps that do nothing unless a supervisor has work for them,
+// the supervisors of the other primitives of the same runtime, and the wire form of a settings
+// record of another module, which a supervisor reads value by value.
+#include "framework/mrl/tPrimitiveContext.h"
+#include "framework/orb/tBufferObjectReader.h"
+#include "framework/orb/tBufferObjectWriter.h"
+
+namespace nQVMRL110 {
+inline constexpr i32 kStatusSupervisorMissing = -50004;  // no settings, no context, no such partner
+inline constexpr i32 kStatusSupervisorState = -50150;    // the primitive is not in the state the request needs
+inline constexpr i32 kStatusSupervisorValue = -50003;    // a value outside what the primitive takes
+
+class QV_FRAMEWORK_API tSupervisorBase : public virtual nQVMRL100::iPrimitiveSupervisor {
+ public:
+  void attach(const nQVMRL100::iPrimitiveSettings* settings, nQVORB100::tObject* context,
+              nQVMDBG100::tStatus2& status) override;
+  void reserve(nQVMDBG100::tStatus2&) override {}
+  void commit(nQVMDBG100::tStatus2&) override {}
+  void start(nQVMDBG100::tStatus2&) override {}
+  void stop(nQVMDBG100::tStatus2&) override {}
+  void uncommit(nQVMDBG100::tStatus2&) override {}
+  void unreserve(nQVMDBG100::tStatus2&) override {}
+  void abort(nQVMDBG100::tStatus2&) override {}
+  void finish(nQVMDBG100::tStatus2&) override {}
+
+  tPrimitiveContext* getContext() const { return context_; }
+
+ protected:
+  // The supervisor of primitive `id` of this runtime as T; null and -50004 when there is none or it
+  // is not one.
+  template <class T>
+  T* partner(u32 id, nQVMDBG100::tStatus2& status) const {
+    if (status.isFatal()) return nullptr;
+    nQVMRL100::iPrimitiveSupervisor* s = context_ ? context_->getRuntime().getPrimitiveSupervisor(id, status) : nullptr;
+    T* t = nQVORB100::castTo<T>(s);
+    if (!t && status.isNotFatal()) raise(status, kStatusSupervisorMissing);
+    return t;
+  }
+  void raise(nQVMDBG100::tStatus2& status, i32 code) const;
+  // The component the supervisor's errors carry.
+  virtual const char* component() const = 0;
+
+ private:
+  tPrimitiveContext* context_ = nullptr;
+};
+
+// The serialised form of a settings record; -50004 when there is none.
+class QV_FRAMEWORK_API tSettingsWire {
+ public:
+  tSettingsWire(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status);
+  nQVORB100::tBufferObjectReader reader() const { return {writer_.data(), writer_.size()}; }
+
+ private:
+  nQVORB100::tBufferObjectWriter writer_;
+};
+}  // namespace nQVMRL110

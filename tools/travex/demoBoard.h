@@ -1,0 +1,37 @@
+#pragma once
+// The emulated board of a demo step: its model and catalogue record by the context's model name, and
+// a board of that model brought up at a free device number.
+#include <memory>
+#include <string>
+
+#include "emulator/tBoard.h"
+#include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "tools/travex/demoSupport.h"
+
+namespace nTravex {
+struct tDemoBoard {
+  const nTarnEmu::tBoardModel* emulated = nullptr;
+  const nQVTNR100::tBoardDescriptor* record = nullptr;  // null when the catalogue has no such board
+};
+
+// False with the reason in `text` when no emulated board is a `model`.
+inline bool findDemoBoard(const std::string& model, tDemoBoard& found, std::string& text) {
+  found.emulated = nTarnEmu::findBoardModelByName(model.c_str());
+  if (!found.emulated) {
+    text = "no emulated board is a " + model;
+    return false;
+  }
+  nQVMDBG100::tStatus2 lookup;
+  found.record = nQVTNR100::findBoard(found.emulated->productID, lookup);
+  return true;
+}
+
+// Null with the reason in `text` when the board cannot be brought up.
+inline std::unique_ptr<nTarnEmu::tBoard> newDemoBoard(const tDemoBoard& b, const std::string& model, std::string& text) {
+  std::string error;
+  std::unique_ptr<nTarnEmu::tBoard> board =
+      nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(b.emulated->productID, freeDeviceNumber()), error);
+  if (!board) text = "cannot bring up an emulated " + model + ": " + error;
+  return board;
+}
+}  // namespace nTravex
