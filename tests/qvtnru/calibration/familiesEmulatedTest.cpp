@@ -6,17 +6,24 @@
 
 #include <memory>
 
+#include <cmath>
+
+#include "emulator/tBoard.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "emulator/tEEPROMImage.h"
 #include "emulator/tLowerDriver.h"
+#include "framework/mrl/tDriverProxy.h"
 #include "framework/pal/clock.h"
+#include "qvtnru/calibration/tAIRuntimeManager.h"
+#include "qvtnru/calibration/tAORuntimeManager.h"
+#include "qvtnru/calibration/tSerialDACRuntimeManager.h"
 #include "qvtnru/calibration/tTNBoardCalibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/module/startupTable.h"
-#include "tests/qvtnru/calibration/emulatorCollaborators.h"
 
-using namespace nEmulatorCollaborators;
 using namespace nQVTNR100;
+using nQVMDBG100::tStatus2;
 
 namespace {
 constexpr f64 kReferenceVolts = 4.99;
@@ -60,12 +67,17 @@ class tFamilyEmulatedBench {
     EXPECT_TRUE(image && driver) << error;
     emulated->calibration().applyFactoryErrors();
     emulated->calibration().setNoise(0x5EED);
-    windows = std::make_unique<tWindows>(*emulated);
-    ai = std::make_unique<tEmulatorAI>(*windows);
-    ao = std::make_unique<tEmulatorAO>(*windows);
-    caldacs = std::make_unique<tEmulatorCaldacs>(*windows);
+    // The stack as the calibration manager builds it, with every bag preset (code 301).
+    proxy = std::make_unique<nQVMRL120::tDriverProxy>(emulated->deviceGUID(), "", s);
     eeprom = std::make_unique<tEEPROMRuntimeManager>("", emulated->deviceGUID(), c.productID, s);
+    ai = std::make_unique<tAIRuntimeManager>(*proxy, board, s);
+    ai->setSampleSize(2, s);
+    caldacs = std::make_unique<tSerialDACRuntimeManager>("", emulated->deviceGUID(), s);
+    ao = std::make_unique<tAORuntimeManager>("", emulated->deviceGUID(), board, s);
     context = std::make_unique<tDACCalibrator>(ai.get(), ao.get(), caldacs.get(), board);
+    caldacs->open(s);
+    caldacs->sendCode301ToAllBags(s);
+    EXPECT_EQ(s.getCode(), 0);
     calibrator = createByName<iZRKBoardCalibrator>((std::string("nQVTNR100::") + c.calibrator).c_str(), s);
     EXPECT_NE(calibrator, nullptr);
     calibrator->initialize(eeprom.get(), caldacs.get(), ai.get(), ao.get(), context.get(), board, s);
@@ -73,6 +85,11 @@ class tFamilyEmulatedBench {
   ~tFamilyEmulatedBench() {
     i32 code = 0;
     if (calibrator) calibrator->getClass()->deleteInstance(calibrator, code);
+    tStatus2 s;
+    ai->close(s);
+    caldacs->close(s);
+    ao->stopAll(s);
+    eeprom->stop(s);
   }
   f64 reading(u32 positive, u32 negative) {
     tStatus2 s;
@@ -90,11 +107,11 @@ class tFamilyEmulatedBench {
   std::unique_ptr<nTarnEmu::tBoard> emulated;
   std::unique_ptr<nTarnEmu::tEEPROMImage> image;
   std::unique_ptr<nTarnEmu::tLowerDriver> driver;
-  std::unique_ptr<tWindows> windows;
-  std::unique_ptr<tEmulatorAI> ai;
-  std::unique_ptr<tEmulatorAO> ao;
-  std::unique_ptr<tEmulatorCaldacs> caldacs;
+  std::unique_ptr<nQVMRL120::tDriverProxy> proxy;
   std::unique_ptr<tEEPROMRuntimeManager> eeprom;
+  std::unique_ptr<tAIRuntimeManager> ai;
+  std::unique_ptr<tSerialDACRuntimeManager> caldacs;
+  std::unique_ptr<tAORuntimeManager> ao;
   std::unique_ptr<tDACCalibrator> context;
   iZRKBoardCalibrator* calibrator = nullptr;
   tStatus2 status;
@@ -116,11 +133,21 @@ TEST_P(tFamilyEmulatedTest, SelfCalibrationLeavesTheBoardCalibrated) {
 TEST_P(tFamilyEmulatedTest, ExternalCalibrationAgainstTheUserReferenceLeavesTheBoardCalibrated) {
   const tBoardCase& c = GetParam();
   tFamilyEmulatedBench bench(c);
+  // The working set first holds a self-calibration, from which code 300 reloads the AI bag before
+  // the AO steps.
+  bench.calibrator->selfCalibrate(bench.status);
+  ASSERT_EQ(bench.status.getCode(), 0);
   // 4.5 V: on the 12-bit boards the pair 0/262 reads twice the reference, within +-10 V.
   bench.emulated->setInputVoltage(0, 4.5);
   bench.emulated->setInputVoltage(8, 0.0);
   bench.calibrator->externalCalibrate(4.5, bench.status);
   ASSERT_EQ(bench.status.getCode(), 0);
+  // As the calibration manager finishes an external run: the external set becomes the working set
+  // (request 273) and every bag reloads (code 300).
+  tStatus2 s;
+  sendBareEEPROMRequest(*bench.eeprom, 273, s);
+  bench.caldacs->sendCode300ToAllBags(s);
+  ASSERT_EQ(s.getCode(), 0);
   EXPECT_NEAR(bench.reading(261, 257), kReferenceVolts * c.codesPerVolt, 1.0);
   EXPECT_NEAR(bench.reading(256, 256), 0.0, 1.0);
   // Self-calibration from the stored reference keeps the board where it is.
@@ -147,7 +174,7 @@ TEST_P(tFamilyEmulatedFailureTest, AnOffsetBeyondThePregainCaldacsStopsTheWrites
   EXPECT_EQ(bench.image->workingConstant(GetParam().gainConstant), bench.caldac(20));
   EXPECT_NE(bench.caldac(20), 128u);
   for (u32 k : {24u, 37u, 39u, 47u, 49u}) EXPECT_EQ(bench.image->workingConstant(k), 128u) << k;
-  EXPECT_TRUE(bench.caldacs->bagCodes.empty());
+  EXPECT_EQ(bench.caldac(37), 128u);  // no AO search after the failed one
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, tFamilyEmulatedFailureTest,
