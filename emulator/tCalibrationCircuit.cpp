@@ -5,6 +5,7 @@
 #include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
+#include "emulator/calibrationFamilies.h"
 
 namespace nTarnEmu {
 namespace {
@@ -126,7 +127,8 @@ bool tCalibrationCircuit::isGroundReferenceOn() const {
 }
 
 f64 tCalibrationCircuit::trim(u32 caldac, f64 perCode) const {
-  perCode = caldacStep(board_.model().productID, caldac, perCode);
+  const u32 productID = board_.model().productID;
+  perCode = familyCaldacStep(productID, caldac, caldacStep(productID, caldac, perCode));
   const i32 mid = 1 << (caldacWidth(caldac) - 1);
   return (static_cast<i32>(caldacs_[caldac - kFirstCaldac]) - mid) * perCode;
 }
@@ -141,6 +143,8 @@ f64 tCalibrationCircuit::inputVolts(u32 input) const {
   tGuard g(lock_);
   const tBoardModel& m = board_.model();
   if (input < m.aiChannelCount) return board_.inputVoltage(input);
+  f64 family = 0.0;
+  if (familyInputVolts(m.productID, input, [this](u32 node) { return inputVolts(node); }, family)) return family;
   switch (input) {
     case kInputCaldacNode:
       return caldacs_[37 - kFirstCaldac] * (20.0 / 256.0) - 10.0;
@@ -180,6 +184,7 @@ f64 tCalibrationCircuit::idealCode(const tCalibrationScanEntry& entry) const {
     gain += tFactoryErrors::kAIGain;
     if (entry.unipolar) unipolar += tFactoryErrors::kAIUnipolarOffset;
   }
+  if (entry.unipolar) postgain *= familyUnipolarPostgainScale(m.productID);
   const f64 input = inputVolts(entry.positive) - inputVolts(entry.negative);
   const f64 converter = (input + pregain) * (m.aiFullScale / high) + postgain + unipolar;
   const f64 codes = entry.unipolar ? static_cast<f64>(1u << m.adcBits) : static_cast<f64>(1u << (m.adcBits - 1));

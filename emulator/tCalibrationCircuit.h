@@ -18,7 +18,8 @@
 //   260     is not a caldac: the multiplexer node that caldac 37 drives (-10 V at code 0, 12.8 codes
 //           per volt), the stimulus of boards without analog output
 // The other caldacs are stored and have no effect. The 16-bit family trims 20 and 24 in steps of its
-// own and has an onboard reference of its own (sixteenBitFamily.h).
+// own and has an onboard reference of its own (sixteenBitFamily.h), as have the 756x, XT50, 12-bit
+// and XT3 boards, whose inputs 262 and 300 may differ too (calibrationFamilies.h).
 //
 // Multiplexer input codes: 0 .. n-1 the user channels, 256 AO ground, 257 AI ground, 260 the caldac
 // node, 261 the onboard reference, 262 and 263 the sense inputs, 264 the temperature sensor (0.5 V

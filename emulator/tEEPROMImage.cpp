@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/calibrationFamilies.h"
 #include "emulator/sixteenBitFamily.h"
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 
@@ -178,7 +179,7 @@ tEEPROMContents tEEPROMContents::forBoard(const tBoardModel& model) {
   tEEPROMContents c;
   c.adcBits = model.adcBits;
   c.encoding = referenceEncodingOf(model.productID);
-  c.referenceVolts = onboardReferenceVolts(model.productID, c.referenceVolts);
+  c.referenceVolts = onboardReferenceVolts(model.productID, familyReferenceVolts(model.productID, c.referenceVolts));
   return c;
 }
 

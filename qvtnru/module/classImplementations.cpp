@@ -14,6 +14,15 @@
 #include "qvtnru/calibration/tT10lcAddedAoCalibrator.h"
 #include "qvtnru/calibration/tTNBoardCalibrator.h"
 #include "qvtnru/calibration/tTarnSeriesCalibrationManager.h"
+#include "qvtnru/calibration/t756xCalibrator.h"
+#include "qvtnru/calibration/t756xNoAoCalibrator.h"
+#include "qvtnru/calibration/tTN12BitCalibratorBase.h"
+#include "qvtnru/calibration/tT10lc12BitCalibrator.h"
+#include "qvtnru/calibration/tT10lc12BitNoAoCalibrator.h"
+#include "qvtnru/calibration/tT2Calibrator.h"
+#include "qvtnru/calibration/tT2noAOCalibrator.h"
+#include "qvtnru/calibration/tXT3Calibrator.h"
+#include "qvtnru/calibration/tXT50Calibrator.h"
 #include "qvtnru/device/tAttributeReflector.h"
 #include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
@@ -86,6 +95,15 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tT10lc16BitNoAoCalibrator", nQVTNR100::tT10lc16BitNoAoCalibrator),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tKSCalibrator", nQVTNR100::tKSCalibrator),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tQUBX2730Calibrator", nQVTNR100::tQUBX2730Calibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::t756xCalibrator", nQVTNR100::t756xCalibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::t756xNoAoCalibrator", nQVTNR100::t756xNoAoCalibrator),
+    QVTNR_ABSTRACT_CLASS("nQVTNR100::tTN12BitCalibratorBase", nQVTNR100::tTN12BitCalibratorBase),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tT10lc12BitCalibrator", nQVTNR100::tT10lc12BitCalibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tT10lc12BitNoAoCalibrator", nQVTNR100::tT10lc12BitNoAoCalibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tT2Calibrator", nQVTNR100::tT2Calibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tT2noAOCalibrator", nQVTNR100::tT2noAOCalibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tXT3Calibrator", nQVTNR100::tXT3Calibrator),
+    QVTNR_CONCRETE_CLASS("nQVTNR100::tXT50Calibrator", nQVTNR100::tXT50Calibrator),
     // -- calibration managers --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tTarnSeriesCalibrationManager", nQVTNR100::tTarnSeriesCalibrationManager),
     QVTNR_ABSTRACT_CLASS("nQVTNR100::tBaseMFXCalibrationManager", nQVTNR100::tBaseMFXCalibrationManager),

@@ -1,0 +1,1 @@
+#include "qvtnru/calibration/tT2noAOCalibrator.h"
