@@ -38,6 +38,21 @@ class QV_FRAMEWORK_API tSupervisorBase : public virtual nQVMRL100::iPrimitiveSup
     if (!t && status.isNotFatal()) raise(status, kStatusSupervisorMissing);
     return t;
   }
+  // The settings record as S; null and -89000 when it is not one, null when `status` is already fatal.
+  template <class S>
+  const S* settingsAs(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) const {
+    if (status.isFatal()) return nullptr;
+    const S* s = nQVORB100::castTo<const S>(settings);
+    if (!s) raise(status, nQVORB100::kStatusWrongClass);
+    return s;
+  }
+  // Whether the primitive is `ready` for a request: false, and -50150 when it is not; false when
+  // `status` is already fatal.
+  bool inState(bool ready, nQVMDBG100::tStatus2& status) const;
+  // The start control: sets `running` when the primitive is `ready`, -50150 otherwise.
+  void startWhen(bool ready, bool& running, nQVMDBG100::tStatus2& status) const {
+    if (inState(ready, status)) running = true;
+  }
   void raise(nQVMDBG100::tStatus2& status, i32 code) const;
   // The component the supervisor's errors carry.
   virtual const char* component() const = 0;
