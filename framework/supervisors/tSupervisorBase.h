@@ -1,8 +1,9 @@
 #pragma once
 // What the framework's own supervisors share: the primitive's context kept at attach (which then
 // applies the settings), lifecycle steps that do nothing unless a supervisor has work for them,
-// the supervisors of the other primitives of the same runtime, and the wire form of a settings
-// record of another module, which a supervisor reads value by value.
+// the supervisors of the other primitives of the same runtime, the settings record taken as its
+// class, the state a request needs, and the wire form of a settings record of another module, which
+// a supervisor reads value by value.
 #include "framework/mrl/tPrimitiveContext.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
