@@ -1,30 +1,24 @@
 #include "framework/dbg/trace.h"
 
 #include <atomic>
-#include <cstdarg>
-#include <cstdio>
-#include <mutex>
+
+#include "framework/pal/captureLog.h"
 
 namespace nQVMDBG100 {
 namespace {
-std::mutex gLock;
+using nQVPAL100::orEmpty;
 std::atomic<bool> gCheckEnabled{true};
-std::vector<tTraceLine>& lines() {
-  static auto* v = new std::vector<tTraceLine>;
-  return *v;
+// Never destroyed, so that what runs at exit can still trace.
+nQVPAL100::tCaptureLogs<tTraceLine, tCheckReport>& logs() {
+  static auto* l = new nQVPAL100::tCaptureLogs<tTraceLine, tCheckReport>;
+  return *l;
 }
-std::vector<tCheckReport>& checks() {
-  static auto* v = new std::vector<tCheckReport>;
-  return *v;
-}
-const char* orEmpty(const char* s) { return s ? s : ""; }
 }  // namespace
 
 bool evalCheck(const char* level, const char* component, const char* checkText, const char* file, i32 line,
                u32 version) {
   if (!gCheckEnabled.load()) return false;
-  std::lock_guard<std::mutex> g(gLock);
-  checks().push_back({orEmpty(level), orEmpty(component), orEmpty(checkText), orEmpty(file), line, version});
+  logs().push(tCheckReport{orEmpty(level), orEmpty(component), orEmpty(checkText), orEmpty(file), line, version});
   return true;
 }
 
@@ -32,27 +26,15 @@ void notificationAction(const char*, const char*, const char*, const char*, i32,
 void continuationAction(const char*, const char*, const char*, const char*, i32, u32) {}
 
 void trace(const char* component, const char* file, i32 line, u32, i32 kind, const char* format, ...) {
-  char buf[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format ? format : "", ap);
+  std::string message = nQVPAL100::formatMessage(format, ap);
   va_end(ap);
-  std::lock_guard<std::mutex> g(gLock);
-  lines().push_back({orEmpty(component), orEmpty(file), line, kind, buf});
+  logs().push(tTraceLine{orEmpty(component), orEmpty(file), line, kind, std::move(message)});
 }
 
-std::vector<tTraceLine> traceLines() {
-  std::lock_guard<std::mutex> g(gLock);
-  return lines();
-}
-std::vector<tCheckReport> checkReports() {
-  std::lock_guard<std::mutex> g(gLock);
-  return checks();
-}
-void clearTrace() {
-  std::lock_guard<std::mutex> g(gLock);
-  lines().clear();
-  checks().clear();
-}
+std::vector<tTraceLine> traceLines() { return logs().snapshot<tTraceLine>(); }
+std::vector<tCheckReport> checkReports() { return logs().snapshot<tCheckReport>(); }
+void clearTrace() { logs().clear(); }
 void setCheckEnabled(bool enabled) { gCheckEnabled.store(enabled); }
 }  // namespace nQVMDBG100

@@ -1,51 +1,32 @@
 #include "framework/pal/eventLog.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <mutex>
+#include "framework/pal/captureLog.h"
 
 namespace {
-std::mutex gLock;
-std::vector<tPackageEvent>& packages() {
-  static auto* v = new std::vector<tPackageEvent>;
-  return *v;
+using nQVPAL100::orEmpty;
+// Never destroyed, so that what runs at exit can still log.
+nQVPAL100::tCaptureLogs<tPackageEvent, tLoggedEvent>& logs() {
+  static auto* l = new nQVPAL100::tCaptureLogs<tPackageEvent, tLoggedEvent>;
+  return *l;
 }
-std::vector<tLoggedEvent>& logs() {
-  static auto* v = new std::vector<tLoggedEvent>;
-  return *v;
-}
-const char* orEmpty(const char* s) { return s ? s : ""; }
 }  // namespace
 
 void pkgModulePackageEventLog(u32 phase, const char* module, const char* buildID, const char* entryName,
                               const void* entryAddress) {
-  std::lock_guard<std::mutex> g(gLock);
-  packages().push_back({phase, orEmpty(module), orEmpty(buildID), orEmpty(entryName), entryAddress});
+  logs().push(tPackageEvent{phase, orEmpty(module), orEmpty(buildID), orEmpty(entryName), entryAddress});
 }
 
 void _palLogEvent(const char* component, const char* location, i32 kind, const char* category, const char* format,
                   ...) {
-  char buf[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format ? format : "", ap);
+  std::string message = nQVPAL100::formatMessage(format, ap);
   va_end(ap);
-  std::lock_guard<std::mutex> g(gLock);
-  logs().push_back({orEmpty(component), orEmpty(location), kind, orEmpty(category), buf});
+  logs().push(tLoggedEvent{orEmpty(component), orEmpty(location), kind, orEmpty(category), std::move(message)});
 }
 
 namespace nQVPAL100 {
-std::vector<tPackageEvent> packageEvents() {
-  std::lock_guard<std::mutex> g(gLock);
-  return packages();
-}
-std::vector<tLoggedEvent> loggedEvents() {
-  std::lock_guard<std::mutex> g(gLock);
-  return logs();
-}
-void clearEventLogs() {
-  std::lock_guard<std::mutex> g(gLock);
-  packages().clear();
-  logs().clear();
-}
+std::vector<tPackageEvent> packageEvents() { return logs().snapshot<tPackageEvent>(); }
+std::vector<tLoggedEvent> loggedEvents() { return logs().snapshot<tLoggedEvent>(); }
+void clearEventLogs() { logs().clear(); }
 }  // namespace nQVPAL100

@@ -7,12 +7,8 @@
 namespace nQVLMSRL100 {
 void tBufferInputStreamKernelModeSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
                                                            nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  const auto* s = nQVORB100::castTo<const tBufferInputStreamKernelModeSettings>(settings);
-  if (!s) {
-    raise(status, nQVORB100::kStatusWrongClass);
-    return;
-  }
+  const auto* s = settingsAs<tBufferInputStreamKernelModeSettings>(settings, status);
+  if (!s) return;
   accessorDeployment_ = s->accessorDeployment;
 }
 

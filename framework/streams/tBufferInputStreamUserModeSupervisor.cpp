@@ -11,12 +11,8 @@ enum eControl : u32 { kPrepare = 1, kStart = 2, kStop = 3, kRelease = 4 };
 
 void tBufferInputStreamUserModeSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
                                                          nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  const auto* s = nQVORB100::castTo<const tBufferInputStreamUserModeSettings>(settings);
-  if (!s) {
-    raise(status, nQVORB100::kStatusWrongClass);
-    return;
-  }
+  const auto* s = settingsAs<tBufferInputStreamUserModeSettings>(settings, status);
+  if (!s) return;
   if (s->sampleAggregateSize == 0) {
     raise(status, nQVMRL110::kStatusSupervisorValue);
     return;
@@ -38,11 +34,7 @@ void tBufferInputStreamUserModeSupervisor::control(u32 action, nQVMRL100::tFixed
       return;
     }
     case kStart:
-      if (!prepared_) {
-        raise(status, nQVMRL110::kStatusSupervisorState);
-        return;
-      }
-      running_ = true;
+      startWhen(prepared_, running_, status);
       return;
     case kStop:
       running_ = false;
@@ -67,10 +59,7 @@ u32 tBufferInputStreamUserModeSupervisor::read(u32, u32 aggregates, u32, u32, u3
     raise(status, nQVMRL110::kStatusSupervisorMissing);
     return 0;
   }
-  if (!prepared_) {
-    raise(status, nQVMRL110::kStatusSupervisorState);
-    return 0;
-  }
+  if (!inState(prepared_, status)) return 0;
   auto* kernel = partner<tBufferInputStreamKernelModeSupervisor>(kernelPrimitiveID_, status);
   if (!kernel) return 0;
   // The acquisition fills the kernel-mode side while it runs; what is missing now comes, if at all,

@@ -12,12 +12,8 @@ constexpr u32 kAttributeUnitBytes = 2;
 
 void tDMATapPrimitiveSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
                                                nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  const auto* s = nQVORB100::castTo<const tDMATapPrimitiveSettings>(settings);
-  if (!s) {
-    raise(status, nQVORB100::kStatusWrongClass);
-    return;
-  }
+  const auto* s = settingsAs<tDMATapPrimitiveSettings>(settings, status);
+  if (!s) return;
   if (!s->hasDeviceGUID || !s->hasConfiguration) {
     raise(status, nQVMRL110::kStatusSupervisorMissing);
     return;
@@ -46,11 +42,7 @@ void tDMATapPrimitiveSupervisor::control(u32 action, nQVMRL100::tFixedSizeContro
       transferred_ = 0;
       return;
     case kStart:
-      if (!prepared_ || coordinator_ == nQVMRL100::kNoPrimitiveID) {
-        raise(status, nQVMRL110::kStatusSupervisorState);
-        return;
-      }
-      running_ = true;
+      startWhen(prepared_ && coordinator_ != nQVMRL100::kNoPrimitiveID, running_, status);
       return;
     case kStop:
       running_ = false;
@@ -64,11 +56,7 @@ void tDMATapPrimitiveSupervisor::control(u32 action, nQVMRL100::tFixedSizeContro
 }
 
 void tDMATapPrimitiveSupervisor::transfer(const u8* bytes, u32 count, nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  if (!running_) {
-    raise(status, nQVMRL110::kStatusSupervisorState);
-    return;
-  }
+  if (!inState(running_, status)) return;
   if (count % unitBytes_) {
     raise(status, nQVMRL110::kStatusSupervisorValue);
     return;

@@ -13,12 +13,8 @@ enum eControl : u32 { kPrepare = 1, kStart = 2, kStop = 3, kRelease = 4 };
 
 void tDMATransferCoordinatorPrimitiveSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
                                                                nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  const auto* s = nQVORB100::castTo<const tDMATransferCoordinatorPrimitiveSettingsEx>(settings);
-  if (!s) {
-    raise(status, nQVORB100::kStatusWrongClass);
-    return;
-  }
+  const auto* s = settingsAs<tDMATransferCoordinatorPrimitiveSettingsEx>(settings, status);
+  if (!s) return;
   if (s->sampleAggregateSize == 0) {
     raise(status, nQVMRL110::kStatusSupervisorValue);
     return;
@@ -56,11 +52,7 @@ void tDMATransferCoordinatorPrimitiveSupervisor::control(u32 action, nQVMRL100::
       return;
     }
     case kStart:
-      if (!connected_ || pageLocked_.empty()) {
-        raise(status, nQVMRL110::kStatusSupervisorState);
-        return;
-      }
-      running_ = true;
+      startWhen(connected_ && !pageLocked_.empty(), running_, status);
       return;
     case kStop:
       running_ = false;
@@ -75,11 +67,7 @@ void tDMATransferCoordinatorPrimitiveSupervisor::control(u32 action, nQVMRL100::
 }
 
 void tDMATransferCoordinatorPrimitiveSupervisor::deliver(const u8* bytes, u32 count, nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  if (!running_) {
-    raise(status, nQVMRL110::kStatusSupervisorState);
-    return;
-  }
+  if (!inState(running_, status)) return;
   const u64 limit = u64(settings_.totalToTransfer) * settings_.sampleAggregateSize;
   if (!settings_.continuous && !settings_.overTransferAllowed && transferred_ + count > limit) {
     raise(status, kStatusOverTransfer);

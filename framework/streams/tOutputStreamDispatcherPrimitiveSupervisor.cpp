@@ -25,11 +25,8 @@ void tOutputStreamDispatcherPrimitiveSupervisor::applySettings(const nQVMRL100::
     raise(status, nQVMRL110::kStatusSupervisorState);  // renamed while known: refused
     return;
   }
-  const auto* s = nQVORB100::castTo<const tUserKernelProxyPrimitiveSettings>(settings);
-  if (!s) {
-    raise(status, nQVORB100::kStatusWrongClass);
-    return;
-  }
+  const auto* s = settingsAs<tUserKernelProxyPrimitiveSettings>(settings, status);
+  if (!s) return;
   name_ = s->dispatcherName;
   linked_ = s->linkedStreamPrimitiveID;
   if (name_.failed()) raise(status, nQVPAL100::kStatusMemoryFull);

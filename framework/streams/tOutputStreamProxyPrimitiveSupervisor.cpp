@@ -6,12 +6,8 @@
 namespace nQVLMSRL100 {
 void tOutputStreamProxyPrimitiveSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
                                                           nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  const auto* s = nQVORB100::castTo<const tUserKernelProxyPrimitiveSettings>(settings);
-  if (!s) {
-    raise(status, nQVORB100::kStatusWrongClass);
-    return;
-  }
+  const auto* s = settingsAs<tUserKernelProxyPrimitiveSettings>(settings, status);
+  if (!s) return;
   name_ = s->dispatcherName;
   if (name_.failed()) raise(status, nQVPAL100::kStatusMemoryFull);
 }

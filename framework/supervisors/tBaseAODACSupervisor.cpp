@@ -63,11 +63,7 @@ void tBaseAODACSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlParam
   if (status.isFatal()) return;
   switch (action) {
     case kStart:
-      if (!board_.isMapped()) {
-        raise(status, nQVMRL110::kStatusSupervisorState);
-        return;
-      }
-      running_ = true;
+      startWhen(board_.isMapped(), running_, status);
       return;
     case kStop:
       running_ = false;
@@ -79,10 +75,7 @@ void tBaseAODACSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlParam
 
 u32 tBaseAODACSupervisor::write(u32 count, u32, const void* data, const void*, nQVMDBG100::tStatus2& status) {
   if (status.isFatal() || count == 0) return 0;
-  if (!running_) {
-    raise(status, nQVMRL110::kStatusSupervisorState);
-    return 0;
-  }
+  if (!inState(running_, status)) return 0;
   if (!data) {
     raise(status, nQVMRL110::kStatusSupervisorMissing);
     return 0;

@@ -33,11 +33,7 @@ void tBaseAOGroundRefSupervisor::control(u32 action, nQVMRL100::tFixedSizeContro
   if (status.isFatal()) return;
   switch (action) {
     case kStart:
-      if (!calibration_.isMapped()) {
-        raise(status, nQVMRL110::kStatusSupervisorState);
-        return;
-      }
-      running_ = true;
+      startWhen(calibration_.isMapped(), running_, status);
       return;
     case kStop:
       calibration_.write(tCalibrationWindow::kAOGroundReference, 0);
@@ -45,10 +41,7 @@ void tBaseAOGroundRefSupervisor::control(u32 action, nQVMRL100::tFixedSizeContro
       return;
     case kOn:
     case kOff:
-      if (!running_) {
-        raise(status, nQVMRL110::kStatusSupervisorState);
-        return;
-      }
+      if (!inState(running_, status)) return;
       calibration_.write(tCalibrationWindow::kAOGroundReference, action == kOn ? 1 : 0);
       return;
     default:

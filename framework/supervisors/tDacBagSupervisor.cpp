@@ -54,31 +54,21 @@ void tDacBagSupervisor::uncommit(nQVMDBG100::tStatus2&) {
   calibration_.unmap();
 }
 
-bool tDacBagSupervisor::needsStarted(nQVMDBG100::tStatus2& status) const {
-  if (status.isFatal()) return false;
-  if (!running_) raise(status, nQVMRL110::kStatusSupervisorState);
-  return running_;
-}
-
 void tDacBagSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock*,
                                 nQVMRL100::tFixedSizeControlParameterBlock*, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   switch (action) {
     case kStart:
-      if (!calibration_.isMapped()) {
-        raise(status, nQVMRL110::kStatusSupervisorState);
-        return;
-      }
-      running_ = true;
+      startWhen(calibration_.isMapped(), running_, status);
       return;
     case kStop:
       running_ = false;
       return;
     case kReload:
-      if (needsStarted(status)) reload(status);
+      if (inState(running_, status)) reload(status);
       return;
     case kPreset:
-      if (!needsStarted(status)) return;
+      if (!inState(running_, status)) return;
       for (u32 caldac = first_; caldac <= last_ && status.isNotFatal(); ++caldac) latch(caldac, 0, true, status);
       return;
     default:
@@ -113,7 +103,7 @@ void tDacBagSupervisor::reload(nQVMDBG100::tStatus2& status) const {
 }
 
 u32 tDacBagSupervisor::write(u32 count, u32, const void* data, const void* tags, nQVMDBG100::tStatus2& status) {
-  if (!needsStarted(status) || count == 0) return 0;
+  if (!inState(running_, status) || count == 0) return 0;
   if (!data || !tags) {
     raise(status, nQVMRL110::kStatusSupervisorMissing);
     return 0;

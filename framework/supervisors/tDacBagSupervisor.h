@@ -42,7 +42,6 @@ class QV_FRAMEWORK_API tDacBagSupervisor final : public nQVMRL110::tSupervisorBa
 
  private:
   const char* component() const override { return "qvtnrsvu"; }
-  bool needsStarted(nQVMDBG100::tStatus2& status) const;
   // Latches `code` into caldac `caldac`, or presets it; -50003 when the board has no such caldac.
   void latch(u32 caldac, u16 code, bool preset, nQVMDBG100::tStatus2& status) const;
   void reload(nQVMDBG100::tStatus2& status) const;

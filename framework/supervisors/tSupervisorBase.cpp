@@ -16,6 +16,12 @@ void tSupervisorBase::raise(nQVMDBG100::tStatus2& status, i32 code) const {
   status._allocateImplementationObject(code, component(), __FILE__, __LINE__, nullptr);
 }
 
+bool tSupervisorBase::inState(bool ready, nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return false;
+  if (!ready) raise(status, kStatusSupervisorState);
+  return ready;
+}
+
 tSettingsWire::tSettingsWire(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (!settings) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the framework's own supervisors share: the primitive's context kept at attach (which then
 // applies the settings), lifecycle steps that do nothing unless a supervisor has work for them,
-// the supervisors of the other primitives of the same runtime, and the wire form of a settings
-// record of another module, which a supervisor reads value by value.
+// the supervisors of the other primitives of the same runtime, the settings record taken as its
+// class, the state a request needs, and the wire form of a settings record of another module, which
+// a supervisor reads value by value.
 #include "framework/mrl/tPrimitiveContext.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
@@ -37,6 +38,21 @@ class QV_FRAMEWORK_API tSupervisorBase : public virtual nQVMRL100::iPrimitiveSup
     T* t = nQVORB100::castTo<T>(s);
     if (!t && status.isNotFatal()) raise(status, kStatusSupervisorMissing);
     return t;
+  }
+  // The settings record as S; null and -89000 when it is not one, null when `status` is already fatal.
+  template <class S>
+  const S* settingsAs(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) const {
+    if (status.isFatal()) return nullptr;
+    const S* s = nQVORB100::castTo<const S>(settings);
+    if (!s) raise(status, nQVORB100::kStatusWrongClass);
+    return s;
+  }
+  // Whether the primitive is `ready` for a request: false, and -50150 when it is not; false when
+  // `status` is already fatal.
+  bool inState(bool ready, nQVMDBG100::tStatus2& status) const;
+  // The start control: sets `running` when the primitive is `ready`, -50150 otherwise.
+  void startWhen(bool ready, bool& running, nQVMDBG100::tStatus2& status) const {
+    if (inState(ready, status)) running = true;
   }
   void raise(nQVMDBG100::tStatus2& status, i32 code) const;
   // The component the supervisor's errors carry.
