@@ -194,9 +194,15 @@ bool opened(tCalibrationBench& bench, bool ok, std::string& text, bool& result) 
   return false;
 }
 
+// A board without a temperature sensor stores no temperature (-200338): that is shown, not failed.
+constexpr i32 kStatusNoTemperatureSensor = -200338;
 std::string storedText(nQVCAL110::iCalibrationManager& manager, u32 external, tStatus2& status) {
   const nQVPAL100::tSSTimeAbsolute time = manager.getCalibrationTime(external, status);
-  const f64 celsius = manager.getCalibrationTemperature(external, status);
+  if (status.isFatal()) return "no time stored";
+  tStatus2 temperatureStatus;
+  const f64 celsius = manager.getCalibrationTemperature(external, temperatureStatus);
+  if (temperatureStatus.getCode() == kStatusNoTemperatureSensor) return utcText(time.high) + " (no temperature sensor)";
+  status.merge(temperatureStatus);
   return utcText(time.high) + " at " + fixed(celsius, 1) + " C";
 }
 }  // namespace
