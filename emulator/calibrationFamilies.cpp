@@ -9,7 +9,6 @@ constexpr f64 kUnipolarPostgainStep = 0.1e-3;
 
 constexpr u32 kPCI7483T = 0x2A60;
 constexpr u32 kStimulusNode = 260;  // the node caldac 37 drives
-constexpr u32 kSenseInput = 262;
 constexpr u32 kStimulusInput = 300;
 
 constexpr u32 k756xScale[] = {
@@ -54,10 +53,6 @@ f64 familyCaldacStep(u32 productID, u32 caldac, f64 commonStep) {
 f64 familyUnipolarPostgainScale(u32 productID) { return listed(kCodePostgain, productID) ? 0.5 : 1.0; }
 
 bool familyInputVolts(u32 productID, u32 input, const std::function<f64(u32)>& node, f64& volts) {
-  if (input == kSenseInput && isTwelveBitFamily(productID)) {
-    volts = 2.0 * node(8) - node(0);
-    return true;
-  }
   if (input == kStimulusInput && productID == kPCI7483T) {
     volts = node(kStimulusNode);
     return true;

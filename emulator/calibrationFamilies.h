@@ -17,8 +17,10 @@
 //     EEPROM's constant 9 encodes 4.99 V on these boards: inside the window of each family's
 //     encoding and below the clipping edge of the 12-bit gain-1 range (4.9976 V), on which a
 //     reference of 5 V would put the self-calibration target;
-//   - input 262 of the 12-bit boards is the reflection of input 0 about input 8 (2 x V8 - V0): the
-//     reading of 0 against 262 less that of 0 against 8 is the user's reference on the same scale;
+//   - on the 12-bit boards the user's reference goes between input 8 (positive) and the sense
+//     input 262 (negative), input 0 grounded: the reading of 0 against 262 less that of 0 against 8
+//     (V8 - V262) is the reference on the scale of the pair readings, neither of which leaves
+//     +-10 V for a reference up to 10 V (tBoard::connectExternalReference wires it so);
 //   - input 300 of PCI-7483T, which has no AO, is the node that caldac 37 drives: its stimulus.
 #include <functional>
 

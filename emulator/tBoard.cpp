@@ -1,5 +1,6 @@
 #include "emulator/tBoard.h"
 
+#include "emulator/calibrationFamilies.h"
 #include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoardModel.h"
@@ -204,6 +205,20 @@ void tBoard::setDACWriteHook(std::function<void(const tDACWrite&)> hook) {
 void tBoard::setInputVoltage(u32 channel, f64 volts) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (channel < inputs_.size()) inputs_[channel] = volts;
+}
+
+void tBoard::connectExternalReference(f64 volts) {
+  const u32 productID = model().productID;
+  if (hasExternalCalibrationTerminals(productID)) {
+    calibration().setExternalCalibrationVolts(volts, 0.0);
+  } else if (isTwelveBitFamily(productID)) {
+    setInputVoltage(0, 0.0);
+    setInputVoltage(8, volts);
+    calibration().setSenseVolts(kInputSense, 0.0);
+  } else {
+    setInputVoltage(0, volts);
+    setInputVoltage(8, 0.0);
+  }
 }
 
 f64 tBoard::inputVoltage(u32 channel) const {

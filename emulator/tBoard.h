@@ -112,6 +112,10 @@ class tBoard {
   tAIFrontEnd& aiFrontEnd() { return *frontEnd_; }
   void setInputVoltage(u32 channel, f64 volts);
   f64 inputVoltage(u32 channel) const;
+  // Connects a user's reference of `volts` where the board's external calibration measures it: the
+  // external-calibration terminals where the board has them; on the 12-bit boards input 8 against
+  // the sense input 262, input 0 grounded; elsewhere input 0 against input 8.
+  void connectExternalReference(f64 volts);
   void selectInputChannel(u32 channel);
   u32 selectedInputChannel() const;
   const tConverterErrors& adcErrors() const { return options_.adcErrors; }

@@ -233,12 +233,7 @@ bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
   bool result = false;
   if (!opened(bench, bench.open(ctx, newPassword(), text), text, result)) return result;
   const u32 product = bench.model().productID;
-  if (nTarnEmu::hasExternalCalibrationTerminals(product)) {
-    bench.device().board().calibration().setExternalCalibrationVolts(kExternalReference, 0.0);
-  } else {
-    bench.device().board().setInputVoltage(0, kExternalReference);
-    bench.device().board().setInputVoltage(8, 0.0);
-  }
+  bench.device().board().connectExternalReference(kExternalReference);
   tStatus2 lookup;
   const nQVTNR100::tBoardDescriptor* record = nQVTNR100::findBoard(product, lookup);
   nQVCAL110::iCalibrationManager& manager = bench.manager();
@@ -273,7 +268,9 @@ bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
     return false;
   }
   if (bench.device().eeprom().workingConstant(9) != reference || !bench.calibrated()) {
-    text += ": the external set is not the one in use";
+    text += ": the external set is not the one in use (working constant 9 = " +
+            std::to_string(static_cast<i16>(bench.device().eeprom().workingConstant(9))) + "; " + bench.readings() +
+            ", reference target " + fixed(bench.referenceTarget(), 2) + ")";
     return false;
   }
   return true;

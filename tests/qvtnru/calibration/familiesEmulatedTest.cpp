@@ -137,10 +137,8 @@ TEST_P(tFamilyEmulatedTest, ExternalCalibrationAgainstTheUserReferenceLeavesTheB
   // the AO steps.
   bench.calibrator->selfCalibrate(bench.status);
   ASSERT_EQ(bench.status.getCode(), 0);
-  // 4.5 V: on the 12-bit boards the pair 0/262 reads twice the reference, within +-10 V.
-  bench.emulated->setInputVoltage(0, 4.5);
-  bench.emulated->setInputVoltage(8, 0.0);
-  bench.calibrator->externalCalibrate(4.5, bench.status);
+  bench.emulated->connectExternalReference(7.0);
+  bench.calibrator->externalCalibrate(7.0, bench.status);
   ASSERT_EQ(bench.status.getCode(), 0);
   // As the calibration manager finishes an external run: the external set becomes the working set
   // (request 273) and every bag reloads (code 300).
