@@ -31,6 +31,7 @@
 
 namespace nTravex {
 namespace {
+constexpr u64 kConverterNoiseSeed = 0x5EED;
 using nQVMDBG100::tStatus2;
 constexpr const char* kLocalManagerClass = "nQVTNR100::tTarnSeriesCalibrationManager";
 constexpr u32 kInputReference = 261;
@@ -96,6 +97,10 @@ class tCalibrationBench {
       return false;
     }
     device_->board().calibration().applyFactoryErrors();
+    // A converter's own noise dithers its averages, so a reference measured on the +-10 V range
+    // keeps the precision of the gain-1 range it calibrates (without it each average stops at a
+    // whole code there, two codes at gain 1).
+    device_->board().calibration().setNoise(kConverterNoiseSeed);
     clock_.setOrigin(nQVPAL100::realClock().absoluteTime());
     tStatus2 status;
     proxy_ = std::make_unique<nQVMRL120::tDriverProxy>(device_->board().deviceGUID(), nullptr, status);
