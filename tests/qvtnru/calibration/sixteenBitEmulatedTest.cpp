@@ -34,19 +34,18 @@ struct tBoardCase {
   u32 productID;
   std::vector<u32> aoConstants;  // written by the AO step, in table order
   u32 aoReadings;                // averages the AO step takes
-  bool referenceOnAOInputs;      // the user's reference on 301 against 300
 };
 void PrintTo(const tBoardCase& c, std::ostream* os) { *os << c.calibrator; }
 
 // Searches of 8 bits take 10 readings: 2 averages each for the gain and offset-pair readers and
 // the AO code-pair readers, 1 for the plain AO offset reader.
 const tBoardCase kBoards[] = {
-    {"tT10lc16BitCalibrator", 0x2C80, {36, 37, 39, 46, 47, 49}, 2 * (20 + 20 + 10), false},
-    {"t7524Calibrator", 0x28C0, {37, 38, 39, 36, 47, 48, 49, 46}, 2 * (20 + 20 + 10 + 10), false},
-    {"tT10lcAddedAoCalibrator", 0x2890, {36, 37, 38, 39, 46, 47, 48, 49}, 2 * (20 + 20 + 20 + 10), false},
-    {"tT10lc16BitNoAoCalibrator", 0x28B0, {}, 0, false},
-    {"tKSCalibrator", 0x24B0, {}, 0, true},
-    {"tQUBX2730Calibrator", 0x0329, {}, 0, true},
+    {"tT10lc16BitCalibrator", 0x2C80, {36, 37, 39, 46, 47, 49}, 2 * (20 + 20 + 10)},
+    {"t7524Calibrator", 0x28C0, {37, 38, 39, 36, 47, 48, 49, 46}, 2 * (20 + 20 + 10 + 10)},
+    {"tT10lcAddedAoCalibrator", 0x2890, {36, 37, 38, 39, 46, 47, 48, 49}, 2 * (20 + 20 + 20 + 10)},
+    {"tT10lc16BitNoAoCalibrator", 0x28B0, {}, 0},
+    {"tKSCalibrator", 0x24B0, {}, 0},
+    {"tQUBX2730Calibrator", 0x0329, {}, 0},
 };
 const std::vector<u32> kAIConstants = {20, 22, 23, 24};
 constexpr u32 kParkingReadings = 3 * 2 * 2;
@@ -134,14 +133,6 @@ class tEmulatedBench {
     return at;
   }
   f64 readingsTaken() const { return f64(emulated->conversionCount()) / 1000.0; }
-  void externalReference(f64 volts, bool onAOInputs) {
-    if (onAOInputs) {
-      emulated->calibration().setExternalCalibrationVolts(volts, 0.0);
-    } else {
-      emulated->setInputVoltage(0, volts);
-      emulated->setInputVoltage(8, 0.0);
-    }
-  }
 
   tStartedLibrary library;
   nQVPAL100::tVirtualClock clock;
@@ -229,7 +220,7 @@ TEST_P(tEmulatedSixteenBitTest, ExternalCalibrationAgainstSevenVoltsStoresTheBoa
   std::vector<u16> working;
   for (u32 k : kAIConstants) working.push_back(bench.image->workingConstant(k));
 
-  bench.externalReference(7.0, c.referenceOnAOInputs);
+  bench.emulated->connectExternalReference(7.0);
   bench.calibrator->externalCalibrate(7.0, bench.status);
   ASSERT_EQ(bench.status.getCode(), 0);
   // The ratio of two 10000-sample readings: within six standard deviations of the noise.
