@@ -119,6 +119,7 @@ class tBoard {
   void selectInputChannel(u32 channel);
   u32 selectedInputChannel() const;
   const tConverterErrors& adcErrors() const { return options_.adcErrors; }
+  const tConverterErrors& dacErrors(u32 dac) const { return options_.dacErrors[dac < kMaxDACCount ? dac : 0]; }
   bool isUnipolar() const;
   // Adds a sample as a conversion would; false (and the overflow flag) when the FIFO is full.
   bool pushFIFOSample(u16 sample);

@@ -231,7 +231,7 @@ f64 tCalibrationCircuit::aoVolts(u32 dac, u16 code, const tConverterErrors& erro
                              : dacVoltage(code, bits, m.dacCoding, m.aoFullScale, tConverterErrors{});
   const f64 lsb = (unipolar ? 1.0 : 2.0) * m.aoFullScale / static_cast<f64>(1u << bits);
   f64 gain = 1.0 + errors.gain + trim(aoCaldac(dac, 1), kAOGainCoarse) + trim(aoCaldac(dac, 2), kAOGainFine);
-  f64 offset = errors.offset + trim(aoCaldac(dac, 3), kAOOffsetCoarse);
+  f64 offset = errors.offset - trim(aoCaldac(dac, 3), kAOOffsetCoarse);  // falls with its code
   f64 linearity = 0.0;
   if (linearityTrim()) {
     linearity = trim(aoCaldac(dac, 0), kAOLinearityLSB) + (factory_ ? tFactoryErrors::kAOLinearityLSB[dac] : 0.0);

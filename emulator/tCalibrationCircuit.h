@@ -4,8 +4,8 @@
 // gain amplifier, and the trims they apply to the converters. It serves bus window 2 and shares the
 // board's lock.
 //
-// Caldacs (code 0 .. 2^width - 1, power-on code mid-scale, each trim rising with its code and zero
-// at mid-scale):
+// Caldacs (code 0 .. 2^width - 1, power-on code mid-scale, each trim zero at mid-scale and rising
+// with its code, but for 39/49):
 //   20, 21  AI gain, coarse and fine (relative)
 //   22, 23  AI pregain offset, coarse and fine (volts at the input; 22 is 12 bits wide on the boards
 //           with the self-calibrating converter, 8 bits elsewhere)
@@ -14,7 +14,8 @@
 //   36/46   AO linearity of output 0/1 (the step between the codes either side of the most
 //           significant bit, in LSB), or a fine offset on the boards whose DACs have no linearity trim
 //   37/47   AO gain of output 0/1, coarse; 38/48 fine
-//   39/49   AO offset of output 0/1 (volts)
+//   39/49   AO offset of output 0/1 (volts), falling with its code: at code 0 the output of code 0
+//           stays above ground, where a unipolar loopback reads it
 //   260     is not a caldac: the multiplexer node that caldac 37 drives (-10 V at code 0, 12.8 codes
 //           per volt), the stimulus of boards without analog output
 // The other caldacs are stored and have no effect. The 16-bit family trims 20 and 24 in steps of its

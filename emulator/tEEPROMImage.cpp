@@ -171,6 +171,21 @@ i16 referenceConstant(f64 volts, tReferenceEncoding encoding) {
   return static_cast<i16>(c < -32768.0 ? -32768.0 : (c > 32767.0 ? 32767.0 : c));
 }
 
+f64 referenceVoltsOf(i16 constant, tReferenceEncoding encoding) {
+  const f64 c = constant / 256.0;
+  switch (encoding) {
+    case tReferenceEncoding::k16Bit:
+      return (c + 32768.0) * 10.0 / 65536.0;
+    case tReferenceEncoding::k756x:
+      return (c + 16384.0) * 10.0 / 32768.0;
+    case tReferenceEncoding::k12Bit:
+      return (c + 1024.0) * 20.0 / 4096.0;
+    case tReferenceEncoding::kT2:
+      return (c + 2048.0) * 10.0 / 4096.0;
+  }
+  return 0.0;
+}
+
 u32 temperatureCode(u32 adcBits, f64 celsius) {
   return static_cast<u32>(std::ldexp(1.0, static_cast<int>(adcBits)) * (celsius / 100.0 + 0.5) / 20.0);
 }

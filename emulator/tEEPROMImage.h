@@ -28,6 +28,8 @@ enum class tReferenceEncoding : u32 {
 tReferenceEncoding referenceEncodingOf(u32 productID);
 // Constant 9 for an onboard reference of `volts` (truncated toward zero, limited to 16 bits).
 i16 referenceConstant(f64 volts, tReferenceEncoding encoding);
+// The onboard reference that constant 9 holds (the inverse, to within its truncation).
+f64 referenceVoltsOf(i16 constant, tReferenceEncoding encoding);
 // The sensor code of a board temperature: 2^bits x (celsius / 100 + 0.5) / 20, truncated.
 u32 temperatureCode(u32 adcBits, f64 celsius);
 

@@ -4,7 +4,9 @@ namespace nTarnEmu {
 std::unique_ptr<tEmulatedDevice> tEmulatedDevice::create(u32 productID, const tEmulatedDeviceOptions& options,
                                                          std::string& error) {
   std::unique_ptr<tEmulatedDevice> device(new tEmulatedDevice());
-  device->board_ = tBoard::create(tBoardOptions::forProduct(productID, options.deviceNumber), error);
+  tBoardOptions boardOptions = tBoardOptions::forProduct(productID, options.deviceNumber);
+  if (options.adcErrors) boardOptions.adcErrors = *options.adcErrors;
+  device->board_ = tBoard::create(boardOptions, error);
   if (!device->board_) return nullptr;
   const std::string path = options.stateDirectory.empty()
                                ? std::string()

@@ -15,6 +15,7 @@ struct tEmulatedDeviceOptions {
   std::string stateDirectory;               // empty: the EEPROM image lives in memory only
   std::optional<tEEPROMContents> eeprom;    // a new image's contents; none: the board's factory ones
   tLowerDriverOptions driver;
+  std::optional<tConverterErrors> adcErrors;  // none: the model's own
 };
 
 class tEmulatedDevice {

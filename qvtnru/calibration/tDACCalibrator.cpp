@@ -63,25 +63,38 @@ u32 tDACCalibrator::searchCaldac(iInputReader& reader, u32 samples, u32 bits, f6
     status._allocateImplementationObject(kStatusCaldacCannotBracket, kComponentName, kSource, kBracketLine);
   const bool rising = atFullScale > atZero;
 
+  // The candidates are the last code measured too high and the last measured too low: the two that
+  // bracket the target once the bits are decided. Of a monotone response they are the nearest of all
+  // the codes measured; a reading pinned at the converter's end (a unipolar range below zero) cannot
+  // win from outside the bracket.
+  struct tCandidate {
+    bool measured = false;
+    u32 code = 0;
+    f64 reading = 0.0;
+    u32 order = 0;
+  } high, low;
   u32 bit = 1u << (bits - 1);
   u32 code = bit;
   writeCode(code, status);
   f64 reading = reader.read(samples, status);
-  u32 bestCode = code;
-  f64 bestReading = reading;
-  for (u32 i = 1; i < bits; ++i) {
-    if ((rising && reading > target) || (!rising && target > reading)) code &= ~bit;
+  for (u32 i = 0; i < bits; ++i) {
+    const bool tooHigh = (rising && reading > target) || (!rising && target > reading);
+    (tooHigh ? high : low) = {true, code, reading, i};
+    if (i + 1 == bits) break;
+    if (tooHigh) code &= ~bit;
     bit >>= 1;
     code |= bit;
     writeCode(code, status);
     reading = reader.read(samples, status);
-    if (std::fabs(bestReading - target) > std::fabs(reading - target)) {
-      bestCode = code;
-      bestReading = reading;
-    }
   }
-  writeCode(bestCode, status);
-  return bestCode;
+  if (status.isFatal()) return 1u << (bits - 1);  // after a failed bracket test: the middle code
+  const tCandidate* best = high.measured ? &high : &low;
+  if (high.measured && low.measured) {
+    const f64 h = std::fabs(high.reading - target), l = std::fabs(low.reading - target);
+    best = l < h || (l == h && low.order < high.order) ? &low : &high;
+  }
+  writeCode(best->code, status);
+  return best->code;
 }
 
 const tExactInterval* tDACCalibrator::findRangeForGain(f32 gain, u32 polarity, nQVMDBG100::tStatus2& status) const {

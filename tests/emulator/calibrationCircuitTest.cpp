@@ -172,11 +172,11 @@ TEST_F(CalibrationCircuit, EachAOTrimMovesTheOutputByItsAmount) {
   const tCase cases[] = {
       {37, 0, 0x4000, 5.0 * 10 * 4e-5},
       {38, 0, 0x4000, 5.0 * 10 * 2.5e-6},
-      {39, 0, 0x4000, 10 * 40e-6},
+      {39, 0, 0x4000, -10 * 40e-6},  // the offset falls with its code
       {36, 0, 0x4000, 0.0},
       {36, 0, 0xFFFF, 10 * 0.02 * lsb},
       {47, 1, 0x4000, 5.0 * 10 * 4e-5},
-      {49, 1, 0x0000, 10 * 40e-6},
+      {49, 1, 0x0000, -10 * 40e-6},
       {46, 1, 0x8000, 10 * 0.02 * lsb},
       {37, 1, 0x4000, 0.0},
   };

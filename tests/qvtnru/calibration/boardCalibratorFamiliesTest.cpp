@@ -21,8 +21,8 @@
 #include "qvtnru/calibration/tXT50Calibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/module/classRegistration.h"
-#include "qvtnru/module/startupTable.h"
 #include "tests/qvtnru/calibration/fakeMonotoneCircuit.h"
+#include "tests/helpers/tStartedLibrary.h"
 
 using namespace nCalibrationFakes;
 using namespace nQVTNR100;
@@ -91,10 +91,7 @@ const tFamilyCase kFamilies[] = {
      concat({kXT50AI, kReference, kXT50AO}), 1, true, false, 1000, -1},
 };
 
-struct tStartedLibrary {
-  tStartedLibrary() { runStartup(); }
-  ~tStartedLibrary() { runTeardown(); }
-};
+using nTestSupport::tStartedLibrary;
 
 // Constant writes seen by the EEPROM supervisor, each with the caldac written last before it.
 class tFamilyBench {

@@ -84,7 +84,7 @@ TEST_F(CalibrationLoop, CaldacsMoveTheReadingAsTheModelSays) {
   const tCase cases[] = {
       {20, 100, 160, &reference, 0},      {21, 0, 255, &reference, 0},  {22, 120, 136, &groundFine, 0},
       {23, 0, 255, &groundFine, 0},       {24, 120, 136, &ground, 0},   {25, 0, 255, &ground, 0},
-      {32, 140, 180, &groundUnipolar, 0}, {37, 100, 160, &ao0, 0x4000}, {39, 120, 136, &ao0Fine, 0},
+      {32, 140, 180, &groundUnipolar, 0}, {37, 100, 160, &ao0, 0x4000}, {39, 136, 120, &ao0Fine, 0},
   };
   tStatus2 status;
   ao->configureChannel(0, 0, 1, 0, 0, 0, status);
@@ -97,7 +97,7 @@ TEST_F(CalibrationLoop, CaldacsMoveTheReadingAsTheModelSays) {
     setCaldac(c.caldac, c.to);
     const f64 after = read(*c.measurement);
     const f64 expectedAfter = model(*c.measurement);
-    EXPECT_GT(expectedAfter - expectedBefore, 1.0);  // each trim rises with its code
+    EXPECT_GT(expectedAfter - expectedBefore, 1.0);  // up from `from` to `to` (39 falls with its code)
     EXPECT_NEAR(after - before, expectedAfter - expectedBefore, 0.2);
     setCaldac(c.caldac, (c.from + c.to) / 2);
   }

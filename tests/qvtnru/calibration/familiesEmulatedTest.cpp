@@ -4,23 +4,10 @@
 // holding its caldac's code; a search that cannot bracket stops every later write.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <cmath>
+#include <vector>
 
-#include "emulator/tBoard.h"
-#include "emulator/tCalibrationCircuit.h"
-#include "emulator/tEEPROMImage.h"
-#include "emulator/tLowerDriver.h"
-#include "framework/mrl/tDriverProxy.h"
-#include "framework/pal/clock.h"
-#include "qvtnru/calibration/tAIRuntimeManager.h"
-#include "qvtnru/calibration/tAORuntimeManager.h"
-#include "qvtnru/calibration/tSerialDACRuntimeManager.h"
-#include "qvtnru/calibration/tTNBoardCalibrator.h"
-#include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/module/classRegistration.h"
-#include "qvtnru/module/startupTable.h"
+#include "tests/qvtnru/calibration/emulatedCalibratorBench.h"
 
 using namespace nQVTNR100;
 using nQVMDBG100::tStatus2;
@@ -47,74 +34,10 @@ const tBoardCase kBoards[] = {
     {"tXT50Calibrator", 0x0162, 3276.8, {20, 21, 22, 24, 37, 39, 47, 49}},
 };
 
-struct tStartedLibrary {
-  tStartedLibrary() { runStartup(); }
-  ~tStartedLibrary() { runTeardown(); }
-};
-
-class tFamilyEmulatedBench {
+class tFamilyEmulatedBench : public nTestSupport::tEmulatedCalibratorBench {
  public:
-  explicit tFamilyEmulatedBench(const tBoardCase& c, f64 adcOffset = 0.0) {
-    tStatus2 s;
-    board = findBoard(c.productID, s);
-    nTarnEmu::tBoardOptions options = nTarnEmu::tBoardOptions::forProduct(c.productID, 7);
-    options.adcErrors.offset = adcOffset;
-    std::string error;
-    emulated = nTarnEmu::tBoard::create(options, error);
-    EXPECT_TRUE(emulated) << error;
-    image = nTarnEmu::tEEPROMImage::open("", nTarnEmu::tEEPROMContents::forBoard(emulated->model()), error);
-    driver = nTarnEmu::tLowerDriver::create(*emulated, image.get(), {}, error);
-    EXPECT_TRUE(image && driver) << error;
-    emulated->calibration().applyFactoryErrors();
-    emulated->calibration().setNoise(0x5EED);
-    // The stack as the calibration manager builds it, with every bag preset (code 301).
-    proxy = std::make_unique<nQVMRL120::tDriverProxy>(emulated->deviceGUID(), "", s);
-    eeprom = std::make_unique<tEEPROMRuntimeManager>("", emulated->deviceGUID(), c.productID, s);
-    ai = std::make_unique<tAIRuntimeManager>(*proxy, board, s);
-    ai->setSampleSize(2, s);
-    caldacs = std::make_unique<tSerialDACRuntimeManager>("", emulated->deviceGUID(), s);
-    ao = std::make_unique<tAORuntimeManager>("", emulated->deviceGUID(), board, s);
-    context = std::make_unique<tDACCalibrator>(ai.get(), ao.get(), caldacs.get(), board);
-    caldacs->open(s);
-    caldacs->sendCode301ToAllBags(s);
-    EXPECT_EQ(s.getCode(), 0);
-    calibrator = createByName<iZRKBoardCalibrator>((std::string("nQVTNR100::") + c.calibrator).c_str(), s);
-    EXPECT_NE(calibrator, nullptr);
-    calibrator->initialize(eeprom.get(), caldacs.get(), ai.get(), ao.get(), context.get(), board, s);
-  }
-  ~tFamilyEmulatedBench() {
-    i32 code = 0;
-    if (calibrator) calibrator->getClass()->deleteInstance(calibrator, code);
-    tStatus2 s;
-    ai->close(s);
-    caldacs->close(s);
-    ao->stopAll(s);
-    eeprom->stop(s);
-  }
-  f64 reading(u32 positive, u32 negative) {
-    tStatus2 s;
-    ai->configureChannel(positive, negative, context->findRangeForGain(1.0f, 1, s), 1, 100, 1000, s, 0, 0, 0);
-    f64 average = 0.0;
-    ai->readAverages(&average, s);
-    return average;
-  }
-  u16 caldac(u32 n) const { return emulated->calibration().caldacCode(n); }
-
-  tStartedLibrary library;
-  nQVPAL100::tVirtualClock clock;
-  nQVPAL100::tScopedClock useClock{clock};
-  const tBoardDescriptor* board = nullptr;
-  std::unique_ptr<nTarnEmu::tBoard> emulated;
-  std::unique_ptr<nTarnEmu::tEEPROMImage> image;
-  std::unique_ptr<nTarnEmu::tLowerDriver> driver;
-  std::unique_ptr<nQVMRL120::tDriverProxy> proxy;
-  std::unique_ptr<tEEPROMRuntimeManager> eeprom;
-  std::unique_ptr<tAIRuntimeManager> ai;
-  std::unique_ptr<tSerialDACRuntimeManager> caldacs;
-  std::unique_ptr<tAORuntimeManager> ao;
-  std::unique_ptr<tDACCalibrator> context;
-  iZRKBoardCalibrator* calibrator = nullptr;
-  tStatus2 status;
+  explicit tFamilyEmulatedBench(const tBoardCase& c, f64 adcOffset = 0.0)
+      : tEmulatedCalibratorBench(c.calibrator, c.productID, adcOffset) {}
 };
 
 class tFamilyEmulatedTest : public ::testing::TestWithParam<tBoardCase> {};

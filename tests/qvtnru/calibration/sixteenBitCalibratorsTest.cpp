@@ -19,8 +19,8 @@
 #include "qvtnru/calibration/tT10lc16BitNoAoCalibrator.h"
 #include "qvtnru/calibration/tT10lcAddedAoCalibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/module/startupTable.h"
 #include "tests/qvtnru/calibration/fakeSixteenBitCircuit.h"
+#include "tests/helpers/tStartedLibrary.h"
 
 using namespace nCalibrationFakes;
 using namespace nQVTNR100;
@@ -57,11 +57,7 @@ const tClassCase kClasses[] = {
 };
 const std::vector<u32> kAIConstants = {20, 22, 23, 24};
 
-// The library's start-up (class registrations, global names) for the length of a bench.
-struct tStartedLibrary {
-  tStartedLibrary() { runStartup(); }
-  ~tStartedLibrary() { runTeardown(); }
-};
+using nTestSupport::tStartedLibrary;
 
 // EEPROM requests seen by the supervisor, with the caldac writes and bag codes made before each.
 struct tRequest {

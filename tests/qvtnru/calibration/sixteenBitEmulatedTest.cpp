@@ -7,22 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <vector>
 
-#include "emulator/tBoard.h"
-#include "emulator/tCalibrationCircuit.h"
-#include "emulator/tEEPROMImage.h"
-#include "emulator/tLowerDriver.h"
-#include "framework/mrl/tDriverProxy.h"
-#include "framework/pal/clock.h"
 #include "qvtnru/calibration/referenceConstant.h"
-#include "qvtnru/calibration/tAIRuntimeManager.h"
-#include "qvtnru/calibration/tAORuntimeManager.h"
-#include "qvtnru/calibration/tSerialDACRuntimeManager.h"
 #include "qvtnru/calibration/tT10lc16BitCalibrator.h"
-#include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/module/classRegistration.h"
-#include "qvtnru/module/startupTable.h"
+#include "tests/qvtnru/calibration/emulatedCalibratorBench.h"
 
 using namespace nQVTNR100;
 using nQVMDBG100::tStatus2;
@@ -53,103 +42,10 @@ constexpr u32 kAIReadings = 4 * 20;
 constexpr f64 kReferenceVolts = 4.99;
 constexpr f64 kCodesPerVolt = 6553.6;  // +-5 V in 16 bits
 
-struct tStartedLibrary {
-  tStartedLibrary() { runStartup(); }
-  ~tStartedLibrary() { runTeardown(); }
-};
-
-class tEmulatedBench {
+class tEmulatedBench : public nTestSupport::tEmulatedCalibratorBench {
  public:
   explicit tEmulatedBench(const tBoardCase& c, f64 adcOffset = 0.0)
-      : productID_(c.productID), board_(boardWith(c.productID)) {
-    nTarnEmu::tBoardOptions options = nTarnEmu::tBoardOptions::forProduct(c.productID, 7);
-    options.adcErrors.offset = adcOffset;
-    std::string error;
-    emulated = nTarnEmu::tBoard::create(options, error);
-    EXPECT_TRUE(emulated) << error;
-    image = nTarnEmu::tEEPROMImage::open("", nTarnEmu::tEEPROMContents::forBoard(emulated->model()), error);
-    driver = nTarnEmu::tLowerDriver::create(*emulated, image.get(), {}, error);
-    EXPECT_TRUE(image && driver) << error;
-    emulated->calibration().applyFactoryErrors();
-    emulated->calibration().setNoise(0x5EED);
-    // The stack as the calibration manager builds it, with every bag preset (code 301).
-    tStatus2 s;
-    proxy = std::make_unique<nQVMRL120::tDriverProxy>(emulated->deviceGUID(), "", s);
-    eeprom = std::make_unique<tEEPROMRuntimeManager>("", emulated->deviceGUID(), c.productID, s);
-    ai = std::make_unique<tAIRuntimeManager>(*proxy, board_, s);
-    ai->setSampleSize(2, s);
-    caldacs = std::make_unique<tSerialDACRuntimeManager>("", emulated->deviceGUID(), s);
-    ao = std::make_unique<tAORuntimeManager>("", emulated->deviceGUID(), board_, s);
-    context = std::make_unique<tDACCalibrator>(ai.get(), ao.get(), caldacs.get(), board_);
-    caldacs->open(s);
-    caldacs->sendCode301ToAllBags(s);
-    EXPECT_EQ(s.getCode(), 0);
-    emulated->calibration().clearCaldacLog();
-    calibrator = createByName<iZRKBoardCalibrator>((std::string("nQVTNR100::") + c.calibrator).c_str(), s);
-    EXPECT_NE(calibrator, nullptr);
-    calibrator->initialize(eeprom.get(), caldacs.get(), ai.get(), ao.get(), context.get(), board_, s);
-  }
-  ~tEmulatedBench() {
-    if (calibrator) {
-      i32 code = 0;
-      calibrator->getClass()->deleteInstance(calibrator, code);
-    }
-    tStatus2 s;
-    ai->close(s);
-    caldacs->close(s);
-    ao->stopAll(s);
-    eeprom->stop(s);
-  }
-
-  static const tBoardDescriptor* boardWith(u32 productID) {
-    tStatus2 s;
-    return findBoard(productID, s);
-  }
-  // The average of 1000 conversions of a pair on the bipolar range of `gain`.
-  f64 reading(u32 positive, u32 negative, f32 gain) {
-    tStatus2 s;
-    ai->configureChannel(positive, negative, context->findRangeForGain(gain, 1, s), 1, 100, 1000, s, 0, 0, 0);
-    f64 average = 0.0;
-    ai->readAverages(&average, s);
-    return average;
-  }
-  f64 aoReading(u32 channel, u16 code, f32 gain) {
-    tStatus2 s;
-    ao->configureChannel(channel, 0, 1, 0, 0, 0, s);
-    ao->writeCode(channel, code, s);
-    return reading(300 + channel, 0x100, gain);
-  }
-  u16 caldac(u32 n) const { return emulated->calibration().caldacCode(n); }
-  // Where bag code 300 reloaded the AI bag: runs of latches of caldacs 20 to 33 in order, each at
-  // its index in the caldac log.
-  std::vector<size_t> aiBagReloads() const {
-    const std::vector<nTarnEmu::tCaldacWrite> log = emulated->calibration().caldacLog();
-    std::vector<size_t> at;
-    for (size_t i = 0; i + 14 <= log.size(); ++i) {
-      bool run = true;
-      for (u32 k = 0; k < 14 && run; ++k) run = log[i + k].caldac == 20 + k;
-      if (run) at.push_back(i);
-    }
-    return at;
-  }
-  f64 readingsTaken() const { return f64(emulated->conversionCount()) / 1000.0; }
-
-  tStartedLibrary library;
-  nQVPAL100::tVirtualClock clock;
-  nQVPAL100::tScopedClock useClock{clock};
-  u32 productID_;
-  const tBoardDescriptor* board_;
-  std::unique_ptr<nTarnEmu::tBoard> emulated;
-  std::unique_ptr<nTarnEmu::tEEPROMImage> image;
-  std::unique_ptr<nTarnEmu::tLowerDriver> driver;
-  std::unique_ptr<nQVMRL120::tDriverProxy> proxy;
-  std::unique_ptr<tEEPROMRuntimeManager> eeprom;
-  std::unique_ptr<tAIRuntimeManager> ai;
-  std::unique_ptr<tSerialDACRuntimeManager> caldacs;
-  std::unique_ptr<tAORuntimeManager> ao;
-  std::unique_ptr<tDACCalibrator> context;
-  iZRKBoardCalibrator* calibrator = nullptr;
-  tStatus2 status;
+      : tEmulatedCalibratorBench(c.calibrator, c.productID, adcOffset) {}
 };
 
 // The readings of a calibrated board: the reference and ground within one LSB of their ideal

@@ -2,6 +2,7 @@
 // searches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -114,6 +115,13 @@ TEST_F(tSearchTest, OfTwoCandidatesEquallyNearTheEarlierMeasuredStays) {
   // 128 is measured first and 127 last; both are 0.5 from the target.
   EXPECT_EQ(search([](u32 code) { return f64(code); }, 127.5), 128u);
   EXPECT_EQ(search([](u32 code) { return 255.0 - f64(code); }, 127.5), 128u);
+}
+
+TEST_F(tSearchTest, AReadingPinnedAtTheConverterEndOutsideTheBracketIsNoCandidate) {
+  // A unipolar reading held at zero below code 118, aimed at 0.06: code 64 reads 0.0 (0.06 off) as
+  // 118 does, but only 118 and 119 bracket the target.
+  EXPECT_EQ(search([](u32 code) { return std::max(0.0, 0.655 * (f64(code) - 118.0)); }, 0.06), 118u);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 TEST_F(tSearchTest, AnEndReadingEqualToTheTargetBrackets) {
