@@ -22,7 +22,7 @@
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/module/classRegistration.h"
 #include "tests/qvtnru/calibration/fakeMonotoneCircuit.h"
-#include "tests/helpers/tStartedLibrary.h"
+#include "tests/qvtnru/calibration/fakeCalibratorBench.h"
 
 using namespace nCalibrationFakes;
 using namespace nQVTNR100;
@@ -91,65 +91,41 @@ const tFamilyCase kFamilies[] = {
      concat({kXT50AI, kReference, kXT50AO}), 1, true, false, 1000, -1},
 };
 
-using nTestSupport::tStartedLibrary;
-
 // Constant writes seen by the EEPROM supervisor, each with the caldac written last before it.
-class tFamilyBench {
+class tFamilyBench : public nTestSupport::tFakeCalibratorBench {
  public:
-  explicit tFamilyBench(const tFamilyCase& c) : board(findBoardByID(c.productID)), context(&ai, &ao, &caldacs, board) {
+  explicit tFamilyBench(const tFamilyCase& c) : tFakeCalibratorBench(c.productID, contentsFor(c.productID)) {
     circuit.sweptCaldac = c.sweptCaldac;
     circuit.base = {{{0, 8}, 5.0}, {{261, 257}, 4.99}};  // the user's and the onboard reference
     circuit.install(ai);
-    nTarnEmu::tEmulatedDeviceOptions options;
-    nTarnEmu::tEEPROMContents contents;
-    contents.encoding = nTarnEmu::referenceEncodingOf(c.productID);
-    options.eeprom = contents;
-    std::string error;
-    device = nTarnEmu::tEmulatedDevice::create(c.productID, options, error);
-    EXPECT_TRUE(device) << error;
-    tStatus2 s;
-    eeprom = std::make_unique<tEEPROMRuntimeManager>("", device->board().deviceGUID(), c.productID, s);
     calibrator.reset(c.make());
-    calibrator->initialize(eeprom.get(), &caldacs, &ai, &ao, &context, board, s);
-    tTarnSeriesEEPROMSupervisor::setRequestObserver(&observe, this);
+    initialize(*calibrator);
   }
-  ~tFamilyBench() { tTarnSeriesEEPROMSupervisor::setRequestObserver(nullptr, nullptr); }
 
-  static const tBoardDescriptor* findBoardByID(u32 productID) {
-    tStatus2 s;
-    return findBoard(productID, s);
+  static nTarnEmu::tEEPROMContents contentsFor(u32 productID) {
+    nTarnEmu::tEEPROMContents contents;
+    contents.encoding = nTarnEmu::referenceEncodingOf(productID);
+    return contents;
+  }
+  // The caldac writes made before each constant write.
+  std::vector<size_t> constantWriteMarks() const {
+    std::vector<size_t> out;
+    for (const nTestSupport::tEEPROMRequest& r : constantWrites()) out.push_back(r.caldacWrites);
+    return out;
   }
   // The caldac behind each constant write, in order; 0 where no caldac write came between (constant 9).
   std::vector<u32> writtenCaldacs() const {
     std::vector<u32> out;
     size_t previous = 0;
-    for (size_t writes : constantWrites) {
+    for (size_t writes : constantWriteMarks()) {
       out.push_back(writes > previous ? u32(caldacs.writes[writes - 1].caldac) : 0);
       previous = writes;
     }
     return out;
   }
 
-  tStartedLibrary library;
-  nQVPAL100::tVirtualClock clock;
-  nQVPAL100::tScopedClock useClock{clock};
-  const tBoardDescriptor* board;
-  tFakeAI ai;
-  tFakeAO ao;
-  tFakeCaldacs caldacs;
-  tDACCalibrator context;
   tMonotoneCircuit circuit{caldacs, ao, -1, -1, {}};
-  std::unique_ptr<nTarnEmu::tEmulatedDevice> device;
-  std::unique_ptr<tEEPROMRuntimeManager> eeprom;
   std::unique_ptr<tTNBoardCalibrator> calibrator;
-  std::vector<size_t> constantWrites;  // caldac writes made before each constant write
-  tStatus2 status;
-
- private:
-  static void observe(const nQVORB100::tGUID&, u32 code, u32, u32, void* context) {
-    auto* self = static_cast<tFamilyBench*>(context);
-    if (code == 267) self->constantWrites.push_back(self->caldacs.writes.size());
-  }
 };
 
 std::vector<u32> caldacsOf(const tSources& sources) {
@@ -204,7 +180,7 @@ TEST_P(tFamilyTest, ExternalCalibrationStoresItsConstantsAndConstant9InTheExtern
   ASSERT_EQ(bench.caldacs.bagCodes, (std::vector<std::string>{"300 AI"}));
   const size_t reference = std::find_if(c.external.begin(), c.external.end(), [](auto& s) { return s.first == 9; }) -
                            c.external.begin();
-  EXPECT_EQ(bench.caldacs.bagCodeWrites[0] <= bench.constantWrites[reference], !c.secondDivisor);
+  EXPECT_EQ(bench.caldacs.bagCodeWrites[0] <= bench.constantWriteMarks()[reference], !c.secondDivisor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, tFamilyTest, ::testing::ValuesIn(kFamilies),
@@ -227,7 +203,7 @@ TEST_P(tFamilyFailureTest, ACaldacThatCannotBracketStopsEveryLaterWrite) {
   bench.circuit.deadCaldac = f.deadCaldac;
   bench.calibrator->selfCalibrate(bench.status);
   EXPECT_EQ(bench.status.getCode(), -200157);
-  ASSERT_EQ(bench.constantWrites.size(), f.constantsBefore);
+  ASSERT_EQ(bench.constantWrites().size(), f.constantsBefore);
   const tSources before(c.self.begin(), c.self.begin() + f.constantsBefore);
   expectConstants(before, [&](u32 k) { return bench.device->eeprom().workingConstant(k); });
   EXPECT_EQ(bench.caldacs.writes.back().caldac, f.deadCaldac);

@@ -20,17 +20,12 @@
 #include "qvtnru/calibration/tT10lcAddedAoCalibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tests/qvtnru/calibration/fakeSixteenBitCircuit.h"
-#include "tests/helpers/tStartedLibrary.h"
+#include "tests/qvtnru/calibration/fakeCalibratorBench.h"
 
 using namespace nCalibrationFakes;
 using namespace nQVTNR100;
 
 namespace {
-const tBoardDescriptor* boardWithID(u32 productID) {
-  tStatus2 s;
-  return findBoard(productID, s);
-}
-
 struct tClassCase {
   const char* name;
   u32 productID;
@@ -57,69 +52,25 @@ const tClassCase kClasses[] = {
 };
 const std::vector<u32> kAIConstants = {20, 22, 23, 24};
 
-using nTestSupport::tStartedLibrary;
+using tRequest = nTestSupport::tEEPROMRequest;
 
-// EEPROM requests seen by the supervisor, with the caldac writes and bag codes made before each.
-struct tRequest {
-  u32 code;
-  size_t caldacWrites;
-  size_t bagCodes;
-};
-
-class tCalibratorBench {
+class tCalibratorBench : public nTestSupport::tFakeCalibratorBench {
  public:
   explicit tCalibratorBench(const tClassCase& c, f64 referenceVolts = 4.99)
-      : board_(boardWithID(c.productID)), context(&ai, &ao, &caldacs, board_), circuit{caldacs, ao} {
+      : tFakeCalibratorBench(c.productID, contentsWith(referenceVolts)), circuit{caldacs, ao} {
     circuit.dacBits = c.dacBits ? c.dacBits : 12;
     circuit.install(ai);
-    nTarnEmu::tEmulatedDeviceOptions options;
+    calibrator.reset(c.make());
+    initialize(*calibrator);
+  }
+  static nTarnEmu::tEEPROMContents contentsWith(f64 referenceVolts) {
     nTarnEmu::tEEPROMContents contents;
     contents.referenceVolts = referenceVolts;
-    options.eeprom = contents;
-    std::string error;
-    device = nTarnEmu::tEmulatedDevice::create(c.productID, options, error);
-    EXPECT_TRUE(device) << error;
-    tStatus2 s;
-    eeprom = std::make_unique<tEEPROMRuntimeManager>("", device->board().deviceGUID(), c.productID, s);
-    calibrator.reset(c.make());
-    calibrator->initialize(eeprom.get(), &caldacs, &ai, &ao, &context, board_, s);
-    tTarnSeriesEEPROMSupervisor::setRequestObserver(&observe, this);
-  }
-  ~tCalibratorBench() { tTarnSeriesEEPROMSupervisor::setRequestObserver(nullptr, nullptr); }
-
-  std::vector<u32> requestCodes(u32 code) const {
-    std::vector<u32> out;
-    for (const tRequest& r : requests)
-      if (r.code == code) out.push_back(r.code);
-    return out;
-  }
-  std::vector<tRequest> constantWrites() const {
-    std::vector<tRequest> out;
-    for (const tRequest& r : requests)
-      if (r.code == 267) out.push_back(r);
-    return out;
+    return contents;
   }
 
-  tStartedLibrary library;
-  nQVPAL100::tVirtualClock clock;
-  nQVPAL100::tScopedClock useClock{clock};
-  const tBoardDescriptor* board_;
-  tFakeAI ai;
-  tFakeAO ao;
-  tFakeCaldacs caldacs;
-  tDACCalibrator context;
   tSixteenBitCircuit circuit;
-  std::unique_ptr<nTarnEmu::tEmulatedDevice> device;
-  std::unique_ptr<tEEPROMRuntimeManager> eeprom;
   std::unique_ptr<tT10lc16BitCalibrator> calibrator;
-  std::vector<tRequest> requests;
-  tStatus2 status;
-
- private:
-  static void observe(const nQVORB100::tGUID&, u32 code, u32, u32, void* context) {
-    auto* self = static_cast<tCalibratorBench*>(context);
-    self->requests.push_back({code, self->caldacs.writes.size(), self->caldacs.bagCodes.size()});
-  }
 };
 
 class tSixteenBitClassTest : public ::testing::TestWithParam<tClassCase> {};
@@ -131,7 +82,7 @@ TEST_P(tSixteenBitClassTest, SelfCalibrationSearchesEveryCaldacAndStoresItsCode)
   ASSERT_EQ(bench.status.getCode(), 0);
   EXPECT_EQ(bench.eeprom->getCurrentMode(), 14693u);
   EXPECT_EQ(bench.context.scanWord(), 1u);
-  EXPECT_EQ(bench.context.divisor(), bench.board_->ai->converter->convertPeriodOneChannel);
+  EXPECT_EQ(bench.context.divisor(), bench.board->ai->converter->convertPeriodOneChannel);
   EXPECT_EQ(bench.context.samples(), 1000u);
 
   // Presets of 20, 24, 22, 23, then the parking test of 20 (rising: back to 0).
