@@ -55,7 +55,7 @@ void fuzzRecord(const u8* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   if (size == 0) return 0;
   settingsFuzz::registerRecords();
-  settingsTest::withRecordAt(data[0] % settingsTest::kRecordCount, [&](auto type) {
+  settingsTest::withRecordAt<settingsFuzz::tFuzzedRecords>(data[0] % settingsFuzz::kFuzzedRecordCount, [&](auto type) {
     fuzzRecord<typename decltype(type)::type>(data + 1, size - 1);
   });
   return 0;

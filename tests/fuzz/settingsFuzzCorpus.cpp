@@ -1,5 +1,6 @@
 // Writes the seed corpus of settingsFuzz into a directory: for every record its default form (its
-// golden sequence) and a form with an identifier, a runtime primitive ID and filled lists.
+// golden sequence) and a form with an identifier (or a device and manager class), a runtime
+// primitive ID and filled lists.
 #include <cstdio>
 #include <string>
 
@@ -19,9 +20,14 @@ template <class R>
 void fill(R& r) {
   tStatus2 st;
   const nQVORB100::tGUID device{0x18B0, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
-  r.identifier = nQVMRL100::tGeneralIdentifier(device, "AIADC", 1, st);
+  if constexpr (requires { r.identifier; }) r.identifier = nQVMRL100::tGeneralIdentifier(device, "AIADC", 1, st);
   r.setRuntimePrimitiveID(7, st);
   if constexpr (requires { r.values; }) r.values = {1, 2, 3};
+  if constexpr (requires { r.managerClass; }) {
+    r.productId = 0x18B0;
+    r.device = device;
+    r.managerClass = "nQVTNR100::tTarnSeriesCalibrationManager";
+  }
   if constexpr (requires { r.dacNumbers; }) r.dacNumbers = {1, 0};
   if constexpr (requires { r.scanList; }) {
     nQVTNR100::tAIScanningFrontEndSettings::tChannelEntry entry;
@@ -39,7 +45,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   bool ok = true;
-  settingsTest::forEachRecord([&](auto type, std::size_t index) {
+  settingsTest::forEachRecord<settingsFuzz::tFuzzedRecords>([&](auto type, std::size_t index) {
     using R = typename decltype(type)::type;
     const std::string base = dir + "/" + std::to_string(index) + "-" + settingsTest::shortName<R>();
     R r;

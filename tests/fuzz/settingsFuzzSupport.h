@@ -1,13 +1,22 @@
 #pragma once
 // What the settings fuzz programs share: the records registered with the broker (without the
 // library's start-up), and the seed inputs: one byte that picks the record, then its bytes.
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "framework/orb/tBufferObjectWriter.h"
+#include "qvtnru/calibration/tRemotingCalibrationManagerSettings.h"
 #include "tests/qvtnru/runtime/settingsRecordList.h"
 
 namespace settingsFuzz {
 using nQVMDBG100::tStatus2;
+
+// The runtime's records and the remoting calibration settings, which a runtime server reads from
+// its peers.
+using tFuzzedRecords = decltype(std::tuple_cat(std::declval<settingsTest::tRecordList>(),
+                                               std::declval<std::tuple<nQVTNR100::tRemotingCalibrationManagerSettings>>()));
+inline constexpr std::size_t kFuzzedRecordCount = std::tuple_size_v<tFuzzedRecords>;
 
 template <class R>
 nQVORB100::tObject* createRecord(i32& status) {
@@ -24,7 +33,7 @@ inline void registerRecords() {
   static bool done = false;
   if (done) return;
   done = true;
-  settingsTest::forEachRecord([](auto type, std::size_t) {
+  settingsTest::forEachRecord<tFuzzedRecords>([](auto type, std::size_t) {
     using R = typename decltype(type)::type;
     new nQVORB100::tClassImplementation(nQVPAL100::tString(R::___classID.name), &createRecord<R>, &destroyRecord,
                                         &R::___classID);

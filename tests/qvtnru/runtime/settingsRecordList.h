@@ -35,19 +35,19 @@ using tRecordList = std::tuple<
     nQVTNR100::tAnalogTriggerSettings, nQVTNR100::tTarnSeriesEEPROMSettings, nQVTNR100::tDacBagSettings>;
 inline constexpr std::size_t kRecordCount = std::tuple_size_v<tRecordList>;
 
-// Calls f(std::type_identity<R>{}) for the record at `index`.
-template <class F, std::size_t... I>
+// Calls f(std::type_identity<R>{}) for the record at `index` of `List`.
+template <class List, class F, std::size_t... I>
 void withRecordAt(std::size_t index, F&& f, std::index_sequence<I...>) {
-  ((index == I ? f(std::type_identity<std::tuple_element_t<I, tRecordList>>{}) : void()), ...);
+  ((index == I ? f(std::type_identity<std::tuple_element_t<I, List>>{}) : void()), ...);
 }
-template <class F>
+template <class List = tRecordList, class F>
 void withRecordAt(std::size_t index, F&& f) {
-  withRecordAt(index, f, std::make_index_sequence<kRecordCount>());
+  withRecordAt<List>(index, f, std::make_index_sequence<std::tuple_size_v<List>>());
 }
-// Calls f(std::type_identity<R>{}, index) for every record.
-template <class F>
+// Calls f(std::type_identity<R>{}, index) for every record of `List`.
+template <class List = tRecordList, class F>
 void forEachRecord(F&& f) {
-  for (std::size_t i = 0; i < kRecordCount; ++i) withRecordAt(i, [&](auto type) { f(type, i); });
+  for (std::size_t i = 0; i < std::tuple_size_v<List>; ++i) withRecordAt<List>(i, [&](auto type) { f(type, i); });
 }
 
 // The class name without its namespace.
