@@ -87,7 +87,7 @@ u32 tDACCalibrator::searchCaldac(iInputReader& reader, u32 samples, u32 bits, f6
     writeCode(code, status);
     reading = reader.read(samples, status);
   }
-  if (status.isFatal()) return 1u << (bits - 1);  // after a failed bracket test: the middle code
+  if (status.isFatal()) return 1u << (bits - 1);  // under an error (a failed bracket test): the middle code
   const tCandidate* best = high.measured ? &high : &low;
   if (high.measured && low.measured) {
     const f64 h = std::fabs(high.reading - target), l = std::fabs(low.reading - target);
