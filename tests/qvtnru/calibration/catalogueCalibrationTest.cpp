@@ -99,7 +99,7 @@ using nTestSupport::tStartedLibrary;
 class tCatalogueBench {
  public:
   tCatalogueBench(const tBoardDescriptor* board, f64 adcOffset)
-      : board_(board), ranges_(nullptr, nullptr, nullptr, board) {
+      : ranges_(nullptr, nullptr, nullptr, board) {
     nTarnEmu::tEmulatedDeviceOptions options;
     options.deviceNumber = 5;
     options.adcErrors = nTarnEmu::tBoardOptions::forProduct(board->productID).adcErrors;
@@ -121,18 +121,16 @@ class tCatalogueBench {
     if (found == stepTables().end()) {
       ADD_FAILURE() << "no step tables for " << board->calibration->calibratorClass;
     } else {
-      tables_ = found->second;
+      for (tSteps t : found->second) steps_.insert(steps_.end(), t.begin(), t.end());
     }
   }
   ~tCatalogueBench() { manager_.reset(); }
 
-  bool ready() const { return manager_ && !tables_.empty(); }
-  tTarnSeriesCalibrationManager& manager() { return *manager_; }
+  bool ready() const { return manager_ && !steps_.empty(); }
   tCalibrationCircuit& circuit() { return device_->board().calibration(); }
   const nTarnEmu::tBoardModel& model() const { return device_->board().model(); }
   nTarnEmu::tEEPROMImage& eeprom() { return device_->eeprom(); }
   nTarnEmu::tBoard& emulated() { return device_->board(); }
-  const std::vector<tSteps>& tables() const { return tables_; }
   bool hasAO() const { return model().dacCount > 0; }
 
   std::vector<u16> constants() {
@@ -143,9 +141,8 @@ class tCatalogueBench {
   // The constant indexes the step tables write.
   std::set<u32> tableConstants() const {
     std::set<u32> out;
-    for (tSteps t : tables_)
-      for (const tCalibrationStep& s : t)
-        if (s.constant != kNoConstant) out.insert(s.constant);
+    for (const tCalibrationStep& s : steps_)
+      if (s.constant != kNoConstant) out.insert(s.constant);
     return out;
   }
 
@@ -268,11 +265,10 @@ class tCatalogueBench {
 
   // Checks every searching step of the given sets in the caldacs as they stand.
   void expectSearchesWithinOneCode(const std::function<bool(const tCalibrationStep&)>& inSet) {
-    for (tSteps t : tables_)
-      for (const tCalibrationStep& s : t) {
-        if (!searches(s) || s.constant == kNoConstant || !inSet(s) || (isAOStep(s) && !hasAO())) continue;
-        EXPECT_TRUE(withinOneCode(s));
-      }
+    for (const tCalibrationStep& s : steps_) {
+      if (!searches(s) || s.constant == kNoConstant || !inSet(s) || (isAOStep(s) && !hasAO())) continue;
+      EXPECT_TRUE(withinOneCode(s));
+    }
   }
 
   // The working set as the caldacs hold it: each constant stored under its own caldac, checked.
@@ -280,11 +276,10 @@ class tCatalogueBench {
     const f32 gain = 1.0f;
     EXPECT_NEAR(referenceError(gain, kPolarityBipolar), 0.0, 1.0);
     EXPECT_NEAR(ground(gain, kPolarityBipolar), 0.0, 1.0);
-    for (tSteps t : tables_)
-      for (const tCalibrationStep& s : t)
-        if (searches(s) && s.constant == s.caldac) {
-          EXPECT_EQ(eeprom().workingConstant(s.constant), circuit().caldacCode(s.caldac)) << s.constant;
-        }
+    for (const tCalibrationStep& s : steps_)
+      if (searches(s) && s.constant == s.caldac) {
+        EXPECT_EQ(eeprom().workingConstant(s.constant), circuit().caldacCode(s.caldac)) << s.constant;
+      }
     setAOPolarity(false);
     expectSearchesWithinOneCode([](const tCalibrationStep& s) { return s.constant == s.caldac; });
   }
@@ -294,12 +289,11 @@ class tCatalogueBench {
   bool expectUnipolarSetsCalibrated() {
     auto unipolarSet = [](const tCalibrationStep& s) { return searches(s) && s.constant != s.caldac; };
     bool any = false;
-    for (tSteps t : tables_)
-      for (const tCalibrationStep& s : t)
-        if (unipolarSet(s) && s.constant != kNoConstant && (!isAOStep(s) || hasAO())) {
-          circuit().setCaldac(s.caldac, eeprom().workingConstant(s.constant));
-          any = true;
-        }
+    for (const tCalibrationStep& s : steps_)
+      if (unipolarSet(s) && s.constant != kNoConstant && (!isAOStep(s) || hasAO())) {
+        circuit().setCaldac(s.caldac, eeprom().workingConstant(s.constant));
+        any = true;
+      }
     if (!any) return false;
     setAOPolarity(true);
     expectSearchesWithinOneCode(unipolarSet);
@@ -327,10 +321,7 @@ class tCatalogueBench {
     return levels.size();
   }
   bool sweeps() const {
-    for (tSteps t : tables_)
-      for (const tCalibrationStep& s : t)
-        if (isSweep(s)) return true;
-    return false;
+    return std::any_of(steps_.begin(), steps_.end(), isSweep);
   }
 
   void selfCalibrate(tStatus2& status) { manager_->selfCalibrate(status); }
@@ -348,12 +339,11 @@ class tCatalogueBench {
   tStartedLibrary library_;
   nQVPAL100::tVirtualClock clock_;
   nQVPAL100::tScopedClock useClock_{clock_};
-  const tBoardDescriptor* board_;
   tDACCalibrator ranges_;
   std::unique_ptr<nTarnEmu::tEmulatedDevice> device_;
   std::unique_ptr<nQVMRL120::tDriverProxy> proxy_;
   std::unique_ptr<tTarnSeriesCalibrationManager> manager_;
-  std::vector<tSteps> tables_;
+  std::vector<tCalibrationStep> steps_;  // of the class's step tables, in its order
 };
 
 std::string boardName(u32 index) {
