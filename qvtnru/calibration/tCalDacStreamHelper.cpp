@@ -26,6 +26,14 @@ tCalDacStreamHelper::~tCalDacStreamHelper() {
   for (tBag* bag : bags_) delete bag;
 }
 
+void tCalDacStreamHelper::useRuntime(nQVMRL110::iRuntime* runtime,
+                                     nQVMRL100::iRuntimeSpecificationChangeList* changeList) {
+  for (tBag* bag : bags_) delete bag;
+  bags_.clear();
+  runtime_ = runtime;
+  changeList_ = changeList;
+}
+
 bool tCalDacStreamHelper::pipelineName(nQVPAL100::tString& name, const char* bagName, const nQVORB100::tGUID& device) {
   return buildPipelineName(name, "nQVTNR100::tCalDacStreamHelper::", bagName, device);
 }
@@ -39,6 +47,10 @@ tCalDacStreamHelper::tBag* tCalDacStreamHelper::find(const char* bagName) const 
 
 void tCalDacStreamHelper::addBag(const char* bagName, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
+  if (!runtime_ || !changeList_) {
+    QVTNR_RAISE(status, kStatusNotHeld);
+    return;
+  }
   nQVPAL100::tString pipeline;
   if (!pipelineName(pipeline, bagName, device_)) {
     raiseAt(status, nQVPAL100::kStatusMemoryFull, kSource, 103);

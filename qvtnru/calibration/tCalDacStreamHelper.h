@@ -22,7 +22,8 @@ class tCalDacStreamHelper {
   tCalDacStreamHelper(const tCalDacStreamHelper&) = delete;
   tCalDacStreamHelper& operator=(const tCalDacStreamHelper&) = delete;
 
-  // The bag and its pipeline into the change list; a bag already held is left alone.
+  // The bag and its pipeline into the change list; a bag already held is left alone; -50004
+  // without a runtime or change list.
   void addBag(const char* bagName, nQVMDBG100::tStatus2& status);
   // The bag's output stream, fetched from its proxy's supervisor on first use; null and -50004 for
   // a bag not held or a proxy without a stream.
@@ -37,6 +38,8 @@ class tCalDacStreamHelper {
     runtime_ = nullptr;
     changeList_ = nullptr;
   }
+  // A new runtime and change list in place of those close destroyed; the old bags are dropped.
+  void useRuntime(nQVMRL110::iRuntime* runtime, nQVMRL100::iRuntimeSpecificationChangeList* changeList);
 
   // The pipeline name of a bag: "nQVTNR100::tCalDacStreamHelper::" bag "::" device GUID.
   static bool pipelineName(nQVPAL100::tString& name, const char* bagName, const nQVORB100::tGUID& device);
