@@ -9,6 +9,7 @@
 #include "framework/pal/tBasicString.h"
 #include "framework/pal/tVector.h"
 #include "framework/streams/iOutputStream.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {
 inline constexpr const char* kDacBagSupervisorClass = "nQVTNR100::tDacBagSupervisor";
@@ -45,14 +46,12 @@ class tCalDacStreamHelper {
   static bool pipelineName(nQVPAL100::tString& name, const char* bagName, const nQVORB100::tGUID& device);
 
  private:
-  struct tBag {
+  struct tBag : tPlatformObject {
     u32 bagID = 0xFFFFFFFF;
     u32 proxyID = 0xFFFFFFFF;
     u32 dispatcherID = 0xFFFFFFFF;
     nQVMSRL100::iOutputStream* stream = nullptr;
     nQVPAL100::tString name;
-    static void* operator new(std::size_t size) noexcept { return nQVPAL100::memAllocate(size, nullptr); }
-    static void operator delete(void* p) noexcept { nQVPAL100::memFree(p); }
   };
   tBag* find(const char* bagName) const;
   void addPipeline(const tBag& bag, const nQVPAL100::tString& pipeline, nQVMDBG100::tStatus2& status);

@@ -5,9 +5,10 @@
 #include "framework/mrl/iRuntime.h"
 #include "qvtnru/calibration/iCaldacRuntimeManager.h"
 #include "qvtnru/calibration/tCalDacStreamHelper.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {
-class tSerialDACRuntimeManager final : public iCaldacRuntimeManager {
+class tSerialDACRuntimeManager final : public iCaldacRuntimeManager, public tPlatformObject {
  public:
   static constexpr i32 kInitialCaldac = 9;
   enum eBagCode : u32 { kBagStart = 1, kBagStop = 4, kBagReload = 300, kBagPreset = 301 };

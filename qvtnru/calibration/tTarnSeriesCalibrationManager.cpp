@@ -1,7 +1,5 @@
 #include "qvtnru/calibration/tTarnSeriesCalibrationManager.h"
 
-#include <new>
-
 #include "framework/cal/tTokenManager.h"
 #include "framework/pal/tPALSysInfo.h"
 #include "qvtnru/calibration/calibrationRuntimes.h"
@@ -118,7 +116,7 @@ void tTarnSeriesCalibrationManager::initialize(const nQVORB100::tGUID& device, c
 
 void tTarnSeriesCalibrationManager::ensureEEPROM(tStatus2& status) {
   if (eeprom_ || !ready(status)) return;
-  eeprom_ = new (std::nothrow) tEEPROMRuntimeManager(host_.c_str(), device_, board_->productID, status);
+  eeprom_ = new tEEPROMRuntimeManager(host_.c_str(), device_, board_->productID, status);
   if (!eeprom_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
 }
 
@@ -300,7 +298,7 @@ void tTarnSeriesCalibrationManager::buildStack(tStatus2& status) {
     if (status.isFatal()) return;
   }
   if (!context_) {
-    context_ = new (std::nothrow) tDACCalibrator(ai_, ao_, caldacs_, board_, kSettleTime);
+    context_ = new tDACCalibrator(ai_, ao_, caldacs_, board_, kSettleTime);
     if (!context_) {
       QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
       return;
