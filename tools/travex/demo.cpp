@@ -5,7 +5,7 @@
 
 #include "framework/orb/tClass.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/tDemoContext.h"
+#include "tools/travex/demoSteps.h"
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
@@ -18,12 +18,6 @@ bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrat
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
 
 namespace {
-struct tStep {
-  const char* name;
-  // Null while the step is not built yet; otherwise true on success, with the line's text.
-  bool (*run)(tDemoContext& ctx, std::string& text);
-};
-
 bool stepLoad(tDemoContext& ctx, std::string& text) {
   tLibrary lib;
   if (!lib.load()) {
@@ -41,7 +35,7 @@ bool stepLoad(tDemoContext& ctx, std::string& text) {
   return after == 0;
 }
 
-const tStep kSteps[] = {
+const tDemoStep kSteps[] = {
     {"load", &stepLoad},
     {"bring-up", &stepBringUp},
     {"ai-read", &stepAIRead},
@@ -52,6 +46,8 @@ const tStep kSteps[] = {
     {"remote-calibration", &stepRemoteCalibration},
 };
 }  // namespace
+
+std::span<const tDemoStep> demoSteps() { return kSteps; }
 
 int runDemo(const tArgs& args) {
   tDemoContext ctx;
@@ -66,7 +62,7 @@ int runDemo(const tArgs& args) {
     }
   }
   int failures = 0;
-  for (const tStep& step : kSteps) {
+  for (const tDemoStep& step : kSteps) {
     if (!step.run) {
       std::printf("skip %s: not built yet\n", step.name);
       continue;

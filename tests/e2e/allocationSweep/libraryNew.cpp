@@ -1,0 +1,68 @@
+// operator new of this process, replaced: it looks at its caller while counting is switched on.
+#include "tests/e2e/allocationSweep/libraryNew.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr const char* kLibraryName = "libqvtnru.so";
+std::atomic<bool> gCounting{false};
+std::atomic<u64> gCount{0};
+std::atomic<void*> gFirstCaller{nullptr};
+
+bool inLibrary(void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return false;
+  const char* name = std::strrchr(info.dli_fname, '/');
+  return std::strcmp(name ? name + 1 : info.dli_fname, kLibraryName) == 0;
+}
+
+void* allocate(std::size_t size, void* caller) {
+  if (gCounting.load(std::memory_order_relaxed) && inLibrary(caller)) {
+    void* none = nullptr;
+    gFirstCaller.compare_exchange_strong(none, caller);
+    gCount.fetch_add(1);
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocateOrThrow(std::size_t size, void* caller) {
+  void* p = allocate(size, caller);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+namespace nSweep {
+void countLibraryNew(bool on) {
+  if (on) {
+    gCount.store(0);
+    gFirstCaller.store(nullptr);
+  }
+  gCounting.store(on);
+}
+u64 libraryNewCount() { return gCount.load(); }
+std::string firstLibraryNewCaller() {
+  Dl_info info{};
+  void* caller = gFirstCaller.load();
+  if (!caller || !dladdr(caller, &info)) return "";
+  return info.dli_sname ? info.dli_sname : "(unnamed)";
+}
+}  // namespace nSweep
+
+void* operator new(std::size_t size) { return allocateOrThrow(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size, __builtin_return_address(0)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size, __builtin_return_address(0));
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
