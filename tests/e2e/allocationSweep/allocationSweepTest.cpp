@@ -4,13 +4,11 @@
 // each. A failing run reports -50352 or succeeds; the clean run succeeds and allocates nothing of
 // the library past the platform allocator; ASan finds no leak at the end. Every step of the demo
 // has an entry in the sweep.
-#include <dlfcn.h>
 #include <execinfo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -123,9 +121,6 @@ class tAllocationRecorder {
   std::vector<u64> firsts_;
 };
 
-extern "C" void __sanitizer_symbolize_pc(void* pc, const char* format, char* out, std::size_t size)
-    __attribute__((weak));
-
 // The stack of the one allocation a run makes fail, for the message when the run goes wrong.
 class tFailureWitness {
  public:
@@ -136,18 +131,7 @@ class tFailureWitness {
   // The failed allocation's callers, innermost first.
   std::string stack() const {
     std::string text;
-    for (int i = kOwnFrames; i < depth_; ++i) {
-      char line[512] = "";
-      if (__sanitizer_symbolize_pc) {
-        __sanitizer_symbolize_pc(frames_[i], "%F %L", line, sizeof line);
-      } else {
-        Dl_info info{};
-        if (dladdr(frames_[i], &info) && info.dli_fname)
-          std::snprintf(line, sizeof line, "%s+%#lx", info.dli_fname,
-                        static_cast<unsigned long>(static_cast<char*>(frames_[i]) - static_cast<char*>(info.dli_fbase)));
-      }
-      text += std::string("\n    ") + line;
-    }
+    for (int i = kOwnFrames; i < depth_; ++i) text += "\n    " + nSweep::describeCodeAddress(frames_[i]);
     return text;
   }
 

@@ -4,9 +4,14 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+// The sanitizers' symbolizer, when the program runs under them.
+extern "C" void __sanitizer_symbolize_pc(void* pc, const char* format, char* out, std::size_t size)
+    __attribute__((weak));
 
 namespace {
 constexpr const char* kLibraryName = "libqvtnru.so";
@@ -47,10 +52,21 @@ void countLibraryNew(bool on) {
 }
 u64 libraryNewCount() { return gCount.load(); }
 std::string firstLibraryNewCaller() {
-  Dl_info info{};
   void* caller = gFirstCaller.load();
-  if (!caller || !dladdr(caller, &info)) return "";
-  return info.dli_sname ? info.dli_sname : "(unnamed)";
+  return caller ? describeCodeAddress(caller) : "";
+}
+
+std::string describeCodeAddress(void* address) {
+  char text[512] = "";
+  if (__sanitizer_symbolize_pc) {
+    __sanitizer_symbolize_pc(address, "%F %L", text, sizeof text);
+    return text;
+  }
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return "?";
+  std::snprintf(text, sizeof text, "%s+%#lx", info.dli_fname,
+                static_cast<unsigned long>(static_cast<char*>(address) - static_cast<char*>(info.dli_fbase)));
+  return text;
 }
 }  // namespace nSweep
 
