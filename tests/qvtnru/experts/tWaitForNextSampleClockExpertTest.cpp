@@ -135,6 +135,12 @@ TEST_F(WaitForNextSampleClock, ReadsTheLatenessFromTheCodeThePrimitiveLeaves) {
     EXPECT_EQ(wait(1.0, late), c.code);
     EXPECT_EQ(late, c.late);
   }
+  // Without a place for the lateness the wait still runs.
+  primitiveLog().controlCode = 209792;
+  tStatus2 status;
+  waiter_->wait(4.0, nullptr, status);
+  EXPECT_EQ(status.getCode(), 209792);
+  EXPECT_EQ(primitiveLog().entries.back(), "control 401 4000");
 }
 
 TEST_F(WaitForNextSampleClock, DoesNothingUnderAnIncomingError) {
