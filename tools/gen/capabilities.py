@@ -549,19 +549,19 @@ def generate(slots, terminal, rows, kinds, name):
     header = [
         "#pragma once",
         "// Generated from data/capabilities/ by tools/gen/capabilities.py.",
-        "#include <array>",
-        "",
         '#include "framework/mel/tRangeFlyweight.h"',
         '#include "qvtnru/capabilities/kBoardRangeInitializerTable.h"',
         '#include "qvtnru/capabilities/kTerminalRangeInitializerTable.h"',
         "",
         "namespace nQVTNR100 {",
         "// The static range descriptors of every clause, one array per kind (one descriptor per attribute",
-        "// and range), so that a descriptor's kind shows in which array holds it.",
+        "// and range), so that a descriptor's kind shows in which array holds it (kind, then entries).",
     ]
     for ctype, array in RANGE_ARRAYS:
         flyweight = "tDiscreteRangeFlyweight" if array.startswith("kDiscrete") else "tContinuousRangeFlyweight"
-        header.append(f"extern const std::array<nQVMEL200::{flyweight}<{ctype}>, {len(em.ranges[array])}> {array};")
+        count = len(em.ranges[array])
+        header.append(f"inline constexpr u32 {array[:-1]}Count = {count};  // the array has at least one entry")
+        header.append(f"extern const nQVMEL200::{flyweight}<{ctype}> {array}[{max(count, 1)}];")
     header += ["", "// Each slot's attribute IDs and types in clause order, for tests and the host program.",
                "namespace nCapabilityClauses {"]
     slot_entries = []
@@ -602,9 +602,10 @@ def generate(slots, terminal, rows, kinds, name):
     cpp += ["}  // namespace", ""]
     for ctype, array in RANGE_ARRAYS:
         flyweight = "tDiscreteRangeFlyweight" if array.startswith("kDiscrete") else "tContinuousRangeFlyweight"
-        cpp.append(f"constexpr std::array<nQVMEL200::{flyweight}<{ctype}>, {len(em.ranges[array])}> {array} = {{{{")
-        cpp += [f"    {line}" for line in em.ranges[array]]
-        cpp.append("}};")
+        lines = em.ranges[array] or ["{},  // none of this kind"]
+        cpp.append(f"constexpr nQVMEL200::{flyweight}<{ctype}> {array}[{len(lines)}] = {{")
+        cpp += [f"    {line}" for line in lines]
+        cpp.append("};")
     cpp += ["", "namespace {"] + em.functions + ["}  // namespace", ""]
     cpp.append("const tBoardRangeInitializerEntry kBoardRangeInitializerTable[kBoardCount] = {")
     cpp += table

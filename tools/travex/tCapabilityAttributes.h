@@ -170,10 +170,10 @@ inline std::string defaultText(const tAttributeBase& a, eClauseType type) {
   return valueText(static_cast<const tAttribute<nQVMEL200::tWideStringList>&>(a).getDefaultValue());
 }
 
-template <class D, size_t N>
-bool holds(const std::array<D, N>& descriptors, const void* p) {
+template <class D>
+bool holds(const D* descriptors, u32 count, const void* p) {
   const std::less<const void*> less;
-  return !less(p, descriptors.data()) && less(p, descriptors.data() + N);
+  return !less(p, descriptors) && less(p, descriptors + count);
 }
 
 template <class T>
@@ -212,9 +212,9 @@ inline std::string rangeText(const tAttributeBase& a, eClauseType type) {
   if (!p) return "none";
   switch (type) {
     case eClauseType::i32: return discreteText<i32>(p);
-    case eClauseType::u32: return holds(kDiscreteU32Ranges, p) ? discreteText<u32>(p) : continuousText<u32>(p);
+    case eClauseType::u32: return holds(kDiscreteU32Ranges, kDiscreteU32RangeCount, p) ? discreteText<u32>(p) : continuousText<u32>(p);
     case eClauseType::u64: return continuousText<u64>(p);
-    case eClauseType::f64: return holds(kDiscreteF64Ranges, p) ? discreteText<f64>(p) : continuousText<f64>(p);
+    case eClauseType::f64: return holds(kDiscreteF64Ranges, kDiscreteF64RangeCount, p) ? discreteText<f64>(p) : continuousText<f64>(p);
     case eClauseType::wstring: return discreteText<const char16_t*>(p);
     case eClauseType::list: break;
   }
