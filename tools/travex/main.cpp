@@ -51,6 +51,15 @@ const std::vector<tCommand>& commands() {
        "host name that TRAVEX_REMOTE_HOSTS maps to DIR/remote (HOST=DIR[:HOST=DIR...]).\n\n"
        "  --virtual-clock  settle times pass at once, on a clock that starts at the wall-clock time\n",
        &runServe},
+      {"capabilities", "install a board's capability slots into fresh attributes and print them",
+       "usage: travex capabilities MODEL [SLOT]\n\nRuns the capability initializer of SLOT (ai-device, ai-timing, ai-channel,\n"
+       "ao-device, ao-timing or ao-channel; without SLOT every slot of the board in that order)\n"
+       "of the board MODEL over fresh attributes of the slot's types and prints a line per\n"
+       "clause as the attributes then hold it, separated by tabs: the slot, the position, the\n"
+       "attribute ID, the type, the default and the range in the notation of\n"
+       "data/capabilities/ ('none' without one). A board whose row is not built yet prints\n"
+       "'row N not built yet' and exits non-zero.\n",
+       &runCapabilities},
   };
   return kCommands;
 }
