@@ -106,7 +106,8 @@ int runServe(const tArgs& args) {
   nQVMDBG100::tStatus2 status;
   server.open((state + "/remote").c_str(), status);
   if (status.isFatal()) {
-    std::fprintf(stderr, "travex serve: cannot listen in %s/remote: %s\n", state.c_str(), statusText(status).c_str());
+    std::fprintf(stderr, "travex serve: cannot listen in %s/remote: %s (%s)\n", state.c_str(), server.reason().c_str(),
+                 statusText(status).c_str());
     return 1;
   }
   gServer = &server;
