@@ -315,6 +315,7 @@ TEST_F(RemoteRuntime, AHostWithoutAServerGivesNoRuntime) {
 TEST_F(RemoteRuntime, TheSocketAndItsDirectoryArePrivateToTheServersUser) {
   // A directory that exists with wider permissions is narrowed; a link is refused.
   ASSERT_EQ(::mkdir(socketDir_.c_str(), 0755), 0);
+  i32 firstLine = 0;
   {
     nQVMRL110::tRuntimeServer server;
     tStatus2 status;
@@ -331,6 +332,9 @@ TEST_F(RemoteRuntime, TheSocketAndItsDirectoryArePrivateToTheServersUser) {
     tStatus2 again;
     second.open(socketDir_.c_str(), again);
     EXPECT_EQ(again.getCode(), kStatusHostUnreachable);
+    EXPECT_EQ(second.reason(), "another server answers on " + server.socketPath());
+    firstLine = again.getLine();
+    EXPECT_STREQ(again.getFile(), "framework/mrl/tRuntimeServer.cpp");
   }
   const std::string link = dir_.path() + "/link";
   ASSERT_EQ(::symlink(socketDir_.c_str(), link.c_str()), 0);
@@ -338,6 +342,10 @@ TEST_F(RemoteRuntime, TheSocketAndItsDirectoryArePrivateToTheServersUser) {
   tStatus2 status;
   server.open(link.c_str(), status);
   EXPECT_EQ(status.getCode(), kStatusHostUnreachable);
+  EXPECT_EQ(server.reason(), link + " is not a directory (a link is not followed)");
+  // Each refusal carries the line of its own check.
+  EXPECT_STREQ(status.getFile(), "framework/mrl/tRuntimeServer.cpp");
+  EXPECT_NE(status.getLine(), firstLine);
 }
 
 TEST_F(RemoteRuntime, RequestsOffTheWireAreRefused) {
