@@ -407,9 +407,20 @@ TEST_F(RemoteRuntime, SilentPeersHoldNoSlotAndATrickledMessageMissesItsDeadline)
   EXPECT_EQ(runtime->getState(status), nQVMRL110::kStateNoPrimitives);
   EXPECT_EQ(status.getCode(), 0);
 
-  // A hello sent a byte at a time, each wait far shorter than the deadline, is not answered.
+  // The slots are for peers that have greeted: with every one taken, one more hello is refused.
   const nQVORB100::tBufferObjectWriter hello = words(
       {static_cast<u32>(nQVMRL110::eRemoteOp::kHello), nQVMRL110::kRemoteMagic, nQVMRL110::kRemoteVersion});
+  std::vector<int> greeted;
+  for (u32 i = 1; i < nQVMRL110::tRuntimeServer::kSessionLimit; ++i) {
+    greeted.push_back(rawConnect(socket));
+    EXPECT_EQ(exchange(greeted.back(), hello), 0);
+  }
+  const int refused = rawConnect(socket);
+  EXPECT_EQ(exchange(refused, hello), kStatusHostUnreachable);
+  for (int fd : greeted) ::close(fd);
+  ::close(refused);
+
+  // A hello sent a byte at a time, each wait far shorter than the deadline, is not answered.
   nQVORB100::tBufferObjectWriter framed = words({static_cast<u32>(hello.size())});
   for (std::size_t i = 0; i < hello.size(); ++i) framed.writeU8(hello.data()[i], status);
   const int trickle = rawConnect(socket);
