@@ -30,10 +30,10 @@ constexpr u32 kAwaitLimitMs = 60'000;
 // Raised where the check failed.
 #define QV_SERVER_RAISE(status, code) QV_RAISE((status), (code), nQVMRL100::kRuntimeComponent, nullptr)
 // open() refused: why (with the text of `error` when it is not 0), and -88705.
-#define QV_SERVER_REFUSE(status, what, error) \
-  do {                                        \
-    const int error_ = (error);               \
-    fail((what), error_);                     \
+#define QV_SERVER_REFUSE(status, what, error)                   \
+  do {                                                          \
+    const int error_ = (error);                                 \
+    fail((what), error_);                                       \
     QV_SERVER_RAISE(status, nQVMRL100::kStatusHostUnreachable); \
   } while (false)
 
