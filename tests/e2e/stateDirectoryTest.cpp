@@ -92,15 +92,15 @@ TEST(StateDirectory, AnythingButARegularFileIsRefusedAtOnce) {
     const std::string path = dir.path() + "/" + c.name, victim = dir.path() + "/victim";
     { std::ofstream(victim) << "victim"; }
     ASSERT_EQ(c.link ? ::symlink(victim.c_str(), path.c_str()) : ::mkfifo(path.c_str(), 0600), 0);
-    const std::string expected = std::string(c.name) == "configuration.db"
-                                     ? "FAILED bring-up: cannot open the configuration store's database " + path + c.says
-                                     : "FAILED bring-up: cannot emulate PCI-7566T: " + path + c.says;
+    const std::string failed = std::string(c.name) == "configuration.db"
+                                   ? "FAILED bring-up: cannot open the configuration store's database "
+                                   : "FAILED bring-up: cannot emulate PCI-7566T: ";
     // Bounded: a FIFO that is waited on shows as no answer.
     nTravex::tChildProcess demo;
     ASSERT_TRUE(demo.start({QV_TRAVEX_PATH, "demo", "--state", dir.path()}));
     std::string line;
     EXPECT_TRUE(demo.waitFor("FAILED bring-up", line, nullptr, 20'000));
-    EXPECT_EQ(line, expected);
+    EXPECT_EQ(line, failed + path + c.says);
     demo.stop();
     EXPECT_EQ(firstLineOf(victim), "victim");
   }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <fstream>
 #include <string>
 
 #include "emulator/tEEPROMImage.h"
@@ -136,6 +137,23 @@ TEST(TravexServe, GoesWithTheProgramThatStartedIt) {
   // It stopped as a server stops: its socket is gone with it.
   struct stat st {};
   EXPECT_NE(::stat((dir.path() + "/remote/runtime.sock").c_str(), &st), 0);
+}
+
+TEST(TravexServe, SaysWhyItCannotListenAndWhichCheckFailed) {
+  nQVTest::tTempDir dir;
+  const std::string socketDir = dir.path() + "/remote";
+  { std::ofstream(socketDir) << "not a directory"; }
+  int status = -1;
+  const auto lines =
+      nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " serve --state " + dir.path() + " 2>&1 >/dev/null", status);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("travex serve: cannot listen in " + socketDir + ": " + socketDir +
+                               " is not a directory (a link is not followed) (-88705 qvvxdfu "
+                               "framework/mrl/tRuntimeServer.cpp:",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 TEST(TravexServe, NeedsAStateDirectory) {

@@ -170,7 +170,8 @@ TEST_F(EEPROMImageFile, PlantedFilesAreNeitherFollowedNorWaitedOn) {
     const char* reason;
   };
   const tCase cases[] = {
-      {"a link", [](const char* p, const char* v) { return ::symlink(v, p); }, " is a link; an EEPROM image must be a regular file"},
+      {"a link", [](const char* p, const char* v) { return ::symlink(v, p); },
+       " is a link; an EEPROM image must be a regular file"},
       {"a FIFO", [](const char* p, const char*) { return ::mkfifo(p, 0600); }, " is not a regular file"},
       {"a directory", [](const char* p, const char*) { return ::mkdir(p, 0700); }, " is not a regular file"},
   };

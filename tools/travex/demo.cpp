@@ -59,7 +59,8 @@ int runDemo(const tArgs& args) {
   tDemoContext ctx;
   if (!readOptions("demo", args, {{"--board", &ctx.board}, {"--state", &ctx.stateDir}})) return 2;
   if (!ctx.board.empty() && !nTarnEmu::findBoardModelByName(ctx.board.c_str())) {
-    std::fprintf(stderr, "travex demo: no emulated board is named %s ('travex boards' lists them)\n", ctx.board.c_str());
+    std::fprintf(stderr, "travex demo: no emulated board is named %s ('travex boards' lists them)\n",
+                 ctx.board.c_str());
     return 2;
   }
   tStateLock lock;
