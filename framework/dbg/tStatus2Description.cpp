@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/dbg/tIntrinsicTypeReportable.h"
 #include "framework/os/codePage.h"
 
 namespace nQVMDBG100 {
@@ -131,6 +132,18 @@ void tStatus2Description::addReportItem(i32 key, const iVariantReportable& value
     delete copy;
     status.setCode(nQVPAL100::kStatusMemoryFull);
   }
+}
+
+i32 tStatus2Description::findMatchingUsageType(i32 usageType, u32 start) const {
+  for (u32 i = start; i < items_.size(); ++i)
+    if (items_[i].key == usageType) return static_cast<i32>(i);
+  return -1;
+}
+
+void tStatus2Description::addNewline(tStatus2& status) {
+  if (status.isFatal()) return;
+  tIntrinsicTypeReportable<nQVPAL100::tWString> lineBreak(nQVPAL100::tWString(u"\n"), status);
+  addReportItem(kNewlineUsageType, lineBreak, status);
 }
 
 iStatus2Description* tStatus2Description::cloneDescription() const {
