@@ -5,8 +5,6 @@
 #include "framework/orb/tClass.h"
 
 namespace nQVMHWCF100 {
-using tPhysicalChannelInfoList = nQVPAL100::tVector<tPhysicalChannelInfo>;
-
 class QV_FRAMEWORK_API iPhysicalChannelSupplier : public virtual nQVORB100::tObject {
   QV_INTERFACE(nQVMHWCF100::iPhysicalChannelSupplier)
   ~iPhysicalChannelSupplier() override = default;

@@ -57,7 +57,7 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
   }
   // The same with a supplier's records: each gives its name, usage types and expansion list.
   static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
-                        const nQVPAL100::tVector<tPhysicalChannelInfo>& records, nQVMDBG100::tStatus2& status);
+                        const tPhysicalChannelInfoList& records, nQVMDBG100::tStatus2& status);
   static void removeDevice(const nQVORB100::tGUID& device);
 };
 }  // namespace nQVMHWCF100

@@ -55,4 +55,5 @@ class QV_FRAMEWORK_API tPhysicalChannelInfo {
   tNameList expansion_;
   tNameList aliases_;
 };
+using tPhysicalChannelInfoList = nQVPAL100::tVector<tPhysicalChannelInfo>;
 }  // namespace nQVMHWCF100

@@ -82,6 +82,10 @@ int runChannels(const tArgs& args) {
     std::fprintf(stderr, "usage: travex channels MODEL\n");
     return 2;
   }
+  if (!nTarnEmu::findBoardModelByName(args[0].c_str())) {
+    std::fprintf(stderr, "travex channels: no emulated board is a %s ('travex boards' lists them)\n", args[0].c_str());
+    return 2;
+  }
   nQVMHWCF100::tPhysicalChannelInfoList records;
   std::string text;
   if (!enumerateModel(args[0], records, text)) {
