@@ -6,8 +6,10 @@
 #include <array>
 
 #include "framework/pal/memory.h"
+#include "qvtnru/ai/tAttributeHashes.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
 #include "qvtnru/experts/tMFXAttributeMap.h"
+#include "tests/helpers/tStartedLibrary.h"
 #include "tests/qvtnru/experts/channelExpertTestSupport.h"
 
 using nQVMDBG100::tStatus2;
@@ -190,4 +192,18 @@ TEST_F(AttributeMap, ProvidersForwardBothLookups) {
   EXPECT_EQ(provider.getAttribute(4932, status), &timing.rate);
   EXPECT_EQ(provider.getAttribute(4932, 0, status), nullptr);
   EXPECT_EQ(status.getCode(), 0);
+}
+
+TEST_F(AttributeMap, TheAIHashesLiveWithTheLibraryAndHoldNoIDsYet) {
+  {
+    nTestSupport::tStartedLibrary library;
+    for (u32 which = 0; which < 3; ++which) {
+      const nQVTNX100::iAttributeHash* hash = nQVTNX100::attributeHash(which);
+      ASSERT_NE(hash, nullptr);
+      EXPECT_EQ(hash->count(), 0u);
+      EXPECT_EQ(hash->begin(), hash->end());
+      EXPECT_EQ(hash->indexOf(kIDs[0]), nQVTNX100::iAttributeHash::kNotInSet);
+    }
+  }
+  for (u32 which = 0; which < 3; ++which) EXPECT_EQ(nQVTNX100::attributeHash(which), nullptr);
 }
