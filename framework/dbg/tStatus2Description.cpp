@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/dbg/tIntrinsicTypeReportable.h"
 #include "framework/os/codePage.h"
 
 namespace nQVMDBG100 {
@@ -138,12 +137,6 @@ i32 tStatus2Description::findMatchingUsageType(i32 usageType, u32 start) const {
   for (u32 i = start; i < items_.size(); ++i)
     if (items_[i].key == usageType) return static_cast<i32>(i);
   return -1;
-}
-
-void tStatus2Description::addNewline(tStatus2& status) {
-  if (status.isFatal()) return;
-  tIntrinsicTypeReportable<nQVPAL100::tWString> lineBreak(nQVPAL100::tWString(u"\n"), status);
-  addReportItem(kNewlineUsageType, lineBreak, status);
 }
 
 iStatus2Description* tStatus2Description::cloneDescription() const {
