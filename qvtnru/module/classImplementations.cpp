@@ -27,6 +27,8 @@
 #include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
+#include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
+#include "qvtnru/experts/tScalingChannelExpert.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
@@ -121,6 +123,11 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
     // -- experts --
     QVTNR_CONCRETE_CLASS("nQVTNX100::tWaitForNextSampleClockExpert", nQVTNX100::tWaitForNextSampleClockExpert),
+    // -- expert bases --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tPhysicalChannelSupplier", nQVTNX100::tPhysicalChannelSupplier),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMFXPhysicalChannelSupplier", nQVTNX100::tMFXPhysicalChannelSupplier),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tChannelExpertScaler", nQVTNX100::tChannelExpertScaler),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tScalingChannelExpert", nQVTNX100::tScalingChannelExpert),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;
