@@ -37,11 +37,16 @@ TEST(CapabilitiesCommand, PrintsALinePerClauseAsInstalled) {
   EXPECT_EQ(all.back(), "ao-channel\t25\t6188\tf64\t12.0\t{12.0}");
   EXPECT_EQ(capabilities("PCI-7523", exitCode).size(), 13u + 81 + 42);
   EXPECT_EQ(exitCode, 0);
+  const auto channel = capabilities("PCI-7566T ai-channel", exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(channel.size(), 42u);
+  EXPECT_EQ(channel[7], "ai-channel\t8\t6166\tf64\t-10.0\t{-10.0, -5.0, -0.5, -0.05; 0, 1, 2}");
+  EXPECT_EQ(channel[25], "ai-channel\t26\t9048\tu32\t1\tnone");
 }
 
 TEST(CapabilitiesCommand, PendingRowsAndWrongArguments) {
   int exitCode = 0;
-  EXPECT_EQ(capabilities("PCI-7563T", exitCode), std::vector<std::string>{"row 13 not built yet"});
+  EXPECT_EQ(capabilities("PCI-MFX-16T-1", exitCode), std::vector<std::string>{"row 19 not built yet"});
   EXPECT_NE(exitCode, 0);
   exitCode = 0;
   EXPECT_TRUE(capabilities("PCI-7523 ao-device", exitCode).empty());
@@ -59,6 +64,6 @@ TEST(CapabilitiesDemo, StepInstallsTheBuiltRows) {
   std::string step;
   for (const std::string& line : runLines(std::string(QV_TRAVEX_PATH) + " demo", exitCode))
     if (line.find(" capabilities:") != std::string::npos) step = line;
-  EXPECT_EQ(step, "ok capabilities: rows 1-12: 2352 clauses installed, catalogue cross-checks hold; "
-                  "rows 13-37 not built yet");
+  EXPECT_EQ(step, "ok capabilities: rows 1-18: 3488 clauses installed, catalogue cross-checks hold; "
+                  "rows 19-37 not built yet");
 }

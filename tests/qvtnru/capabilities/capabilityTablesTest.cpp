@@ -37,7 +37,7 @@ TEST(CapabilityTables, BoardRowsFollowTheCatalogue) {
     const tBoardRangeInitializerEntry& row = kBoardRangeInitializerTable[r];
     EXPECT_EQ(row.productID, board.productID) << r + 1;
     EXPECT_EQ(findBoardRangeInitializers(&board), &row) << r + 1;
-    const bool built = r < 12;
+    const bool built = r < 18;
     for (u32 s = 0; s < 3; ++s) EXPECT_EQ(row.*kBoardSlots[s] != nullptr, built) << r + 1;
     for (u32 s = 3; s < kBoardSlotCount; ++s)
       EXPECT_EQ(row.*kBoardSlots[s] != nullptr, built && hasAnalogOutput(board)) << r + 1;
@@ -58,8 +58,8 @@ TEST(CapabilityTables, BuiltRowsAgreeWithTheCatalogue) {
     if (!kBoardRangeInitializerTable[r].aiDeviceRanges) continue;
     for (const std::string& failure : nTravex::crossCheckRow(r, installed)) ADD_FAILURE() << failure;
   }
-  // Rows 1 to 12 with every attribute present: 9 boards with all six slots, 3 without AO.
-  EXPECT_EQ(installed, 9u * (13 + 81 + 42 + 5 + 50 + 25) + 3u * (13 + 81 + 42));
+  // Rows 1 to 18 with every attribute present: 13 boards with all six slots, 5 without AO.
+  EXPECT_EQ(installed, 13u * (13 + 81 + 42 + 5 + 50 + 25) + 5u * (13 + 81 + 42));
 }
 
 TEST(CapabilityTables, EveryAnalogInputDescriptorHasOneTerminalKind) {

@@ -1,0 +1,572 @@
+// Rows 13 to 37 clause by clause: every clause of a filled slot, read back from fresh attributes,
+// against the slot's clause table and the row's varying values. Texts are in the data files'
+// notation; a discrete range without code words has them all 0.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/pal/memory.h"
+#include "tests/qvtnru/capabilities/capabilityTestSupport.h"
+
+using namespace nQVTNR100;
+using namespace nCapabilityTest;
+
+namespace {
+// One clause of a slot's table; value and range are null where the row gives them.
+struct tClause {
+  u32 id;
+  const char* type;
+  const char* value;
+  const char* range;
+};
+struct tVaried {
+  std::string value, range;
+};
+using tRowValues = std::map<u32, tVaried>;
+
+// Checks every clause of the slot against the table, with the row's values in the open cells.
+void expectRow(u32 row, u32 slot, const std::vector<tClause>& table, const tRowValues& varied) {
+  const auto a = install(row, slot);
+  ASSERT_TRUE(a) << "row " << row << " slot " << slot;
+  ASSERT_EQ(a->slot().count, table.size());
+  expectInstalled(*a);
+  u32 open = 0;
+  for (u32 i = 0; i < table.size(); ++i) {
+    const tClause& c = table[i];
+    const std::string where = std::string(a->slot().name) + " row " + std::to_string(row) + " position " +
+                              std::to_string(i + 1) + " attribute " + std::to_string(c.id);
+    ASSERT_EQ(a->slot().ids[i], c.id) << where;
+    EXPECT_STREQ(nTravex::typeName(a->slot().types[i]), c.type) << where;
+    std::string value = c.value ? c.value : "", range = c.range ? c.range : "";
+    if (!c.value || !c.range) {
+      const auto v = varied.find(c.id);
+      ASSERT_NE(v, varied.end()) << where << ": the row gives no value";
+      if (!c.value) value = v->second.value;
+      if (!c.range) range = v->second.range;
+      ++open;
+    }
+    EXPECT_EQ(defaultOf(*a, c.id), value) << where;
+    EXPECT_EQ(rangeOf(*a, c.id), range) << where;
+  }
+  EXPECT_EQ(open, varied.size()) << "row " << row << ": a varying value names no open clause";
+}
+
+const char* const kNone = "none";
+const char* const kList = "[\"\"]";
+const char* const kEmpty = "\"\"";
+const char* const kUnbounded = "[-max, +max]";
+
+// ---------------------------------------------------------------------------------------------
+// AI device
+const std::vector<tClause> kAIDevice = {
+    {6252, "u64", "0", kNone},
+    {10726, "u32", "0", kNone},
+    {10727, "list", kList, kNone},
+    {10902, "u32", "0", kNone},
+    {10903, "list", kList, kNone},
+    {10904, "u32", "0", kNone},
+    {10905, "list", kList, kNone},
+    {8970, "u64", nullptr, nullptr},
+    {8903, "u32", "0", "{0}"},
+    {4625, "i32", "10159", "{10252, 10159}"},
+    {8754, "i32", "12524", "{12523, 12524, 12525, 12547}"},
+    {8880, "f64", "0.001", "[0.0, 4294967.295]"},
+    {8985, "u32", "0", kNone},
+};
+
+// ---------------------------------------------------------------------------------------------
+// AI timing
+const std::vector<tClause> kAITiming = {
+    {4931, "wstring", "\"20MHzTimebase\"", kNone},
+    {5269, "f64", "20000000.0", "[0.0, 20000000.0]"},
+    {4869, "u32", "1", "{1, 200}"},
+    {5719, "list", kList, kNone},
+    {6379, "u32", "20000", "[2, 16777216]"},
+    {4867, "f64", "20000000.0", "[minpos, 20000000.0]"},
+    {4872, "wstring", "\"MasterTimebase\"", kNone},
+    {6380, "i32", "10280", "{10280, 10171}"},
+    {4865, "i32", "10280", "{10280, 10171}"},
+    {8941, "u32", "100", kNone},
+    {8942, "u32", "0", kNone},
+    {8943, "i32", "12523", "{12523, 12524}"},
+    {4932, "f64", "1000.0", nullptr},
+    {8904, "f64", nullptr, nullptr},
+    {5011, "i32", "10230", nullptr},
+    {6230, "f64", "2.0", kUnbounded},
+    {6344, "i32", "10304", "{10286, 10364, 10304}"},
+    {5127, "wstring", "\"PFI0\"", kNone},
+    {5124, "i32", "10280", "{10280, 10171}"},
+    {1412, "list", kList, kNone},
+    {5016, "wstring", "\"PFI0\"", kNone},
+    {5015, "i32", "10280", "{10280, 10171}"},
+    {5014, "f64", "0.0", kUnbounded},
+    {5013, "f64", "0.0", kUnbounded},
+    {8755, "i32", "10050", "{10050}"},
+    {5120, "wstring", "\"PFI0\"", kNone},
+    {5121, "i32", "10163", "{10163, 10208}"},
+    {5123, "f64", "0.0", kUnbounded},
+    {5122, "f64", "0.0", kUnbounded},
+    {8756, "i32", "10050", "{10050}"},
+    {5145, "i32", "10230", nullptr},
+    {5189, "u32", "2", "[2, 16777216]"},
+    {5172, "wstring", "\"PFI1\"", kNone},
+    {5168, "i32", "10280", "{10280, 10171}"},
+    {1424, "list", kList, kNone},
+    {5156, "wstring", "\"PFI0\"", kNone},
+    {5155, "i32", "10280", "{10280, 10171}"},
+    {5154, "f64", "0.0", kUnbounded},
+    {5153, "f64", "0.0", kUnbounded},
+    {8757, "i32", "10050", "{10050}"},
+    {5158, "wstring", "\"PFI0\"", kNone},
+    {5159, "i32", "10163", "{10163, 10208}"},
+    {5161, "f64", "0.0", kUnbounded},
+    {5160, "f64", "0.0", kUnbounded},
+    {6231, "i32", "10050", "{10050}"},
+    {4966, "i32", "10230", nullptr},
+    {4985, "wstring", "\"PFI1\"", kNone},
+    {4992, "i32", "10192", "{10192, 10214}"},
+    {4976, "wstring", "\"PFI0\"", kNone},
+    {4977, "i32", "10093", "{10093, 10107}"},
+    {4969, "f64", "0.0", kUnbounded},
+    {4968, "f64", "0.0", kUnbounded},
+    {8758, "i32", "10050", "{10050}"},
+    {4979, "wstring", "\"PFI0\"", kNone},
+    {4980, "i32", "10199", "{10199, 10251}"},
+    {4982, "f64", "0.0", kUnbounded},
+    {4981, "f64", "0.0", kUnbounded},
+    {8759, "i32", "10050", "{10050}"},
+    {4864, "i32", "10123", nullptr},
+    {4880, "u64", "1000", kNone},
+    {4935, "i32", "10390", "{10388, 10390}"},
+    {6226, "wstring", "\"ai/SampleClockTimebase\"", kNone},
+    {6251, "i32", "10265", "{10265, 10210}"},
+    {5731, "list", kList, kNone},
+    {10592, "i32", "0", kNone},
+    {6216, "f64", nullptr, "[2.22507e-308, 10000000.0]"},
+    {8905, "f64", "10000000.0", "[2.22507e-308, 10000000.0]"},
+    {5378, "wstring", "\"ai/ConvertClockTimebase\"", kNone},
+    {6227, "i32", "10280", "{10280, 10171}"},
+    {4917, "u32", nullptr, "[2, 65536]"},
+    {4921, "i32", "10282", "{10284, 10282}"},
+    {4887, "f64", "2.0", kUnbounded},
+    {4868, "i32", "10304", "{10364, 10304}"},
+    {5767, "list", kList, kNone},
+    {5768, "i32", "10096", "{10096}"},
+    {6381, "list", kList, kNone},
+    {6382, "i32", "10095", "{10095, 10096}"},
+    {8784, "u32", "4294967295", kNone},
+    {8783, "i32", "12530", "{12530, 12487}"},
+    {9556, "f64", "0.0", "[0.0, 1000000.0]"},
+    {8980, "u64", "0", kNone},
+};
+
+const char* const kStartAnalog = "{10099, 10103, 10150, 10230}";
+const char* const kStartDigital = "{10150, 10230}";
+const char* const kPauseAnalog = "{10101, 10103, 10152, 10230}";
+const char* const kPauseDigital = "{10152, 10230}";
+const char* const kAcquisition = "{10178, 10123, 12522}";
+
+struct tTimingRow {
+  u32 row;
+  const char* rateMaximum;  // 4932 and 8904
+  const char* fastest;      // 8904's default
+  bool analogTriggers;      // 5011, 5145 and 4966
+  const char* acquisition;  // 4864
+  const char* convertRate;  // 6216
+  const char* divisor;      // 4917
+};
+const tTimingRow kTimingRows[] = {
+    {13, "5000000.0", "5000000.0", true, kAcquisition, "100000.0", "200"},
+    {14, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {15, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {16, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {17, "6666666.67", "6666670.0", true, kAcquisition, "333333.0", "60"},
+    {18, "6666666.67", "6666670.0", true, kAcquisition, "1000000.0", "20"},
+};
+
+tRowValues timingValues(const tTimingRow& r) {
+  const std::string rate = std::string("[minpos, ") + r.rateMaximum + "]";
+  const char* start = r.analogTriggers ? kStartAnalog : kStartDigital;
+  return {{4932, {"", rate}},
+          {8904, {r.fastest, rate}},
+          {5011, {"", start}},
+          {5145, {"", start}},
+          {4966, {"", r.analogTriggers ? kPauseAnalog : kPauseDigital}},
+          {4864, {"", r.acquisition}},
+          {6216, {r.convertRate, ""}},
+          {4917, {r.divisor, ""}}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// AI channel
+const std::vector<tClause> kAIChannel = {
+    {6431, "wstring", kEmpty, kNone},
+    {5984, "i32", "10230", "{10230}"},
+    {6438, "wstring", kEmpty, kNone},
+    {6271, "i32", "10100", "{10100}"},
+    {6110, "f64", "-10.0", kUnbounded},
+    {6109, "f64", "10.0", kUnbounded},
+    {4244, "i32", "10348", "{10348}"},
+    {6166, "f64", "-10.0", nullptr},
+    {6165, "f64", "10.0", nullptr},
+    {8901, "f64", "-10.0", "{-10.0}"},
+    {8902, "f64", "10.0", "{10.0}"},
+    {104, "u32", nullptr, nullptr},
+    {6146, "u32", "0", "{0}"},
+    {6147, "f64", "0.0", kUnbounded},
+    {5988, "i32", "10109", "{10109}"},
+    {5989, "f64", nullptr, nullptr},
+    {8922, "u32", "16", "{16}"},
+    {80, "i32", "10279", "{10279}"},
+    {6177, "i32", "10264", nullptr},
+    {6284, "u32", "0", nullptr},
+    {6283, "i32", "10241", "{10241, 10236, 10237, 10238}"},
+    {6392, "u32", "0", kNone},
+    {10748, "u32", "0", kNone},
+    {8586, "u32", "1", kNone},
+    {8552, "f64", "0.0", kUnbounded},
+    {9048, "u32", "1", kNone},
+    {8972, "u32", "256", nullptr},
+    {6430, "f64", "0.0", kUnbounded},
+    {8600, "wstring", kEmpty, "{\"\"}"},
+    {6132, "i32", "10167", "{10167}"},
+    {6133, "f64", "0.0", kUnbounded},
+    {6134, "i32", "10322", kNone},
+    {6275, "f64", "0.0", kUnbounded},
+    {2434, "i32", "10183", kNone},
+    {135, "i32", "10228", kNone},
+    {148, "u32", "0", "{0}"},
+    {8661, "i32", "12513", "{12513}"},
+    {10681, "i32", "10348", "{10348}"},
+    {6140, "u32", "0", kNone},
+    {6124, "f64", "350.0", "[1e-07, +inf]"},
+    {6273, "i32", "2", kNone},
+    {6139, "i32", "10050", "{10050}"},
+};
+
+// The lower and upper input limits of the gain tables, with their code words.
+const char* const kLow4 = "{-10.0, -5.0, -0.5, -0.05; 0, 1, 2}";
+const char* const kHigh4 = "{0.05, 0.5, 5.0, 10.0; 0, 2, 1}";
+const char* const kLow9 = "{-10.0, -5.0, -2.5, -1.0, -0.5, -0.25, -0.1, -0.05, 0.0; 0, 1, 2}";
+const char* const kHigh10 = "{0.05, 0.1, 0.2, 0.25, 0.5, 1.0, 2.0, 2.5, 5.0, 10.0; 0, 2, 1}";
+const char* const kLow8 = "{-10.0, -5.0, -2.0, -1.0, -0.5, -0.2, -0.1, 0.0; 0, 1, 2}";
+const char* const kHigh7 = "{0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0; 0, 2, 1}";
+const char* const kTransferModes = "{10054, 10204, 10264}";
+
+struct tChannelRow {
+  u32 row;
+  const char* low;            // 6166
+  const char* high;           // 6165
+  bool sixteenBits;           // 104 = 1 with {1} and 5989 = 16.0, else 0 unranged and 12.0
+  const char* transferModes;  // 6177
+  const char* transferFlag;   // 6284's range
+  const char* buffer;         // 8972's range
+};
+const tChannelRow kChannelRows[] = {
+    {13, kLow8, kHigh7, true, kTransferModes, kNone, "[6, 512]"},
+    {14, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
+    {15, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
+    {16, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
+    {17, kLow9, kHigh10, true, kTransferModes, kNone, "[6, 512]"},
+    {18, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
+};
+
+tRowValues channelValues(const tChannelRow& r) {
+  return {{6166, {"", r.low}},
+          {6165, {"", r.high}},
+          {104, {r.sixteenBits ? "1" : "0", r.sixteenBits ? "{1}" : kNone}},
+          {5989, {r.sixteenBits ? "16.0" : "12.0", r.sixteenBits ? "{16.0}" : "{12.0}"}},
+          {6177, {"", r.transferModes}},
+          {6284, {"", r.transferFlag}},
+          {8972, {"", r.buffer}}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// AO device, timing and channel
+const std::vector<tClause> kAODevice = {
+    {6253, "u64", "0", kNone},
+    {8971, "u64", nullptr, nullptr},
+    {8881, "i32", "12547", "{12524, 12525, 12547}"},
+    {8882, "f64", "0.001", "[0.0, 4294967.295]"},
+    {5203, "i32", "10097", "{10097, 10158, 10381}"},
+};
+
+const std::vector<tClause> kAOTiming = {
+    {4931, "wstring", "\"20MHzTimebase\"", kNone},
+    {5269, "f64", "20000000.0", "[0.0, 20000000.0]"},
+    {4869, "u32", "1", "{1, 200}"},
+    {5719, "list", kList, kNone},
+    {6379, "u32", "20000", "[2, 16777216]"},
+    {4867, "f64", "20000000.0", "[minpos, 20000000.0]"},
+    {4872, "wstring", "\"MasterTimebase\"", kNone},
+    {6380, "i32", "10280", "{10280, 10171}"},
+    {4865, "i32", "10280", "{10280, 10171}"},
+    {8941, "u32", "100", kNone},
+    {8942, "u32", "0", kNone},
+    {8943, "i32", "12523", "{12523, 12524}"},
+    {4932, "f64", "1000.0", "[minpos, 10000000.0]"},
+    {5011, "i32", "10230", nullptr},
+    {6230, "f64", "2.0", kUnbounded},
+    {6344, "i32", "10304", "{10286, 10364, 10304}"},
+    {5127, "wstring", "\"PFI6\"", kNone},
+    {5124, "i32", "10280", "{10280, 10171}"},
+    {1412, "list", kList, kNone},
+    {5016, "wstring", "\"PFI0\"", kNone},
+    {5015, "i32", "10280", "{10280, 10171}"},
+    {5014, "f64", "0.0", kUnbounded},
+    {5013, "f64", "0.0", kUnbounded},
+    {8755, "i32", "10050", "{10050}"},
+    {5120, "wstring", "\"PFI0\"", kNone},
+    {5121, "i32", "10163", "{10163, 10208}"},
+    {5123, "f64", "0.0", kUnbounded},
+    {5122, "f64", "0.0", kUnbounded},
+    {8756, "i32", "10050", "{10050}"},
+    {4966, "i32", "10230", nullptr},
+    {4985, "wstring", "\"PFI1\"", kNone},
+    {4992, "i32", "10192", "{10192, 10214}"},
+    {4976, "wstring", "\"PFI0\"", kNone},
+    {4977, "i32", "10093", "{10093, 10107}"},
+    {4969, "f64", "0.0", kUnbounded},
+    {4968, "f64", "0.0", kUnbounded},
+    {8758, "i32", "10050", "{10050}"},
+    {4979, "wstring", "\"PFI0\"", kNone},
+    {4980, "i32", "10199", "{10199, 10251}"},
+    {4982, "f64", "0.0", kUnbounded},
+    {4981, "f64", "0.0", kUnbounded},
+    {8759, "i32", "10050", "{10050}"},
+    {4864, "i32", "10123", kAcquisition},
+    {4880, "u64", "1000", kNone},
+    {4935, "i32", "10390", "{10388, 10390}"},
+    {6226, "wstring", "\"ao/SampleClockTimebase\"", kNone},
+    {5731, "list", kList, kNone},
+    {8608, "u32", "0", kNone},
+    {8981, "u64", "0", kNone},
+    {12540, "u32", "0", kNone},
+};
+
+const std::vector<tClause> kAOChannel = {
+    {307, "u32", "0", nullptr},
+    {6202, "u32", "0", nullptr},
+    {6287, "u32", "0", nullptr},
+    {6438, "wstring", kEmpty, kNone},
+    {6286, "i32", "10083", "{10083}"},
+    {6271, "i32", "10102", "{10102}"},
+    {4360, "i32", "10322", "{10322}"},
+    {4484, "i32", "10348", "{10348}"},
+    {4486, "f64", "0.0", kUnbounded},
+    {4487, "f64", "0.0", kUnbounded},
+    {4361, "i32", "10342", "{10342}"},
+    {6192, "u32", "0", nullptr},
+    {304, "u32", "0", kNone},
+    {6204, "i32", "10242", "{10242, 10235, 10239, 10240}"},
+    {308, "i32", "10264", nullptr},
+    {6190, "f64", "10.0", nullptr},
+    {6189, "f64", "-10.0", nullptr},
+    {6194, "f64", nullptr, nullptr},
+    {306, "i32", "10200", nullptr},
+    {8786, "wstring", nullptr, nullptr},
+    {8789, "f64", "0.0", "[0.0, 0.0]"},
+    {8787, "i32", "10200", "{10200}"},
+    {8788, "wstring", kEmpty, "{\"\"}"},
+    {6187, "i32", "10109", "{10109}"},
+    {6188, "f64", nullptr, nullptr},
+};
+
+struct tOutputRow {
+  u32 row;
+  const char* fifo;  // 8971, default and maximum
+  bool analogTriggers;  // 5011 and 4966 of the AO timing
+  // AO channel: the four switches, each "{0}" (held to 0) or "none" (free)
+  const char* switch307;
+  const char* switch6202;
+  const char* switch6287;
+  const char* switch6192;
+  const char* transferModes;  // 308
+  bool externalReference;     // 6190, 6189, 6194, 306, 8786
+  const char* bits;           // 6188
+};
+const char* const kHeld = "{0}";
+const char* const kFree = kNone;
+const tOutputRow kOutputRows[] = {
+    {15, "0", false, kHeld, kHeld, kFree, kFree, kTransferModes, false, "12.0"},
+    {16, "0", false, kHeld, kHeld, kFree, kFree, kTransferModes, false, "16.0"},
+    {17, "2048", true, kHeld, kFree, kFree, kFree, kTransferModes, true, "16.0"},
+    {18, "2048", true, kFree, kFree, kFree, kFree, kTransferModes, true, "12.0"},
+};
+
+tRowValues channelOutputValues(const tOutputRow& r) {
+  const bool ext = r.externalReference;
+  const char* span = ext ? "[-11.0, 11.0]" : "[-10.0, 10.0]";
+  return {{307, {"", r.switch307}},
+          {6202, {"", r.switch6202}},
+          {6287, {"", r.switch6287}},
+          {6192, {"", r.switch6192}},
+          {308, {"", r.transferModes}},
+          {6190, {"", span}},
+          {6189, {"", span}},
+          {6194, {ext ? "5.5" : "10.0", ext ? "[0.0, 11.0]" : "[0.0, 10.0]"}},
+          {306, {"", ext ? "{10200, 10167}" : "{10200}"}},
+          {8786, {ext ? "\"EXTREF\"" : kEmpty, ext ? kNone : "{\"\"}"}},
+          {6188, {r.bits, std::string("{") + r.bits + "}"}}};
+}
+}  // namespace
+
+TEST(CapabilityRows, AIDeviceClauseByClause) {
+  for (const tTimingRow& r : kTimingRows) expectRow(r.row, aiDevice, kAIDevice, {{8970, {"512", "[0, 512]"}}});
+}
+
+TEST(CapabilityRows, AITimingClauseByClause) {
+  for (const tTimingRow& r : kTimingRows) expectRow(r.row, aiTiming, kAITiming, timingValues(r));
+}
+
+TEST(CapabilityRows, AIChannelClauseByClause) {
+  const tOpenBridgeRanges opened;
+  for (const tChannelRow& r : kChannelRows) expectRow(r.row, aiChannel, kAIChannel, channelValues(r));
+}
+
+TEST(CapabilityRows, AOClauseByClause) {
+  for (const tOutputRow& r : kOutputRows) {
+    const std::string fifo = std::string("[0, ") + r.fifo + "]";
+    expectRow(r.row, aoDevice, kAODevice, {{8971, {r.fifo, fifo}}});
+    expectRow(r.row, aoTiming, kAOTiming,
+              {{5011, {"", r.analogTriggers ? kStartAnalog : kStartDigital}},
+               {4966, {"", r.analogTriggers ? kPauseAnalog : kPauseDigital}}});
+    expectRow(r.row, aoChannel, kAOChannel, channelOutputValues(r));
+  }
+}
+
+TEST(CapabilityRows, EdgeValuesOfRows13To18) {
+  // 8904 ends above its own maximum where that is 6666666.67; on row 13 both are 5000000.0.
+  for (u32 row = 13; row <= 18; ++row) {
+    const auto t = install(row, aiTiming);
+    const tAttribute<f64>& fastest = attribute<f64>(*t, 8904);
+    const f64 top = row == 13 ? 5000000.0 : 6666666.67;
+    EXPECT_EQ(fastest.getCurrentValue(), row == 13 ? 5000000.0 : 6666670.0) << row;
+    EXPECT_TRUE(admits<f64>(*t, 8904, top) && admits<f64>(*t, 4932, top)) << row;
+    EXPECT_EQ(admits<f64>(*t, 8904, fastest.getCurrentValue()), row == 13) << row;
+    EXPECT_FALSE(admits<f64>(*t, 4932, top + 0.01)) << row;
+    // 6216 and 8905 start at the subnormal 2.22507e-308, not at the smallest normal double.
+    for (u32 id : {6216u, 8905u}) {
+      const auto* range = static_cast<const nQVMEL200::tContinuousRangeFlyweight<f64>*>(attribute<f64>(*t, id).getFlyweight());
+      ASSERT_NE(range, nullptr);
+      EXPECT_EQ(std::bit_cast<u64>(range->minimum), 0x000FFFFE2E8159D0u) << row << " " << id;
+    }
+  }
+  // 8971: no AO FIFO on rows 15 and 16, 2048 samples on rows 17 and 18.
+  for (u32 row = 15; row <= 18; ++row) {
+    const auto d = install(row, aoDevice);
+    const u64 fifo = row <= 16 ? 0 : 2048;
+    EXPECT_TRUE(admits<u64>(*d, 8971, fifo)) << row;
+    EXPECT_FALSE(admits<u64>(*d, 8971, fifo + 1)) << row;
+  }
+  // 6124 reads through the row's own writable descriptor: 0 as maximum until start-up opens it.
+  nQVMEL200::tContinuousRangeFlyweight<f64>& bridge = boardBridgeRange(15);
+  const f64 saved = bridge.maximum;
+  bridge.maximum = 0.0;
+  EXPECT_EQ(rangeOf(*install(16, aiChannel), 6124), "[1e-07, 0.0]");
+  bridge.maximum = saved;
+  const tOpenBridgeRanges opened;
+  const auto c = install(16, aiChannel);
+  EXPECT_EQ(attribute<f64>(*c, 6124).getFlyweight(), &bridge);
+  EXPECT_EQ(rangeOf(*c, 6124), "[1e-07, +inf]");
+  EXPECT_TRUE(admits<f64>(*c, 6124, 1e300));
+  EXPECT_FALSE(admits<f64>(*c, 6124, 0.0));
+  // The boards without analog output have no AO slots.
+  for (u32 row : {13u, 14u})
+    for (u32 slot : {aoDevice, aoTiming, aoChannel}) EXPECT_EQ(kBoardRangeInitializerTable[row - 1].*kBoardSlots[slot], nullptr);
+}
+
+TEST(CapabilityRows, RowsOfOneContentShareItsInitializer) {
+  auto slotOf = [](u32 row, u32 slot) { return kBoardRangeInitializerTable[row - 1].*kBoardSlots[slot]; };
+  struct tShared {
+    u32 slot;
+    u32 row;
+    u32 sameAs;  // a row of 1 to 12 with the same content, or an earlier one of 13 to 18
+  };
+  const tShared shared[] = {{aiDevice, 13, 5}, {aiDevice, 18, 5}, {aiTiming, 13, 11}, {aiTiming, 14, 6},
+                            {aiTiming, 16, 6}, {aoDevice, 15, 1}, {aoDevice, 16, 1}, {aoDevice, 17, 11},
+                            {aoDevice, 18, 11}, {aoTiming, 15, 7}, {aoTiming, 16, 7}, {aoTiming, 17, 5},
+                            {aoTiming, 18, 5}, {aoChannel, 15, 9}, {aoChannel, 18, 5}};
+  for (const tShared& s : shared) EXPECT_EQ(slotOf(s.row, s.slot), slotOf(s.sameAs, s.slot)) << s.row << " " << s.slot;
+  const u32 distinct[][3] = {{aiTiming, 17, 18}, {aiTiming, 17, 5}, {aoChannel, 16, 15}, {aoChannel, 17, 18}};
+  for (const auto& d : distinct) EXPECT_NE(slotOf(d[1], d[0]), slotOf(d[2], d[0])) << d[1] << " " << d[2];
+}
+
+TEST(CapabilityRows, ClauseRuleOnRows13To18) {
+  // A provider that answers only some IDs: those installed, the others untouched, no error.
+  const tSlotClauses& channel = nCapabilityClauses::kBoardSlotClauses[aiChannel];
+  tCapabilityAttributes some(channel);
+  for (u32 i = 1; i < channel.count; i += 2) some.omit(channel.ids[i]);
+  nQVMDBG100::tStatus2 status;
+  kBoardRangeInitializerTable[16].aiChannelRanges(&some, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(some.requested, std::vector<u32>(channel.ids, channel.ids + channel.count));
+  for (u32 i = 0; i < channel.count; ++i)
+    EXPECT_EQ(some.at(i).getState(), i % 2 ? nQVMEL200::kStateConstructed : nQVMEL200::kStateDefault) << channel.ids[i];
+
+  // An error on entry asks nothing and changes nothing.
+  tCapabilityAttributes untouched(nCapabilityClauses::kBoardSlotClauses[aoChannel]);
+  nQVMDBG100::tStatus2 failed;
+  failed.setCode(-50150);
+  kBoardRangeInitializerTable[17].aoChannelRanges(&untouched, failed);
+  EXPECT_EQ(failed.getCode(), -50150);
+  EXPECT_TRUE(untouched.requested.empty());
+  for (u32 i = 0; i < untouched.slot().count; ++i) EXPECT_EQ(untouched.at(i).getState(), nQVMEL200::kStateConstructed);
+}
+
+namespace {
+// Arms an allocation failure while handing out one attribute: the next allocation of the clause
+// (its range, on a descriptor no range has been made for yet) fails.
+class tFailingFactoryProvider : public nQVMEL200::iAttributeProvider {
+ public:
+  tFailingFactoryProvider(tCapabilityAttributes& inner, u32 id) : inner_(inner), id_(id) {}
+  nQVMEL200::tAttributeBase* getAttribute(u32 id, u32, nQVMDBG100::tStatus2& status) override { return getAttribute(id, status); }
+  nQVMEL200::tAttributeBase* getAttribute(u32 id, nQVMDBG100::tStatus2& status) override {
+    if (id == id_) nQVPAL100::memFailAfter(1);
+    return inner_.getAttribute(id, status);
+  }
+
+ private:
+  tCapabilityAttributes& inner_;
+  u32 id_;
+};
+
+// Row 17's AI timing with the range factory failing at clause 13; the failures found, as text.
+std::string factoryFailureAtClause13() {
+  const tSlotClauses& timing = nCapabilityClauses::kBoardSlotClauses[aiTiming];
+  tCapabilityAttributes attributes(timing);
+  tFailingFactoryProvider provider(attributes, 4932);
+  nQVMDBG100::tStatus2 status;
+  kBoardRangeInitializerTable[16].aiTimingRanges(&provider, status);
+  nQVPAL100::memClearFault();
+  std::string failures;
+  auto check = [&](bool ok, const std::string& what) { failures += ok ? "" : what + "\n"; };
+  check(status.getCode() == nQVPAL100::kStatusMemoryFull, "status " + std::to_string(status.getCode()));
+  check(attributes.requested == std::vector<u32>(timing.ids, timing.ids + 13), "asked beyond clause 13");
+  for (u32 i = 0; i < 12; ++i) check(attributes.at(i).getState() == nQVMEL200::kStateDefault, "clause " + std::to_string(i + 1));
+  const tAttribute<f64>& rate = attribute<f64>(attributes, 4932);
+  check(rate.getState() == nQVMEL200::kStateDefault && rate.getCurrentValue() == 1000.0, "4932's default");
+  check(rate.getFlyweight() != nullptr && rate.getRange() == nullptr, "4932's descriptor and returned range");
+  for (u32 i = 13; i < timing.count; ++i)
+    check(attributes.at(i).getState() == nQVMEL200::kStateConstructed, "clause " + std::to_string(i + 1) + " touched");
+  return failures;
+}
+}  // namespace
+
+TEST(CapabilityRows, AFactoryFailureEndsTheRunAtItsClause) {
+  // In a fresh process, where no range has been made from clause 13's descriptor yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string failures = factoryFailureAtClause13();
+        std::fprintf(stderr, "%s", failures.c_str());
+        std::fflush(stderr);
+        std::exit(failures.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
