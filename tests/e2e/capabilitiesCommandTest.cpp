@@ -42,6 +42,15 @@ TEST(CapabilitiesCommand, PrintsALinePerClauseAsInstalled) {
   ASSERT_EQ(channel.size(), 42u);
   EXPECT_EQ(channel[7], "ai-channel\t8\t6166\tf64\t-10.0\t{-10.0, -5.0, -0.5, -0.05; 0, 1, 2}");
   EXPECT_EQ(channel[25], "ai-channel\t26\t9048\tu32\t1\tnone");
+
+  const auto slotCard = capabilities("SlotCard-7692T ai-timing", exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(slotCard.size(), 81u);
+  EXPECT_EQ(slotCard[12], "ai-timing\t13\t4932\tf64\t1000.0\t[minpos, 6666666.67]");
+  EXPECT_EQ(slotCard[14], "ai-timing\t15\t5011\ti32\t10230\t{10099, 10103, 10150, 10230}");
+  EXPECT_EQ(slotCard[45], "ai-timing\t46\t4966\ti32\t10230\t{10101, 10103, 10152, 10230}");
+  EXPECT_EQ(slotCard[65], "ai-timing\t66\t6216\tf64\t500000.0\t[2.22507e-308, 10000000.0]");
+  EXPECT_EQ(slotCard[69], "ai-timing\t70\t4917\tu32\t40\t[2, 65536]");
 }
 
 TEST(CapabilitiesCommand, PendingRowsAndWrongArguments) {
@@ -64,6 +73,6 @@ TEST(CapabilitiesDemo, StepInstallsTheBuiltRows) {
   std::string step;
   for (const std::string& line : runLines(std::string(QV_TRAVEX_PATH) + " demo", exitCode))
     if (line.find(" capabilities:") != std::string::npos) step = line;
-  EXPECT_EQ(step, "ok capabilities: rows 1-18: 3488 clauses installed, catalogue cross-checks hold; "
-                  "rows 19-37 not built yet");
+  EXPECT_EQ(step, "ok capabilities: rows 1-37: 6072 clauses installed, catalogue cross-checks hold; "
+                  "AO slots of rows 19-22, 27-33, 35-37 not built yet");
 }

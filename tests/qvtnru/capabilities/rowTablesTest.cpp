@@ -6,10 +6,14 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "framework/mel/tRangeFactory.h"
+#include "framework/orb/tClass.h"
 #include "framework/pal/memory.h"
 #include "tests/qvtnru/capabilities/capabilityTestSupport.h"
 
@@ -78,6 +82,13 @@ const std::vector<tClause> kAIDevice = {
     {8880, "f64", "0.001", "[0.0, 4294967.295]"},
     {8985, "u32", "0", kNone},
 };
+
+// 8970, default and maximum: the AI FIFO in samples.
+const std::pair<u32, const char*> kDeviceRows[] = {
+    {13, "512"}, {14, "512"}, {15, "512"}, {16, "512"}, {17, "512"},  {18, "512"},  {19, "512"},
+    {20, "512"}, {21, "512"}, {22, "2048"}, {23, "512"}, {24, "512"}, {25, "512"},  {26, "512"},
+    {27, "512"}, {28, "512"}, {29, "512"}, {30, "512"}, {31, "512"}, {32, "512"},  {33, "512"},
+    {34, "4096"}, {35, "2048"}, {36, "1024"}, {37, "8192"}};
 
 // ---------------------------------------------------------------------------------------------
 // AI timing
@@ -170,6 +181,7 @@ const char* const kStartDigital = "{10150, 10230}";
 const char* const kPauseAnalog = "{10101, 10103, 10152, 10230}";
 const char* const kPauseDigital = "{10152, 10230}";
 const char* const kAcquisition = "{10178, 10123, 12522}";
+const char* const kAcquisitionWithout12522 = "{10178, 10123}";
 
 struct tTimingRow {
   u32 row;
@@ -187,6 +199,25 @@ const tTimingRow kTimingRows[] = {
     {16, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
     {17, "6666666.67", "6666670.0", true, kAcquisition, "333333.0", "60"},
     {18, "6666666.67", "6666670.0", true, kAcquisition, "1000000.0", "20"},
+    {19, "6666666.67", "6666670.0", true, kAcquisition, "1000000.0", "20"},
+    {20, "6666666.67", "6666670.0", true, kAcquisition, "250000.0", "80"},
+    {21, "5000000.0", "5000000.0", true, kAcquisition, "100000.0", "200"},
+    {22, "5000000.0", "5000000.0", false, kAcquisition, "20000.0", "1000"},
+    {23, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {24, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {25, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {26, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {27, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {28, "5000000.0", "5000000.0", true, kAcquisition, "100000.0", "200"},
+    {29, "5000000.0", "5000000.0", true, kAcquisition, "100000.0", "200"},
+    {30, "6666666.67", "6666670.0", true, kAcquisition, "250000.0", "80"},
+    {31, "6666666.67", "6666670.0", true, kAcquisition, "333333.0", "60"},
+    {32, "6666666.67", "6666670.0", true, kAcquisition, "1000000.0", "20"},
+    {33, "6666666.67", "6666670.0", true, kAcquisition, "1000000.0", "20"},
+    {34, "6666666.67", "6666670.0", false, kAcquisitionWithout12522, "200000.0", "100"},
+    {35, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {36, "6666666.67", "6666670.0", false, kAcquisition, "200000.0", "100"},
+    {37, "6666666.67", "6666670.0", true, kAcquisition, "500000.0", "40"},
 };
 
 tRowValues timingValues(const tTimingRow& r) {
@@ -256,7 +287,10 @@ const char* const kLow9 = "{-10.0, -5.0, -2.5, -1.0, -0.5, -0.25, -0.1, -0.05, 0
 const char* const kHigh10 = "{0.05, 0.1, 0.2, 0.25, 0.5, 1.0, 2.0, 2.5, 5.0, 10.0; 0, 2, 1}";
 const char* const kLow8 = "{-10.0, -5.0, -2.0, -1.0, -0.5, -0.2, -0.1, 0.0; 0, 1, 2}";
 const char* const kHigh7 = "{0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0; 0, 2, 1}";
+const char* const kLow5 = "{-10.0, -5.0, -1.0, -0.1, 0.0; 0, 1, 2}";
+const char* const kHigh4Wide = "{0.1, 1.0, 5.0, 10.0; 0, 2, 1}";
 const char* const kTransferModes = "{10054, 10204, 10264}";
+const char* const kTransferModesWithoutDMA = "{10204, 10264}";
 
 struct tChannelRow {
   u32 row;
@@ -274,6 +308,25 @@ const tChannelRow kChannelRows[] = {
     {16, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
     {17, kLow9, kHigh10, true, kTransferModes, kNone, "[6, 512]"},
     {18, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
+    {19, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
+    {20, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
+    {21, kLow8, kHigh7, true, kTransferModes, kNone, "[6, 512]"},
+    {22, kLow5, kHigh4Wide, true, kTransferModes, kNone, "[6, 2048]"},
+    {23, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
+    {24, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
+    {25, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
+    {26, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
+    {27, kLow4, kHigh4, false, kTransferModes, kNone, "[6, 512]"},
+    {28, kLow8, kHigh7, true, kTransferModes, kNone, "[6, 512]"},
+    {29, kLow8, kHigh7, true, kTransferModes, kNone, "[6, 512]"},
+    {30, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
+    {31, kLow9, kHigh10, true, kTransferModes, kNone, "[6, 512]"},
+    {32, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
+    {33, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
+    {34, kLow4, kHigh4, true, kTransferModes, "{0}", "[6, 4096]"},
+    {35, kLow4, kHigh4, false, kTransferModesWithoutDMA, "{0}", "[6, 2048]"},
+    {36, kLow4, kHigh4, true, kTransferModesWithoutDMA, "{0}", "[6, 1024]"},
+    {37, kLow9, kHigh10, false, kTransferModesWithoutDMA, "{0}", "[6, 8192]"},
 };
 
 tRowValues channelValues(const tChannelRow& r) {
@@ -417,7 +470,8 @@ tRowValues channelOutputValues(const tOutputRow& r) {
 }  // namespace
 
 TEST(CapabilityRows, AIDeviceClauseByClause) {
-  for (const tTimingRow& r : kTimingRows) expectRow(r.row, aiDevice, kAIDevice, {{8970, {"512", "[0, 512]"}}});
+  for (const auto& [row, fifo] : kDeviceRows)
+    expectRow(row, aiDevice, kAIDevice, {{8970, {fifo, std::string("[0, ") + fifo + "]"}}});
 }
 
 TEST(CapabilityRows, AITimingClauseByClause) {
@@ -520,27 +574,33 @@ TEST(CapabilityRows, ClauseRuleOnRows13To18) {
 }
 
 namespace {
-// Arms an allocation failure while handing out one attribute: the next allocation of the clause
-// (its range, on a descriptor no range has been made for yet) fails.
-class tFailingFactoryProvider : public nQVMEL200::iAttributeProvider {
+// Around the fresh attributes (which record what is asked): while handing out one attribute it can
+// arm an allocation failure (the clause's next allocation fails: its range, on a descriptor no range
+// has been made for yet) or hand out an attribute of its own in place of the slot's.
+class tHookedProvider : public nQVMEL200::iAttributeProvider {
  public:
-  tFailingFactoryProvider(tCapabilityAttributes& inner, u32 id) : inner_(inner), id_(id) {}
+  explicit tHookedProvider(tCapabilityAttributes& inner) : inner_(inner) {}
   nQVMEL200::tAttributeBase* getAttribute(u32 id, u32, nQVMDBG100::tStatus2& status) override { return getAttribute(id, status); }
   nQVMEL200::tAttributeBase* getAttribute(u32 id, nQVMDBG100::tStatus2& status) override {
-    if (id == id_) nQVPAL100::memFailAfter(1);
-    return inner_.getAttribute(id, status);
+    if (id == allocationFailureAt) nQVPAL100::memFailAfter(1);
+    nQVMEL200::tAttributeBase* found = inner_.getAttribute(id, status);
+    return id == substitutedID ? substitute : found;
   }
+
+  u32 allocationFailureAt = 0;
+  u32 substitutedID = 0;
+  nQVMEL200::tAttributeBase* substitute = nullptr;
 
  private:
   tCapabilityAttributes& inner_;
-  u32 id_;
 };
 
 // Row 17's AI timing with the range factory failing at clause 13; the failures found, as text.
 std::string factoryFailureAtClause13() {
   const tSlotClauses& timing = nCapabilityClauses::kBoardSlotClauses[aiTiming];
   tCapabilityAttributes attributes(timing);
-  tFailingFactoryProvider provider(attributes, 4932);
+  tHookedProvider provider(attributes);
+  provider.allocationFailureAt = 4932;
   nQVMDBG100::tStatus2 status;
   kBoardRangeInitializerTable[16].aiTimingRanges(&provider, status);
   nQVPAL100::memClearFault();
@@ -569,4 +629,251 @@ TEST(CapabilityRows, AFactoryFailureEndsTheRunAtItsClause) {
         std::exit(failures.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+template <class T>
+bool ownDefaultAdmitted(const nQVMEL200::tAttributeBase& a) {
+  const auto& t = static_cast<const tAttribute<T>&>(a);
+  return !t.getRange() || t.getRange()->contains(t.getDefaultValue());
+}
+
+// True when the attribute has no range or its range admits its own default.
+bool defaultAdmitted(const tCapabilityAttributes& a, u32 i) {
+  switch (a.slot().types[i]) {
+    case eClauseType::i32: return ownDefaultAdmitted<i32>(a.at(i));
+    case eClauseType::u32: return ownDefaultAdmitted<u32>(a.at(i));
+    case eClauseType::u64: return ownDefaultAdmitted<u64>(a.at(i));
+    case eClauseType::f64: return ownDefaultAdmitted<f64>(a.at(i));
+    case eClauseType::wstring: return ownDefaultAdmitted<tWideString>(a.at(i));
+    case eClauseType::list: break;
+  }
+  return true;
+}
+
+bool isInstalled(const tCapabilityAttributes& a, u32 i) {
+  const nQVMEL200::tAttributeBase& at = a.at(i);
+  if (at.getState() != nQVMEL200::kStateDefault || at.getFlag() != 0) return false;
+  switch (a.slot().types[i]) {
+    case eClauseType::i32: return copiesEqual<i32>(at);
+    case eClauseType::u32: return copiesEqual<u32>(at);
+    case eClauseType::u64: return copiesEqual<u64>(at);
+    case eClauseType::f64: return copiesEqual<f64>(at);
+    case eClauseType::wstring: return copiesEqual<tWideString>(at);
+    case eClauseType::list: return copiesEqual<tWideStringList>(at);
+  }
+  return false;
+}
+
+std::vector<u32> idsOf(const tSlotClauses& slot, u32 count) { return std::vector<u32>(slot.ids, slot.ids + count); }
+}  // namespace
+
+TEST(CapabilityRows, AISlotsOfEveryRowFollowTheClauseRule) {
+  // Full providers, and the providers of the AI experts: the device expert's seven attributes, a
+  // timing expert without the timebase export, a channel expert without 10748.
+  struct tProvider {
+    u32 slot;
+    std::vector<u32> missing;
+  };
+  const tProvider providers[] = {{aiDevice, {}}, {aiDevice, {10726, 10727, 10902, 10903, 10904, 10905}},
+                                 {aiTiming, {}}, {aiTiming, {5719}},
+                                 {aiChannel, {}}, {aiChannel, {10748}}};
+  const tOpenBridgeRanges opened;
+  for (u32 row = 1; row <= kBoardCount; ++row) {
+    for (const tProvider& p : providers) {
+      const tSlotClauses& slot = nCapabilityClauses::kBoardSlotClauses[p.slot];
+      tCapabilityAttributes a(slot);
+      for (u32 id : p.missing) a.omit(id);
+      nQVMDBG100::tStatus2 status;
+      (kBoardRangeInitializerTable[row - 1].*kBoardSlots[p.slot])(&a, status);
+      EXPECT_EQ(status.getCode(), 0) << row;
+      EXPECT_EQ(a.requested, idsOf(slot, slot.count)) << row << " " << slot.name;
+      for (u32 i = 0; i < slot.count; ++i) {
+        const bool missing = std::find(p.missing.begin(), p.missing.end(), slot.ids[i]) != p.missing.end();
+        if (missing) {
+          EXPECT_EQ(a.at(i).getState(), nQVMEL200::kStateConstructed) << row << " " << slot.ids[i];
+          continue;
+        }
+        EXPECT_TRUE(isInstalled(a, i)) << row << " " << slot.ids[i];
+        // Every ranged default lies in its range, but 8904's where its maximum is 6666666.67.
+        const bool above = slot.ids[i] == 8904 && rangeOf(a, 8904) == "[minpos, 6666666.67]";
+        EXPECT_EQ(defaultAdmitted(a, i), !above) << row << " " << slot.ids[i];
+      }
+    }
+  }
+}
+
+TEST(CapabilityRows, AISamplesOfRows19To37) {
+  const tOpenBridgeRanges opened;
+  // 8904 above its own maximum on row 19, equal to it on row 21.
+  const auto t19 = install(19, aiTiming), t21 = install(21, aiTiming), t22 = install(22, aiTiming);
+  EXPECT_FALSE(admits<f64>(*t19, 8904, attribute<f64>(*t19, 8904).getCurrentValue()));
+  EXPECT_TRUE(admits<f64>(*t19, 8904, 6666666.67));
+  EXPECT_TRUE(admits<f64>(*t21, 8904, attribute<f64>(*t21, 8904).getCurrentValue()));
+  EXPECT_FALSE(admits<f64>(*t21, 4932, 5000000.01));
+  // The analog trigger types on row 19, not on row 22.
+  for (i32 type : {10099, 10103}) {
+    EXPECT_TRUE(admits<i32>(*t19, 5011, type) && admits<i32>(*t19, 5145, type)) << type;
+    EXPECT_FALSE(admits<i32>(*t22, 5011, type) || admits<i32>(*t22, 5145, type)) << type;
+  }
+  for (i32 type : {10101, 10103}) {
+    EXPECT_TRUE(admits<i32>(*t19, 4966, type)) << type;
+    EXPECT_FALSE(admits<i32>(*t22, 4966, type)) << type;
+  }
+  EXPECT_TRUE(admits<i32>(*t22, 5011, 10150) && admits<i32>(*t22, 4966, 10152));
+  // 12522 on row 33, not on row 34; 5189 from 2; 8784 all bits without range; 6216's subnormal minimum.
+  EXPECT_TRUE(admits<i32>(*install(33, aiTiming), 4864, 12522));
+  EXPECT_FALSE(admits<i32>(*install(34, aiTiming), 4864, 12522));
+  EXPECT_TRUE(admits<u32>(*t22, 5189, 2) && admits<u32>(*t22, 5189, 16777216));
+  EXPECT_FALSE(admits<u32>(*t22, 5189, 1) || admits<u32>(*t22, 5189, 16777217));
+  EXPECT_EQ(attribute<u32>(*t22, 8784).getCurrentValue(), 4294967295u);
+  EXPECT_EQ(attribute<u32>(*t22, 8784).getRange(), nullptr);
+  const auto* convert = static_cast<const nQVMEL200::tContinuousRangeFlyweight<f64>*>(attribute<f64>(*t22, 6216).getFlyweight());
+  EXPECT_EQ(std::bit_cast<u64>(convert->minimum), 0x000FFFFE2E8159D0u);
+
+  // The gain lists refuse what they do not hold.
+  struct tGain {
+    u32 row;
+    f64 low;
+    bool admitted;
+  };
+  for (const tGain& g : {tGain{21, -2.0, true}, tGain{21, -2.5, false}, tGain{22, -1.0, true}, tGain{22, -2.5, false},
+                         tGain{27, -0.05, true}, tGain{27, 0.0, false}})
+    EXPECT_EQ(admits<f64>(*install(g.row, aiChannel), 6166, g.low), g.admitted) << g.row << " " << g.low;
+  // 104 and 5989 by resolution: row 27 has 12 bits, row 28 16.
+  const auto c27 = install(27, aiChannel), c28 = install(28, aiChannel);
+  EXPECT_EQ(attribute<u32>(*c27, 104).getRange(), nullptr);
+  EXPECT_TRUE(admits<f64>(*c27, 5989, 12.0) && !admits<f64>(*c27, 5989, 16.0));
+  EXPECT_TRUE(admits<u32>(*c28, 104, 1) && !admits<u32>(*c28, 104, 0));
+  EXPECT_TRUE(admits<f64>(*c28, 5989, 16.0) && !admits<f64>(*c28, 5989, 12.0));
+  // 6177 and 6284 on rows 33 to 35.
+  const auto c33 = install(33, aiChannel), c34 = install(34, aiChannel), c35 = install(35, aiChannel);
+  EXPECT_TRUE(admits<i32>(*c33, 6177, 10054) && admits<i32>(*c34, 6177, 10054));
+  EXPECT_FALSE(admits<i32>(*c35, 6177, 10054));
+  EXPECT_TRUE(admits<i32>(*c35, 6177, 10204) && admits<i32>(*c35, 6177, 10264));
+  EXPECT_EQ(attribute<u32>(*c33, 6284).getRange(), nullptr);
+  for (const auto* c : {c34.get(), c35.get()}) EXPECT_TRUE(admits<u32>(*c, 6284, 0) && !admits<u32>(*c, 6284, 1));
+  // 8972 from 6 to the AI FIFO.
+  const auto c19 = install(19, aiChannel), c37 = install(37, aiChannel);
+  EXPECT_TRUE(admits<u32>(*c19, 8972, 512) && !admits<u32>(*c19, 8972, 513) && !admits<u32>(*c19, 8972, 5));
+  EXPECT_TRUE(admits<u32>(*c37, 8972, 8192) && !admits<u32>(*c37, 8972, 5));
+  // 148 alike on rows 33 and 34, descriptor included.
+  EXPECT_EQ(defaultOf(*c33, 148), defaultOf(*c34, 148));
+  EXPECT_EQ(attribute<u32>(*c33, 148).getFlyweight(), attribute<u32>(*c34, 148).getFlyweight());
+  EXPECT_EQ(attribute<u32>(*c33, 148).getRange(), attribute<u32>(*c34, 148).getRange());
+  // 6124 on the row's own descriptor on every row.
+  for (u32 row = 1; row <= kBoardCount; ++row) {
+    const auto c = install(row, aiChannel);
+    EXPECT_EQ(attribute<f64>(*c, 6124).getFlyweight(), &boardBridgeRange(row - 1)) << row;
+    EXPECT_TRUE(admits<f64>(*c, 6124, 1e300) && !admits<f64>(*c, 6124, 0.0)) << row;
+  }
+}
+
+TEST(CapabilityRows, AIEdgeCasesOfTheClauseRule) {
+  nQVMEL200::tAttribute<u32> u32Attribute(0);
+  nQVMEL200::tAttribute<u64> u64Attribute(0);
+  nQVMEL200::tAttribute<f64> f64Attribute(0);
+  nQVMEL200::tContinuousRangeFlyweight<f64>& bridge = boardBridgeRange(21);
+  const f64 bridgeMaximum = bridge.maximum;
+  struct tCase {
+    const char* what;
+    u32 row, slot;
+    i32 entry;  // the status on entry
+    std::function<void(tCapabilityAttributes&, tHookedProvider&)> arrange;
+    i32 code;   // the status after
+    u32 asked;  // clauses asked, in order
+    std::function<void(const tCapabilityAttributes&)> check;
+  };
+  const tCase cases[] = {
+      {"error on entry", 25, aiTiming, -50150, nullptr, -50150, 0,
+       [](const tCapabilityAttributes& a) { EXPECT_EQ(a.at(0).getState(), nQVMEL200::kStateConstructed); }},
+      {"provider error at timing clause 31", 22, aiTiming, 0,
+       [](tCapabilityAttributes& a, tHookedProvider&) { a.failAt(5145, -50004); }, -50004, 31,
+       [](const tCapabilityAttributes& a) {
+         EXPECT_EQ(a.at(29).getState(), nQVMEL200::kStateDefault);
+         EXPECT_EQ(a.at(30).getState(), nQVMEL200::kStateConstructed);
+         EXPECT_EQ(attribute<i32>(a, 5145).getRange(), nullptr);
+       }},
+      {"provider error at channel clause 20", 36, aiChannel, 0,
+       [](tCapabilityAttributes& a, tHookedProvider&) { a.failAt(6284, -50004); }, -50004, 20,
+       [](const tCapabilityAttributes& a) {
+         EXPECT_EQ(a.at(18).getState(), nQVMEL200::kStateDefault);
+         EXPECT_EQ(a.at(19).getState(), nQVMEL200::kStateConstructed);
+       }},
+      {"a warning is kept", 37, aiChannel, 200013, nullptr, 200013, 42,
+       [](const tCapabilityAttributes& a) { EXPECT_EQ(a.at(41).getState(), nQVMEL200::kStateDefault); }},
+      {"factory failure on a new descriptor", 22, aiChannel, 0,
+       [&](tCapabilityAttributes&, tHookedProvider& p) {
+         bridge.maximum = 4.25e6;  // contents no range has been made for
+         p.allocationFailureAt = 6124;
+       },
+       nQVPAL100::kStatusMemoryFull, 40,
+       [&](const tCapabilityAttributes& a) {
+         const tAttribute<f64>& b = attribute<f64>(a, 6124);
+         EXPECT_EQ(b.getCurrentValue(), 350.0);
+         EXPECT_EQ(b.getFlyweight(), &bridge);
+         EXPECT_EQ(b.getRange(), nullptr);
+         EXPECT_EQ(a.at(40).getState(), nQVMEL200::kStateConstructed);
+       }},
+      {"\"20MHzTimebase\" cannot be built", 30, aiTiming, 0,
+       [](tCapabilityAttributes&, tHookedProvider& p) { p.allocationFailureAt = 4931; }, nQVPAL100::kStatusMemoryFull, 1,
+       [](const tCapabilityAttributes& a) {
+         EXPECT_EQ(a.at(0).getState(), nQVMEL200::kStateConstructed);
+         EXPECT_EQ(a.at(1).getState(), nQVMEL200::kStateConstructed);
+       }},
+      {"a provider holding 10726 to 10905", 34, aiDevice, 0, nullptr, 0, 13,
+       [](const tCapabilityAttributes& a) {
+         for (u32 id : {10726u, 10902u, 10904u}) EXPECT_EQ(attribute<u32>(a, id).getCurrentValue(), 0u);
+         for (u32 id : {10727u, 10903u, 10905u}) EXPECT_EQ(defaultOf(a, id), "[\"\"]");
+       }},
+      // A 4-byte clause writes a signed or an unsigned 32-bit attribute alike, nothing else.
+      {"6273 held unsigned", 23, aiChannel, 0,
+       [&](tCapabilityAttributes&, tHookedProvider& p) { p.substitutedID = 6273, p.substitute = &u32Attribute; }, 0, 42,
+       [&](const tCapabilityAttributes&) { EXPECT_EQ(u32Attribute.getCurrentValue(), 2u); }},
+      {"10592 held unsigned", 24, aiTiming, 0,
+       [&](tCapabilityAttributes&, tHookedProvider& p) { p.substitutedID = 10592, p.substitute = &u32Attribute; }, 0, 81,
+       [&](const tCapabilityAttributes&) { EXPECT_EQ(u32Attribute.getState(), nQVMEL200::kStateDefault); }},
+      {"4917 held as 64 bits", 26, aiTiming, 0,
+       [&](tCapabilityAttributes&, tHookedProvider& p) { p.substitutedID = 4917, p.substitute = &u64Attribute; },
+       nQVORB100::kStatusWrongClass, 70,
+       [&](const tCapabilityAttributes& a) {
+         EXPECT_EQ(u64Attribute.getState(), nQVMEL200::kStateConstructed);
+         EXPECT_EQ(a.at(70).getState(), nQVMEL200::kStateConstructed);
+       }},
+      {"8980 held as a double", 31, aiTiming, 0,
+       [&](tCapabilityAttributes&, tHookedProvider& p) { p.substitutedID = 8980, p.substitute = &f64Attribute; },
+       nQVORB100::kStatusWrongClass, 81,
+       [&](const tCapabilityAttributes&) { EXPECT_EQ(f64Attribute.getState(), nQVMEL200::kStateConstructed); }},
+      {"5989 held unsigned", 35, aiChannel, 0,
+       [&](tCapabilityAttributes&, tHookedProvider& p) { p.substitutedID = 5989, p.substitute = &u32Attribute; },
+       nQVORB100::kStatusWrongClass, 16,
+       [&](const tCapabilityAttributes& a) { EXPECT_EQ(a.at(16).getState(), nQVMEL200::kStateConstructed); }},
+  };
+  const tOpenBridgeRanges opened;
+  for (const tCase& c : cases) {
+    const tSlotClauses& slot = nCapabilityClauses::kBoardSlotClauses[c.slot];
+    tCapabilityAttributes a(slot);
+    tHookedProvider provider(a);
+    if (c.arrange) c.arrange(a, provider);
+    nQVMDBG100::tStatus2 status;
+    if (c.entry) status.setCode(c.entry);
+    (kBoardRangeInitializerTable[c.row - 1].*kBoardSlots[c.slot])(&provider, status);
+    nQVPAL100::memClearFault();
+    bridge.maximum = bridgeMaximum;
+    EXPECT_EQ(status.getCode(), c.code) << c.what;
+    EXPECT_EQ(a.requested, idsOf(slot, c.asked)) << c.what;
+    if (c.check) c.check(a);
+  }
+
+  // A second run: the same contents and no new range objects.
+  const auto first = install(29, aiTiming);
+  const u32 ranges = nQVMEL200::tRangeFactory::getRangeCount();
+  const auto second = install(29, aiTiming);
+  EXPECT_EQ(nQVMEL200::tRangeFactory::getRangeCount(), ranges);
+  for (u32 i = 0; i < first->slot().count; ++i) {
+    const u32 id = first->slot().ids[i];
+    EXPECT_EQ(defaultOf(*second, id), defaultOf(*first, id)) << id;
+    EXPECT_EQ(rangeOf(*second, id), rangeOf(*first, id)) << id;
+  }
+  EXPECT_EQ(attribute<f64>(*second, 4932).getRange(), attribute<f64>(*first, 4932).getRange());
 }
