@@ -12,6 +12,10 @@ Each distinct content of a slot becomes one straight-line function: one provider
 and one range-factory call per ranged clause, through qvtnru/support/attributeClauses.h. Rows that
 name the same content share its function, except that a content with the open-ended range of 6124
 takes the row's own descriptor (boardBridgeRange) from a small function per row.
+
+The file kinds are fixed below (SLOTS, TERMINAL); another set of initializers in the same notation
+(a clause file with its contents, and a table naming contents) reuses Slot, parse_range and Emitter
+and adds its own table to generate().
 """
 import argparse
 import os
@@ -170,11 +174,9 @@ class Range:
         if self.kind is None:
             return "none"
         body = ", ".join(value_text(v, vtype) for v in self.values)
-        if self.kind == "continuous":
-            return f"[{body}]"
         if any(self.codes):
             body += "; " + ", ".join(str(c) for c in self.codes)
-        return "{" + body + "}"
+        return f"[{body}]" if self.kind == "continuous" else "{" + body + "}"
 
 
 def parse_range(text, vtype):
@@ -196,14 +198,15 @@ def parse_range(text, vtype):
     elif text.startswith("[") and text.endswith("]"):
         if vtype not in CONTINUOUS:
             raise DataError(f"{vtype} has no continuous range")
-        values = [parse_value(t, vtype, True) for t in split_items(text[1:-1])]
+        body, sep, code = text[1:-1].partition(";")
+        values = [parse_value(t, vtype, True) for t in split_items(body)]
         if len(values) != 2:
-            raise DataError(f"{text}: a continuous range is [min, max]")
+            raise DataError(f"{text}: a continuous range is [min, max] or [min, max; code]")
         if values[0] > values[1]:
             raise DataError(f"{text}: minimum above maximum")
         if float("inf") in values[:1]:
             raise DataError(f"{text}: +inf only as a maximum")
-        r = Range("continuous", values)
+        r = Range("continuous", values, [parse_int(code.strip(), "u32")] if sep else [0])
     else:
         raise DataError(f"{text!r} is not a range")
     if r.text(vtype) != text:
@@ -295,6 +298,8 @@ class Slot:
                 raise DataError("* only on a varies clause")
             clause = Clause(int(pos), attribute, vtype, None if default == "*" else parse_default(default, vtype),
                             None if rng == "*" else parse_range(rng, vtype), via, varies)
+            if clause.default is not None and clause.range is not None:
+                check_clause(self.stem, clause)
             self.clauses.append(clause)
         except DataError as e:
             raise DataError(f"{self.where(n)}: {e}") from None
@@ -457,7 +462,7 @@ class Emitter:
         else:
             _, array = CONTINUOUS[c.type]
             lo, hi = (c_value(v, c.type) for v in c.range.values)
-            text = f"{{{lo}, {hi}, 0u}}"
+            text = f"{{{lo}, {hi}, {c.range.codes[0]}u}}"
         self.ranges[array].append(f"{text},  // {c.attribute}: {c.range.text(c.type)}")
         ref = f"&{array}[{len(self.ranges[array]) - 1}]"
         self.range_at[key] = ref
@@ -549,19 +554,19 @@ def generate(slots, terminal, rows, kinds, name):
     header = [
         "#pragma once",
         "// Generated from data/capabilities/ by tools/gen/capabilities.py.",
-        "#include <array>",
-        "",
         '#include "framework/mel/tRangeFlyweight.h"',
         '#include "qvtnru/capabilities/kBoardRangeInitializerTable.h"',
         '#include "qvtnru/capabilities/kTerminalRangeInitializerTable.h"',
         "",
         "namespace nQVTNR100 {",
         "// The static range descriptors of every clause, one array per kind (one descriptor per attribute",
-        "// and range), so that a descriptor's kind shows in which array holds it.",
+        "// and range), so that a descriptor's kind shows in which array holds it (kind, then entries).",
     ]
     for ctype, array in RANGE_ARRAYS:
         flyweight = "tDiscreteRangeFlyweight" if array.startswith("kDiscrete") else "tContinuousRangeFlyweight"
-        header.append(f"extern const std::array<nQVMEL200::{flyweight}<{ctype}>, {len(em.ranges[array])}> {array};")
+        count = len(em.ranges[array])
+        header.append(f"inline constexpr u32 {array[:-1]}Count = {count};  // the array has at least one entry")
+        header.append(f"extern const nQVMEL200::{flyweight}<{ctype}> {array}[{max(count, 1)}];")
     header += ["", "// Each slot's attribute IDs and types in clause order, for tests and the host program.",
                "namespace nCapabilityClauses {"]
     slot_entries = []
@@ -602,9 +607,10 @@ def generate(slots, terminal, rows, kinds, name):
     cpp += ["}  // namespace", ""]
     for ctype, array in RANGE_ARRAYS:
         flyweight = "tDiscreteRangeFlyweight" if array.startswith("kDiscrete") else "tContinuousRangeFlyweight"
-        cpp.append(f"constexpr std::array<nQVMEL200::{flyweight}<{ctype}>, {len(em.ranges[array])}> {array} = {{{{")
-        cpp += [f"    {line}" for line in em.ranges[array]]
-        cpp.append("}};")
+        lines = em.ranges[array] or ["{},  // none of this kind"]
+        cpp.append(f"constexpr nQVMEL200::{flyweight}<{ctype}> {array}[{len(lines)}] = {{")
+        cpp += [f"    {line}" for line in lines]
+        cpp.append("};")
     cpp += ["", "namespace {"] + em.functions + ["}  // namespace", ""]
     cpp.append("const tBoardRangeInitializerEntry kBoardRangeInitializerTable[kBoardCount] = {")
     cpp += table

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/mel/tAttribute.h"
@@ -28,16 +29,18 @@ class tCapabilityAttributes : public nQVMEL200::iAttributeProvider {
   enum class eEnumeration : i32 {};  // i32 clauses meet enumeration attributes
 
   explicit tCapabilityAttributes(const tSlotClauses& slot) : slot_(slot) {
-    for (u32 i = 0; i < slot.count; ++i) attributes_.push_back(make(slot.types[i], slot.ids[i]));
+    for (u32 i = 0; i < slot.count; ++i) {
+      attributes_.push_back(make(slot.types[i], slot.ids[i]));
+      index_.emplace(slot.ids[i], i);
+    }
   }
 
   tAttributeBase* getAttribute(u32 id, u32, nQVMDBG100::tStatus2& status) override { return getAttribute(id, status); }
   tAttributeBase* getAttribute(u32 id, nQVMDBG100::tStatus2& status) override {
     requested.push_back(id);
     if (id == failingID_) status.setCode(failingCode_);
-    for (u32 i = 0; i < slot_.count; ++i)
-      if (slot_.ids[i] == id && !omitted(id)) return attributes_[i].get();
-    return nullptr;
+    const auto at = index_.find(id);
+    return at == index_.end() || omitted(id) ? nullptr : attributes_[at->second].get();
   }
 
   const tSlotClauses& slot() const { return slot_; }
@@ -48,9 +51,8 @@ class tCapabilityAttributes : public nQVMEL200::iAttributeProvider {
   }
   // The clause index of an attribute ID (the slot's count when it has none).
   u32 indexOf(u32 id) const {
-    u32 i = 0;
-    while (i < slot_.count && slot_.ids[i] != id) ++i;
-    return i;
+    const auto at = index_.find(id);
+    return at == index_.end() ? slot_.count : at->second;
   }
   void omit(u32 id) { omitted_.push_back(id); }
   void failAt(u32 id, i32 code) {
@@ -80,6 +82,7 @@ class tCapabilityAttributes : public nQVMEL200::iAttributeProvider {
 
   const tSlotClauses& slot_;
   std::vector<std::unique_ptr<tAttributeBase>> attributes_;
+  std::unordered_map<u32, u32> index_;
   std::vector<u32> omitted_;
   u32 failingID_ = 0;
   i32 failingCode_ = 0;
@@ -170,10 +173,10 @@ inline std::string defaultText(const tAttributeBase& a, eClauseType type) {
   return valueText(static_cast<const tAttribute<nQVMEL200::tWideStringList>&>(a).getDefaultValue());
 }
 
-template <class D, size_t N>
-bool holds(const std::array<D, N>& descriptors, const void* p) {
+template <class D>
+bool holds(const D* descriptors, u32 count, const void* p) {
   const std::less<const void*> less;
-  return !less(p, descriptors.data()) && less(p, descriptors.data() + N);
+  return !less(p, descriptors) && less(p, descriptors + count);
 }
 
 template <class T>
@@ -189,10 +192,11 @@ std::string discreteText(const void* p) {
 template <class T>
 std::string continuousText(const void* p) {
   const auto& d = *static_cast<const nQVMEL200::tContinuousRangeFlyweight<T>*>(p);
+  const std::string code = d.code ? "; " + std::to_string(d.code) : "";
   if constexpr (std::is_same_v<T, f64>)
-    return "[" + boundText(d.minimum) + ", " + boundText(d.maximum) + "]";
+    return "[" + boundText(d.minimum) + ", " + boundText(d.maximum) + code + "]";
   else
-    return "[" + std::to_string(d.minimum) + ", " + std::to_string(d.maximum) + "]";
+    return "[" + std::to_string(d.minimum) + ", " + std::to_string(d.maximum) + code + "]";
 }
 
 // The range an attribute holds (by the descriptor it names), in the data files' notation; "none"
@@ -212,9 +216,9 @@ inline std::string rangeText(const tAttributeBase& a, eClauseType type) {
   if (!p) return "none";
   switch (type) {
     case eClauseType::i32: return discreteText<i32>(p);
-    case eClauseType::u32: return holds(kDiscreteU32Ranges, p) ? discreteText<u32>(p) : continuousText<u32>(p);
+    case eClauseType::u32: return holds(kDiscreteU32Ranges, kDiscreteU32RangeCount, p) ? discreteText<u32>(p) : continuousText<u32>(p);
     case eClauseType::u64: return continuousText<u64>(p);
-    case eClauseType::f64: return holds(kDiscreteF64Ranges, p) ? discreteText<f64>(p) : continuousText<f64>(p);
+    case eClauseType::f64: return holds(kDiscreteF64Ranges, kDiscreteF64RangeCount, p) ? discreteText<f64>(p) : continuousText<f64>(p);
     case eClauseType::wstring: return discreteText<const char16_t*>(p);
     case eClauseType::list: break;
   }

@@ -91,6 +91,7 @@ TEST(CapabilityGenerator, RefusesWhatBreaksTheFormat) {
       {"aiDevice.tsv", "12\t8880\tf64\t0.001\t[0.0, 4294967.295]", "12\t8880\tf64\t0.001\t[0.0,4294967.295]",
        "write [0.0, 4294967.295]"},
       {"aiTiming.tsv", "2\t5269\tf64\t20000000.0", "2\t5269\tf64\t2e7", "shortest form"},
+      {"aiDevice.tsv", "[0.0, 4294967.295]", "[0.0, 4294967.295; 0]", "write [0.0, 4294967.295]"},
       {"aiTiming.tsv", "6\t4867\tf64\t20000000.0\t[minpos, 20000000.0]",
        "6\t4867\tf64\t20000000.0\t[2.2250738585072014e-308, 20000000.0]", "write minpos"},
       {"aiChannel.tsv", "{0.05, 0.5, 5.0, 10.0; 0, 2, 1}", "{0.05, 0.5, 5.0, 10.0; 0, 0, 0}", "write {0.05"},
