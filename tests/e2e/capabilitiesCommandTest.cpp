@@ -51,13 +51,21 @@ TEST(CapabilitiesCommand, PrintsALinePerClauseAsInstalled) {
   EXPECT_EQ(slotCard[45], "ai-timing\t46\t4966\ti32\t10230\t{10101, 10103, 10152, 10230}");
   EXPECT_EQ(slotCard[65], "ai-timing\t66\t6216\tf64\t500000.0\t[2.22507e-308, 10000000.0]");
   EXPECT_EQ(slotCard[69], "ai-timing\t70\t4917\tu32\t40\t[2, 65536]");
+
+  const auto output = capabilities("PXI-7432T ao-channel", exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(output.size(), 25u);
+  EXPECT_EQ(output[0], "ao-channel\t1\t307\tu32\t0\t{0}");
+  EXPECT_EQ(output[1], "ao-channel\t2\t6202\tu32\t0\tnone");
+  EXPECT_EQ(output[15], "ao-channel\t16\t6190\tf64\t10.0\t[-11.0, 11.0]");
+  EXPECT_EQ(output[17], "ao-channel\t18\t6194\tf64\t5.5\t[0.0, 11.0]");
+  EXPECT_EQ(output[19], "ao-channel\t20\t8786\twstring\t\"EXTREF\"\tnone");
+  EXPECT_EQ(output[20], "ao-channel\t21\t8789\tf64\t0.0\t[0.0, 0.0]");
+  EXPECT_EQ(output[24], "ao-channel\t25\t6188\tf64\t16.0\t{16.0}");
 }
 
-TEST(CapabilitiesCommand, PendingRowsAndWrongArguments) {
+TEST(CapabilitiesCommand, WrongArguments) {
   int exitCode = 0;
-  EXPECT_EQ(capabilities("PCI-MFX-16T-1", exitCode), std::vector<std::string>{"row 19 not built yet"});
-  EXPECT_NE(exitCode, 0);
-  exitCode = 0;
   EXPECT_TRUE(capabilities("PCI-7523 ao-device", exitCode).empty());
   EXPECT_NE(exitCode, 0);
   exitCode = 0;
@@ -73,6 +81,5 @@ TEST(CapabilitiesDemo, StepInstallsTheBuiltRows) {
   std::string step;
   for (const std::string& line : runLines(std::string(QV_TRAVEX_PATH) + " demo", exitCode))
     if (line.find(" capabilities:") != std::string::npos) step = line;
-  EXPECT_EQ(step, "ok capabilities: rows 1-37: 6072 clauses installed, catalogue cross-checks hold; "
-                  "AO slots of rows 19-22, 27-33, 35-37 not built yet");
+  EXPECT_EQ(step, "ok capabilities: rows 1-37: 7192 clauses installed, catalogue cross-checks hold");
 }

@@ -105,15 +105,12 @@ bool stepCapabilities(tDemoContext&, std::string& text) {
   openRanges();
   bool isBuilt[nQVTNR100::kBoardCount] = {};
   bool isPending[nQVTNR100::kBoardCount] = {};
-  bool isOutputPending[nQVTNR100::kBoardCount] = {};
   u32 installed = 0;
   std::vector<std::string> failures;
   for (u32 r = 0; r < nQVTNR100::kBoardCount; ++r) {
     isBuilt[r] = built(r);
     isPending[r] = !isBuilt[r];
     if (!isBuilt[r]) continue;
-    isOutputPending[r] = hasAnalogOutput(*nQVTNR100::kBoardDescriptorTable[r]) &&
-                         !nQVTNR100::kBoardRangeInitializerTable[r].aoDeviceRanges;
     for (std::string& f : crossCheckRow(r, installed)) failures.push_back(std::move(f));
   }
   if (!failures.empty()) {
@@ -122,8 +119,6 @@ bool stepCapabilities(tDemoContext&, std::string& text) {
   }
   text = "rows " + rowRanges(isBuilt) + ": " + std::to_string(installed) +
          " clauses installed, catalogue cross-checks hold";
-  if (const std::string pending = rowRanges(isOutputPending); !pending.empty())
-    text += "; AO slots of rows " + pending + " not built yet";
   if (const std::string pending = rowRanges(isPending); !pending.empty()) text += "; rows " + pending + " not built yet";
   return true;
 }

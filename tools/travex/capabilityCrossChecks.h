@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
@@ -33,8 +35,9 @@ bool allows(const tAttribute<T>& a, const T& value) {
   return a.getRange() && a.getRange()->contains(value);
 }
 
-// The values of a discrete descriptor; empty without one.
+// The values of a discrete numeric descriptor; empty without one.
 template <class T>
+  requires std::is_arithmetic_v<T>
 std::vector<T> listed(const tAttribute<T>& a) {
   const auto* d = static_cast<const nQVMEL200::tDiscreteRangeFlyweight<T>*>(a.getFlyweight());
   return d ? std::vector<T>(d->values, d->values + d->count) : std::vector<T>{};
@@ -62,9 +65,8 @@ inline bool nearlyEqual(const std::vector<f64>& a, const std::vector<f64>& b) {
 }
 }  // namespace nCrossChecks
 
-// The cross-checks that fail on catalogue row `row` (0-based; its AI slots must be filled, its AO
-// slots all or none where the board has analog output, and none elsewhere), as texts; empty when
-// all hold. `installed` grows by the clauses installed.
+// The cross-checks that fail on catalogue row `row` (0-based; its slots must be filled where the
+// board has them), as texts; empty when all hold. `installed` grows by the clauses installed.
 inline std::vector<std::string> crossCheckRow(u32 row, u32& installed) {
   using namespace nCrossChecks;
   const nQVTNR100::tBoardDescriptor& board = *nQVTNR100::kBoardDescriptorTable[row];
@@ -131,16 +133,44 @@ inline std::vector<std::string> crossCheckRow(u32 row, u32& installed) {
   if (divisor == 0 || find<f64>(*aiTiming, 6216).getDefaultValue() != std::floor(20000000.0 / divisor))
     fail("6216 is not the timebase over 4917");
   const bool hasAO = board.ao && board.channels && board.channels->aoChannels;
-  const bool someAO = slots[3] || slots[4] || slots[5], allAO = slots[3] && slots[4] && slots[5];
-  if (someAO && (!hasAO || !allAO)) {
+  if (hasAO != (slots[3] && slots[4] && slots[5])) {
     fail("the AO slots do not follow the board's analog output");
-  } else if (allAO) {
+  } else if (hasAO) {
     const tAttribute<u64>& aoFIFO = find<u64>(*slots[3], 8971);
     if (aoFIFO.getDefaultValue() != board.ao->aoFIFODepth || maximumOf(aoFIFO) != board.ao->aoFIFODepth)
       fail("8971 is not the AO FIFO");
     const tAttribute<f64>& dac = find<f64>(*slots[5], 6188);
     if (dac.getDefaultValue() != board.ao->dacBits || !onlyAllows(dac, board.ao->dacBits))
       fail("6188 is not the DAC resolution");
+    const nQVTNR100::tBoardAODescriptor& ao = *board.ao;
+    const tCapabilityAttributes& channel = *slots[5];
+    if ((listed(find<u32>(channel, 6202)) == std::vector<u32>{0}) != (ao.aoFIFODepth == 0))
+      fail("6202 is not held to 0 exactly without an AO FIFO");
+    if ((listed(find<u32>(channel, 6192)) == std::vector<u32>{0}) != (ao.groundReferenceFlag == 0))
+      fail("6192 is not held to 0 exactly without the ground reference");
+    const bool external = ao.externalReferenceFlag != 0;
+    const f64 low = external ? ao.externalReferenceLow : ao.bipolarLow;
+    const f64 high = external ? ao.externalReferenceHigh : ao.bipolarHigh;
+    for (u32 id : {6190u, 6189u}) {
+      const auto* span = static_cast<const nQVMEL200::tContinuousRangeFlyweight<f64>*>(find<f64>(channel, id).getFlyweight());
+      if (!span || span->minimum != low || span->maximum != high) fail(std::to_string(id) + " does not span the output range");
+    }
+    const tAttribute<f64>& reference = find<f64>(channel, 6194);
+    const auto* referenceRange = static_cast<const nQVMEL200::tContinuousRangeFlyweight<f64>*>(reference.getFlyweight());
+    if (reference.getDefaultValue() != (external ? 5.5 : 10.0) || !referenceRange || referenceRange->minimum != 0.0 ||
+        referenceRange->maximum != (external ? 11.0 : 10.0))
+      fail("6194 does not follow the external reference");
+    if (listed(find<i32>(channel, 306)) != (external ? std::vector<i32>{10200, 10167} : std::vector<i32>{10200}))
+      fail("306 does not follow the external reference");
+    const tAttribute<nQVMEL200::tWideString>& terminal = find<nQVMEL200::tWideString>(channel, 8786);
+    const auto* terminals = static_cast<const nQVMEL200::tDiscreteRangeFlyweight<const char16_t*>*>(terminal.getFlyweight());
+    const bool terminalFits = external ? terminal.getDefaultValue().view() == u"EXTREF" && !terminals
+                                       : terminal.getDefaultValue().view().empty() && terminals && terminals->count == 1 &&
+                                             std::u16string_view(terminals->values[0]).empty();
+    if (!terminalFits) fail("8786 does not follow the external reference");
+    for (u32 id : {5011u, 4966u})
+      if (listed(find<i32>(*slots[4], id)) != listed(find<i32>(*aiTiming, id)))
+        fail(std::to_string(id) + " of ao-timing differs from ai-timing's");
   }
   return failures;
 }

@@ -280,15 +280,6 @@ const std::vector<tClause> kAIChannel = {
     {6139, "i32", "10050", "{10050}"},
 };
 
-// The lower and upper input limits of the gain tables, with their code words.
-const char* const kLow4 = "{-10.0, -5.0, -0.5, -0.05; 0, 1, 2}";
-const char* const kHigh4 = "{0.05, 0.5, 5.0, 10.0; 0, 2, 1}";
-const char* const kLow9 = "{-10.0, -5.0, -2.5, -1.0, -0.5, -0.25, -0.1, -0.05, 0.0; 0, 1, 2}";
-const char* const kHigh10 = "{0.05, 0.1, 0.2, 0.25, 0.5, 1.0, 2.0, 2.5, 5.0, 10.0; 0, 2, 1}";
-const char* const kLow8 = "{-10.0, -5.0, -2.0, -1.0, -0.5, -0.2, -0.1, 0.0; 0, 1, 2}";
-const char* const kHigh7 = "{0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0; 0, 2, 1}";
-const char* const kLow5 = "{-10.0, -5.0, -1.0, -0.1, 0.0; 0, 1, 2}";
-const char* const kHigh4Wide = "{0.1, 1.0, 5.0, 10.0; 0, 2, 1}";
 const char* const kTransferModes = "{10054, 10204, 10264}";
 const char* const kTransferModesWithoutDMA = "{10204, 10264}";
 
@@ -302,31 +293,31 @@ struct tChannelRow {
   const char* buffer;         // 8972's range
 };
 const tChannelRow kChannelRows[] = {
-    {13, kLow8, kHigh7, true, kTransferModes, kNone, "[6, 512]"},
-    {14, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
-    {15, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
-    {16, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
-    {17, kLow9, kHigh10, true, kTransferModes, kNone, "[6, 512]"},
-    {18, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
-    {19, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
-    {20, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
-    {21, kLow8, kHigh7, true, kTransferModes, kNone, "[6, 512]"},
-    {22, kLow5, kHigh4Wide, true, kTransferModes, kNone, "[6, 2048]"},
-    {23, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
-    {24, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
-    {25, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
-    {26, kLow4, kHigh4, true, kTransferModes, kNone, "[6, 512]"},
-    {27, kLow4, kHigh4, false, kTransferModes, kNone, "[6, 512]"},
-    {28, kLow8, kHigh7, true, kTransferModes, kNone, "[6, 512]"},
-    {29, kLow8, kHigh7, true, kTransferModes, kNone, "[6, 512]"},
-    {30, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
-    {31, kLow9, kHigh10, true, kTransferModes, kNone, "[6, 512]"},
-    {32, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
-    {33, kLow9, kHigh10, false, kTransferModes, kNone, "[6, 512]"},
-    {34, kLow4, kHigh4, true, kTransferModes, "{0}", "[6, 4096]"},
-    {35, kLow4, kHigh4, false, kTransferModesWithoutDMA, "{0}", "[6, 2048]"},
-    {36, kLow4, kHigh4, true, kTransferModesWithoutDMA, "{0}", "[6, 1024]"},
-    {37, kLow9, kHigh10, false, kTransferModesWithoutDMA, "{0}", "[6, 8192]"},
+    {13, kLimits3Low, kLimits3High, true, kTransferModes, kNone, "[6, 512]"},
+    {14, kLimits1Low, kLimits1High, true, kTransferModes, kNone, "[6, 512]"},
+    {15, kLimits1Low, kLimits1High, true, kTransferModes, kNone, "[6, 512]"},
+    {16, kLimits1Low, kLimits1High, true, kTransferModes, kNone, "[6, 512]"},
+    {17, kLimits2Low, kLimits2High, true, kTransferModes, kNone, "[6, 512]"},
+    {18, kLimits2Low, kLimits2High, false, kTransferModes, kNone, "[6, 512]"},
+    {19, kLimits2Low, kLimits2High, false, kTransferModes, kNone, "[6, 512]"},
+    {20, kLimits2Low, kLimits2High, false, kTransferModes, kNone, "[6, 512]"},
+    {21, kLimits3Low, kLimits3High, true, kTransferModes, kNone, "[6, 512]"},
+    {22, kLimits4Low, kLimits4High, true, kTransferModes, kNone, "[6, 2048]"},
+    {23, kLimits1Low, kLimits1High, true, kTransferModes, kNone, "[6, 512]"},
+    {24, kLimits1Low, kLimits1High, true, kTransferModes, kNone, "[6, 512]"},
+    {25, kLimits1Low, kLimits1High, true, kTransferModes, kNone, "[6, 512]"},
+    {26, kLimits1Low, kLimits1High, true, kTransferModes, kNone, "[6, 512]"},
+    {27, kLimits1Low, kLimits1High, false, kTransferModes, kNone, "[6, 512]"},
+    {28, kLimits3Low, kLimits3High, true, kTransferModes, kNone, "[6, 512]"},
+    {29, kLimits3Low, kLimits3High, true, kTransferModes, kNone, "[6, 512]"},
+    {30, kLimits2Low, kLimits2High, false, kTransferModes, kNone, "[6, 512]"},
+    {31, kLimits2Low, kLimits2High, true, kTransferModes, kNone, "[6, 512]"},
+    {32, kLimits2Low, kLimits2High, false, kTransferModes, kNone, "[6, 512]"},
+    {33, kLimits2Low, kLimits2High, false, kTransferModes, kNone, "[6, 512]"},
+    {34, kLimits1Low, kLimits1High, true, kTransferModes, "{0}", "[6, 4096]"},
+    {35, kLimits1Low, kLimits1High, false, kTransferModesWithoutDMA, "{0}", "[6, 2048]"},
+    {36, kLimits1Low, kLimits1High, true, kTransferModesWithoutDMA, "{0}", "[6, 1024]"},
+    {37, kLimits2Low, kLimits2High, false, kTransferModesWithoutDMA, "{0}", "[6, 8192]"},
 };
 
 tRowValues channelValues(const tChannelRow& r) {
@@ -349,58 +340,26 @@ const std::vector<tClause> kAODevice = {
     {5203, "i32", "10097", "{10097, 10158, 10381}"},
 };
 
-const std::vector<tClause> kAOTiming = {
-    {4931, "wstring", "\"20MHzTimebase\"", kNone},
-    {5269, "f64", "20000000.0", "[0.0, 20000000.0]"},
-    {4869, "u32", "1", "{1, 200}"},
-    {5719, "list", kList, kNone},
-    {6379, "u32", "20000", "[2, 16777216]"},
-    {4867, "f64", "20000000.0", "[minpos, 20000000.0]"},
-    {4872, "wstring", "\"MasterTimebase\"", kNone},
-    {6380, "i32", "10280", "{10280, 10171}"},
-    {4865, "i32", "10280", "{10280, 10171}"},
-    {8941, "u32", "100", kNone},
-    {8942, "u32", "0", kNone},
-    {8943, "i32", "12523", "{12523, 12524}"},
-    {4932, "f64", "1000.0", "[minpos, 10000000.0]"},
-    {5011, "i32", "10230", nullptr},
-    {6230, "f64", "2.0", kUnbounded},
-    {6344, "i32", "10304", "{10286, 10364, 10304}"},
-    {5127, "wstring", "\"PFI6\"", kNone},
-    {5124, "i32", "10280", "{10280, 10171}"},
-    {1412, "list", kList, kNone},
-    {5016, "wstring", "\"PFI0\"", kNone},
-    {5015, "i32", "10280", "{10280, 10171}"},
-    {5014, "f64", "0.0", kUnbounded},
-    {5013, "f64", "0.0", kUnbounded},
-    {8755, "i32", "10050", "{10050}"},
-    {5120, "wstring", "\"PFI0\"", kNone},
-    {5121, "i32", "10163", "{10163, 10208}"},
-    {5123, "f64", "0.0", kUnbounded},
-    {5122, "f64", "0.0", kUnbounded},
-    {8756, "i32", "10050", "{10050}"},
-    {4966, "i32", "10230", nullptr},
-    {4985, "wstring", "\"PFI1\"", kNone},
-    {4992, "i32", "10192", "{10192, 10214}"},
-    {4976, "wstring", "\"PFI0\"", kNone},
-    {4977, "i32", "10093", "{10093, 10107}"},
-    {4969, "f64", "0.0", kUnbounded},
-    {4968, "f64", "0.0", kUnbounded},
-    {8758, "i32", "10050", "{10050}"},
-    {4979, "wstring", "\"PFI0\"", kNone},
-    {4980, "i32", "10199", "{10199, 10251}"},
-    {4982, "f64", "0.0", kUnbounded},
-    {4981, "f64", "0.0", kUnbounded},
-    {8759, "i32", "10050", "{10050}"},
-    {4864, "i32", "10123", kAcquisition},
-    {4880, "u64", "1000", kNone},
-    {4935, "i32", "10390", "{10388, 10390}"},
-    {6226, "wstring", "\"ao/SampleClockTimebase\"", kNone},
-    {5731, "list", kList, kNone},
-    {8608, "u32", "0", kNone},
-    {8981, "u64", "0", kNone},
-    {12540, "u32", "0", kNone},
-};
+// The AO timing list is the AI timing list without 8904, the reference trigger and the convert
+// clock, with three clauses added at the end; three shared clauses differ, and 4864 does not vary
+// among these rows.
+std::vector<tClause> aoTimingClauses() {
+  std::vector<tClause> out;
+  auto take = [&](u32 first, u32 last) { out.insert(out.end(), kAITiming.begin() + first - 1, kAITiming.begin() + last); };
+  take(1, 13);
+  take(15, 30);
+  take(46, 62);
+  take(64, 64);
+  out.insert(out.end(), {{8608, "u32", "0", kNone}, {8981, "u64", "0", kNone}, {12540, "u32", "0", kNone}});
+  for (tClause& c : out) {
+    if (c.id == 4932) c.range = "[minpos, 10000000.0]";
+    if (c.id == 5127) c.value = "\"PFI6\"";
+    if (c.id == 6226) c.value = "\"ao/SampleClockTimebase\"";
+    if (c.id == 4864) c.range = kAcquisition;
+  }
+  return out;
+}
+const std::vector<tClause> kAOTiming = aoTimingClauses();
 
 const std::vector<tClause> kAOChannel = {
     {307, "u32", "0", nullptr},
@@ -450,6 +409,20 @@ const tOutputRow kOutputRows[] = {
     {16, "0", false, kHeld, kHeld, kFree, kFree, kTransferModes, false, "16.0"},
     {17, "2048", true, kHeld, kFree, kFree, kFree, kTransferModes, true, "16.0"},
     {18, "2048", true, kFree, kFree, kFree, kFree, kTransferModes, true, "12.0"},
+    {19, "2048", true, kFree, kFree, kFree, kFree, kTransferModes, true, "12.0"},
+    {20, "512", true, kFree, kFree, kFree, kFree, kTransferModes, true, "12.0"},
+    {21, "2048", true, kHeld, kFree, kFree, kHeld, kTransferModes, false, "16.0"},
+    {22, "0", false, kHeld, kHeld, kFree, kHeld, kTransferModes, false, "12.0"},
+    {27, "0", false, kHeld, kHeld, kFree, kFree, kTransferModes, false, "12.0"},
+    {28, "2048", true, kHeld, kFree, kFree, kHeld, kTransferModes, false, "16.0"},
+    {29, "2048", true, kHeld, kFree, kFree, kHeld, kTransferModes, false, "16.0"},
+    {30, "512", true, kFree, kFree, kFree, kFree, kTransferModes, true, "12.0"},
+    {31, "2048", true, kHeld, kFree, kFree, kFree, kTransferModes, true, "16.0"},
+    {32, "2048", true, kFree, kFree, kFree, kFree, kTransferModes, true, "12.0"},
+    {33, "2048", true, kFree, kFree, kFree, kFree, kTransferModes, true, "12.0"},
+    {35, "0", false, kHeld, kHeld, kHeld, kFree, kTransferModesWithoutDMA, false, "12.0"},
+    {36, "0", false, kHeld, kHeld, kHeld, kFree, kTransferModesWithoutDMA, false, "16.0"},
+    {37, "2048", true, kFree, kFree, kHeld, kFree, kTransferModesWithoutDMA, true, "12.0"},
 };
 
 tRowValues channelOutputValues(const tOutputRow& r) {
@@ -876,4 +849,170 @@ TEST(CapabilityRows, AIEdgeCasesOfTheClauseRule) {
     EXPECT_EQ(rangeOf(*second, id), rangeOf(*first, id)) << id;
   }
   EXPECT_EQ(attribute<f64>(*second, 4932).getRange(), attribute<f64>(*first, 4932).getRange());
+}
+
+TEST(CapabilityRows, AOSlotsOfEveryRowFollowTheClauseRule) {
+  struct tProvider {
+    u32 slot;
+    u32 missing;  // 0: none
+  };
+  const tProvider providers[] = {{aoDevice, 0}, {aoDevice, 6253}, {aoTiming, 0}, {aoTiming, 5719}, {aoChannel, 0}};
+  for (u32 row = 1; row <= kBoardCount; ++row) {
+    const tBoardRangeInitializerEntry& entry = kBoardRangeInitializerTable[row - 1];
+    const bool output = kBoardDescriptorTable[row - 1]->ao != nullptr;
+    for (u32 slot : {aoDevice, aoTiming, aoChannel}) EXPECT_EQ(entry.*kBoardSlots[slot] != nullptr, output) << row;
+    if (!output) continue;
+    for (const tProvider& p : providers) {
+      const tSlotClauses& slot = nCapabilityClauses::kBoardSlotClauses[p.slot];
+      tCapabilityAttributes a(slot);
+      if (p.missing) a.omit(p.missing);
+      // The AO timing expert holds 8904 too, set by itself: no clause asks for it.
+      nQVMEL200::tAttribute<f64> fastest(8904);
+      nQVMDBG100::tStatus2 status;
+      fastest.setDefaultValue(0.0, status);
+      tHookedProvider provider(a);
+      provider.substitutedID = 8904;
+      provider.substitute = &fastest;
+      (entry.*kBoardSlots[p.slot])(&provider, status);
+      EXPECT_EQ(status.getCode(), 0) << row;
+      EXPECT_EQ(a.requested, idsOf(slot, slot.count)) << row << " " << slot.name;
+      EXPECT_EQ(fastest.getCurrentValue(), 0.0);
+      EXPECT_EQ(fastest.getFlyweight(), nullptr);
+      for (u32 i = 0; i < slot.count; ++i) {
+        if (slot.ids[i] == p.missing) {
+          EXPECT_EQ(a.at(i).getState(), nQVMEL200::kStateConstructed) << row << " " << slot.ids[i];
+          continue;
+        }
+        EXPECT_TRUE(isInstalled(a, i)) << row << " " << slot.ids[i];
+        EXPECT_TRUE(defaultAdmitted(a, i)) << row << " " << slot.ids[i];
+      }
+    }
+  }
+}
+
+TEST(CapabilityRows, AOSamplesOfRows19To37) {
+  // 8971: the AO FIFO, or 0 alone without one.
+  struct tFIFO {
+    u32 row;
+    u64 admitted, refused;
+  };
+  for (const tFIFO& f : {tFIFO{19, 2048, 2049}, tFIFO{20, 512, 513}, tFIFO{22, 0, 1}}) {
+    const auto d = install(f.row, aoDevice);
+    EXPECT_TRUE(admits<u64>(*d, 8971, f.admitted) && !admits<u64>(*d, 8971, f.refused)) << f.row;
+  }
+  const auto d = install(27, aoDevice);
+  EXPECT_FALSE(admits<i32>(*d, 8881, 12523));
+  EXPECT_TRUE(admits<i32>(*d, 8881, 12547));
+  EXPECT_TRUE(admits<f64>(*d, 8882, 4294967.295) && admits<f64>(*d, 8882, 0.0));
+  EXPECT_FALSE(admits<f64>(*d, 8882, 4294967.296) || admits<f64>(*d, 8882, -0.001));
+
+  // Slot 5 beside slot 2 on row 21: its own rate maximum, start source and sample-clock source, and
+  // the same descriptors elsewhere.
+  const auto ao21 = install(21, aoTiming), ai21 = install(21, aiTiming);
+  EXPECT_TRUE(admits<f64>(*ao21, 4932, 8000000.0));
+  EXPECT_FALSE(admits<f64>(*ai21, 4932, 8000000.0));
+  EXPECT_EQ(defaultOf(*ao21, 5127), "\"PFI6\"");
+  EXPECT_EQ(defaultOf(*ao21, 6226), "\"ao/SampleClockTimebase\"");
+  EXPECT_NE(attribute<f64>(*ao21, 4932).getFlyweight(), attribute<f64>(*ai21, 4932).getFlyweight());
+  for (u32 id : {5011u, 4966u, 6344u, 4864u, 4935u})
+    EXPECT_EQ(attribute<i32>(*ao21, id).getFlyweight(), attribute<i32>(*ai21, id).getFlyweight()) << id;
+  for (u32 id : {5269u, 4867u, 6230u, 5014u, 4982u})
+    EXPECT_EQ(attribute<f64>(*ao21, id).getFlyweight(), attribute<f64>(*ai21, id).getFlyweight()) << id;
+  EXPECT_EQ(attribute<u32>(*ao21, 6379).getFlyweight(), attribute<u32>(*ai21, 6379).getFlyweight());
+  // The trigger types: analog on row 19, digital only on row 22.
+  const auto ao19 = install(19, aoTiming), ao22 = install(22, aoTiming);
+  for (i32 type : {10099, 10103}) {
+    EXPECT_TRUE(admits<i32>(*ao19, 5011, type)) << type;
+    EXPECT_FALSE(admits<i32>(*ao22, 5011, type)) << type;
+  }
+  for (i32 type : {10101, 10103}) {
+    EXPECT_TRUE(admits<i32>(*ao19, 4966, type)) << type;
+    EXPECT_FALSE(admits<i32>(*ao22, 4966, type)) << type;
+  }
+
+  // Slot 6 on one row of each profile: a switch held to 0 refuses 1, a free one takes any u32.
+  for (u32 row : {19u, 21u, 22u, 27u, 31u, 35u, 36u, 37u}) {
+    const auto c = install(row, aoChannel);
+    for (u32 id : {307u, 6202u, 6287u, 6192u}) {
+      tAttribute<u32>& sw = c->typed<u32>(c->indexOf(id));
+      nQVMDBG100::tStatus2 status;
+      if (rangeOf(*c, id) == "{0}") {
+        EXPECT_TRUE(admits<u32>(*c, id, 0) && !admits<u32>(*c, id, 1)) << row << " " << id;
+        continue;
+      }
+      EXPECT_EQ(sw.getRange(), nullptr) << row << " " << id;
+      sw.setUserDesiredValue(4294967295u, status);
+      EXPECT_EQ(status.getCode(), 0) << row << " " << id;
+      EXPECT_EQ(sw.getCurrentValue(), 4294967295u) << row << " " << id;
+    }
+    EXPECT_EQ(admits<i32>(*c, 308, 10054), row < 35) << row;
+    EXPECT_TRUE(admits<i32>(*c, 308, 10204) && admits<i32>(*c, 308, 10264)) << row;
+    const f64 bits = attribute<f64>(*c, 6188).getCurrentValue();
+    EXPECT_TRUE(admits<f64>(*c, 6188, bits) && !admits<f64>(*c, 6188, bits == 12.0 ? 16.0 : 12.0)) << row;
+    EXPECT_TRUE(admits<f64>(*c, 8789, 0.0)) << row;
+    EXPECT_FALSE(admits<f64>(*c, 8789, 0.001) || admits<f64>(*c, 8789, -0.001)) << row;
+    EXPECT_TRUE(admits<f64>(*c, 4486, -1e308) && admits<f64>(*c, 4487, 1e308)) << row;
+    const bool external = defaultOf(*c, 8786) == "\"EXTREF\"";
+    EXPECT_EQ(admits<f64>(*c, 6190, 10.5), external) << row;
+    EXPECT_FALSE(admits<f64>(*c, 6190, 11.5)) << row;
+    EXPECT_EQ(admits<f64>(*c, 6194, 10.5), external) << row;
+    if (external) {
+      EXPECT_EQ(attribute<tWideString>(*c, 8786).getRange(), nullptr) << row;
+    } else {
+      EXPECT_FALSE(admits<tWideString>(*c, 8786, tWideString(u"EXTREF"))) << row;
+      EXPECT_TRUE(admits<tWideString>(*c, 8786, tWideString(u""))) << row;
+    }
+  }
+}
+
+TEST(CapabilityRows, AOEdgeCasesOfTheClauseRule) {
+  struct tCase {
+    const char* what;
+    u32 row, slot;
+    i32 entry;
+    u32 failingID;   // the provider fails handing it out
+    u32 allocation;  // an allocation fails while it is handed out
+    i32 code;
+    u32 asked;
+  };
+  const tCase cases[] = {
+      {"error on entry", 33, aoDevice, -50150, 0, 0, -50150, 0},
+      {"error on entry", 33, aoTiming, -50150, 0, 0, -50150, 0},
+      {"error on entry", 33, aoChannel, -50150, 0, 0, -50150, 0},
+      {"provider error at channel clause 15", 36, aoChannel, 0, 308, 0, -50004, 15},
+      {"a warning is kept", 20, aoTiming, 200013, 0, 0, 200013, 50},
+      {"the first list cannot be built", 28, aoTiming, 0, 0, 5719, nQVPAL100::kStatusMemoryFull, 4},
+  };
+  for (const tCase& c : cases) {
+    const tSlotClauses& slot = nCapabilityClauses::kBoardSlotClauses[c.slot];
+    tCapabilityAttributes a(slot);
+    if (c.failingID) a.failAt(c.failingID, c.code);
+    tHookedProvider provider(a);
+    provider.allocationFailureAt = c.allocation;
+    nQVMDBG100::tStatus2 status;
+    if (c.entry) status.setCode(c.entry);
+    (kBoardRangeInitializerTable[c.row - 1].*kBoardSlots[c.slot])(&provider, status);
+    nQVPAL100::memClearFault();
+    EXPECT_EQ(status.getCode(), c.code) << c.what << " " << slot.name;
+    EXPECT_EQ(a.requested, idsOf(slot, c.asked)) << c.what << " " << slot.name;
+    // Asked clauses before the failing one are applied; the failing one and all after are not
+    // (the outlined clauses 45, 49 and 50 of slot 5 among them).
+    const u32 applied = c.code < 0 ? (c.asked ? c.asked - 1 : 0) : slot.count;
+    for (u32 i = 0; i < slot.count; ++i)
+      EXPECT_EQ(a.at(i).getState(), i < applied ? nQVMEL200::kStateDefault : nQVMEL200::kStateConstructed)
+          << c.what << " " << slot.name << " " << slot.ids[i];
+  }
+
+  // A second run: the same contents and no new range objects.
+  for (u32 slot : {aoDevice, aoTiming, aoChannel}) {
+    const auto first = install(37, slot);
+    const u32 ranges = nQVMEL200::tRangeFactory::getRangeCount();
+    const auto second = install(37, slot);
+    EXPECT_EQ(nQVMEL200::tRangeFactory::getRangeCount(), ranges);
+    for (u32 i = 0; i < first->slot().count; ++i) {
+      const u32 id = first->slot().ids[i];
+      EXPECT_EQ(defaultOf(*second, id), defaultOf(*first, id)) << id;
+      EXPECT_EQ(rangeOf(*second, id), rangeOf(*first, id)) << id;
+    }
+  }
 }
