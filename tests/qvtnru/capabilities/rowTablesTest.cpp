@@ -1,6 +1,7 @@
-// Rows 13 to 37 clause by clause: every clause of a filled slot, read back from fresh attributes,
-// against the slot's clause table and the row's varying values. Texts are in the data files'
-// notation; a discrete range without code words has them all 0.
+// Rows 13 to 37: every clause of a filled slot, read back from fresh attributes, against the slot's
+// clause table and the row's varying values; then the rows over the whole table, samples of their
+// ranges and the clause rule's edge cases on them. Texts are in the data files' notation; a
+// discrete range without code words has them all 0.
 #include <gtest/gtest.h>
 
 #include <bit>
