@@ -21,7 +21,8 @@ inline bool addBoardChannels(const nQVTNR100::tChannelDescriptor* const* list,
   return true;
 }
 
-// Enters the device under `identifier` (for example u"Dev1") with the board's channels.
+// Enters the device under `identifier` (for example u"Dev1") with the board's channels and routable
+// registrar.
 inline void enterBoardDevice(const nQVORB100::tGUID& device, const char16_t* identifier,
                              const nQVTNR100::tBoardDescriptor& board, nQVMDBG100::tStatus2& status) {
   nQVPAL100::tVector<nQVMHWCF100::tPhysicalChannel> channels;
@@ -32,6 +33,7 @@ inline void enterBoardDevice(const nQVORB100::tGUID& device, const char16_t* ide
     addBoardChannels(lists->counterChannels, channels);
   }
   if (channels.failed()) status.setCode(nQVPAL100::kStatusMemoryFull);
-  nQVMHWCF100::tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(identifier), channels, status);
+  nQVMHWCF100::tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(identifier), channels, status,
+                                               board.channels ? board.channels->routableRegistrar : nullptr);
 }
 }  // namespace nTravex
