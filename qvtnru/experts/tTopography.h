@@ -1,6 +1,7 @@
 #pragma once
 // The four routing topographies, one class per kind of board bus. The objects carry no data: each
 // class shares one cache (lock, reference count, inflated image) among all its instances.
+#include "framework/orb/tClass.h"
 #include "framework/routing/iReferenceCountingTopography.h"
 #include "qvtnru/experts/tTopographyCache.h"
 #include "qvtnru/support/raise.h"
