@@ -21,6 +21,7 @@ int runBoards(const tArgs& args);
 int runDemo(const tArgs& args);
 int runAttributes(const tArgs& args);
 int runServe(const tArgs& args);
+int runRoute(const tArgs& args);
 
 bool wantsHelp(const tArgs& args);
 }  // namespace nTravex

@@ -16,6 +16,7 @@ bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteS
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
+bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
 
 namespace {
 struct tStep {
@@ -50,6 +51,7 @@ const tStep kSteps[] = {
     {"self-calibration", &stepSelfCalibration},
     {"external-calibration", &stepExternalCalibration},
     {"remote-calibration", &stepRemoteCalibration},
+    {"topography", &stepTopography},
 };
 }  // namespace
 
