@@ -361,30 +361,14 @@ const tTopographyInformation* build(const u8* bytes, u32 size, const u32* codes,
     text += n;
   }
 
-  auto* info = new (block) tTopographyInformation{};
-  info->version = c.groups;
-  info->groupCount = c.groups;
-  info->groupStarts = a.groupStarts;
-  info->nameCount = c.names;
-  info->names = a.names;
-  info->terminalLimit = c.terminalLimit;
-  info->terminals = a.terminals;
-  info->edgeCount = c.edges[0];
-  info->forwardEdges = a.edges[0];
-  info->forwardIndex = a.index[0];
-  info->reverseEdges = a.edges[1];
-  info->reverseIndex = a.index[1];
-  info->selectorCount = c.selectors;
-  info->selectors = a.selectors;
-  info->selectorInputCount = c.inputs;
-  info->selectorInputs = a.inputs;
-  info->busLineCount = c.busLines;
-  info->busLines = a.busLines;
-  info->busCount = c.buses;
-  info->buses = a.buses;
-  info->codeCount = count;
-  info->codes = codeCopy;
-  info->setNames = nameCopy;
+  auto* info = new (block) tTopographyInformation{
+      .version = c.groups, .groupCount = c.groups, .groupStarts = a.groupStarts,
+      .nameCount = c.names, .names = a.names, .terminalLimit = c.terminalLimit, .terminals = a.terminals,
+      .edgeCount = c.edges[0], .forwardEdges = a.edges[0], .forwardIndex = a.index[0],
+      .reverseEdges = a.edges[1], .reverseIndex = a.index[1], .selectorCount = c.selectors,
+      .selectors = a.selectors, .selectorInputCount = c.inputs, .selectorInputs = a.inputs,
+      .busLineCount = c.busLines, .busLines = a.busLines, .busCount = c.buses, .buses = a.buses,
+      .codeCount = count, .codes = codeCopy, .setNames = nameCopy};
   if (!read || c.edges[0] != c.edges[1] || !holdsTogether(*info)) {
     nQVPAL100::memFree(block);
     nQVPAL100::storeCode(status, nQVMRU220::kStatusCorruptTopography);

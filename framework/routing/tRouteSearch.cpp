@@ -68,14 +68,18 @@ class tChainSearch {
       const u32 v = queue_[next] % t_.terminalLimit;
       const u32 q = queue_[next] / t_.terminalLimit;
       const u32 d = remaining(v, q);
+      // Each selector driving v once, over all its inputs (each input is an edge into v).
+      u32 previous = kUnset;
       for (const nQVMRU210::tEdge& e : t_.edgesInto(v)) {
+        if (e.selector == previous) continue;
+        previous = e.selector;
         const nQVMRU210::tSelectorInput* in = t_.inputsOf(e.selector);
         for (u32 k = 0; k < t_.selectors[e.selector].inputCount; ++k) {
-          if (in[k].source != e.terminal || !allowed(e.selector, k)) continue;
+          const u32 u = in[k].source;
           const u32 p = q ^ in[k].inverted;
-          if (remaining(e.terminal, p) != kUnreachable) continue;
-          remaining(e.terminal, p) = d + 1;
-          queue_.push_back(p * t_.terminalLimit + e.terminal);
+          if (!allowed(e.selector, k) || remaining(u, p) != kUnreachable) continue;
+          remaining(u, p) = d + 1;
+          queue_.push_back(p * t_.terminalLimit + u);
         }
       }
     }

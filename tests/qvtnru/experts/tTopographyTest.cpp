@@ -121,6 +121,13 @@ TEST_P(Topography, BrokerPartsAnswerForTheClass) {
   EXPECT_EQ(t->clone(status), nullptr);
   nQVPAL100::memClearFault();
   EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+
+  i32 code = 0;
+  const nQVORB100::tClass* c = nQVORB100::tClass::forName(kClassNames[GetParam()], code);
+  nQVPAL100::memFailAfter(1);
+  EXPECT_EQ(c->newInstance(code), nullptr);
+  nQVPAL100::memClearFault();
+  EXPECT_EQ(code, nQVPAL100::kStatusMemoryFull);
 }
 
 TEST(TopographyInflation, AFailedInflationStillCountsAsAReference) {
@@ -192,7 +199,17 @@ TEST(ConcurrencyTopography, ThreadsAcquiringAtOnceInflateOnce) {
   const tCounts counts;
   std::atomic<int> ready{0};
   std::atomic<int> failures{0};
+  std::atomic<bool> acquired{false};
   std::vector<std::thread> threads;
+  // A reader that holds no reference looks at the information while the others acquire: it sees null
+  // or the whole of it.
+  std::thread watcher([&] {
+    const tTopographyPtr own = create(kClassNames[nQVTNX100::kPXI]);
+    while (!acquired.load()) {
+      const nQVMRU210::tTopographyInformation* info = own->getTopographyInformation();
+      if (info && info->terminalCount() != 89) failures.fetch_add(1);
+    }
+  });
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       ready.fetch_add(1);
@@ -205,6 +222,8 @@ TEST(ConcurrencyTopography, ThreadsAcquiringAtOnceInflateOnce) {
     });
   }
   for (auto& t : threads) t.join();
+  acquired.store(true);
+  watcher.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(counts.inflated(), 1u);
   threads.clear();
