@@ -28,6 +28,7 @@
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/experts/tTopography.h"
+#include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -119,6 +120,8 @@ const tClassImplementationEntry kClassImplementations[] = {
     // -- reflector and client --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverClient", nQVTNR100::tDriverClient),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
+    // -- experts --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tWaitForNextSampleClockExpert", nQVTNX100::tWaitForNextSampleClockExpert),
     // -- routing topographies --
     QVTNR_CONCRETE_CLASS("nNoSYNKTarnSeries::tTopography", nNoSYNKTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
