@@ -5,6 +5,7 @@
 #include "framework/hwcf/iPhysicalChannelSupplier.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/mrl/deleteThroughClass.h"
+#include "qvtnru/catalogue/tBoardDescriptor.h"
 #include "tools/travex/demoSupport.h"
 
 namespace nTravex {
@@ -29,19 +30,29 @@ inline void enumerateDeviceChannels(const nQVORB100::tGUID& device, const char16
   nQVMHWCF100::tMHWConfiguration::finalize(configuration, status);
 }
 
-// Enters (or replaces) the device under `identifier` with the user channels among `records`.
+// Enters (or replaces) the device under `identifier` with the user channels among `records` and the
+// class name of its routable registrar (null: none).
 inline void enterDeviceChannels(const nQVORB100::tGUID& device, const char16_t* identifier,
-                                const nQVMHWCF100::tPhysicalChannelInfoList& records, nQVMDBG100::tStatus2& status) {
+                                const nQVMHWCF100::tPhysicalChannelInfoList& records, nQVMDBG100::tStatus2& status,
+                                const char* routableRegistrar = nullptr) {
   nQVMHWCF100::tPhysicalChannelInfoList user;
   for (const nQVMHWCF100::tPhysicalChannelInfo& record : records)
     if (record.channelClass == 0 && !user.push_back(record)) status.setCode(nQVPAL100::kStatusMemoryFull);
-  nQVMHWCF100::tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(identifier), user, status);
+  nQVMHWCF100::tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(identifier), user, status,
+                                               routableRegistrar);
 }
 
 // Enters a brought-up device under `identifier` (for example u"Dev1") with its user channels.
-inline void enterBoardDevice(const nQVORB100::tGUID& device, const char16_t* identifier, nQVMDBG100::tStatus2& status) {
+inline void enterBoardDevice(const nQVORB100::tGUID& device, const char16_t* identifier, nQVMDBG100::tStatus2& status,
+                             const char* routableRegistrar = nullptr) {
   nQVMHWCF100::tPhysicalChannelInfoList records;
   enumerateDeviceChannels(device, identifier, records, status);
-  enterDeviceChannels(device, identifier, records, status);
+  enterDeviceChannels(device, identifier, records, status, routableRegistrar);
+}
+
+// The same with the board's routable registrar.
+inline void enterBoardDevice(const nQVORB100::tGUID& device, const char16_t* identifier,
+                             const nQVTNR100::tBoardDescriptor& board, nQVMDBG100::tStatus2& status) {
+  enterBoardDevice(device, identifier, status, board.channels ? board.channels->routableRegistrar : nullptr);
 }
 }  // namespace nTravex

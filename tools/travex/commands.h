@@ -24,6 +24,7 @@ int runAttributes(const tArgs& args);
 int runChannels(const tArgs& args);
 int runServe(const tArgs& args);
 int runCapabilities(const tArgs& args);
+int runRoute(const tArgs& args);
 
 bool wantsHelp(const tArgs& args);
 

@@ -20,6 +20,7 @@ bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrat
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
 bool stepChannels(tDemoContext& ctx, std::string& text);             // channelsCommand.cpp
 bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabilitiesCommand.cpp
+bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
 
 namespace {
 struct tStep {
@@ -56,6 +57,7 @@ const tStep kSteps[] = {
     {"remote-calibration", &stepRemoteCalibration},
     {"channels", &stepChannels},
     {"capabilities", &stepCapabilities},
+    {"topography", &stepTopography},
 };
 }  // namespace
 

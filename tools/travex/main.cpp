@@ -69,6 +69,14 @@ const std::vector<tCommand>& commands() {
        "data/capabilities/ ('none' without one). A board whose row is not built yet prints\n"
        "'row N not built yet' and exits non-zero.\n",
        &runCapabilities},
+      {"route", "find a route between two terminals of a board",
+       "usage: travex route MODEL SOURCE DESTINATION [--inverted]\n\nEnters an emulated MODEL as Dev1 with its routable registrar and searches the\n"
+       "board's topography (the class the registrar names, created by name in the library)\n"
+       "for a shortest route from SOURCE to DESTINATION; terminal names may be aliases and\n"
+       "are compared without regard to case. Prints the registrar and the topography class,\n"
+       "then the route and a line per selector on it: its index, what it drives, the input it\n"
+       "passes (and whether inverted). --inverted asks for a route that inverts the signal.\n",
+       &runRoute},
   };
   return kCommands;
 }
