@@ -145,7 +145,7 @@ def read_accessories(path, initializers):
                     raise DataError(f"{where}: 3 cells: channel channelARIClass sensorARIClass")
                 channel, ari, sensor = (quoted(c, where) for c in cells)
                 if (channel == "") != (not entries):
-                    raise DataError(f"{where}: the first entry's channel is \"\", and only its")
+                    raise DataError(f"{where}: the first entry's channel is \"\", and no other's")
                 check_initializer(ari, initializers, where)
                 if sensor:
                     check_initializer(sensor, initializers, where)
