@@ -1,5 +1,7 @@
 #pragma once
 // Runs a generator of tools/gen/ on copies of its data files, one of them altered.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,5 +43,24 @@ inline std::string runGeneratorOnCopies(const std::string& script, const std::ve
   std::string output;
   for (const std::string& line : runLines(command + " 2>&1", exitCode)) output += line + "\n";
   return output;
+}
+
+// A change to one data file and what the generator must say about it.
+struct tGeneratorRefusal {
+  const char* file;
+  const char* from;
+  const char* to;
+  const char* message;
+};
+
+// The generator refuses each change with its message.
+inline void expectGeneratorRefusals(const std::string& script, const std::vector<std::string>& sources,
+                                    const std::vector<tGeneratorRefusal>& refusals) {
+  for (const tGeneratorRefusal& r : refusals) {
+    int exitCode = 0;
+    const std::string output = runGeneratorOnCopies(script, sources, r.file, r.from, r.to, exitCode);
+    EXPECT_NE(exitCode, 0) << r.file << ": " << r.to;
+    EXPECT_NE(output.find(r.message), std::string::npos) << r.file << ": " << r.to << "\n" << output;
+  }
 }
 }  // namespace nTestSupport

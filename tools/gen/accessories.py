@@ -11,7 +11,6 @@ list share it), walked by applyClauseList of qvtnru/support/attributeClauses.h; 
 names and lists are indices into constant pools, so that nothing but the descriptors' own value
 pointers needs a relocation.
 """
-import argparse
 import os
 import re
 import struct
@@ -123,9 +122,7 @@ def read_accessories(path, initializers):
             for n, cells in lines:
                 rows.append(accessory_row(f"accessories.tsv:{n}", cells))
         elif title.startswith("groundPinMap "):
-            name = title.split(" ", 1)[1]
-            if name in maps:
-                raise DataError(f"accessories.tsv: [groundPinMap {name}] given twice")
+            name = new_section(title, maps)
             pins = []
             for n, cells in lines:
                 if len(cells) != 1:
@@ -135,9 +132,7 @@ def read_accessories(path, initializers):
                 raise DataError(f"accessories.tsv: [groundPinMap {name}] is empty")
             maps[name] = pins
         elif title.startswith("channelARIs "):
-            name = title.split(" ", 1)[1]
-            if name in lists:
-                raise DataError(f"accessories.tsv: [channelARIs {name}] given twice")
+            name = new_section(title, lists)
             entries = []
             for n, cells in lines:
                 where = f"accessories.tsv:{n}"
@@ -166,6 +161,14 @@ def read_accessories(path, initializers):
         if unused:
             raise DataError(f"accessories.tsv: no row names [{kind} {sorted(unused)[0]}]")
     return rows, maps, lists
+
+
+def new_section(title, seen):
+    """The NAME of a [KIND NAME] section, which `seen` must not hold yet."""
+    name = title.split(" ", 1)[1]
+    if name in seen:
+        raise DataError(f"accessories.tsv: [{title}] given twice")
+    return name
 
 
 def accessory_row(where, cells):
@@ -467,33 +470,18 @@ def generate(files, initializers, accessories, modules, name):
     return "\n".join(header), "\n".join(cpp)
 
 
+def build(by_name, name):
+    files = {stem: ClauseFile(stem, by_name[f"{stem}.tsv"]) for stem in CLAUSE_FILES}
+    initializers = read_initializers(by_name["initializers.tsv"], files, read_concrete_classes(by_name["classes.tsv"]))
+    names = {full for full, _, _ in initializers}
+    accessories = read_accessories(by_name["accessories.tsv"], names)
+    modules = read_modules(by_name["modules.tsv"], names)
+    return generate(files, initializers, accessories, modules, name)
+
+
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--out-dir", required=True)
-    ap.add_argument("--name", required=True)
-    ap.add_argument("data", nargs="+", help="data/accessories/*.tsv and data/classes.tsv")
-    args = ap.parse_args()
-    by_name = {}
-    for p in args.data:
-        key = os.path.basename(p)
-        if key in by_name:
-            sys.exit(f"accessories.py: {key} given twice")
-        by_name[key] = p
-    try:
-        expected = list(TABLE_FILES) + [f"{stem}.tsv" for stem in CLAUSE_FILES]
-        if sorted(by_name) != sorted(expected):
-            raise DataError(f"expected the files {', '.join(expected)}")
-        files = {stem: ClauseFile(stem, by_name[f"{stem}.tsv"]) for stem in CLAUSE_FILES}
-        initializers = read_initializers(by_name["initializers.tsv"], files, read_concrete_classes(by_name["classes.tsv"]))
-        names = {full for full, _, _ in initializers}
-        accessories = read_accessories(by_name["accessories.tsv"], names)
-        modules = read_modules(by_name["modules.tsv"], names)
-        header, cpp = generate(files, initializers, accessories, modules, args.name)
-    except DataError as e:
-        sys.exit(f"accessories.py: {e}")
-    for ext, text in ((".h", header), (".cpp", cpp)):
-        with open(os.path.join(args.out_dir, args.name + ext), "w", encoding="utf-8") as f:
-            f.write(text)
+    expected = list(TABLE_FILES) + [f"{stem}.tsv" for stem in CLAUSE_FILES]
+    capabilities.generator_main("accessories.py", "data/accessories/*.tsv and data/classes.tsv", expected, build)
 
 
 if __name__ == "__main__":

@@ -660,39 +660,50 @@ def generate(slots, terminal, rows, kinds, name):
     return "\n".join(header), "\n".join(cpp)
 
 
-def main():
+def generator_main(tool, help_text, expected, build, errors=(DataError,)):
+    """The command line of the generators that take their data files by name: --out-dir, --name and
+    exactly the files `expected` (file names), each once; build(paths by file name, name) gives the
+    header and the source, or raises one of `errors`."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--out-dir", required=True)
     ap.add_argument("--name", required=True)
-    ap.add_argument("data", nargs="+", help="data/capabilities/*.tsv, data/catalogue/boards.tsv and channels.ini")
+    ap.add_argument("data", nargs="+", help=help_text)
     args = ap.parse_args()
     by_name = {}
     for p in args.data:
         key = os.path.basename(p)
         if key in by_name:
-            sys.exit(f"capabilities.py: {key} given twice")
+            sys.exit(f"{tool}: {key} given twice")
         by_name[key] = p
     try:
-        expected = ["rows.tsv", "boards.tsv", "channels.ini"] + [s[0] + ".tsv" for s in SLOTS + [TERMINAL]]
-        missing = [k for k in expected if k not in by_name]
-        if missing or len(by_name) != len(expected):
+        if sorted(by_name) != sorted(expected):
             raise DataError(f"expected the files {', '.join(expected)}")
-        boards = catalogue.read_boards(by_name["boards.tsv"])
-        channel_sections = catalogue.read_sections([by_name["channels.ini"]])
-        exported = {sec["export"] for (kind, _), sec in channel_sections.items() if kind == "u32list" and "export" in sec}
-        slots = {s[0]: Slot(*s, by_name[s[0] + ".tsv"]) for s in SLOTS}
-        terminal = Slot(*TERMINAL, by_name[TERMINAL[0] + ".tsv"])
-        for stem, slot in slots.items():
-            if slot.kinds:
-                raise DataError(f"{stem}.tsv: [kinds] only in terminalKinds.tsv")
-        kinds = read_kinds(terminal, exported)
-        rows = read_rows(by_name["rows.tsv"], slots, boards, channel_sections)
-        header, cpp = generate(slots, terminal, rows, kinds, args.name)
-    except (DataError, catalogue.DataError) as e:
-        sys.exit(f"capabilities.py: {e}")
+        header, cpp = build(by_name, args.name)
+    except errors as e:
+        sys.exit(f"{tool}: {e}")
     for ext, text in ((".h", header), (".cpp", cpp)):
         with open(os.path.join(args.out_dir, args.name + ext), "w", encoding="utf-8") as f:
             f.write(text)
+
+
+def build(by_name, name):
+    boards = catalogue.read_boards(by_name["boards.tsv"])
+    channel_sections = catalogue.read_sections([by_name["channels.ini"]])
+    exported = {sec["export"] for (kind, _), sec in channel_sections.items() if kind == "u32list" and "export" in sec}
+    slots = {s[0]: Slot(*s, by_name[s[0] + ".tsv"]) for s in SLOTS}
+    terminal = Slot(*TERMINAL, by_name[TERMINAL[0] + ".tsv"])
+    for stem, slot in slots.items():
+        if slot.kinds:
+            raise DataError(f"{stem}.tsv: [kinds] only in terminalKinds.tsv")
+    kinds = read_kinds(terminal, exported)
+    rows = read_rows(by_name["rows.tsv"], slots, boards, channel_sections)
+    return generate(slots, terminal, rows, kinds, name)
+
+
+def main():
+    expected = ["rows.tsv", "boards.tsv", "channels.ini"] + [s[0] + ".tsv" for s in SLOTS + [TERMINAL]]
+    generator_main("capabilities.py", "data/capabilities/*.tsv, data/catalogue/boards.tsv and channels.ini", expected,
+                   build, (DataError, catalogue.DataError))
 
 
 if __name__ == "__main__":

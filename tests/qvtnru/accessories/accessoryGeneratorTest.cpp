@@ -12,28 +12,22 @@ const char* const kFiles[] = {"initializers.tsv",   "accessories.tsv",    "modul
                               "thermocoupleSensor.tsv", "thermistorSensor.tsv", "rtdSensor.tsv", "currentSensor.tsv",
                               "strainSensors.tsv"};
 
-std::string generate(const std::string& file, const std::string& from, const std::string& to, int& exitCode) {
+std::vector<std::string> sources() {
   std::vector<std::string> sources;
   for (const char* f : kFiles) sources.push_back(std::string("data/accessories/") + f);
   sources.push_back("data/classes.tsv");
-  return nTestSupport::runGeneratorOnCopies("accessories.py", sources, file, from, to, exitCode);
+  return sources;
 }
 }  // namespace
 
 TEST(AccessoryGenerator, AcceptsTheDataAsItStands) {
   int exitCode = -1;
-  EXPECT_EQ(generate("", "", "", exitCode), "");
+  EXPECT_EQ(nTestSupport::runGeneratorOnCopies("accessories.py", sources(), "", "", "", exitCode), "");
   EXPECT_EQ(exitCode, 0);
 }
 
 TEST(AccessoryGenerator, RefusesWhatBreaksTheTables) {
-  struct tCase {
-    const char* file;
-    const char* from;
-    const char* to;
-    const char* message;
-  };
-  const tCase cases[] = {
+  nTestSupport::expectGeneratorRefusals("accessories.py", sources(), {
       // A list without entries, or whose first entry names a channel.
       {"accessories.tsv",
        "[channelARIs listC]\n\"\"\t\"nQVTNX100::tHPB_100AIChanARI\"\t\"\"\n\"ai0\"\t\"nQVTNX100::tHPB_100CJCChanARI\"\t"
@@ -62,11 +56,5 @@ TEST(AccessoryGenerator, RefusesWhatBreaksTheTables) {
       {"rtdSensor.tsv", "[-max, +max]\t-\t-", "[-max, +max]\tinitF64ContinuousAttribute\t-", "via is - here"},
       {"terminalSensors.tsv", "[content tSensorChannelARI]\n2\t-50.0\t{-50.0}", "[content tSensorChannelARI]\n3\tend\tend",
        "not marked varies"},
-  };
-  for (const tCase& c : cases) {
-    int exitCode = 0;
-    const std::string output = generate(c.file, c.from, c.to, exitCode);
-    EXPECT_NE(exitCode, 0) << c.file << ": " << c.to;
-    EXPECT_NE(output.find(c.message), std::string::npos) << c.file << ": " << c.to << "\n" << output;
-  }
+  });
 }

@@ -57,23 +57,22 @@ inline std::unique_ptr<tCapabilityAttributes> install(const std::string& name) {
   return provider;
 }
 
-inline const void* flyweightOf(const nQVMEL200::tAttributeBase& a, eClauseType type) {
+// `part` of the attribute seen as the tAttribute<T> of its clause type.
+template <class F>
+const void* typedPart(const nQVMEL200::tAttributeBase& a, eClauseType type, F part) {
   using nQVMEL200::tAttribute;
   switch (type) {
-    case eClauseType::i32: return static_cast<const tAttribute<i32>&>(a).getFlyweight();
-    case eClauseType::f64: return static_cast<const tAttribute<f64>&>(a).getFlyweight();
-    case eClauseType::wstring: return static_cast<const tAttribute<nQVMEL200::tWideString>&>(a).getFlyweight();
+    case eClauseType::i32: return part(static_cast<const tAttribute<i32>&>(a));
+    case eClauseType::f64: return part(static_cast<const tAttribute<f64>&>(a));
+    case eClauseType::wstring: return part(static_cast<const tAttribute<nQVMEL200::tWideString>&>(a));
     default: return nullptr;
   }
 }
+inline const void* flyweightOf(const nQVMEL200::tAttributeBase& a, eClauseType type) {
+  return typedPart(a, type, [](const auto& t) -> const void* { return t.getFlyweight(); });
+}
 inline const void* rangeObjectOf(const nQVMEL200::tAttributeBase& a, eClauseType type) {
-  using nQVMEL200::tAttribute;
-  switch (type) {
-    case eClauseType::i32: return static_cast<const tAttribute<i32>&>(a).getRange();
-    case eClauseType::f64: return static_cast<const tAttribute<f64>&>(a).getRange();
-    case eClauseType::wstring: return static_cast<const tAttribute<nQVMEL200::tWideString>&>(a).getRange();
-    default: return nullptr;
-  }
+  return typedPart(a, type, [](const auto& t) -> const void* { return t.getRange(); });
 }
 
 // "default range" of the attribute with this ID, as the data files write a clause.
