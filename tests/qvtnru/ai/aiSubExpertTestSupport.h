@@ -10,6 +10,7 @@
 #include "qvtnru/ai/iCommittedAttributeChangeHandler.h"
 #include "qvtnru/ai/tAttributeHashes.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "qvtnru/experts/tMFXAttributeMap.h"
 #include "qvtnru/experts/tScalingChannelExpert.h"
 #include "framework/mel/iChannelTaskFacade.h"
 #include "tests/helpers/reportText.h"
