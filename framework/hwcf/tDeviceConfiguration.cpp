@@ -15,6 +15,7 @@ struct tDeviceEntry {
   nQVORB100::tGUID device;
   nQVTVXS100::tCaseInsensitiveBasicString identifier;
   nQVPAL100::tVector<tPhysicalChannel> channels;
+  nQVPAL100::tString routableRegistrar;
 };
 
 struct tTable {
@@ -149,12 +150,23 @@ void tDeviceConfiguration::getFilteredDevicePhysicalChannelsFromUsageType(const 
   }
 }
 
+void tDeviceConfiguration::getRoutableRegistrar(const nQVORB100::tGUID& device, nQVPAL100::tString& registrar,
+                                                nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return;
+  std::lock_guard<std::mutex> hold(table().lock);
+  const tDeviceEntry* entry = findDevice(device);
+  if (!entry) return raise(status, kStatusNoSuchDevice);
+  if (!registrar.assign(entry->routableRegistrar.view())) raise(status, nQVPAL100::kStatusMemoryFull);
+}
+
 void tDeviceConfiguration::addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
                                      const nQVPAL100::tVector<tPhysicalChannel>& channels,
-                                     nQVMDBG100::tStatus2& status) {
+                                     nQVMDBG100::tStatus2& status, const char* routableRegistrar) {
   if (status.isFatal()) return;
-  tDeviceEntry entry{device, nQVTVXS100::tCaseInsensitiveBasicString(identifier), channels};
-  bool failed = entry.identifier.failed() || entry.channels.failed() || entry.channels.size() != channels.size();
+  tDeviceEntry entry{device, nQVTVXS100::tCaseInsensitiveBasicString(identifier), channels,
+                     nQVPAL100::tString(routableRegistrar)};
+  bool failed = entry.identifier.failed() || entry.channels.failed() || entry.channels.size() != channels.size() ||
+                entry.routableRegistrar.failed();
   for (const tPhysicalChannel& c : entry.channels) {
     failed = failed || c.name.failed() || c.usageTypes.failed() || c.lines.failed();
     for (const auto& line : c.lines) failed = failed || line.failed();
@@ -171,6 +183,24 @@ void tDeviceConfiguration::addDevice(const nQVORB100::tGUID& device, const nQVPA
   } catch (...) {
     raise(status, nQVPAL100::kStatusMemoryFull);
   }
+}
+
+void tDeviceConfiguration::addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
+                                     const nQVPAL100::tVector<tPhysicalChannelInfo>& records,
+                                     nQVMDBG100::tStatus2& status, const char* routableRegistrar) {
+  if (status.isFatal()) return;
+  nQVPAL100::tVector<tPhysicalChannel> channels;
+  bool ok = channels.reserve(records.size());
+  for (std::size_t i = 0; ok && i < records.size(); ++i) {
+    const tPhysicalChannelInfo& record = records[i];
+    tPhysicalChannel c;
+    ok = !record.failed() && c.name.assign(record.getName().view()) && c.lines.assign(record.getExpansionList().begin(), record.getExpansionList().end());
+    for (std::size_t u = 0; ok && u < record.getUsageTypes().size(); ++u)
+      ok = c.usageTypes.push_back(static_cast<u32>(record.getUsageTypes()[u]));
+    ok = ok && channels.push_back(std::move(c));
+  }
+  if (!ok) return raise(status, nQVPAL100::kStatusMemoryFull);
+  addDevice(device, identifier, channels, status, routableRegistrar);
 }
 
 void tDeviceConfiguration::removeDevice(const nQVORB100::tGUID& device) {

@@ -2,13 +2,15 @@
 // The hardware configuration's view of the devices: each device's identifier (the name users write,
 // such as "Dev1") and its physical channels with the usage types they support; a port channel lists
 // its lines. The table is process-wide; the host enters the devices it brings up.
+#include <initializer_list>
+
 #include "framework/dbg/tStatus2.h"
+#include "framework/hwcf/tPhysicalChannelInfo.h"
 #include "framework/mel/tCaseInsensitiveBasicString.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tVector.h"
 
 namespace nQVMHWCF100 {
-using tNameList = nQVPAL100::tVector<nQVTVXS100::tCaseInsensitiveBasicString>;
 
 // No device with that GUID or identifier.
 constexpr i32 kStatusNoSuchDevice = -50004;
@@ -46,9 +48,25 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
   // -50004 for a device not in the table, the driver broker's code when no driver answers.
   void getProductNumber(const nQVORB100::tGUID& device, u32& productNumber, nQVMDBG100::tStatus2& status) const;
 
-  // The host's side: enter (or replace) and withdraw a device.
+  // The class name of the device's routable registrar ("" when the host gave none); -50004 for a
+  // device not in the table.
+  void getRoutableRegistrar(const nQVORB100::tGUID& device, nQVPAL100::tString& registrar,
+                            nQVMDBG100::tStatus2& status) const;
+
+  // The host's side: enter (or replace) and withdraw a device, with the class name of its routable
+  // registrar (null: none).
   static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
-                        const nQVPAL100::tVector<tPhysicalChannel>& channels, nQVMDBG100::tStatus2& status);
+                        const nQVPAL100::tVector<tPhysicalChannel>& channels, nQVMDBG100::tStatus2& status,
+                        const char* routableRegistrar = nullptr);
+  static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
+                        std::initializer_list<tPhysicalChannel> channels, nQVMDBG100::tStatus2& status,
+                        const char* routableRegistrar = nullptr) {
+    addDevice(device, identifier, nQVPAL100::tVector<tPhysicalChannel>(channels), status, routableRegistrar);
+  }
+  // The same with a supplier's records: each gives its name, usage types and expansion list.
+  static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
+                        const tPhysicalChannelInfoList& records, nQVMDBG100::tStatus2& status,
+                        const char* routableRegistrar = nullptr);
   static void removeDevice(const nQVORB100::tGUID& device);
 };
 }  // namespace nQVMHWCF100

@@ -1,5 +1,7 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
+#include "kAccessoryTables.h"
+#include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
 #include "qvtnru/calibration/tKSCalibrator.h"
@@ -27,6 +29,10 @@
 #include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
+#include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
+#include "qvtnru/experts/tScalingChannelExpert.h"
+#include "qvtnru/experts/tTopography.h"
+#include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -118,6 +124,23 @@ const tClassImplementationEntry kClassImplementations[] = {
     // -- reflector and client --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tDriverClient", nQVTNR100::tDriverClient),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
+    // -- experts --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tWaitForNextSampleClockExpert", nQVTNX100::tWaitForNextSampleClockExpert),
+    // -- expert bases --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tPhysicalChannelSupplier", nQVTNX100::tPhysicalChannelSupplier),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMFXPhysicalChannelSupplier", nQVTNX100::tMFXPhysicalChannelSupplier),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tChannelExpertScaler", nQVTNX100::tChannelExpertScaler),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tScalingChannelExpert", nQVTNX100::tScalingChannelExpert),
+    // -- routing topographies --
+    QVTNR_CONCRETE_CLASS("nNoSYNKTarnSeries::tTopography", nNoSYNKTarnSeries::tTopography),
+    QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
+    QVTNR_CONCRETE_CLASS("nPCITarnSeries::tTopography", nPCITarnSeries::tTopography),
+    QVTNR_CONCRETE_CLASS("nPXITarnSeries::tTopography", nPXITarnSeries::tTopography),
+    // -- attribute range initializers --
+    QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
+    // -- AI experts --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iAICalibrationDataRetriever", nQVTNX100::iAICalibrationDataRetriever),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAICalibrationDataRetriever", nQVTNX100::tDummyAICalibrationDataRetriever),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;

@@ -72,7 +72,11 @@ void applyDefault(tAttributeBase* attribute, u32 value, tStatus2& status) {
     s->setDefaultValue(static_cast<i32>(value), status);
 }
 void applyDefault(tAttributeBase* attribute, i32 value, tStatus2& status) {
-  applyDefault(attribute, static_cast<u32>(value), status);
+  if (!attribute || status.isFatal()) return;
+  if (auto* s = nQVORB100::castTo<tAttribute<i32>>(attribute))
+    s->setDefaultValue(value, status);
+  else if (tAttribute<u32>* u = typed<u32>(attribute, status))
+    u->setDefaultValue(static_cast<u32>(value), status);
 }
 void applyDefault(tAttributeBase* attribute, u64 value, tStatus2& status) { applyTyped<u64>(attribute, value, status); }
 void applyDefault(tAttributeBase* attribute, f64 value, tStatus2& status) { applyTyped<f64>(attribute, value, status); }
@@ -119,6 +123,52 @@ tAttributeBase* initI32DiscreteAttribute(iAttributeProvider* provider, u32 id, i
 tAttributeBase* initU32DiscreteAttribute(iAttributeProvider* provider, u32 id, u32 value, u32,
                                          const nQVMEL200::tDiscreteRangeFlyweight<u32>* flyweight, tStatus2& status) {
   return rangedClause(provider, id, value, flyweight, status);
+}
+
+const void* clauseDescriptor(const tClausePools& pools, const tClauseData& clause) {
+  switch (clause.range) {
+    case eClauseRange::none: break;
+    case eClauseRange::discreteI32: return &pools.discreteI32[clause.rangeIndex];
+    case eClauseRange::discreteF64: return &pools.discreteF64[clause.rangeIndex];
+    case eClauseRange::discreteWide: return &pools.discreteWide[clause.rangeIndex];
+    case eClauseRange::continuousF64: return &pools.continuousF64[clause.rangeIndex];
+    case eClauseRange::openF64: return pools.openF64(clause.rangeIndex);
+  }
+  return nullptr;
+}
+
+void applyClauseList(const tClausePools& pools, const tClauseData* clauses, u32 count, iAttributeProvider* provider,
+                     tStatus2& status) {
+  for (u32 i = 0; i < count && status.isNotFatal(); ++i) {
+    const tClauseData& c = clauses[i];
+    tAttributeBase* a = lookUpClauseAttribute(provider, c.attribute, status);
+    if (!a) continue;
+    switch (c.type) {
+      case eClauseType::i32: applyDefault(a, static_cast<i32>(c.value), status); break;
+      case eClauseType::u32: applyDefault(a, c.value, status); break;
+      case eClauseType::f64: applyDefault(a, pools.f64Values[c.value], status); break;
+      case eClauseType::wstring: setStringDefault(a, pools.wideValues[c.value], status); break;
+      case eClauseType::u64:
+      case eClauseType::list: status.setCode(-50150); break;  // no list holds these
+    }
+    const void* descriptor = clauseDescriptor(pools, c);
+    switch (c.range) {
+      case eClauseRange::none: break;
+      case eClauseRange::discreteI32:
+        installRange(a, static_cast<const nQVMEL200::tDiscreteRangeFlyweight<i32>*>(descriptor), status);
+        break;
+      case eClauseRange::discreteF64:
+        installRange(a, static_cast<const nQVMEL200::tDiscreteRangeFlyweight<f64>*>(descriptor), status);
+        break;
+      case eClauseRange::discreteWide:
+        installRange(a, static_cast<const nQVMEL200::tDiscreteRangeFlyweight<const char16_t*>*>(descriptor), status);
+        break;
+      case eClauseRange::continuousF64:
+      case eClauseRange::openF64:
+        installRange(a, static_cast<const nQVMEL200::tContinuousRangeFlyweight<f64>*>(descriptor), status);
+        break;
+    }
+  }
 }
 
 void setStringDefault(tAttributeBase* attribute, const char16_t* text, tStatus2& status) {

@@ -32,7 +32,8 @@ const std::vector<tCommand>& commands() {
        "step:\n  ok STEP: what it did\n  FAILED STEP: code component file:line and the description's items\n"
        "  skip STEP: why it cannot run yet\nExits non-zero when a step fails.\n\n"
        "  --board MODEL  the board to emulate (default: PCI-7566T, a 16-bit board with analog output)\n"
-       "  --state DIR    keep EEPROM images and the configuration store in DIR between runs\n",
+       "  --state DIR    keep EEPROM images and the configuration store in DIR between runs; DIR\n"
+       "                 must exist, and one host at a time uses it (it holds the lock travex.lock)\n",
        &runDemo},
       {"attributes", "list the device attributes the reflector answers for an emulated board",
        "usage: travex attributes MODEL\n\nBrings up an emulated MODEL, creates the library's device client for it by class\n"
@@ -41,16 +42,41 @@ const std::vector<tCommand>& commands() {
        "channel for attributes of a channel), then each answer after a tab, or 'declined'\n"
        "and the status code for an attribute the board does not offer.\n",
        &runAttributes},
+      {"channels", "list the physical channels the library's supplier gives for an emulated board",
+       "usage: travex channels MODEL\n\nBrings up an emulated MODEL, creates the library's physical-channel supplier\n"
+       "nQVTNX100::tMFXPhysicalChannelSupplier by class name and prints each record it enumerates,\n"
+       "a line each, separated by tabs: the channel name, the terminal configurations, the usage\n"
+       "types, the device-expert class, the lines a port expands to and the aliases (lists\n"
+       "separated by commas, '-' for an empty one).\n",
+       &runChannels},
       {"serve", "run the owning host's side of remote calibration",
        "usage: travex serve --state DIR [--virtual-clock]\n\nEmulates the boards of the state directory (those whose EEPROM images\n"
        "eeprom-PRODUCT-DEVICE.bin it holds, or the default board when there is none) and serves\n"
        "their remote runtimes, in the foreground, until SIGINT or SIGTERM. It prints a line per\n"
        "board ('serving MODEL (0xPRODUCT) device N {GUID}'), then 'ready: listening on SOCKET'.\n"
+       "It holds DIR as travex demo does (one host at a time).\n"
        "The socket is DIR/remote/runtime.sock; the directory is made private to this user (0700)\n"
        "and the socket 0600: only this user's processes can connect. A client reaches it under a\n"
        "host name that TRAVEX_REMOTE_HOSTS maps to DIR/remote (HOST=DIR[:HOST=DIR...]).\n\n"
        "  --virtual-clock  settle times pass at once, on a clock that starts at the wall-clock time\n",
        &runServe},
+      {"capabilities", "install a board's capability slots into fresh attributes and print them",
+       "usage: travex capabilities MODEL [SLOT]\n\nRuns the capability initializer of SLOT (ai-device, ai-timing, ai-channel,\n"
+       "ao-device, ao-timing or ao-channel; without SLOT every slot of the board in that order)\n"
+       "of the board MODEL over fresh attributes of the slot's types and prints a line per\n"
+       "clause as the attributes then hold it, separated by tabs: the slot, the position, the\n"
+       "attribute ID, the type, the default and the range in the notation of\n"
+       "data/capabilities/ ('none' without one). A board whose row is not built yet prints\n"
+       "'row N not built yet' and exits non-zero.\n",
+       &runCapabilities},
+      {"route", "find a route between two terminals of a board",
+       "usage: travex route MODEL SOURCE DESTINATION [--inverted]\n\nEnters an emulated MODEL as Dev1 with its routable registrar and searches the\n"
+       "board's topography (the class the registrar names, created by name in the library)\n"
+       "for a shortest route from SOURCE to DESTINATION; terminal names may be aliases and\n"
+       "are compared without regard to case. Prints the registrar and the topography class,\n"
+       "then the route and a line per selector on it: its index, what it drives, the input it\n"
+       "passes (and whether inverted). --inverted asks for a route that inverts the signal.\n",
+       &runRoute},
   };
   return kCommands;
 }

@@ -39,15 +39,17 @@ TEST(Startup, BuildsEverythingAndTearsDownInReverse) {
   EXPECT_GE(nQVORB100::tClass::getRegisteredCount(), before + 17);
 
   // A topography still referenced at unload is released; one never acquired is not.
+  i32 code = 0;
+  nQVTNX100::acquireTopography(nQVTNX100::kPCI, code);
+  ASSERT_EQ(code, 0);
   auto& pci = nQVTNX100::topographyCache(nQVTNX100::kPCI);
-  pci.information = nQVPAL100::memAllocate(64, nullptr);
-  pci.scratch = nQVPAL100::memAllocate(64, nullptr);
-  pci.referenceCount = 1;
   const u32 cleanups = nQVMRU230::tDecompressor::cleanupCount();
 
   nQVTNR100::runTeardown();
   EXPECT_EQ(nQVMRU230::tDecompressor::cleanupCount(), cleanups + 1);
   EXPECT_EQ(pci.referenceCount, 0u);
+  EXPECT_EQ(pci.information.load(), nullptr);
+  EXPECT_EQ(pci.scratch, nullptr);
   EXPECT_EQ(nQVTNR100::startupStepsRun(), 0u);
   EXPECT_EQ(nQVORB100::tClass::getRegisteredCount(), before);
   EXPECT_EQ(nQVTNX100::kTerminalNames[0], nullptr);

@@ -1,0 +1,18 @@
+#pragma once
+// Status codes of the routing library.
+#include "framework/pal/tTypes.h"
+
+namespace nQVMRU220 {
+// A terminal name that the device's topography does not know.
+constexpr i32 kStatusUnknownTerminal = -89101;
+// No chain of selectors leads from the source to the destination as asked.
+constexpr i32 kStatusNoRoute = -89102;
+// Source and destination are one terminal, and the route asked for an error then.
+constexpr i32 kStatusIdenticalTerminals = -89103;
+// The device has no topography (its routable registrar names none).
+constexpr i32 kStatusNoTopography = -89105;
+// A topography image that does not inflate to its size or whose counts and indices disagree with it.
+constexpr i32 kStatusCorruptTopography = -89110;
+// The decompressor was asked for a version other than its own.
+constexpr i32 kStatusTopographyVersion = -89111;
+}  // namespace nQVMRU220

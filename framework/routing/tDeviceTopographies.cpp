@@ -1,0 +1,89 @@
+#include "framework/routing/tDeviceTopographies.h"
+
+#include "framework/hwcf/tDeviceConfiguration.h"
+#include "framework/mrl/deleteThroughClass.h"
+#include "framework/routing/routingStatus.h"
+
+namespace nQVMRU220 {
+namespace {
+constexpr const char* kComponent = "qvmru";
+
+struct tKind {
+  const char* registrar;
+  const char* topography;
+};
+constexpr tKind kKinds[tDeviceTopographies::kKindCount] = {
+    {"nQVTNR100::tNoSYNKRoutableRegistrar", "nNoSYNKTarnSeries::tTopography"},
+    {"nQVTNR100::tNoSYNKWithOBRRoutableRegistrar", "nNoSYNKWithOBRTarnSeries::tTopography"},
+    {"nQVTNR100::tPCIRoutableRegistrar", "nPCITarnSeries::tTopography"},
+    {"nQVTNR100::tPXIRoutableRegistrar", "nPXITarnSeries::tTopography"},
+};
+
+u32 kindOf(std::string_view registrar) {
+  for (u32 k = 0; k < tDeviceTopographies::kKindCount; ++k)
+    if (registrar == kKinds[k].registrar) return k;
+  return tDeviceTopographies::kKindCount;
+}
+
+void raiseCode(nQVMDBG100::tStatus2& status, i32 code) {
+  if (code < 0)
+    QV_RAISE(status, code, kComponent, nullptr);
+  else if (code > 0)
+    status.setCode(code);
+}
+
+// Released on a status of its own, then destroyed through its class.
+void letGo(nQVMRU230::iReferenceCountingTopography* topography) {
+  i32 ignored = 0;
+  topography->release(ignored);
+  nQVMRL100::deleteThroughClass(topography);
+}
+}  // namespace
+
+const char* topographyClassForRegistrar(std::string_view registrar) {
+  const u32 k = kindOf(registrar);
+  return k < tDeviceTopographies::kKindCount ? kKinds[k].topography : nullptr;
+}
+
+const nQVMRU210::tTopographyInformation* tDeviceTopographies::forDevice(const nQVORB100::tGUID& device,
+                                                                       nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  nQVPAL100::tString registrar;
+  nQVMHWCF100::tDeviceConfiguration().getRoutableRegistrar(device, registrar, status);
+  if (status.isFatal()) return nullptr;
+  const u32 k = kindOf(registrar.view());
+  if (k == kKindCount) {
+    QV_RAISE(status, kStatusNoTopography, kComponent, nullptr);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!held_[k]) {
+    i32 code = 0;
+    const nQVORB100::tClass* c = nQVORB100::tClass::forName(kKinds[k].topography, code);
+    nQVORB100::tObject* object = c ? c->newInstance(code) : nullptr;
+    auto* topography = nQVORB100::castTo<nQVMRU230::iReferenceCountingTopography>(object);
+    if (!topography) {
+      nQVMRL100::deleteThroughClass(object);
+      raiseCode(status, code < 0 ? code : nQVORB100::kStatusWrongClass);
+      return nullptr;
+    }
+    topography->acquire(code);
+    if (code < 0 || !topography->getTopographyInformation()) {
+      letGo(topography);
+      raiseCode(status, code < 0 ? code : kStatusCorruptTopography);
+      return nullptr;
+    }
+    raiseCode(status, code);
+    held_[k] = topography;
+  }
+  return held_[k]->getTopographyInformation();
+}
+
+void tDeviceTopographies::releaseAll() {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (auto*& topography : held_) {
+    if (topography) letGo(topography);
+    topography = nullptr;
+  }
+}
+}  // namespace nQVMRU220
