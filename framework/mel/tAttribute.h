@@ -26,16 +26,24 @@ inline constexpr const char* kInlineComponentName = "qvtnru";
   (status)._allocateImplementationObject((code), ::nQVMEL200::kInlineComponentName, __FILE__, __LINE__, nullptr)
 
 namespace nQVMEL200 {
+// The storage checks raise at the template's own header and line: 445 for a string, 503 for a list.
+inline constexpr const char* kAttributeSource = "includes/qvmel/tAttribute";
+inline constexpr i32 kStringCheckLine = 445;
+inline constexpr i32 kListCheckLine = 503;
+inline void raiseStorageFailure(nQVMDBG100::tStatus2& status, i32 line) {
+  status._allocateImplementationObject(nQVPAL100::kStatusMemoryFull, kInlineComponentName, kAttributeSource, line,
+                                       nullptr);
+}
 inline void checkStringAllocation(const tWideString& value, nQVMDBG100::tStatus2& status) {
-  if (value.failed()) QV_MEL_INLINE_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (value.failed()) raiseStorageFailure(status, kStringCheckLine);
 }
 inline void checkVectorAllocation(const tF64List& value, nQVMDBG100::tStatus2& status) {
-  if (value.failed()) QV_MEL_INLINE_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (value.failed()) raiseStorageFailure(status, kListCheckLine);
 }
 // Each string that failed to get memory, then the list itself.
 inline void checkStringVectorAllocation(const tWideStringList& value, nQVMDBG100::tStatus2& status) {
   for (const tWideString& s : value) checkStringAllocation(s, status);
-  if (value.failed()) QV_MEL_INLINE_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (value.failed()) raiseStorageFailure(status, kListCheckLine);
 }
 
 namespace nAttributeValue {

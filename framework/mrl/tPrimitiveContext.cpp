@@ -6,10 +6,12 @@ void tPrimitiveContext::claimDeviceResource(const nQVMRL100::tGeneralIdentifier&
   if (status.isFatal()) return;
   nQVMRL100::tDeviceResourceRegistry::claim(resource, &runtime_, status);
   if (status.isFatal()) return;
-  if (!claims_.push_back(resource)) {
-    nQVMRL100::tDeviceResourceRegistry::release(resource, &runtime_);
-    status.setCode(nQVPAL100::kStatusMemoryFull);
-  }
+  // A record that could not be kept whole could not release the claim later: no claim then.
+  const bool kept = claims_.push_back(resource);
+  if (kept && !claims_.back().failed()) return;
+  if (kept) claims_.pop_back();
+  nQVMRL100::tDeviceResourceRegistry::release(resource, &runtime_);
+  status.setCode(nQVPAL100::kStatusMemoryFull);
 }
 
 void tPrimitiveContext::releaseDeviceResources() {

@@ -98,8 +98,13 @@ void tRemoteConnection::open(const char* host, tStatus2& status) {
   hello.writeU32(static_cast<u32>(eRemoteOp::kHello), local);
   hello.writeU32(kRemoteMagic, local);
   hello.writeU32(kRemoteVersion, local);
+  if (local.isFatal()) {  // the greeting could not be built: no memory
+    close();
+    status.merge(local);
+    return;
+  }
   tBytes reply;
-  if (local.isFatal() || !sendMessage(fd_, hello.data(), hello.size()) ||
+  if (!sendMessage(fd_, hello.data(), hello.size()) ||
       receiveMessage(fd_, reply, kRemoteConnectTimeoutMs) != eReceive::kMessage) {
     close();
     raise(status, nQVMRL100::kStatusHostUnreachable);

@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "framework/os/codePage.h"
 #include "framework/pal/memory.h"
-#include "framework/pal/tBasicString.h"
 
 namespace nQVOS {
 namespace {
@@ -36,7 +36,7 @@ tModule* loadLibrary(const char* path, const char** error) {
   if (!mem) {
     entry(h, kProcessDetach, nullptr);
     dlclose(h);
-    if (error) *error = "out of memory";
+    if (error) *error = "out of memory (status -50352)";
     return nullptr;
   }
   return new (mem) tModule{h, entry};
@@ -58,8 +58,8 @@ void* loadLibraryEx(const char16_t* path, u32) {
   if (!path || !*path) return nullptr;
   const i32 n = wideCharToMultiByte(kCodePageDefault, 0, path, -1, nullptr, 0);
   if (n <= 0) return nullptr;
-  nQVPAL100::tString narrow;
-  if (!narrow.resize(static_cast<std::size_t>(n))) return nullptr;
+  // The platform's own call: it takes no memory from the platform allocator.
+  std::string narrow(static_cast<std::size_t>(n), '\0');
   if (wideCharToMultiByte(kCodePageDefault, 0, path, -1, narrow.data(), n) != n) return nullptr;
   return dlopen(narrow.c_str(), RTLD_NOW | RTLD_LOCAL);
 }

@@ -14,6 +14,10 @@ QV_FRAMEWORK_API void memFree(void* p);
 QV_FRAMEWORK_API void memFailAfter(u64 n, bool repeat = false);
 QV_FRAMEWORK_API void memClearFault();
 QV_FRAMEWORK_API u64 memAllocationCount();
+// Tests see every allocation: `observer` is called with its number (as memAllocationCount counts)
+// before it is made or failed. Null switches it off.
+using tAllocationObserver = void (*)(u64 number, void* context);
+QV_FRAMEWORK_API void memObserveAllocations(tAllocationObserver observer, void* context);
 
 // Halt the process: a container beyond its size limit, an unrecoverable platform fault.
 [[noreturn]] QV_FRAMEWORK_API void palHalt(const char* reason);

@@ -20,6 +20,8 @@ class QV_FRAMEWORK_API tDMAConfigParamBlock {
   bool get32BitAttribute(u32 id, u32& value) const { return get(eKind::k32Bit, id, value); }
   bool getEnumeratedAttribute(u32 id, u32& value) const { return get(eKind::kEnumerated, id, value); }
   u32 getAttributeCount() const { return static_cast<u32>(attributes_.size()); }
+  // A copy whose attributes could not be stored.
+  bool failed() const { return attributes_.failed(); }
 
   // The count, then kind, id and value of each attribute in the order first set.
   void writeExternal(nQVORB100::iObjectWriter& writer, nQVMDBG100::tStatus2& status) const;

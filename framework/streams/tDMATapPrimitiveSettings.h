@@ -20,8 +20,9 @@ class QV_FRAMEWORK_API tDMATapPrimitiveSettings final : public nQVLMSRL100::tStr
     if (status.isFatal()) return;
     configuration = block;
     hasConfiguration = 1;
+    if (configuration.failed()) status.setCode(nQVPAL100::kStatusMemoryFull);
   }
-  bool failed() const { return false; }
+  bool failed() const { return configuration.failed(); }
 
   template <class S, class F>
   static void visitFields(S& self, F& field) {

@@ -23,12 +23,12 @@ bool buildPipelineName(nQVPAL100::tString& text, const char* prefix, const char*
 }
 
 void raiseIfBeats(nQVMDBG100::tStatus2& target, const nQVMDBG100::tStatus2& local, const char* source, i32 line) {
-  if (local.getCode() != 0) raiseAt(target, local.getCode(), source, line);
+  if (local.getCode() != 0) raiseAtLine(target, local.getCode(), source, line);
 }
 
 void replaceReservationConflict(nQVMDBG100::tStatus2& status, const char* source, i32 line) {
   if (status.getCode() != nQVMRL100::kStatusResourceReserved) return;
   status.clear();
-  raiseAt(status, kStatusReservedElsewhereCal, source, line);
+  raiseAtLine(status, kStatusReservedElsewhereCal, source, line);
 }
 }  // namespace nQVTNR100

@@ -22,10 +22,6 @@ inline constexpr u32 kUserEnvironment = 1;
 inline constexpr u32 kKernelEnvironment = 2;
 inline constexpr u32 kNetworkProxyValue = 10;
 
-inline void raiseAt(nQVMDBG100::tStatus2& status, i32 code, const char* source, i32 line) {
-  status._allocateImplementationObject(code, kComponentName, source, line, nullptr);
-}
-
 // The local-host test of the string layer for `host`, through its status adaptor.
 bool isLocalHost(const char* host, nQVMDBG100::tStatus2& status);
 

@@ -1,7 +1,5 @@
 #include "qvtnru/calibration/calibrationRuntimes.h"
 
-#include <new>
-
 #include "qvtnru/support/raise.h"
 
 #if __has_include("qvtnru/calibration/tAIRuntimeManager.h")
@@ -20,7 +18,7 @@ constexpr i32 kStatusOperationNotOffered = -50256;
 template <class T, class... A>
 T* build(tStatus2& status, A&&... args) {
   if (status.isFatal()) return nullptr;
-  T* object = new (std::nothrow) T(args..., status);
+  T* object = new T(args..., status);
   if (!object) {
     QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
     return nullptr;

@@ -27,7 +27,7 @@ f64 tInputPairs::readB(iAIRuntimeManager& ai, u32 samples, nQVMDBG100::tStatus2&
 
 void refuseReadInto(nQVMDBG100::tStatus2& status, const char* source, i32 line) {
   if (status.isFatal()) return;
-  status._allocateImplementationObject(kStatusNotSupported, kComponentName, source, line);
+  raiseAtLine(status, kStatusNotSupported, source, line);
 }
 }  // namespace nQVTNR100
 

@@ -101,7 +101,7 @@ void tAIRuntimeManager::open(nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (ids_[kScanningFrontEnd] == ids_[kTimingController]) {
     if (!runtime_) {
-      raiseAt(status, kStatusNoRuntime, kSource, 740);
+      raiseAtLine(status, kStatusNoRuntime, kSource, 740);
       return;
     }
     for (ePrimitive p : kIDOrder) ids_[p] = runtime_->newPrimitiveID(status);
@@ -170,7 +170,7 @@ void tAIRuntimeManager::configureNetwork(nQVMDBG100::tStatus2& status) {
 void tAIRuntimeManager::configureStreams(nQVMDBG100::tStatus2& status) {
   nQVPAL100::tString dispatcher;
   if (!buildPipelineName(dispatcher, "nQVTNR100::tAIRuntimeManager::", nullptr, device_))
-    raiseAt(status, nQVPAL100::kStatusMemoryFull, kSource, 771);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 771);
   struct tPosition {
     i32& field;
     i32 value;
@@ -309,7 +309,7 @@ void tAIRuntimeManager::configureEntries(u32 firstInput, u32 secondInput, const 
                                          u32 entryWord9) {
   if (!runtime_ || runtime_->getState(status) != nQVMRL110::kStateCommitted) open(status);
   if (!changeList_) {
-    raiseAt(status, kStatusNoRuntime, kSource, 586);
+    raiseAtLine(status, kStatusNoRuntime, kSource, 586);
     return;
   }
   frontEnd_.clearEntries(status);
@@ -340,7 +340,7 @@ void tAIRuntimeManager::configureEntries(u32 firstInput, u32 secondInput, const 
 
 void tAIRuntimeManager::configureTiming(u32 divisor, u32 channels, u32 samples, nQVMDBG100::tStatus2& status) {
   if (!changeList_) {
-    raiseAt(status, kStatusNoRuntime, kSource, 629);
+    raiseAtLine(status, kStatusNoRuntime, kSource, 629);
     return;
   }
   scansToRead_ = samples;
@@ -395,7 +395,7 @@ void tAIRuntimeManager::configureTiming(u32 divisor, u32 channels, u32 samples, 
 u32 tAIRuntimeManager::readRaw(u8* buffer, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0;
   if (!runtime_ || !changeList_) {
-    raiseAt(status, kStatusNoRuntime, kSource, 361);
+    raiseAtLine(status, kStatusNoRuntime, kSource, 361);
     return 0;
   }
   runtime_->apply(*changeList_, status);
@@ -414,7 +414,7 @@ u32 tAIRuntimeManager::readRaw(u8* buffer, nQVMDBG100::tStatus2& status) {
   }
   if (status.getCode() == kStatusStreamTimeout || status.getCode() == kStatusStreamOverTransfer) {
     status.clear();
-    raiseAt(status, kStatusReadFailed, kSource, 435);
+    raiseAtLine(status, kStatusReadFailed, kSource, 435);
   }
   nQVMDBG100::tStatus2 local;
   stopAcquisition(local);
@@ -425,7 +425,7 @@ u32 tAIRuntimeManager::readRaw(u8* buffer, nQVMDBG100::tStatus2& status) {
 
 void tAIRuntimeManager::startAcquisition(nQVMDBG100::tStatus2& status) {
   if (!runtime_) {
-    raiseAt(status, kStatusNoRuntime, kSource, 942);
+    raiseAtLine(status, kStatusNoRuntime, kSource, 942);
     return;
   }
   // Reset first, so that a start that never began stops nothing of an earlier one.
@@ -441,7 +441,7 @@ void tAIRuntimeManager::startAcquisition(nQVMDBG100::tStatus2& status) {
 
 void tAIRuntimeManager::stopAcquisition(nQVMDBG100::tStatus2& status) {
   if (!runtime_) {
-    raiseAt(status, kStatusNoRuntime, kSource, 1035);
+    raiseAtLine(status, kStatusNoRuntime, kSource, 1035);
     return;
   }
   for (const tStep& step : kStopSteps) {
@@ -455,11 +455,11 @@ void tAIRuntimeManager::stopAcquisition(nQVMDBG100::tStatus2& status) {
 void tAIRuntimeManager::sendADCControl(nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (!runtime_) {
-    raiseAt(status, kStatusNotCreated, kSource, 566);
+    raiseAtLine(status, kStatusNotCreated, kSource, 566);
     return;
   }
   if (ids_[kADC] == 0xFFFFFFFF) {
-    raiseAt(status, kStatusNotCreated, kSource, 556);
+    raiseAtLine(status, kStatusNotCreated, kSource, 556);
     return;
   }
   runtime_->control({ids_[kADC], kADCControl}, nullptr, nullptr, status);

@@ -22,9 +22,10 @@
 #include "qvtnru/runtime/tAIScanningFrontEndSettings.h"
 #include "qvtnru/runtime/tAISubsystemSettings.h"
 #include "qvtnru/runtime/tAITimingControllerSettings.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {
-class tAIRuntimeManager final : public tBufferManagedAIRuntimeManager {
+class tAIRuntimeManager final : public tBufferManagedAIRuntimeManager, public tPlatformObject {
  public:
   // The primitives by index, which is also the order of their IDs in the manager.
   enum ePrimitive : u32 {

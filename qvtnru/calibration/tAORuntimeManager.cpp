@@ -73,7 +73,7 @@ void tAORuntimeManager::configureChannel(u32 channel, u32 word2, u32 word3, u32 
                                          nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (!runtime_) {
-    raiseAt(status, kStatusNotCreated, kSource, 115);
+    raiseAtLine(status, kStatusNotCreated, kSource, 115);
     return;
   }
   if (channel >= channels_.size()) {
@@ -133,7 +133,7 @@ void tAORuntimeManager::buildPipeline(u32 channel, tChannel& c, nQVMDBG100::tSta
   std::snprintf(number, sizeof(number), "%u", channel);
   nQVPAL100::tString name;
   if (!buildPipelineName(name, "nQVTNR100::tAORuntimeManager::", number, device_)) {
-    raiseAt(status, nQVPAL100::kStatusMemoryFull, kSource, 395);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 395);
     return;
   }
   c.dispatcherID = runtime_->newPrimitiveID(status);
@@ -226,7 +226,7 @@ void tAORuntimeManager::setUpGroundReference(nQVMDBG100::tStatus2& status) {
 void tAORuntimeManager::writeCode(u32 channel, u16 code, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (!runtime_) {
-    raiseAt(status, kStatusNotCreated, kSource, 210);
+    raiseAtLine(status, kStatusNotCreated, kSource, 210);
     return;
   }
   tChannel* c = channel < channels_.size() ? channels_[channel] : nullptr;
@@ -243,7 +243,7 @@ void tAORuntimeManager::writeCode(u32 channel, u16 code, nQVMDBG100::tStatus2& s
 void tAORuntimeManager::stopAll(nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (!runtime_) {
-    raiseAt(status, kStatusNotCreated, kSource, 255);
+    raiseAtLine(status, kStatusNotCreated, kSource, 255);
     return;
   }
   for (tChannel* c : channels_) {

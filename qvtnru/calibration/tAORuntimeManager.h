@@ -13,9 +13,10 @@
 #include "qvtnru/catalogue/tBoardDescriptor.h"
 #include "qvtnru/runtime/tAODACSettings.h"
 #include "qvtnru/runtime/tAOGroundRefSettings.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {
-class tAORuntimeManager final : public iAORuntimeManager {
+class tAORuntimeManager final : public iAORuntimeManager, public tPlatformObject {
  public:
   // Manager states: no runtime, runtime ready, then the highest channel state reached.
   enum eState : u32 { kNoRuntime = 0, kReady = 1, kApplied = 2, kReserved = 3, kCommitted = 4, kStarted = 5 };
@@ -41,7 +42,7 @@ class tAORuntimeManager final : public iAORuntimeManager {
   bool isGroundReferenceOn() const { return groundReferenceOn_ != 0; }
 
  private:
-  struct tChannel {
+  struct tChannel : tPlatformObject {
     u32 state = 0;
     nQVMSRL100::iOutputStream* stream = nullptr;
     nQVLMSRL100::tUserKernelProxyPrimitiveSettings proxy;
@@ -54,8 +55,6 @@ class tAORuntimeManager final : public iAORuntimeManager {
     u32 dacID = 0xFFFFFFFF;
     nQVMRL100::tGeneralIdentifier identifier;
     tAODACSettings dac;
-    static void* operator new(std::size_t size) noexcept { return nQVPAL100::memAllocate(size, nullptr); }
-    static void operator delete(void* p) noexcept { nQVPAL100::memFree(p); }
   };
 
   bool hasGroundReference() const;

@@ -17,13 +17,21 @@ tCalDacStreamHelper::tCalDacStreamHelper(nQVMRL110::iRuntime* runtime,
                                          const nQVORB100::tGUID& device, const char* hostName,
                                          nQVMDBG100::tStatus2& status)
     : runtime_(runtime), changeList_(changeList), device_(device), host_(hostName ? hostName : "") {
-  if (!runtime_ && status.isNotFatal()) raiseAt(status, kStatusNotHeld, kSource, 51);
-  if (!changeList_ && status.isNotFatal()) raiseAt(status, kStatusNotHeld, kSource, 53);
+  if (!runtime_ && status.isNotFatal()) raiseAtLine(status, kStatusNotHeld, kSource, 51);
+  if (!changeList_ && status.isNotFatal()) raiseAtLine(status, kStatusNotHeld, kSource, 53);
   if (host_.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
 }
 
 tCalDacStreamHelper::~tCalDacStreamHelper() {
   for (tBag* bag : bags_) delete bag;
+}
+
+void tCalDacStreamHelper::useRuntime(nQVMRL110::iRuntime* runtime,
+                                     nQVMRL100::iRuntimeSpecificationChangeList* changeList) {
+  for (tBag* bag : bags_) delete bag;
+  bags_.clear();
+  runtime_ = runtime;
+  changeList_ = changeList;
 }
 
 bool tCalDacStreamHelper::pipelineName(nQVPAL100::tString& name, const char* bagName, const nQVORB100::tGUID& device) {
@@ -39,16 +47,20 @@ tCalDacStreamHelper::tBag* tCalDacStreamHelper::find(const char* bagName) const 
 
 void tCalDacStreamHelper::addBag(const char* bagName, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
+  if (!runtime_ || !changeList_) {
+    QVTNR_RAISE(status, kStatusNotHeld);
+    return;
+  }
   nQVPAL100::tString pipeline;
   if (!pipelineName(pipeline, bagName, device_)) {
-    raiseAt(status, nQVPAL100::kStatusMemoryFull, kSource, 103);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 103);
     return;
   }
   if (find(bagName)) return;
   auto* bag = new tBag;
   if (!bag || !bag->name.assign(bagName)) {
     delete bag;
-    raiseAt(status, nQVPAL100::kStatusMemoryFull, kSource, 204);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 204);
     return;
   }
   bag->bagID = runtime_->newPrimitiveID(status);
@@ -64,7 +76,7 @@ void tCalDacStreamHelper::addBag(const char* bagName, nQVMDBG100::tStatus2& stat
 
   if (!bags_.push_back(bag)) {
     delete bag;
-    raiseAt(status, nQVPAL100::kStatusMemoryFull, kSource, 204);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 204);
   }
 }
 
@@ -108,11 +120,11 @@ void tCalDacStreamHelper::addPipeline(const tBag& bag, const nQVPAL100::tString&
 }
 
 nQVMSRL100::iOutputStream* tCalDacStreamHelper::getBagStream(const char* bagName, nQVMDBG100::tStatus2& status) {
-  if (!runtime_ && status.isNotFatal()) raiseAt(status, kStatusNotHeld, kSource, 213);
+  if (!runtime_ && status.isNotFatal()) raiseAtLine(status, kStatusNotHeld, kSource, 213);
   if (status.isFatal()) return nullptr;
   tBag* bag = find(bagName);
   if (!bag) {
-    raiseAt(status, kStatusNotHeld, kSource, 228);
+    raiseAtLine(status, kStatusNotHeld, kSource, 228);
     return nullptr;
   }
   if (!bag->stream) {
@@ -120,7 +132,7 @@ nQVMSRL100::iOutputStream* tCalDacStreamHelper::getBagStream(const char* bagName
     nQVMSRL100::iOutputStreamPrimitiveSupervisor* proxy =
         tAORuntimeManager::castToOutputStreamSupervisor(supervisor, status);
     if (proxy) bag->stream = proxy->getStream(status);
-    if (!bag->stream && status.isNotFatal()) raiseAt(status, kStatusNotHeld, kSource, 249);
+    if (!bag->stream && status.isNotFatal()) raiseAtLine(status, kStatusNotHeld, kSource, 249);
   }
   return bag->stream;
 }
@@ -131,7 +143,7 @@ u32 tCalDacStreamHelper::getBagPrimitiveID(const char* bagName) const {
 }
 
 void tCalDacStreamHelper::removeAll(nQVMDBG100::tStatus2& status) {
-  if (!runtime_ && status.isNotFatal()) raiseAt(status, kStatusNotHeld, kSource, 339);
+  if (!runtime_ && status.isNotFatal()) raiseAtLine(status, kStatusNotHeld, kSource, 339);
   if (status.isFatal()) return;
   for (tBag* bag : bags_) {
     for (u32 id : {bag->bagID, bag->proxyID, bag->dispatcherID})

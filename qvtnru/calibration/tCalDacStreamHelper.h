@@ -9,6 +9,7 @@
 #include "framework/pal/tBasicString.h"
 #include "framework/pal/tVector.h"
 #include "framework/streams/iOutputStream.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {
 inline constexpr const char* kDacBagSupervisorClass = "nQVTNR100::tDacBagSupervisor";
@@ -22,7 +23,8 @@ class tCalDacStreamHelper {
   tCalDacStreamHelper(const tCalDacStreamHelper&) = delete;
   tCalDacStreamHelper& operator=(const tCalDacStreamHelper&) = delete;
 
-  // The bag and its pipeline into the change list; a bag already held is left alone.
+  // The bag and its pipeline into the change list; a bag already held is left alone; -50004
+  // without a runtime or change list.
   void addBag(const char* bagName, nQVMDBG100::tStatus2& status);
   // The bag's output stream, fetched from its proxy's supervisor on first use; null and -50004 for
   // a bag not held or a proxy without a stream.
@@ -37,19 +39,19 @@ class tCalDacStreamHelper {
     runtime_ = nullptr;
     changeList_ = nullptr;
   }
+  // A new runtime and change list in place of those close destroyed; the old bags are dropped.
+  void useRuntime(nQVMRL110::iRuntime* runtime, nQVMRL100::iRuntimeSpecificationChangeList* changeList);
 
   // The pipeline name of a bag: "nQVTNR100::tCalDacStreamHelper::" bag "::" device GUID.
   static bool pipelineName(nQVPAL100::tString& name, const char* bagName, const nQVORB100::tGUID& device);
 
  private:
-  struct tBag {
+  struct tBag : tPlatformObject {
     u32 bagID = 0xFFFFFFFF;
     u32 proxyID = 0xFFFFFFFF;
     u32 dispatcherID = 0xFFFFFFFF;
     nQVMSRL100::iOutputStream* stream = nullptr;
     nQVPAL100::tString name;
-    static void* operator new(std::size_t size) noexcept { return nQVPAL100::memAllocate(size, nullptr); }
-    static void operator delete(void* p) noexcept { nQVPAL100::memFree(p); }
   };
   tBag* find(const char* bagName) const;
   void addPipeline(const tBag& bag, const nQVPAL100::tString& pipeline, nQVMDBG100::tStatus2& status);

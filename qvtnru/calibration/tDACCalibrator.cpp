@@ -60,7 +60,7 @@ u32 tDACCalibrator::searchCaldac(iInputReader& reader, u32 samples, u32 bits, f6
   if (status.isFatal()) return 0;
 
   if ((atZero > target && atFullScale > target) || (target > atZero && target > atFullScale))
-    status._allocateImplementationObject(kStatusCaldacCannotBracket, kComponentName, kSource, kBracketLine);
+    raiseAtLine(status, kStatusCaldacCannotBracket, kSource, kBracketLine);
   const bool rising = atFullScale > atZero;
 
   // The candidates are the last code measured too high and the last measured too low: the two that

@@ -9,6 +9,7 @@
 #include "qvtnru/calibration/iInputReader.h"
 #include "qvtnru/calibration/kZeroInterval.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {
 inline constexpr i32 kStatusCaldacCannotBracket = -200157;
@@ -20,7 +21,7 @@ inline constexpr u32 kGroundedInput = 0x100;
 inline constexpr u32 kCalibrationGainCount = 8;
 inline constexpr f32 kCalibrationGains[kCalibrationGainCount] = {0.5f, 1.0f, 2.0f, 5.0f, 10.0f, 20.0f, 50.0f, 100.0f};
 
-class tDACCalibrator {
+class tDACCalibrator : public tPlatformObject {
  public:
   static constexpr u32 kDefaultSettleTime = 50;
 

@@ -23,7 +23,10 @@ tSerialDACRuntimeManager::tSerialDACRuntimeManager(const char* hostName, const n
     : runtime_(nQVMRL110::tRuntimeFactory::createRuntime(hostName ? hostName : "", status)),
       changeList_(nQVMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status)),
       device_(device),
-      helper_(runtime_, changeList_, device, hostName, status) {}
+      host_(hostName ? hostName : ""),
+      helper_(runtime_, changeList_, device, hostName, status) {
+  if (host_.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+}
 
 tSerialDACRuntimeManager::~tSerialDACRuntimeManager() {
   nQVMDBG100::tStatus2 local;
@@ -40,8 +43,20 @@ const char* tSerialDACRuntimeManager::bagOf(i32 caldac) {
   return nullptr;
 }
 
+// What close destroyed (or the constructor could not make), made again.
+void tSerialDACRuntimeManager::renewRuntime(nQVMDBG100::tStatus2& status) {
+  if (!runtime_) runtime_ = nQVMRL110::tRuntimeFactory::createRuntime(host_.c_str(), status);
+  if (!changeList_) changeList_ = nQVMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
+  helper_.useRuntime(runtime_, changeList_);
+  // The old bags' streams went with them: the next selection fetches the new bag's.
+  currentCaldac_ = kInitialCaldac;
+  selectedBag_.clear();
+  writer_ = nullptr;
+}
+
 void tSerialDACRuntimeManager::open(nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
+  if (!runtime_ || !changeList_) renewRuntime(status);
   for (const nQVPAL100::tString* bag : {&aiBag(), &ao0Bag(), &ao1Bag()}) helper_.addBag(bag->c_str(), status);
   if (status.isFatal() || !runtime_ || !changeList_) return;
   runtime_->apply(*changeList_, status);

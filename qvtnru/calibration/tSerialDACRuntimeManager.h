@@ -1,13 +1,14 @@
 #pragma once
 // The serial-DAC runtime manager: the three caldac bags of a device in one runtime, a caldac
 // selected by its number and written through its bag's output stream, and the bag codes. Built,
-// opened (the bags added and started), used and closed once; it is not reopened.
+// opened (the bags added and started), used and closed; an open after close builds a new runtime.
 #include "framework/mrl/iRuntime.h"
 #include "qvtnru/calibration/iCaldacRuntimeManager.h"
 #include "qvtnru/calibration/tCalDacStreamHelper.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {
-class tSerialDACRuntimeManager final : public iCaldacRuntimeManager {
+class tSerialDACRuntimeManager final : public iCaldacRuntimeManager, public tPlatformObject {
  public:
   static constexpr i32 kInitialCaldac = 9;
   enum eBagCode : u32 { kBagStart = 1, kBagStop = 4, kBagReload = 300, kBagPreset = 301 };
@@ -42,10 +43,12 @@ class tSerialDACRuntimeManager final : public iCaldacRuntimeManager {
   void sendToBag(const nQVPAL100::tString& bag, u32 code, nQVMDBG100::tStatus2& status);
   void sendToAIBag(u32 code, nQVMDBG100::tStatus2& status);
   void sendToAOBags(u32 code, nQVMDBG100::tStatus2& status);
+  void renewRuntime(nQVMDBG100::tStatus2& status);
 
   nQVMRL110::iRuntime* runtime_ = nullptr;
   nQVMRL100::iRuntimeSpecificationChangeList* changeList_ = nullptr;
   nQVORB100::tGUID device_;
+  nQVPAL100::tString host_;
   tCalDacStreamHelper helper_;
   nQVMSRL100::iOutputStream* writer_ = nullptr;
   i32 currentCaldac_ = kInitialCaldac;

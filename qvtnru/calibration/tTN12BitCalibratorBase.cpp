@@ -29,12 +29,12 @@ void tTN12BitCalibratorBase::externalCalibrate(f64 referenceVolts, nQVMDBG100::t
 
 void tTN12BitCalibratorBase::calibrateAIBipolar(f64, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  status._allocateImplementationObject(kStatusCalibrationStepRefused, kComponentName, kSource, 92, nullptr);
+  raiseAtLine(status, kStatusCalibrationStepRefused, kSource, 92);
 }
 
 void tTN12BitCalibratorBase::storeReference(nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  status._allocateImplementationObject(kStatusReferenceNotStored, kComponentName, kSource, 219, nullptr);
+  raiseAtLine(status, kStatusReferenceNotStored, kSource, 219);
 }
 
 f64 tTN12BitCalibratorBase::voltsToCode(f64 volts) { return voltsToCodeInSpan(volts, 10.0); }
@@ -68,7 +68,7 @@ bool tTN12BitCalibratorBase::sweptArguments(f64 target, f64 gain, const char* so
   } else if (std::fabs(gain - 1.0) <= kGainTolerance) {
     endVolts = 4.0;
   } else {
-    status._allocateImplementationObject(kStatusCalibrationStepRefused, kComponentName, source, line, nullptr);
+    raiseAtLine(status, kStatusCalibrationStepRefused, source, static_cast<i32>(line));
     return false;
   }
   arguments = {.target = target, .sweepGain = static_cast<f32>(gain), .sweepStartVolts = kSweepStartVolts,

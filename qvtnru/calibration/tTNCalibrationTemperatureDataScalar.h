@@ -3,9 +3,10 @@
 // client.
 #include "qvtnru/calibration/iCalibrationTemperatureDataScalar.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {
-class tTNCalibrationTemperatureDataScalar : public iCalibrationTemperatureDataScalar {
+class tTNCalibrationTemperatureDataScalar : public iCalibrationTemperatureDataScalar, public tPlatformObject {
  public:
   explicit tTNCalibrationTemperatureDataScalar(const tBoardDescriptor* board) : board_(board) {}
   // 20 V / 2^bits per code of the board's ADC; 0.0 for code 0 and for a board without an ADC record.

@@ -1,7 +1,5 @@
 #include "qvtnru/calibration/tTarnSeriesCalibrationManager.h"
 
-#include <new>
-
 #include "framework/cal/tTokenManager.h"
 #include "framework/pal/tPALSysInfo.h"
 #include "qvtnru/calibration/calibrationRuntimes.h"
@@ -118,7 +116,7 @@ void tTarnSeriesCalibrationManager::initialize(const nQVORB100::tGUID& device, c
 
 void tTarnSeriesCalibrationManager::ensureEEPROM(tStatus2& status) {
   if (eeprom_ || !ready(status)) return;
-  eeprom_ = new (std::nothrow) tEEPROMRuntimeManager(host_.c_str(), device_, board_->productID, status);
+  eeprom_ = new tEEPROMRuntimeManager(host_.c_str(), device_, board_->productID, status);
   if (!eeprom_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
 }
 
@@ -300,7 +298,7 @@ void tTarnSeriesCalibrationManager::buildStack(tStatus2& status) {
     if (status.isFatal()) return;
   }
   if (!context_) {
-    context_ = new (std::nothrow) tDACCalibrator(ai_, ao_, caldacs_, board_, kSettleTime);
+    context_ = new tDACCalibrator(ai_, ao_, caldacs_, board_, kSettleTime);
     if (!context_) {
       QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
       return;
@@ -335,6 +333,7 @@ void tTarnSeriesCalibrationManager::tearDown(tStatus2* status) {
     delete caldacs_;
     caldacs_ = nullptr;
   }
+  caldacsOpen_ = 0;
   if (ao_) {
     merged(target, [&](tStatus2& s) { ao_->stopAll(s); });
     delete ao_;
@@ -377,7 +376,6 @@ void tTarnSeriesCalibrationManager::externalCalibrate(f64 referenceVolts, tStatu
     if (status.isNotFatal()) QVTNR_RAISE(status, kStatusWrongSessionToken);
     return;
   }
-  control6Pending_ = 0;
   lastRunSucceeded_ = 0;
   externalInSession_ = 1;
   if (!ready(status)) return;
@@ -393,12 +391,16 @@ void tTarnSeriesCalibrationManager::externalCalibrate(f64 referenceVolts, tStatu
   if (status.isFatal()) return;
   externalRun_ = 1;
   caldacs_->open(status);
+  if (status.isNotFatal()) caldacsOpen_ = 1;
   caldacs_->sendCode301ToAllBags(status);
   if (status.isFatal()) return;
-  const i32 hold = holdForCalibration(*proxy_, status);
-  if (status.isFatal()) return;
-  control6Pending_ = 1;
-  controlCookie_ = hold;
+  // One hold for the session: a further run in it keeps the hold the first one took.
+  if (!control6Pending_) {
+    const i32 hold = holdForCalibration(*proxy_, status);
+    if (status.isFatal()) return;
+    control6Pending_ = 1;
+    controlCookie_ = hold;
+  }
   calibrator_->externalCalibrate(referenceVolts, status);
   replaceCannotBracket(status, kStatusExternalCalibrationCannotBracket);
   lastRunSucceeded_ = status.isNotFatal() ? 1 : 0;
@@ -415,14 +417,17 @@ void tTarnSeriesCalibrationManager::restoreExternalCalibration(tStatus2& status)
       return;
     }
   }
-  caldacs_->open(status);
+  // Inside a session the caldacs stay open for its run; otherwise they are opened here and closed
+  // again (the next open makes a new runtime).
+  const bool held = caldacsOpen_ != 0;
+  if (!held) caldacs_->open(status);
   caldacs_->sendCode301ToAllBags(status);
   sendBare(kRequestLoadExternalCalibration, status);
   eeprom_->writeSelfCalibrationTime(eeprom_->readExternalCalibrationTime(status), status);
   eeprom_->writeInfoField(kInfoFieldSelfTemperature, eeprom_->readInfoField(kInfoFieldExternalTemperature, status),
                           status);
   merged(status, [&](tStatus2& s) { caldacs_->sendCode300ToAllBags(s); });
-  merged(status, [&](tStatus2& s) { caldacs_->close(s); });
+  if (!held) merged(status, [&](tStatus2& s) { caldacs_->close(s); });
   stopMerged(status);
 }
 

@@ -93,6 +93,7 @@ class tTarnSeriesCalibrationManager : public virtual tBaseMFXCalibrationManager 
   nQVPAL100::tString host_;
   u32 token_ = 0;
   u32 externalInSession_ = 0;
+  u32 caldacsOpen_ = 0;  // a calibration run opened the caldac manager, and it is still open
 };
 
 // The 10-byte records of the password and the text: five UTF-16 units, low byte first.

@@ -68,7 +68,7 @@ void tDriverClient::initialize(nQVMRL120::tDriverProxy& proxy, nQVMDBG100::tStat
     if (!board_) QVTNR_RAISE(status, kProductNotInCatalogue);
   }
   delete scalar_;
-  scalar_ = new tTNCalibrationTemperatureDataScalar(board_);
+  scalar_ = new tTNCalibrationTemperatureDataScalar(board_);  // null when the allocation fails
 }
 
 void tDriverClient::checkDevice(nQVMDBG100::tStatus2& status) {

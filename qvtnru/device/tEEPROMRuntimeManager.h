@@ -7,6 +7,7 @@
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tBasicString.h"
 #include "qvtnru/runtime/tTarnSeriesEEPROMSettings.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {
 inline constexpr u32 kEEPROMModeOrdinary = 14693;
@@ -51,7 +52,7 @@ inline constexpr u32 kCurrentLayoutLevel = 11;
 inline constexpr u32 kConstantReference = 9;
 inline constexpr u32 kConstantOldTemperature = 10;
 
-class tEEPROMRuntimeManager {
+class tEEPROMRuntimeManager : public tPlatformObject {
  public:
   // Copies the three values; -50352 when the host name or the environment cannot be stored.
   tEEPROMRuntimeManager(const char* hostName, const nQVORB100::tGUID& device, u32 productID,

@@ -71,6 +71,6 @@ void buildPrimitiveKindName(u32 index) {
 
 void releasePrimitiveKindName(u32 index) { gNames[index].destroy(); }
 
-const nQVPAL100::tString& kBus = gNames[kKindBus].get();
-const nQVPAL100::tString& kAITimingController = gNames[kKindAITimingController].get();
+const nQVPAL100::tString& kBus = gNames[kKindBus].storage();
+const nQVPAL100::tString& kAITimingController = gNames[kKindAITimingController].storage();
 }  // namespace nQVTNR100

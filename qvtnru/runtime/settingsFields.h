@@ -13,10 +13,6 @@
 namespace nQVTNR100 {
 #define QVTNR_CALLER_LOCATION const char *file = __builtin_FILE(), i32 line = static_cast<i32>(__builtin_LINE())
 
-inline void raiseAt(nQVMDBG100::tStatus2& status, i32 code, const char* file, i32 line) {
-  status._allocateImplementationObject(code, kComponentName, file, line, nullptr);
-}
-
 // Walks values(...) one by one, taking exact values apart into mantissa, exponent and unit.
 template <class Derived>
 class tFieldVisitor {
@@ -85,7 +81,7 @@ void addEntryCopy(nQVPAL100::tVector<E*>& list, const E& entry, nQVMDBG100::tSta
   if (status.isFatal()) return;
   if (list.failed() ||
       (list.size() == list.capacity() && !list.reserve(list.size() < 4 ? 4 : 2 * list.size()))) {
-    raiseAt(status, nQVPAL100::kStatusMemoryFull, file, line);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, file, line);
     return;
   }
   void* mem = nQVPAL100::memAllocate(sizeof(E), nullptr);
@@ -96,7 +92,7 @@ void addEntryCopy(nQVPAL100::tVector<E*>& list, const E& entry, nQVMDBG100::tSta
     if (copy) copy->~E();
     nQVPAL100::memFree(mem);
     list.setFailed();
-    raiseAt(status, nQVPAL100::kStatusMemoryFull, file, line);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, file, line);
     return;
   }
   list.push_back(copy);
@@ -106,7 +102,7 @@ void addEntryCopy(nQVPAL100::tVector<E*>& list, const E& entry, nQVMDBG100::tSta
 inline void appendToList(nQVPAL100::tVector<u32>& list, u32 value, nQVMDBG100::tStatus2& status,
                          QVTNR_CALLER_LOCATION) {
   if (status.isFatal()) return;
-  if (!list.push_back(value)) raiseAt(status, nQVPAL100::kStatusMemoryFull, file, line);
+  if (!list.push_back(value)) raiseAtLine(status, nQVPAL100::kStatusMemoryFull, file, line);
 }
 
 // Failure flags that stop a write (or a read) before anything crosses the wire.
@@ -117,11 +113,11 @@ class tFailureFlagCheck : public tFieldVisitor<tFailureFlagCheck> {
   void scalar(const T&) {}
   void valueReadAsU32(const i32&) {}
   void list(const nQVPAL100::tVector<u32>& v, tListRule rule, QVTNR_CALLER_LOCATION) {
-    if (!reading_ && rule.checkBeforeWrite && v.failed()) raiseAt(status_, nQVPAL100::kStatusMemoryFull, file, line);
+    if (!reading_ && rule.checkBeforeWrite && v.failed()) raiseAtLine(status_, nQVPAL100::kStatusMemoryFull, file, line);
   }
   template <class E>
   void entries(const nQVPAL100::tVector<E*>& list, QVTNR_CALLER_LOCATION) {
-    if (list.failed()) raiseAt(status_, nQVPAL100::kStatusMemoryFull, file, line);
+    if (list.failed()) raiseAtLine(status_, nQVPAL100::kStatusMemoryFull, file, line);
   }
 
  private:
@@ -151,7 +147,7 @@ class tFieldWriter : public tFieldVisitor<tFieldWriter> {
   void list(const nQVPAL100::tVector<u32>& v, tListRule rule, QVTNR_CALLER_LOCATION) {
     if (s_.isFatal()) return;
     if (rule.limitCount && v.size() > 0xFFFFFFFFu) {
-      raiseAt(s_, kStatusValueTooLarge, file, line);
+      raiseAtLine(s_, kStatusValueTooLarge, file, line);
       return;
     }
     w_.writeU32(static_cast<u32>(v.size()), s_);
@@ -197,18 +193,18 @@ class tFieldReader : public tFieldVisitor<tFieldReader> {
     const u32 n = r_.readU32(s_);
     if (s_.isFatal()) return;
     if (!r_.canHold(n, nQVORB100::eValueKind::kU32)) {
-      raiseAt(s_, nQVORB100::kStatusEndOfInput, file, line);
+      raiseAtLine(s_, nQVORB100::kStatusEndOfInput, file, line);
       return;
     }
     if (rule.reserve && !v.reserve(n)) {
-      raiseAt(s_, nQVPAL100::kStatusMemoryFull, file, line);
+      raiseAtLine(s_, nQVPAL100::kStatusMemoryFull, file, line);
       return;
     }
     for (u32 i = 0; i < n; ++i) {
       const u32 x = r_.readU32(s_);
       if (s_.isFatal()) return;
       if (!v.push_back(x)) {
-        raiseAt(s_, nQVPAL100::kStatusMemoryFull, file, line);
+        raiseAtLine(s_, nQVPAL100::kStatusMemoryFull, file, line);
         return;
       }
     }
@@ -240,7 +236,7 @@ class tRecordStatus {
  public:
   tRecordStatus(eStatusStyle style, nQVMDBG100::tStatus2& caller, const char* file, i32 line)
       : caller_(caller), scoped_(style == eStatusStyle::kScoped) {
-    if (scoped_ && caller.isWarning()) raiseAt(local_, caller.getCode(), file, line);
+    if (scoped_ && caller.isWarning()) raiseAtLine(local_, caller.getCode(), file, line);
   }
   ~tRecordStatus() {
     if (scoped_) caller_.merge(local_);
@@ -293,11 +289,11 @@ nQVORB100::iCloneable* cloneRecord(const R& record, nQVMDBG100::tStatus2& status
   // -89000 for a missing instance or one of another class; a stray one is deleted through its class.
   R* copy = cls ? newInstanceAs<R>(*cls, status) : nullptr;
   if (!copy) {
-    raiseAt(status, nQVORB100::kStatusWrongClass, file, line);
+    raiseAtLine(status, nQVORB100::kStatusWrongClass, file, line);
     return nullptr;
   }
   *copy = record;
-  if (isShortCopy(*copy)) raiseAt(status, nQVPAL100::kStatusMemoryFull, file, line);
+  if (isShortCopy(*copy)) raiseAtLine(status, nQVPAL100::kStatusMemoryFull, file, line);
   return copy;
 }
 }  // namespace nQVTNR100

@@ -23,6 +23,12 @@ constexpr tRuleKind kRuleKinds[] = {
     {4, kNoKey, false}, {0, kNoKey, false},
 };
 constexpr u32 kRuleKindCount = sizeof(kRuleKinds) / sizeof(kRuleKinds[0]);
+
+// The algorithm's source and its inline part, and the lines of their errors.
+constexpr const char* kSource = "source/qvmfxrlp/tAIFrontEndIntervalConstraintAlgorithm";
+constexpr const char* kInlineSource = "source/qvmfxrlp/tAIFrontEndIntervalConstraintAlgorithm.ipp";
+constexpr i32 kLineUnknownRule = 213;
+constexpr i32 kLineNoInterval = 28;
 }  // namespace
 
 tAIFrontEndIntervalConstraintAlgorithm::tAIFrontEndIntervalConstraintAlgorithm(
@@ -47,7 +53,7 @@ void tAIFrontEndIntervalConstraintAlgorithm::loadAllIntervals(nQVMDBG100::tStatu
 void tAIFrontEndIntervalConstraintAlgorithm::applyRule(const nQVTNR100::tAIIntervalRule& rule,
                                                         nQVMDBG100::tStatus2& status) {
   if (rule.kind >= kRuleKindCount) {
-    QVTNR_RAISE(status, nQVTNR100::kStatusUnsupportedCase);
+    nQVTNR100::raiseAtLine(status, nQVTNR100::kStatusUnsupportedCase, kSource, kLineUnknownRule);
     return;
   }
   const tRuleKind& kind = kRuleKinds[rule.kind];
@@ -80,7 +86,7 @@ bool tAIFrontEndIntervalConstraintAlgorithm::containsInterval(const tExactInterv
                                                               nQVMDBG100::tStatus2& status) const {
   if (status.isFatal()) return false;
   if (!interval) {
-    QVTNR_RAISE(status, nQVTNR100::kStatusUnsupportedCase);
+    nQVTNR100::raiseAtLine(status, nQVTNR100::kStatusUnsupportedCase, kInlineSource, kLineNoInterval);
     return false;
   }
   if (!description_ || !description_->ranges) return false;

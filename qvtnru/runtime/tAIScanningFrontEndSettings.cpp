@@ -3,6 +3,12 @@
 #include "qvtnru/runtime/settingsFields.h"
 
 namespace nQVTNR100 {
+namespace {
+constexpr const char* kSource = "source/qvmfxr/ai/tAIScanningFrontEndSettings";
+constexpr i32 kLineAddEntry = 191;
+constexpr i32 kLineClearEntries = 198;
+}  // namespace
+
 template <class R, class F>
 void tAIScanningFrontEndSettings::tChannelEntry::visitFields(R& entry, F& fields) {
   fields.values(entry.value1, entry.value2, entry.value3, entry.range, entry.value5, entry.value6, entry.value7,
@@ -43,12 +49,12 @@ tAIScanningFrontEndSettings& tAIScanningFrontEndSettings::operator=(const tAISca
 tAIScanningFrontEndSettings::~tAIScanningFrontEndSettings() { releaseEntries(scanList); }
 
 void tAIScanningFrontEndSettings::addEntry(const tChannelEntry& entry, nQVMDBG100::tStatus2& status) {
-  addEntryCopy(scanList, entry, status, __FILE__, __LINE__);
+  addEntryCopy(scanList, entry, status, kSource, kLineAddEntry);
 }
 
 void tAIScanningFrontEndSettings::clearEntries(nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (scanList.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (scanList.failed()) raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, kLineClearEntries);
   releaseEntries(scanList);
 }
 }  // namespace nQVTNR100

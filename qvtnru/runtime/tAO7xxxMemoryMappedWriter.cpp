@@ -18,7 +18,7 @@ tAO7xxxMemoryMappedWriter::tAO7xxxMemoryMappedWriter(u32 deviceNumber, u32 dacNu
     QVTNR_RAISE(status, -50003);
     return;
   }
-  if (!nQVTNRLP100::acquireDeviceBus(deviceNumber, node_, bus_, status)) return;
+  if (!nQVTNRLP100::acquireDeviceBus(deviceNumber, node_, bus_, status, __FILE__, __LINE__)) return;
   i32 code = 0;
   mapping_ = bus_->map(0, 0, 0, 0, &code);
   if (!mapping_) {

@@ -30,6 +30,6 @@ tAODACWriterSettings& tAODACWriterSettings::operator=(const tAODACWriterSettings
 }
 
 void tAODACWriterSettings::appendValue(u32 value, nQVMDBG100::tStatus2& status) {
-  appendToList(values, value, status);
+  appendToList(values, value, status, "source/qvmfxr/ao/tAODACWriterSettings", 126);
 }
 }  // namespace nQVTNR100

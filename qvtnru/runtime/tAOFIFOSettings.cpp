@@ -14,5 +14,7 @@ void tAOFIFOSettings::visitFields(R& record, F& fields) {
 
 QVTNR_SETTINGS_RECORD_DEFINITIONS(tAOFIFOSettings)
 
-void tAOFIFOSettings::appendValue(u32 value, nQVMDBG100::tStatus2& status) { appendToList(dacNumbers, value, status); }
+void tAOFIFOSettings::appendValue(u32 value, nQVMDBG100::tStatus2& status) {
+  appendToList(dacNumbers, value, status, "source/qvmfxr/ao/tAOFIFOSettings", 262);
+}
 }  // namespace nQVTNR100

@@ -24,7 +24,8 @@ class tBaseAOMemoryMappedWriter {
       if (abort_.get() != 0) break;
       nQVTNRLP100::writeRegister16(dataRegister_, static_cast<u16>(codes[i]));
     }
-    if (abort_.get() != 0 && status.isNotFatal()) QVTNR_RAISE(status, kStatusWriteAborted);
+    if (abort_.get() != 0 && status.isNotFatal())
+      nQVTNR100::raiseAtLine(status, kStatusWriteAborted, "source/qvmfxp/ao/tBaseAOMemoryMappedWriter", 102);
     return n;
   }
 

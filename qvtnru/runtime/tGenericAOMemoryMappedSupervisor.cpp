@@ -16,6 +16,10 @@ constexpr u32 kSoftwareActions[] = {1, 2};
 constexpr u32 kControlRun = 1;
 constexpr u32 kControlRunAndSignalDone = 3;
 constexpr u32 kControlStarted = 4;
+constexpr const char* kSource = "source/qvmfxr/ao/tGenericAOMemoryMappedSupervisor";
+constexpr i32 kLineNoDevice = 136;
+constexpr i32 kLineNoStream = 297;
+constexpr i32 kLineControlNotOffered = 312;
 }  // namespace
 
 u32 aoDACCountOfDevice(u32 deviceNumber, nQVMDBG100::tStatus2& status) {
@@ -79,7 +83,7 @@ void tGenericAOMemoryMappedSupervisor<W>::commit(nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   deviceNumber_ = deviceNumber;
   if (deviceNumber_ == kNoDevice) {
-    QVTNR_RAISE(status, nQVPAL100::kStatusDeviceNotFound);
+    raiseAtLine(status, nQVPAL100::kStatusDeviceNotFound, kSource, kLineNoDevice);
     return;
   }
   const u32 dacCount = aoDACCountOfDevice(deviceNumber_, status);
@@ -138,7 +142,7 @@ void tGenericAOMemoryMappedSupervisor<W>::control(u32 action, nQVMRL100::tFixedS
       return;
     case kControlRunAndSignalDone:
       if (!stream_ || (settings_.value2 != 0 && !actionStream_)) {
-        QVTNR_RAISE(status, -50004);
+        raiseAtLine(status, -50004, kSource, kLineNoStream);
         return;
       }
       if (settings_.value2 != 0) actionStream_->postSoftwareAction(nQVMRL110::tSoftwareActionForIsDoneEvent(), status);
@@ -148,7 +152,7 @@ void tGenericAOMemoryMappedSupervisor<W>::control(u32 action, nQVMRL100::tFixedS
       state_ = kAOSupervisorStarted;
       return;
     default:
-      QVTNR_RAISE(status, nQVMRL120::kStatusControlNotOffered);
+      raiseAtLine(status, nQVMRL120::kStatusControlNotOffered, kSource, kLineControlNotOffered);
   }
 }
 

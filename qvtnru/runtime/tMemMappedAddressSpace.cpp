@@ -25,7 +25,7 @@ nQVPAL100::tDeviceNode* findDeviceNode(u32 deviceNumber, nQVMDBG100::tStatus2& s
 }
 
 bool acquireDeviceBus(u32 deviceNumber, nQVPAL100::tDeviceNode*& node, nQVPAL100::tBus*& bus,
-                      nQVMDBG100::tStatus2& status) {
+                      nQVMDBG100::tStatus2& status, const char* noBusSource, i32 noBusLine) {
   node = nullptr;
   bus = nullptr;
   nQVPAL100::tDeviceNode* found = findDeviceNode(deviceNumber, status);
@@ -33,7 +33,7 @@ bool acquireDeviceBus(u32 deviceNumber, nQVPAL100::tDeviceNode*& node, nQVPAL100
   i32 code = 0;
   bus = found->getBus(&code);
   if (!bus) {
-    QVTNR_RAISE(status, kStatusNoResource);
+    nQVTNR100::raiseAtLine(status, kStatusNoResource, noBusSource, noBusLine);
     return false;
   }
   node = found;
@@ -45,7 +45,7 @@ void tMemMappedAddressSpace::map(nQVPAL100::tBus* bus, nQVMDBG100::tStatus2& sta
   i32 code = 0;
   nQVPAL100::tBusMapping* mapping = bus ? bus->map(0, 0, 0, 33, &code) : nullptr;
   if (!mapping) {
-    QVTNR_RAISE(status, kStatusMappingFailed);
+    nQVTNR100::raiseAtLine(status, kStatusMappingFailed, "includes/regmapsupport/tMemMappedAddressSpace", 68);
     return;
   }
   bus_ = bus;

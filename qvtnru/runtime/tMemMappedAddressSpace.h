@@ -20,10 +20,11 @@ inline void writeRegister16(nQVPAL100::tBusAddress address, u16 value) { nQVPAL1
 nQVPAL100::tDeviceNode* findDeviceNode(u32 deviceNumber, nQVMDBG100::tStatus2& status);
 
 // Finds device node `deviceNumber` in the platform device tree and takes its bus. Raises -50002
-// when there is no device tree or the node has no bus, and the lookup's code (-50002 when it gives
-// none) when there is no such node; node and bus are left null unless both were found.
+// when there is no device tree or the node has no bus (at the caller's source and line), and the
+// lookup's code (-50002 when it gives none) when there is no such node; node and bus are left null
+// unless both were found.
 bool acquireDeviceBus(u32 deviceNumber, nQVPAL100::tDeviceNode*& node, nQVPAL100::tBus*& bus,
-                      nQVMDBG100::tStatus2& status);
+                      nQVMDBG100::tStatus2& status, const char* noBusSource, i32 noBusLine);
 
 class tMemMappedAddressSpace {
  public:

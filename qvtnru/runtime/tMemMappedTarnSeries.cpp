@@ -20,13 +20,18 @@ constexpr tRegisterInfo kRegisterInfo[tMemMappedTarnSeries::kRegisterCount] = {
 constexpr u32 kLockedRegister[tMemMappedTarnSeries::kGroupLockCount] = {0, 1, 6};
 // Marked dirty through the dirty marker on reset.
 constexpr u32 kMarkerResetRegister = 17;
+// The map's generated source and its inline part, and the lines of their errors.
+constexpr const char* kMapSource = "objects/codegen/qvtnr/qvmfxrlp/zrk/tarnseries/tMemMappedTarnSeries";
+constexpr const char* kMapInlineSource = "objects/codegen/qvtnr/qvmfxrlp/zrk/tarnseries/tMemMappedTarnSeries.ipp";
+constexpr i32 kLineNoBus = 96;
+constexpr i32 kLineNotARegister = 207;
 }  // namespace
 
 tMemMappedTarnSeries::tMemMappedTarnSeries(u32 deviceNumber, u32, nQVMDBG100::tStatus2& status) {
   nQVPAL100::iSync::tParam param;
   for (tRegisterGroupLock& lock : locks_) lock.sync = nQVPAL100::syncOpen(param, nullptr);
   if (status.isFatal()) return;
-  if (!acquireDeviceBus(deviceNumber, node_, bus_, status)) return;
+  if (!acquireDeviceBus(deviceNumber, node_, bus_, status, kMapSource, kLineNoBus)) return;
   mapped_ = 1;
   space_.map(bus_, status);
   initialize(status);
@@ -72,7 +77,7 @@ void tMemMappedTarnSeries::markDirty(u32 registerID, nQVMDBG100::tStatus2& statu
   if (status.isFatal()) return;
   const u32 index = registerID & kRegisterIndexMask;
   if (index >= kRegisterCount) {
-    QVTNR_RAISE(status, -50003);
+    nQVTNR100::raiseAtLine(status, -50003, kMapInlineSource, kLineNotARegister);
     return;
   }
   dirty_[index] = 1;

@@ -11,6 +11,8 @@ using nQVMEL200::iAttributeProvider;
 using nQVMEL200::tAttribute;
 using nQVMEL200::tWideString;
 using nQVMEL200::tWideStringList;
+// Where the default setters' allocation failures are raised.
+constexpr const char* kClauseSource = "includes/qvtamgen/implementation";
 
 template <class T>
 tAttribute<T>* typed(tAttributeBase* attribute, tStatus2& status) {
@@ -173,7 +175,7 @@ void setStringDefault(tAttributeBase* attribute, const char16_t* text, tStatus2&
   if (!attribute || status.isFatal()) return;
   const tWideString value(text);
   if (value.failed()) {
-    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kClauseSource, 59);
     return;
   }
   applyTyped<tWideString>(attribute, value, status);
@@ -182,10 +184,8 @@ void setStringDefault(tAttributeBase* attribute, const char16_t* text, tStatus2&
 void setStringListDefault(tAttributeBase* attribute, u32, tStatus2& status) {
   if (!attribute || status.isFatal()) return;
   tWideStringList list;
-  if (!list.push_back(tWideString()))
-    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
-  else if (list[0].failed())
-    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (!list.push_back(tWideString()) || list[0].failed())
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kClauseSource, 35);
   applyTyped<tWideStringList>(attribute, list, status);
 }
 

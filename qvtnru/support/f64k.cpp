@@ -6,7 +6,7 @@ namespace nQVTNR100 {
 f64 f64k::get(nQVMDBG100::tStatus2& status) const {
   if (status.isFatal()) return 0.0;
   if (!known) {
-    QVTNR_RAISE_AT(status, kStatusUnsetValueRead, "source/qvmfxx/f64k");
+    raiseAtLine(status, kStatusUnsetValueRead, "source/qvmfxx/f64k", 53);
     return 0.0;
   }
   return value;

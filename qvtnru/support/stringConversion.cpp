@@ -8,9 +8,10 @@
 
 namespace nQVTNR100 {
 namespace {
-constexpr const char* kSource = "includes/qvmorwen/vxa/nString";
-
-void report(tStatusRecord& record, i32 code, u32 line) { setStatusRecord(record, code, kComponentName, kSource, line); }
+// Into the string layer's record, at the repository file and line that found the failure.
+void report(tStatusRecord& record, i32 code, const char* file = __builtin_FILE(), u32 line = __builtin_LINE()) {
+  setStatusRecord(record, code, kComponentName, file, line);
+}
 
 // out := in converted by `convert` (the platform's call; the units needed for a capacity of 0) through
 // a buffer of n + 1 units, up to the first NUL. Nothing when the record holds an error; an empty
@@ -26,19 +27,19 @@ void convertText(const nQVPAL100::tBasicString<From>& in, nQVPAL100::tBasicStrin
   const u32 codePage = codePageOfLanguage(0);
   const i32 n = convert(codePage, in.c_str(), static_cast<To*>(nullptr), 0);
   if (n == 0) {
-    report(record, failure, __LINE__);
+    report(record, failure);
     return;
   }
   const std::size_t capacity = static_cast<std::size_t>(n) + 1;
   To* buffer = static_cast<To*>(nQVPAL100::memAllocate(capacity * sizeof(To), nullptr));
   if (!buffer) {
-    report(record, nQVPAL100::kStatusMemoryFull, __LINE__);
+    report(record, nQVPAL100::kStatusMemoryFull);
     return;
   }
   buffer[0] = To();
   buffer[n] = To();
   convert(codePage, in.c_str(), buffer, static_cast<i32>(capacity));
-  if (!out.assign(buffer)) report(record, nQVPAL100::kStatusMemoryFull, __LINE__);
+  if (!out.assign(buffer)) report(record, nQVPAL100::kStatusMemoryFull);
   nQVPAL100::memFree(buffer);
 }
 }  // namespace
@@ -80,7 +81,7 @@ void copyBytesToVector(const nQVPAL100::tString& in, nQVPAL100::tWString& out, t
   if (record.code < 0) return;
   if (!out.resize(in.size())) {
     out.clear();
-    report(record, nQVPAL100::kStatusMemoryFull, __LINE__);
+    report(record, nQVPAL100::kStatusMemoryFull);
     return;
   }
   for (std::size_t i = 0; i < in.size(); ++i)

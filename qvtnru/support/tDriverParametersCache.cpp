@@ -87,8 +87,7 @@ void tDriverParametersCache::setUp(const iGlobalDriverParametersDataProvider* so
     if (lock.initialize())
       lockInitialized = true;
     else
-      creationStatus._allocateImplementationObject(-52000, nQVTNR100::kComponentName,
-                                                   "includes/qvapal/quarks/synchronization", 877);
+      nQVTNR100::raiseAtLine(creationStatus, -52000, "includes/qvapal/quarks/synchronization", 877);
   }
   provider = source;
   entries.create();

@@ -15,7 +15,8 @@ void tMultiReserver::add(iReserver* child, nQVMDBG100::tStatus2& status) {
 }
 
 void tMultiReserver::verifyStorage(nQVMDBG100::tStatus2& status) {
-  if (status.isNotFatal() && storageFailed_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (status.isNotFatal() && storageFailed_)
+    nQVTNR100::raiseAtLine(status, nQVPAL100::kStatusMemoryFull, "includes/qvmrtb/tMultiReserver", 93);
 }
 
 void tMultiReserver::reserve(nQVMDBG100::tStatus2& status) {

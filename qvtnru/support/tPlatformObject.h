@@ -8,6 +8,13 @@
 #include "qvtnru/support/raise.h"
 
 namespace nQVTNR100 {
+// A base whose objects `new` places on the platform allocator: null when it fails (the caller
+// raises -50352), never an exception; `delete` gives the memory back to it.
+struct tPlatformObject {
+  static void* operator new(std::size_t size) noexcept { return nQVPAL100::memAllocate(size, nullptr); }
+  static void operator delete(void* p) noexcept { nQVPAL100::memFree(p); }
+};
+
 // Constructs a T from `args`; null with -50352 raised when there is no memory. The constructor runs
 // whatever `status` holds (constructors of the platform's objects look at it themselves).
 template <class T, class... A>

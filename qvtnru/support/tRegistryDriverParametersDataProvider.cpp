@@ -8,10 +8,6 @@
 namespace nQVMRTB100 {
 namespace {
 constexpr const char* kSource = "includes/qvmrtb/impl/tRegistryDriverParametersDataProvider";
-
-void raiseAt(nQVMDBG100::tStatus2& status, i32 code, i32 line) {
-  status._allocateImplementationObject(code, nQVTNR100::kComponentName, kSource, line);
-}
 }  // namespace
 
 constinit const tRegistryDriverParametersDataProvider kRegistryDriverParametersDataProvider{
@@ -28,7 +24,7 @@ void tRegistryDriverParametersDataProvider::buildParametersKeyPath(const char* d
   }
   for (std::size_t i = 0; i < n; ++i) name[i] = static_cast<u8>(driverName[i]);
   if (n == 0) {
-    raiseAt(status, -50003, 63);
+    nQVTNR100::raiseAtLine(status, -50003, kSource, 63);
     return;
   }
   if (name[n - 1] == u'k' || name[n - 1] == u'u') name.resize(n - 1);
@@ -55,14 +51,14 @@ bool tRegistryDriverParametersDataProvider::getDriverParameter(const char* drive
     if (read == nQVOS::kErrorFileNotFound) {
       // no such value: no error
     } else if (read != nQVOS::kErrorSuccess) {
-      raiseAt(status, -50202, 213);  // also a value longer than 4 bytes
+      nQVTNR100::raiseAtLine(status, -50202, kSource, 213);  // also a value longer than 4 bytes
     } else if (type != nQVOS::kRegDword) {
-      raiseAt(status, -50150, 217);
+      nQVTNR100::raiseAtLine(status, -50150, kSource, 217);
     } else {
       found = true;
     }
   } else if (opened != nQVOS::kErrorFileNotFound) {
-    raiseAt(status, -50202, 194);
+    nQVTNR100::raiseAtLine(status, -50202, kSource, 194);
   }
   if (key != 0 && key != ~nQVOS::tRegKey{0}) nQVOS::regCloseKey(key);
   return found;

@@ -1,9 +1,12 @@
 #pragma once
 // Storage for a static object that start-up constructs and teardown destroys. The slot itself is
 // trivial (zero-initialised, no constructor or destructor of its own), so no object's life depends
-// on the order of static initialisation or on the run-time's exit list.
+// on the order of static initialisation or on the run-time's exit list. The object is reached only
+// while it lives: a use before start-up or after teardown halts the process.
 #include <new>
 #include <utility>
+
+#include "framework/pal/memory.h"
 
 namespace nQVTNR100 {
 template <class T>
@@ -17,13 +20,18 @@ class tStaticSlot {
   }
   void destroy() {
     if (live_) {
-      get().~T();
+      storage().~T();
       live_ = false;
     }
   }
   bool live() const { return live_; }
-  T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
-  const T& get() const { return *std::launder(reinterpret_cast<const T*>(storage_)); }
+  T& get() {
+    if (!live_) nQVPAL100::palHalt("a start-up object is used while it does not live");
+    return *std::launder(reinterpret_cast<T*>(storage_));
+  }
+  const T& get() const { return const_cast<tStaticSlot*>(this)->get(); }
+  // The storage as a T, for binding a reference before start-up builds the object.
+  T& storage() { return *reinterpret_cast<T*>(storage_); }
   T* operator->() { return &get(); }
   const T* operator->() const { return &get(); }
 

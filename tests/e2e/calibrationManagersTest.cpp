@@ -234,6 +234,32 @@ TEST_F(CalibrationRuns, CancelWritesNothingReloadsTheCaldacsAndReleasesTheHold) 
   EXPECT_EQ(now, stored);
 }
 
+// Every operation in any order and any number of times: what a restore closes, the next restore
+// or run opens again; a restore inside a session leaves the session's run its caldacs.
+TEST_F(CalibrationRuns, RestoresAndRunsInAnyOrder) {
+  tStatus2 s;
+  local->restoreExternalCalibration(s);
+  local->restoreExternalCalibration(s);
+  ASSERT_EQ(s.getCode(), 0);
+  local->selfCalibrate(s);
+  ASSERT_EQ(s.getCode(), 0);
+  local->restoreExternalCalibration(s);
+  u32 token = 0;
+  local->openSession(kPassword, token, s);
+  calibrateWithContext(*local, 7.0, s);
+  ASSERT_EQ(s.getCode(), 0);
+  local->restoreExternalCalibration(s);
+  calibrateWithContext(*local, 7.0, s);
+  local->closeSession(0, token, s);
+  EXPECT_EQ(s.getCode(), 0);
+  EXPECT_EQ(board->driver().holdCount(), 0u);
+  // Nothing holds the caldacs any more.
+  local->restoreExternalCalibration(s);
+  auto* other = manager(kLocalManager, *board);
+  other->selfCalibrate(s);
+  EXPECT_EQ(s.getCode(), 0);
+}
+
 TEST(DemoCalibration, SelfAndExternalCalibrationSteps) {
   int exitCode = -1;
   std::string self, external;

@@ -1,4 +1,5 @@
-// The device client created by name through the loaded library hands out its attribute reflector;
+// The device client created by name through the loaded library hands out its attribute reflector
+// and its calibration temperature;
 // travex attributes prints what the reflector answers for an emulated board.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "emulator/tEmulatedDevice.h"
+#include "framework/cal/iCalibrationTemperature.h"
 #include "framework/dcl/tRecordingAttributeSink.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/os/loader.h"
@@ -83,7 +85,7 @@ TEST(AttributesCommand, RefusesAModelThatIsNoBoard) {
   EXPECT_EQ(count, 0u);
 }
 
-TEST(DeviceClient, CreatedByNameHandsOutTheReflectorOfItsBoard) {
+TEST(DeviceClient, CreatedByNameHandsOutTheInterfacesOfItsBoard) {
   nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
   ASSERT_NE(library, nullptr);
   std::string error;
@@ -107,6 +109,14 @@ TEST(DeviceClient, CreatedByNameHandsOutTheReflectorOfItsBoard) {
   EXPECT_NE(nQVORB100::castTo<nQVMRL100::iDriverClientCompatibilityAdapter>(
                 client->getInterface(&nQVMRL100::iDriverClientCompatibilityAdapter::___classID, status)),
             nullptr);
+  EXPECT_EQ(status.getCode(), 0);
+
+  // The library's own calibration-temperature class, set up for the board: its LM50 reads the
+  // emulated board's 25 degrees.
+  auto* temperature = nQVORB100::castTo<nQVCAL100::iCalibrationTemperature>(
+      client->getInterface(&nQVCAL100::iCalibrationTemperature::___classID, status));
+  ASSERT_NE(temperature, nullptr) << status.getCode();
+  EXPECT_NEAR(temperature->getTemperature(status), 25.0, 0.5);
   EXPECT_EQ(status.getCode(), 0);
 
   nQVMRL100::deleteThroughClass(client);

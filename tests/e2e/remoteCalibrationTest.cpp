@@ -21,6 +21,7 @@
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 #include "qvtnru/device/iRemoteManagerClass.h"
 #include "tests/helpers/remoteHost.h"
+#include "tests/helpers/tRemotingSupervisorRuntime.h"
 #include "tests/helpers/tServerProcess.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
 
@@ -146,32 +147,10 @@ TEST_F(RemoteCalibration, EachCodeRoundTripsWithItsBlocks) {
   EXPECT_EQ(status.getCode(), 0);
 
   // Code 510, which the proxy never sends, is served: sent here through a runtime of the host.
-  nQVMRL110::iRuntime* runtime = nQVMRL110::tRuntimeFactory::createRuntime(kHost, status);
-  ASSERT_NE(runtime, nullptr);
-  const u32 id = runtime->newPrimitiveID(status);
-  nQVORB100::tBufferObjectWriter wire;
-  wire.writeU32(kProduct, status);
-  nQVORB100::writeGUID(wire, device(), status);
-  nQVORB100::writeNarrowText(wire, nQVPAL100::tString(kLocalManager), status);
-  wire.writeU32(id, status);
-  auto* settings = nTravex::newObjectAs<nQVMRL100::iPrimitiveSettings>("nQVTNR100::tRemotingCalibrationManagerSettings",
-                                                                       status);
-  ASSERT_NE(settings, nullptr);
-  nQVORB100::tBufferObjectReader reader(wire.data(), wire.size());
-  settings->readExternal(reader, status);
-  auto* list = nQVMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
-  list->add(*settings, "nQVTNR100::tRemotingCalibrationManagerSupervisor", nQVMRL100::tEnvironmentID(1, 0, status),
-            status);
-  runtime->apply(*list, status);
-  runtime->reserve(status);
-  runtime->commit(status);
-  runtime->control({id, 510}, nullptr, nullptr, status);
+  nTestSupport::tRemotingSupervisorRuntime runtime(kHost, kProduct, device(), kLocalManager, status);
+  runtime.control(510, status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(server_.nextReport(), 'R');
-  tStatus2 teardown;
-  nQVMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(list, teardown);
-  nQVMRL110::tRuntimeFactory::destroyRuntime(runtime, teardown);
-  nQVMRL100::deleteThroughClass(settings);
 }
 
 TEST_F(RemoteCalibration, ARemoteAndALocalCalibrationOfOneBoardConflict) {

@@ -23,6 +23,7 @@
 #include "framework/os/loader.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
+#include "tests/helpers/tRemotingSupervisorRuntime.h"
 #include "tests/helpers/tServerProcess.h"
 #include "tools/travex/tChildProcess.h"
 
@@ -115,6 +116,37 @@ TEST(TravexServe, ARemoteSelfCalibrationLeavesTheServedBoardCalibrated) {
   i64 seconds = 0;
   after->read(tLayout::kSelfCalibrationTime, &seconds, 8, status);
   EXPECT_EQ(static_cast<u64>(seconds), recorded);
+  nQVOS::freeLibrary(library);
+  ::unsetenv(nQVMRL110::kRemoteHostsVariable);
+}
+
+// One peer's restores and runs, in any order, leave the server serving: 510 twice, then 508.
+TEST(TravexServe, RestoresAndRunsOfOnePeerInAnyOrder) {
+  nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+  ASSERT_NE(library, nullptr);
+  nQVTest::tTempDir dir;
+  nQVTest::tServerProcess server;
+  ASSERT_TRUE(server.start({QV_TRAVEX_PATH, "serve", "--state", dir.path(), "--virtual-clock"}));
+  nQVTest::mapRemoteHost("owning-host", dir.path() + "/remote");
+  const std::string& banner = server.banner().at(0);
+  nQVORB100::tGUID guid{};
+  ASSERT_TRUE(nQVORB100::tGUID::fromText(banner.c_str() + banner.find('{'), guid));
+  {
+    tStatus2 status;
+    nTestSupport::tRemotingSupervisorRuntime peer("owning-host", 0x2890, guid, "nQVTNR100::tTarnSeriesCalibrationManager",
+                                                  status);
+    for (u32 code : {510u, 510u, 508u, 510u}) {
+      peer.control(code, status);
+      EXPECT_EQ(status.getCode(), 0) << code;
+    }
+  }
+  // Another session is served after them.
+  tStatus2 status;
+  u8 bytes[4] = {};
+  nQVMRL100::tFixedSizeControlParameterBlock out(bytes, 4);
+  nQVMRL110::controlRemoteDriver("owning-host", guid, 11, nullptr, &out, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(server.stop(), 0);
   nQVOS::freeLibrary(library);
   ::unsetenv(nQVMRL110::kRemoteHostsVariable);
 }

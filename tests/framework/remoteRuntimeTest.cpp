@@ -19,6 +19,7 @@
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/mrl/tRemoteRuntime.h"
 #include "framework/mrl/tRuntimeServer.h"
+#include "framework/pal/memory.h"
 #include "tests/fixtures/remote/remoteTestClasses.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/tServerProcess.h"
@@ -297,6 +298,24 @@ TEST_F(RemoteRuntime, ADeviceControlCrossesToTheHostsDriverBroker) {
   EXPECT_EQ(out[0] & out[1] & out[2] & out[3], 0xFF);  // no such device in the host's tree
   nQVMRL110::controlRemoteDriver(kHost, nQVORB100::tGUID{}, 99, nullptr, nullptr, status);
   EXPECT_EQ(status.getCode(), -50256);
+}
+
+// The n-th allocation of a remote call failing, for every n: the call reports -50352, then the
+// call runs through.
+TEST_F(RemoteRuntime, AnAllocationFailureOnTheWayReportsMemoryFull) {
+  startServer();
+  for (u64 n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    tStatus2 status;
+    u8 out[4] = {};
+    tFixedSizeControlParameterBlock output(out, 4);
+    nQVPAL100::memFailAfter(n);
+    nQVMRL110::controlRemoteDriver(kHost, nQVORB100::tGUID{1, 2, 3, {}}, 7, nullptr, &output, status);
+    nQVPAL100::memClearFault();
+    if (status.isNotFatal()) break;
+    EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+    ASSERT_LT(n, 200u);
+  }
 }
 
 TEST_F(RemoteRuntime, AHostWithoutAServerGivesNoRuntime) {

@@ -8,6 +8,7 @@
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/tPrimitiveContext.h"
 #include "framework/orb/tClass.h"
+#include "framework/pal/memory.h"
 
 using namespace nQVMRL100;
 using nQVMDBG100::tStatus2;
@@ -387,6 +388,30 @@ TEST_F(Runtime, TwoRuntimesOnOneDeviceContendForItsResources) {
   tRuntimeFactory::destroyRuntime(second, s);  // a destroyed runtime gives its resources back
   EXPECT_EQ(tDeviceResourceRegistry::holder(eeprom), nullptr);
   tRuntimeSpecificationChangeListFactory::destroyChangeList(secondList, s);
+}
+
+// A commit whose claim cannot be recorded fails with -50352 and leaves no claim behind.
+TEST_F(Runtime, AClaimThatCannotBeRecordedLeavesNoClaim) {
+  tStatus2 s;
+  const tGeneralIdentifier eeprom(nQVORB100::tGUID{0xD2, 2, 3, {4}}, "tTarnSeriesEEPROMPrimitive", 0, s);
+  list_->add(tTestSettings(runtime_->newPrimitiveID(s), "first", eeprom), kSupervisor, kernel(), s);
+  runtime_->apply(*list_, s);
+  runtime_->reserve(s);
+  ASSERT_EQ(s.getCode(), 0);
+  for (u64 n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    tStatus2 status;
+    nQVPAL100::memFailAfter(n);
+    runtime_->commit(status);
+    nQVPAL100::memClearFault();
+    if (status.isNotFatal()) break;
+    EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+    EXPECT_EQ(tDeviceResourceRegistry::holder(eeprom), nullptr);
+    ASSERT_LT(n, 100u);
+  }
+  EXPECT_EQ(tDeviceResourceRegistry::holder(eeprom), runtime_);
+  runtime_->uncommit(s);
+  EXPECT_EQ(tDeviceResourceRegistry::holder(eeprom), nullptr);
 }
 
 TEST_F(Runtime, SettingsCrossInTheirSerialisedForm) {

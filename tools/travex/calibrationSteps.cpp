@@ -103,7 +103,9 @@ class tCalibrationBench {
     device_->board().calibration().setNoise(kConverterNoiseSeed);
     clock_.setOrigin(nQVPAL100::realClock().absoluteTime());
     tStatus2 status;
+    // The proxy lives on the platform allocator: null when it has no memory.
     proxy_ = std::make_unique<nQVMRL120::tDriverProxy>(device_->board().deviceGUID(), nullptr, status);
+    if (!proxy_) status.setCode(nQVPAL100::kStatusMemoryFull);
     manager_ = newObjectAs<nQVCAL110::iCalibrationManager>(kLocalManagerClass, status);
     if (manager_) manager_->attach(*proxy_, status);
     if (status.isFatal()) failure = std::string(kLocalManagerClass) + ": " + statusText(status);

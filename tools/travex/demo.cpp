@@ -6,7 +6,7 @@
 #include "emulator/tBoardModel.h"
 #include "framework/orb/tClass.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/tDemoContext.h"
+#include "tools/travex/demoSteps.h"
 #include "tools/travex/tLibrary.h"
 #include "tools/travex/tStateLock.h"
 
@@ -23,12 +23,6 @@ bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabili
 bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
 
 namespace {
-struct tStep {
-  const char* name;
-  // Null while the step is not built yet; otherwise true on success, with the line's text.
-  bool (*run)(tDemoContext& ctx, std::string& text);
-};
-
 bool stepLoad(tDemoContext& ctx, std::string& text) {
   tLibrary lib;
   if (!lib.load()) {
@@ -46,7 +40,7 @@ bool stepLoad(tDemoContext& ctx, std::string& text) {
   return after == 0;
 }
 
-const tStep kSteps[] = {
+const tDemoStep kSteps[] = {
     {"load", &stepLoad},
     {"bring-up", &stepBringUp},
     {"ai-read", &stepAIRead},
@@ -61,6 +55,8 @@ const tStep kSteps[] = {
 };
 }  // namespace
 
+std::span<const tDemoStep> demoSteps() { return kSteps; }
+
 int runDemo(const tArgs& args) {
   tDemoContext ctx;
   if (!readOptions("demo", args, {{"--board", &ctx.board}, {"--state", &ctx.stateDir}})) return 2;
@@ -73,7 +69,7 @@ int runDemo(const tArgs& args) {
   if (!ctx.stateDir.empty())
     if (const int refused = lock.holdFor("demo", ctx.stateDir)) return refused;
   int failures = 0;
-  for (const tStep& step : kSteps) {
+  for (const tDemoStep& step : kSteps) {
     if (!step.run) {
       std::printf("skip %s: not built yet\n", step.name);
       continue;

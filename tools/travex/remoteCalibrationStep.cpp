@@ -79,7 +79,7 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
   std::vector<std::string> banner;
   std::string ready;
   // Its calibration's settle times pass on a virtual clock, as the local calibration steps' do.
-  if (!server.start({"/proc/self/exe", "serve", "--state", ctx.stateDir, "--virtual-clock"}) ||
+  if (!server.start({ctx.program, "serve", "--state", ctx.stateDir, "--virtual-clock"}) ||
       !server.waitFor("ready", ready, &banner, kServerStartMs)) {
     text = "travex serve did not get ready on " + ctx.stateDir;
     return false;

@@ -11,6 +11,7 @@ struct tDemoContext {
   std::string board;     // model name; empty: the default board
   std::string stateDir;  // empty: a fresh temporary directory
   std::string skipped;   // set by a step that cannot run yet: why (the step is then shown as skipped)
+  std::string program = "/proc/self/exe";  // the host program, which the steps start for its other commands
 
   tDemoContext() = default;
   tDemoContext(const tDemoContext&) = delete;

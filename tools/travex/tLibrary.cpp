@@ -1,6 +1,9 @@
 #include "tools/travex/tLibrary.h"
 
 #include <cstdlib>
+#include <vector>
+
+#include "framework/pal/eventLog.h"
 
 namespace nTravex {
 namespace {
@@ -20,8 +23,18 @@ bool tLibrary::load() {
   if (module_) return true;
   path_ = defaultLibraryPath();
   const char* err = nullptr;
+  const std::size_t logged = nQVPAL100::loggedEvents().size();
   module_ = nQVOS::loadLibrary(path_.c_str(), &err);
-  if (!module_) error_ = err ? err : "load failed";
+  if (!module_) {
+    error_ = err ? err : "load failed";
+    // What the library logged about it, with its status.
+    const std::vector<tLoggedEvent> events = nQVPAL100::loggedEvents();
+    if (events.size() > logged) {
+      std::string message = events.back().message;
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      error_ += ": " + message;
+    }
+  }
   return module_ != nullptr;
 }
 

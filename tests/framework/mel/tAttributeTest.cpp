@@ -251,19 +251,28 @@ TEST(Attribute, StorageFailuresAreMinus50352) {
   nQVPAL100::memClearFault();
   EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
   EXPECT_STREQ(status.getComponent(), kInlineComponentName);
-  EXPECT_NE(std::strstr(status.getFile(), "framework/mel/tAttribute.h"), nullptr);
+  EXPECT_STREQ(status.getFile(), "includes/qvmel/tAttribute");
+  EXPECT_EQ(status.getLine(), 445);
 
   tStatus2 check;
   name.checkValueStorage(check);
   EXPECT_EQ(check.getCode(), nQVPAL100::kStatusMemoryFull);
+  EXPECT_EQ(check.getLine(), 445);
 
-  // A list whose element failed is caught by the list check.
+  // A list whose element failed is caught as a string; a list that failed itself as a list.
   tWideStringList names;
   names.push_back(tWideString(u"a"));
   names[0].setFailed();
   tStatus2 listCheck;
   checkStringVectorAllocation(names, listCheck);
   EXPECT_EQ(listCheck.getCode(), nQVPAL100::kStatusMemoryFull);
+  EXPECT_EQ(listCheck.getLine(), 445);
+  tF64List values;
+  values.setFailed();
+  tStatus2 valuesCheck;
+  checkVectorAllocation(values, valuesCheck);
+  EXPECT_STREQ(valuesCheck.getFile(), "includes/qvmel/tAttribute");
+  EXPECT_EQ(valuesCheck.getLine(), 503);
 }
 
 TEST(Attribute, CastsByClassID) {

@@ -85,6 +85,18 @@ TEST_F(SerialDACRuntimeManager, WritesReachTheSelectedCaldac) {
   EXPECT_EQ(status.getCode(), 0);
   dacs.write(1, status);
   EXPECT_EQ(status.getCode(), -223748);
+
+  // Opened again, on a runtime of its own, and closed again.
+  for (u32 round = 0; round < 2; ++round) {
+    tStatus2 again;
+    dacs.open(again);
+    ASSERT_TRUE(dacs.isStarted());
+    dacs.selectCaldac(22, again);
+    dacs.write(9 + round, again);
+    dacs.close(again);
+    EXPECT_EQ(again.getCode(), 0);
+  }
+  EXPECT_EQ(writes().back(), (tCaldacWrite{22, 10}));
 }
 
 // 301 presets each bag's caldacs to mid-scale; 300 reloads every caldac with a constant of its own
@@ -286,4 +298,7 @@ TEST_F(CalDacStreamHelper, MissingRuntimeOrChangeList) {
   status.clear();
   helper.removeAll(status);
   EXPECT_EQ(status.getLine(), 339);
+  tStatus2 adding;
+  helper.addBag("AICalDacs", adding);
+  EXPECT_EQ(adding.getCode(), -50004);
 }

@@ -6,7 +6,7 @@
 #include "emulator/tEmulatedDevice.h"
 #include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tEEPROMRuntimeManager.h"
-#include "tests/qvtnru/runtime/settingsRecordTable.h"
+#include "tests/qvtnru/device/deviceTestSupport.h"
 
 namespace {
 using namespace nQVTNR100;
@@ -47,7 +47,8 @@ class ClientOnDevice : public ::testing::TestWithParam<tDeviceCase> {
     ASSERT_EQ(status.getCode(), 0);
   }
 
-  settingsTest::tRecordRegistrations records;  // the EEPROM record crosses to its supervisor by class
+  // The primitive kind names, and the EEPROM record that crosses to its supervisor by class.
+  nTestSupport::tDeviceStartup startup;
   nQVMDBG100::tStatus2 status;
   std::unique_ptr<nTarnEmu::tEmulatedDevice> device;
   std::unique_ptr<nQVMRL120::tDriverProxy> proxy;
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, ClientOnDevice, ::testing::ValuesIn(kDeviceCas
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(ClientOnDevice, EEPROMHeldElsewhereFailsTheCheck) {
-  settingsTest::tRecordRegistrations records;
+  nTestSupport::tDeviceStartup startup;
   std::string error;
   auto device = nTarnEmu::tEmulatedDevice::create(0x18B0, nTarnEmu::tEmulatedDeviceOptions{}, error);
   ASSERT_NE(device, nullptr) << error;

@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 template <class R>
-void expectAppendReportsAListThatCannotGrow(nQVPAL100::tVector<u32>& (*list)(R&)) {
+void expectAppendReportsAListThatCannotGrow(nQVPAL100::tVector<u32>& (*list)(R&), const char* file, i32 line) {
   R r;
   tStatus2 st;
   r.appendValue(5, st);
@@ -309,16 +309,18 @@ void expectAppendReportsAListThatCannotGrow(nQVPAL100::tVector<u32>& (*list)(R&)
   fresh.appendValue(5, st);
   nQVPAL100::memClearFault();
   EXPECT_EQ(st.getCode(), nQVPAL100::kStatusMemoryFull);
+  EXPECT_STREQ(st.getFile(), file);
+  EXPECT_EQ(st.getLine(), line);
   EXPECT_TRUE(list(fresh).empty());
   EXPECT_TRUE(list(fresh).failed());
   EXPECT_EQ(list(r).size(), 1u);
 }
 
 TEST(ListOperations, AppendValueReportsAListThatCannotGrow) {
-  expectAppendReportsAListThatCannotGrow<tAODACWriterSettings>([](tAODACWriterSettings& r) -> auto& {
-    return r.values;
-  });
-  expectAppendReportsAListThatCannotGrow<tAOFIFOSettings>([](tAOFIFOSettings& r) -> auto& { return r.dacNumbers; });
+  expectAppendReportsAListThatCannotGrow<tAODACWriterSettings>(
+      [](tAODACWriterSettings& r) -> auto& { return r.values; }, "source/qvmfxr/ao/tAODACWriterSettings", 126);
+  expectAppendReportsAListThatCannotGrow<tAOFIFOSettings>([](tAOFIFOSettings& r) -> auto& { return r.dacNumbers; },
+                                                          "source/qvmfxr/ao/tAOFIFOSettings", 262);
 }
 
 TEST(ListOperations, AddEntryOwnsACopyOrAddsNothing) {
@@ -346,11 +348,14 @@ TEST(ListOperations, AddEntryOwnsACopyOrAddsNothing) {
     fresh.addEntry(entry, fs);
     nQVPAL100::memClearFault();
     EXPECT_EQ(fs.getCode(), nQVPAL100::kStatusMemoryFull) << n;
+    EXPECT_STREQ(fs.getFile(), "source/qvmfxr/ai/tAIScanningFrontEndSettings");
+    EXPECT_EQ(fs.getLine(), 191);
     EXPECT_TRUE(fresh.scanList.empty()) << n;
     EXPECT_TRUE(fresh.scanList.failed()) << n;
     tStatus2 cs;
     fresh.clearEntries(cs);
     EXPECT_EQ(cs.getCode(), nQVPAL100::kStatusMemoryFull);
+    EXPECT_EQ(cs.getLine(), 198);
   }
 }
 

@@ -56,6 +56,10 @@ TEST_P(IntervalRules, LeaveTheValidRangesInTheBoardsOrder) {
   tStatus2 status;
   algorithm.computeValidIntervals(status);
   EXPECT_EQ(status.getCode(), c.code);
+  if (c.code) {
+    EXPECT_STREQ(status.getFile(), "source/qvmfxrlp/tAIFrontEndIntervalConstraintAlgorithm");
+    EXPECT_EQ(status.getLine(), 213);
+  }
   std::vector<const tExactInterval*> valid;
   for (u32 i = 0; i < algorithm.getCandidateCount(); ++i) valid.push_back(algorithm.getCandidate(i));
   EXPECT_EQ(valid, c.valid);
@@ -147,6 +151,8 @@ TEST(IntervalConstraint, ContainsAnyRangeOfTheBoardByValue) {
 
   EXPECT_FALSE(algorithm.containsInterval(nullptr, status));
   EXPECT_EQ(status.getCode(), -50150);
+  EXPECT_STREQ(status.getFile(), "source/qvmfxrlp/tAIFrontEndIntervalConstraintAlgorithm.ipp");
+  EXPECT_EQ(status.getLine(), 28);
 
   const tExactInterval* const none[] = {nullptr};
   const tAIFrontEndIntervalSet empty{none, nullptr, nullptr};

@@ -30,14 +30,15 @@ class AOSupervisor : public nTestSupport::EmulatedBoard {
     s.identifier = nQVMRL100::tGeneralIdentifier(device, "AODAC", dac, status);
     return s;
   }
-  // Attach, reserve and commit; the status of the last step.
-  i32 commit(const nQVTNR100::tAOMemoryMappedSettings& settings) {
-    tStatus2 status;
+  // Attach, reserve and commit; the code of the last step, its status in `result`.
+  i32 commit(const nQVTNR100::tAOMemoryMappedSettings& settings) { return commit(settings, result); }
+  i32 commit(const nQVTNR100::tAOMemoryMappedSettings& settings, tStatus2& status) {
     sup.attach(&settings, &stream, status);
     sup.reserve(status);
     sup.commit(status);
     return status.getCode();
   }
+  tStatus2 result;
   u32 write(std::initializer_list<i16> codes, tStatus2& status) {
     return sup.write(static_cast<u32>(codes.size()), 1, codes.begin(), nullptr, status);
   }
@@ -149,6 +150,8 @@ TEST_F(AOSupervisor, SoftwareActionsFollowTheSettingsFlags) {
 
 TEST_F(AOSupervisor, CommitWithoutADeviceNumberFails) {
   EXPECT_EQ(commit(settingsFor(0, 1, 0, false)), -50002);
+  EXPECT_STREQ(result.getFile(), "source/qvmfxr/ao/tGenericAOMemoryMappedSupervisor");
+  EXPECT_EQ(result.getLine(), 136);
   EXPECT_EQ(sup.getState(), 2u);
   EXPECT_EQ(sup.getDeviceNumber(), kNoDevice);
   EXPECT_EQ(stream.getRegisteredCount(), 0u);
@@ -243,6 +246,8 @@ TEST_F(AOSupervisor, AbortStopsMultiCodeWritesButNotSingleCodes) {
 
   EXPECT_EQ(write({1, 2, 3}, status), 3u);
   EXPECT_EQ(status.getCode(), -88709);
+  EXPECT_STREQ(status.getFile(), "source/qvmfxp/ao/tBaseAOMemoryMappedWriter");
+  EXPECT_EQ(status.getLine(), 102);
   EXPECT_TRUE(board->dacLog().empty());
 
   tStatus2 single;
@@ -288,6 +293,9 @@ TEST_F(AOSupervisor, ControlActions) {
     s.control(c.action, nullptr, nullptr, status);
     EXPECT_EQ(status.getCode(), c.code);
     EXPECT_EQ(s.getState(), c.state);
+    if (c.code) {
+      EXPECT_EQ(status.getLine(), 312);
+    }
     tStatus2 cleanUp;
     s.uncommit(cleanUp);
   }
@@ -295,5 +303,7 @@ TEST_F(AOSupervisor, ControlActions) {
   tSupervisor detached;
   detached.control(3, nullptr, nullptr, noStream);
   EXPECT_EQ(noStream.getCode(), -50004);
+  EXPECT_STREQ(noStream.getFile(), "source/qvmfxr/ao/tGenericAOMemoryMappedSupervisor");
+  EXPECT_EQ(noStream.getLine(), 297);
   EXPECT_EQ(detached.getState(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "qvtnru/runtime/tMemMappedTarnSeries.h"
 
+#include <string_view>
+
 #include "framework/pal/sync.h"
 #include "tests/qvtnru/runtime/emulatedBoard.h"
 
@@ -83,6 +85,8 @@ TEST_F(RegisterMap, DirtyMarkerTakesTheLow25BitsOfTheIdentifier) {
       EXPECT_TRUE(map.isDirty(c.marked));
     } else {
       for (u32 r : kReadOnly) EXPECT_FALSE(map.isDirty(r));
+      EXPECT_STREQ(status.getFile(), "objects/codegen/qvtnr/qvmfxrlp/zrk/tarnseries/tMemMappedTarnSeries.ipp");
+      EXPECT_EQ(status.getLine(), 207);
     }
   }
 }
@@ -139,6 +143,10 @@ TEST_F(RegisterMap, MissingDeviceTreeNodeOrBusIsReportedAndNothingIsMapped) {
       EXPECT_FALSE(map.isMapped());
       EXPECT_EQ(status.getCode(), -50002);
       EXPECT_STREQ(status.getComponent(), "qvtnru");
+      if (std::string_view(c.what) == "no bus") {
+        EXPECT_STREQ(status.getFile(), "objects/codegen/qvtnr/qvmfxrlp/zrk/tarnseries/tMemMappedTarnSeries");
+        EXPECT_EQ(status.getLine(), 96);
+      }
       EXPECT_EQ(board->node().getBusUserCount(), 0u);
     }
     EXPECT_EQ(board->bus().getLiveMappingCount(), 0u);

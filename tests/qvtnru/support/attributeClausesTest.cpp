@@ -156,6 +156,8 @@ TEST(AttributeClauses, StringDefaultThatCannotBeBuiltLeavesTheOldOne) {
   nQVPAL100::memClearFault();
   EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
   EXPECT_STREQ(status.getComponent(), "qvtnru");
+  EXPECT_STREQ(status.getFile(), "includes/qvtamgen/implementation");
+  EXPECT_EQ(status.getLine(), 59);
   EXPECT_TRUE(name.getCurrentValue().view() == u"PFI0");
   EXPECT_EQ(name.getState(), kStateUserDesired);
 
@@ -165,6 +167,8 @@ TEST(AttributeClauses, StringDefaultThatCannotBeBuiltLeavesTheOldOne) {
   setStringListDefault(&lines, 0, listStatus);
   nQVPAL100::memClearFault();
   EXPECT_EQ(listStatus.getCode(), nQVPAL100::kStatusMemoryFull);
+  EXPECT_STREQ(listStatus.getFile(), "includes/qvtamgen/implementation");
+  EXPECT_EQ(listStatus.getLine(), 35);
   EXPECT_TRUE(lines.getCurrentValue().empty());
   EXPECT_EQ(lines.getState(), kStateConstructed);
 }

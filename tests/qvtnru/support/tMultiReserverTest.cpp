@@ -118,5 +118,6 @@ TEST(MultiReserver, ListThatCannotGrowReportsAtEveryAdd) {
   group.verifyStorage(verify);
   EXPECT_EQ(verify.getCode(), nQVPAL100::kStatusMemoryFull);
   EXPECT_STREQ(verify.getComponent(), "qvtnru");
-  EXPECT_STREQ(verify.getFile(), "qvtnru/support/tMultiReserver.cpp");
+  EXPECT_STREQ(verify.getFile(), "includes/qvmrtb/tMultiReserver");
+  EXPECT_EQ(verify.getLine(), 93);
 }

@@ -47,6 +47,7 @@ TEST(F64k, UnsetReads) {
   EXPECT_EQ(s.getCode(), kStatusUnsetValueRead);
   EXPECT_STREQ(s.getComponent(), "qvtnru");
   EXPECT_STREQ(s.getFile(), "source/qvmfxx/f64k");
+  EXPECT_EQ(s.getLine(), 53);
   tStatus2 w;
   w.setCode(200013);
   EXPECT_EQ(f64kRange({set, set}).getHigh(w), 2.5);

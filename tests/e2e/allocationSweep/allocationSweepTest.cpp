@@ -1,0 +1,257 @@
+// Allocation failure along the demo's main road, through the loaded library: each step is run with
+// one allocation failing, for every allocation it makes (or, for the long steps, for the first
+// allocation of every distinct call stack and a stride over the rest), and run clean again after
+// each. A failing run reports -50352 or succeeds; the clean run succeeds and allocates nothing of
+// the library past the platform allocator; ASan finds no leak at the end. Every step of the demo
+// has an entry in the sweep.
+#include <execinfo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/os/loader.h"
+#include "framework/pal/eventLog.h"
+#include "framework/pal/memory.h"
+#include "tests/e2e/allocationSweep/libraryNew.h"
+#include "tools/travex/demoSteps.h"
+
+namespace {
+using nTravex::tDemoContext;
+using nTravex::tDemoStep;
+
+enum class eSweep {
+  kEveryAllocation,  // each n of the clean run
+  kEveryCallSite,    // the first n of each distinct call site, and every kStride-th n
+};
+constexpr u64 kStride = 997;
+// A call site: the innermost frames of the stack that asks the platform allocator (the recorder's
+// own two frames left out).
+constexpr int kOwnFrames = 2;
+constexpr int kCallSiteFrames = 6;
+
+struct tSweepEntry {
+  const char* step;
+  eSweep sweep;
+  u32 shards;  // test cases the step's allocations are dealt over (round robin), run in parallel
+};
+
+// One entry per step of the demo's road.
+constexpr tSweepEntry kSweep[] = {
+    {"load", eSweep::kEveryAllocation, 1},
+    {"bring-up", eSweep::kEveryAllocation, 1},
+    {"ai-read", eSweep::kEveryAllocation, 1},
+    {"ai-read-dma", eSweep::kEveryAllocation, 1},
+    {"ao-write", eSweep::kEveryAllocation, 1},
+    {"self-calibration", eSweep::kEveryCallSite, 4},
+    {"external-calibration", eSweep::kEveryCallSite, 6},
+    {"remote-calibration", eSweep::kEveryAllocation, 3},
+};
+
+const tDemoStep* findStep(std::string_view name) {
+  for (const tDemoStep& s : nTravex::demoSteps())
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+struct tCase {
+  const tSweepEntry* entry;
+  u32 shard;
+};
+void PrintTo(const tCase& c, std::ostream* os) { *os << c.entry->step << " shard " << c.shard; }
+
+std::vector<tCase> cases() {
+  std::vector<tCase> out;
+  for (const tSweepEntry& e : kSweep)
+    for (u32 shard = 0; shard < e.shards; ++shard) out.push_back({&e, shard});
+  return out;
+}
+
+std::string caseName(const testing::TestParamInfo<tCase>& info) {
+  std::string name = info.param.entry->step;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name + "_" + std::to_string(info.param.shard);
+}
+
+// The allocation count of a clean run, and the first allocation of each call site in it.
+class tAllocationRecorder {
+ public:
+  explicit tAllocationRecorder(bool stacks) : stacks_(stacks), first_(nQVPAL100::memAllocationCount()) {
+    if (stacks_) {
+      void* warm[2];
+      backtrace(warm, 2);  // loads the unwinder before it runs inside the allocator
+    }
+    nQVPAL100::memObserveAllocations(&observe, this);
+  }
+  ~tAllocationRecorder() { stop(); }
+  void stop() { nQVPAL100::memObserveAllocations(nullptr, nullptr); }
+
+  // 1 .. the count of the run's allocations.
+  u64 count() const { return nQVPAL100::memAllocationCount() - first_; }
+  // The first allocation (counted from 1) of each distinct call site.
+  std::vector<u64> firstOfEachSite() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return firsts_;
+  }
+
+ private:
+  static void observe(u64 number, void* context) {
+    auto* self = static_cast<tAllocationRecorder*>(context);
+    if (!self->stacks_) return;
+    void* frames[kOwnFrames + kCallSiteFrames];
+    const int depth = backtrace(frames, kOwnFrames + kCallSiteFrames);
+    if (depth <= kOwnFrames) return;
+    std::string key(reinterpret_cast<const char*>(frames + kOwnFrames),
+                    static_cast<std::size_t>(depth - kOwnFrames) * sizeof(void*));
+    std::lock_guard<std::mutex> guard(self->lock_);
+    if (self->seen_.insert(std::move(key)).second) self->firsts_.push_back(number - self->first_);
+  }
+
+  bool stacks_;
+  u64 first_;
+  mutable std::mutex lock_;
+  std::unordered_set<std::string> seen_;
+  std::vector<u64> firsts_;
+};
+
+// The stack of the one allocation a run makes fail, for the message when the run goes wrong.
+class tFailureWitness {
+ public:
+  explicit tFailureWitness(u64 n) : target_(nQVPAL100::memAllocationCount() + n) {
+    nQVPAL100::memObserveAllocations(&observe, this);
+  }
+  ~tFailureWitness() { nQVPAL100::memObserveAllocations(nullptr, nullptr); }
+  // The failed allocation's callers, innermost first.
+  std::string stack() const {
+    std::string text;
+    for (int i = kOwnFrames; i < depth_; ++i) text += "\n    " + nSweep::describeCodeAddress(frames_[i]);
+    return text;
+  }
+
+ private:
+  static void observe(u64 number, void* context) {
+    auto* self = static_cast<tFailureWitness*>(context);
+    if (number == self->target_) self->depth_ = backtrace(self->frames_, kWitnessFrames);
+  }
+  static constexpr int kWitnessFrames = 16;
+  u64 target_;
+  void* frames_[kWitnessFrames] = {};
+  int depth_ = 0;
+};
+
+class AllocationSweep : public testing::TestWithParam<tCase> {
+ protected:
+  void SetUp() override {
+    ctx_.program = QV_TRAVEX_PATH;
+    std::string failure;
+    ASSERT_TRUE(ctx_.ensureStateDir(failure)) << failure;
+    step_ = findStep(GetParam().entry->step);
+    ASSERT_NE(step_, nullptr) << GetParam().entry->step << " is no step of the demo";
+    // The library stays loaded between the runs of a step, as a host keeps it; the load step
+    // loads and unloads it itself.
+    if (std::string_view(step_->name) != "load") {
+      library_ = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+      ASSERT_NE(library_, nullptr);
+    }
+  }
+  void TearDown() override {
+    nQVPAL100::memClearFault();
+    nQVPAL100::memObserveAllocations(nullptr, nullptr);
+    if (library_) nQVOS::freeLibrary(library_);
+  }
+
+  // Runs the step; false with its text when it failed.
+  bool run(std::string& text) {
+    ctx_.skipped.clear();
+    text.clear();
+    const bool ok = step_->run(ctx_, text);
+    nQVPAL100::clearEventLogs();
+    return ok;
+  }
+  // A clean run that must succeed and must not allocate past the platform allocator.
+  void runClean(const char* when) {
+    std::string text;
+    nSweep::countLibraryNew(true);
+    const bool ok = run(text);
+    nSweep::countLibraryNew(false);
+    EXPECT_TRUE(ok) << when << ": " << text;
+    EXPECT_EQ(nSweep::libraryNewCount(), 0u)
+        << when << ": the library allocated past the platform allocator in " << nSweep::firstLibraryNewCaller();
+  }
+
+  tDemoContext ctx_;
+  const tDemoStep* step_ = nullptr;
+  nQVOS::tModule* library_ = nullptr;
+};
+
+// The failing run's text names the allocator's code.
+bool reportsMemoryFull(const std::string& text) {
+  static const std::regex code("(^|[^0-9-])-50352([^0-9]|$)");
+  return std::regex_search(text, code);
+}
+
+TEST_P(AllocationSweep, EachFailingAllocationIsReportedAndTheStepRunsCleanAfterwards) {
+  const tSweepEntry& entry = *GetParam().entry;
+  const bool bySite = entry.sweep == eSweep::kEveryCallSite;
+  // A clean run first: how many allocations the step makes, and where.
+  std::vector<u64> targets;
+  {
+    tAllocationRecorder recorder(bySite);
+    std::string text;
+    const bool ok = run(text);
+    recorder.stop();
+    ASSERT_TRUE(ok) << text;
+    if (!ctx_.skipped.empty()) GTEST_SKIP() << ctx_.skipped;
+    const u64 total = recorder.count();
+    ASSERT_GT(total, 0u);
+    if (bySite) {
+      std::set<u64> chosen;
+      for (u64 n : recorder.firstOfEachSite()) chosen.insert(n);
+      for (u64 n = 1; n <= total; n += kStride) chosen.insert(n);
+      targets.assign(chosen.begin(), chosen.end());
+    } else {
+      for (u64 n = 1; n <= total; ++n) targets.push_back(n);
+    }
+  }
+  u32 failed = 0;
+  for (std::size_t i = GetParam().shard; i < targets.size(); i += entry.shards) {
+    const u64 n = targets[i];
+    std::string text;
+    bool ok = false;
+    {
+      tFailureWitness witness(n);
+      nQVPAL100::memFailAfter(n);
+      ok = run(text);
+      nQVPAL100::memClearFault();
+      if (!ok) {
+        ++failed;
+        EXPECT_TRUE(reportsMemoryFull(text)) << "allocation " << n << ": " << text << "\n  it failed in"
+                                             << witness.stack();
+      }
+    }
+    runClean(("after allocation " + std::to_string(n) + " failed").c_str());
+    if (HasFailure()) return;  // the first fault is the one to mend
+  }
+  RecordProperty("allocations", static_cast<int>(targets.size()));
+  RecordProperty("failed", static_cast<int>(failed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AllocationSweep, testing::ValuesIn(cases()), caseName);
+
+// A step that joins the demo joins the sweep: without an entry here this fails.
+TEST(AllocationSweepPlan, EveryStepOfTheDemoIsSwept) {
+  for (const tDemoStep& step : nTravex::demoSteps()) {
+    if (!step.run) continue;
+    const bool listed = std::any_of(std::begin(kSweep), std::end(kSweep),
+                                    [&](const tSweepEntry& e) { return std::string_view(e.step) == step.name; });
+    EXPECT_TRUE(listed) << step.name << " has no entry in the allocation sweep";
+  }
+}
+}  // namespace
