@@ -8,6 +8,7 @@
 // labelled as such. Each benchmark checks that it delivered what it timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -35,6 +36,39 @@ constexpr u32 kDevice = 91;
 constexpr u32 kForever = 0xFFFFFFFF;
 
 f64 seconds(tClock::time_point from, tClock::time_point to) { return std::chrono::duration<f64>(to - from).count(); }
+
+template <class tWork>
+f64 timed(tWork work) {
+  const auto t0 = tClock::now();
+  work();
+  return seconds(t0, tClock::now());
+}
+
+// A goal's timing: each iteration times a batch of the library's path and one of its baseline, in
+// alternating order, so that both meet the same machine. The ratio reported is the median over the
+// iterations of library time over baseline time.
+struct tPairedTiming {
+  std::vector<f64> ratios;
+  f64 library = 0;
+  f64 baseline = 0;
+
+  void add(benchmark::State& state, f64 l, f64 b) {
+    library += l;
+    baseline += b;
+    ratios.push_back(l / b);
+    state.SetIterationTime(l + b);
+  }
+  // Counters: nanoseconds per item of each side and the median ratio (its inverse for a bandwidth).
+  void report(benchmark::State& state, u64 itemsPerBatch, bool bandwidth) {
+    if (ratios.empty()) return;
+    std::sort(ratios.begin(), ratios.end());
+    const f64 median = ratios[ratios.size() / 2];
+    const f64 items = static_cast<f64>(ratios.size()) * static_cast<f64>(itemsPerBatch);
+    state.counters["library_ns"] = library / items * 1e9;
+    state.counters["baseline_ns"] = baseline / items * 1e9;
+    state.counters["ratio"] = bandwidth ? 1.0 / median : median;
+  }
+};
 
 // One board with its companion for the whole run.
 struct tBench {
@@ -142,54 +176,66 @@ void fifoCounters(benchmark::State& state, u32 samplesPerIteration) {
   state.SetItemsProcessed(state.iterations() * samplesPerIteration);
 }
 
-void fifoTapRead(benchmark::State& state) {
+// The tap against the raw loop, a FIFO's worth of scans each.
+void fifoTapAgainstRaw(benchmark::State& state) {
   const u32 n = static_cast<u32>(state.range(0));
   const u32 batch = fifoBatch(n);
   nQVMDBG100::tStatus2 status;
   nQVTNP100::tBaseAIImmediateTap* tap = runningTap(n, status);
-  if (!tap || status.isFatal()) {
+  const tRawReader raw;
+  if (!tap || status.isFatal() || !raw.mapped()) {
     state.SkipWithError("tap not running");
     return;
   }
-  std::vector<u16> buffer(n);
+  std::vector<u16> tapBuffer(n), rawBuffer(n);
   u32 bytes = 0;
-  const u64 accesses = statusReadsOfOneScan(n, [&] { tap->read(buffer.data(), n * 2, 1, status, &bytes, kForever); });
-  if (accesses != n + 2) state.SkipWithError("the tap's status reads differ from the raw loop's");
-  const u64 stray = nQVPAL100::busStrayAccessCount();
-  u64 delivered = 0;
-  for (auto _ : state) {
-    fill(batch * n);
-    const auto t0 = tClock::now();
-    for (u32 k = 0; k < batch; ++k) delivered += tap->read(buffer.data(), n * 2, 1, status, &bytes, kForever);
-    state.SetIterationTime(seconds(t0, tClock::now()));
-  }
-  if (status.getCode() != 0) state.SkipWithError("read failed");
-  checkFIFORun(state, delivered, state.iterations() * batch, stray, buffer, batch * n);
-  fifoCounters(state, batch * n);
-}
-
-void fifoRawRead(benchmark::State& state) {
-  const u32 n = static_cast<u32>(state.range(0));
-  const u32 batch = fifoBatch(n);
-  const tRawReader raw;
-  if (!raw.mapped()) {
-    state.SkipWithError("windows not mapped");
+  auto tapScan = [&] { return tap->read(tapBuffer.data(), n * 2, 1, status, &bytes, kForever); };
+  auto rawScan = [&] { return raw.readScan(rawBuffer.data(), n); };
+  if (statusReadsOfOneScan(n, tapScan) != n + 2 || statusReadsOfOneScan(n, rawScan) != n + 2) {
+    state.SkipWithError("the tap's status reads differ from the raw loop's");
     return;
   }
-  std::vector<u16> buffer(n);
-  const u64 accesses = statusReadsOfOneScan(n, [&] { raw.readScan(buffer.data(), n); });
-  if (accesses != n + 2) state.SkipWithError("the raw loop's status reads are off");
   const u64 stray = nQVPAL100::busStrayAccessCount();
-  u64 delivered = 0;
-  for (auto _ : state) {
+  u64 fromTap = 0, fromRaw = 0;
+  bool emptied = true, tapFirst = true;
+  tPairedTiming timing;
+  auto tapBatch = [&] {
     fill(batch * n);
-    const auto t0 = tClock::now();
-    for (u32 k = 0; k < batch; ++k) delivered += raw.readScan(buffer.data(), n);
-    state.SetIterationTime(seconds(t0, tClock::now()));
-    benchmark::DoNotOptimize(buffer.data());
+    const f64 t = timed([&] {
+      for (u32 k = 0; k < batch; ++k) fromTap += tapScan();
+    });
+    emptied = emptied && bench().board->fifoCount() == 0;
+    return t;
+  };
+  auto rawBatch = [&] {
+    fill(batch * n);
+    const f64 t = timed([&] {
+      for (u32 k = 0; k < batch; ++k) fromRaw += rawScan();
+      benchmark::DoNotOptimize(rawBuffer.data());
+    });
+    emptied = emptied && bench().board->fifoCount() == 0;
+    return t;
+  };
+  for (auto _ : state) {
+    f64 l, b;
+    if (tapFirst) {
+      l = tapBatch();
+      b = rawBatch();
+    } else {
+      b = rawBatch();
+      l = tapBatch();
+    }
+    tapFirst = !tapFirst;
+    timing.add(state, l, b);
   }
-  checkFIFORun(state, delivered, state.iterations() * batch, stray, buffer, batch * n);
-  fifoCounters(state, batch * n);
+  const u64 expected = static_cast<u64>(state.iterations()) * batch;
+  if (status.getCode() != 0) state.SkipWithError("read failed");
+  else if (fromTap != expected || fromRaw != expected) state.SkipWithError("scans missing");
+  else if (!emptied) state.SkipWithError("FIFO not empty");
+  else if (nQVPAL100::busStrayAccessCount() != stray) state.SkipWithError("stray register access");
+  else if (!lastScanIsRight(tapBuffer, batch * n) || !lastScanIsRight(rawBuffer, batch * n))
+    state.SkipWithError("wrong samples");
+  timing.report(state, static_cast<u64>(batch) * n, false);
 }
 
 // With the emulator's fill of each scan in the timed region.
@@ -300,54 +346,68 @@ void ringCounters(benchmark::State& state, u32 samples, u32 scansPerIteration) {
   state.SetBytesProcessed(state.iterations() * scansPerIteration * samples * 2);
 }
 
-// In order, a scan per call: the slot before the read position must stay free, so a batch fills
-// every slot but one.
-void ringRead(benchmark::State& state) {
+// The tap's reads in order against memcpy of each slot into the same place, on two rings of the
+// same size: the slot before the read position must stay free, so a batch fills every slot but one.
+// The third argument is the scans each read asks for (0: the whole batch in one read); memcpy copies
+// the slots of a read one after another.
+void ringReadAgainstMemcpy(benchmark::State& state) {
   nQVMDBG100::tStatus2 status;
-  std::unique_ptr<tRingRun> ring = openRing(state, status);
-  tRingRun& run = *ring;
+  std::unique_ptr<tRingRun> readRing = openRing(state, status);
+  std::unique_ptr<tRingRun> copyRing = openRing(state, status);
+  tRingRun& run = *readRing;
+  tRingRun& copy = *copyRing;
   const u32 p = run.samples, batch = run.count - 1;
-  std::vector<u16> buffer(p);
-  u64 delivered = 0;
-  bool freed = true;
-  for (auto _ : state) {
-    for (u32 k = 0; k < batch; ++k) run.produce();
-    const auto t0 = tClock::now();
-    for (u32 k = 0; k < batch; ++k) {
-      u32 bytes = 0;
-      delivered += run.tap.readScans(buffer.data(), p * 2, 1, status, &bytes, 0);
-    }
-    state.SetIterationTime(seconds(t0, tClock::now()));
-    for (u32 k = 0; k < run.count; ++k) freed = freed && run.consumed(k);
-  }
-  if (status.getCode() != 0) state.SkipWithError("ring read failed");
-  else if (delivered != static_cast<u64>(state.iterations()) * batch) state.SkipWithError("scans missing");
-  else if (!freed) state.SkipWithError("slots not consumed");
-  else if (!run.holdsLastScan(buffer)) state.SkipWithError("wrong samples");
-  ringCounters(state, p, batch);
-}
-
-// The same slots filled the same way, each copied out with memcpy.
-void ringMemcpy(benchmark::State& state) {
-  nQVMDBG100::tStatus2 status;
-  std::unique_ptr<tRingRun> ring = openRing(state, status);
-  tRingRun& run = *ring;
-  const u32 p = run.samples, batch = run.count - 1;
-  std::vector<u16> buffer(p);
+  const u32 perRead = state.range(2) == 0 ? batch : static_cast<u32>(state.range(2));
+  const u32 reads = batch / perRead;
+  std::vector<u16> readBuffer(static_cast<u64>(perRead) * p), copyBuffer(static_cast<u64>(perRead) * p);
   std::vector<u32> filled(batch);
+  u64 delivered = 0;
+  bool freed = true, readFirst = true;
+  tPairedTiming timing;
+  auto readBatch = [&] {
+    for (u32 k = 0; k < reads * perRead; ++k) run.produce();
+    const f64 t = timed([&] {
+      for (u32 k = 0; k < reads; ++k) {
+        u32 bytes = 0;
+        delivered += run.tap.readScans(readBuffer.data(), perRead * p * 2, perRead, status, &bytes, 0);
+      }
+    });
+    for (u32 k = 0; k < run.count; ++k) freed = freed && run.consumed(k);
+    return t;
+  };
+  auto copyBatch = [&] {
+    for (u32 k = 0; k < reads * perRead; ++k) filled[k] = copy.produce();
+    const f64 t = timed([&] {
+      for (u32 k = 0; k < reads; ++k) {
+        for (u32 j = 0; j < perRead; ++j)
+          std::memcpy(copyBuffer.data() + static_cast<u64>(j) * p, copy.slot(filled[k * perRead + j]), p * 2);
+        benchmark::DoNotOptimize(copyBuffer.data());
+        benchmark::ClobberMemory();
+      }
+    });
+    for (u32 k = 0; k < reads * perRead; ++k) copy.release(filled[k]);
+    return t;
+  };
   for (auto _ : state) {
-    for (u32 k = 0; k < batch; ++k) filled[k] = run.produce();
-    const auto t0 = tClock::now();
-    for (u32 k = 0; k < batch; ++k) {
-      std::memcpy(buffer.data(), run.slot(filled[k]), p * 2);
-      benchmark::DoNotOptimize(buffer.data());
-      benchmark::ClobberMemory();
+    f64 l, b;
+    if (readFirst) {
+      l = readBatch();
+      b = copyBatch();
+    } else {
+      b = copyBatch();
+      l = readBatch();
     }
-    state.SetIterationTime(seconds(t0, tClock::now()));
-    for (u32 k : filled) run.release(k);
+    readFirst = !readFirst;
+    timing.add(state, l, b);
   }
-  if (!run.holdsLastScan(buffer)) state.SkipWithError("wrong samples");
-  ringCounters(state, p, batch);
+  const std::vector<u16> lastRead(readBuffer.end() - p, readBuffer.end());
+  const std::vector<u16> lastCopy(copyBuffer.end() - p, copyBuffer.end());
+  if (status.getCode() != 0) state.SkipWithError("ring read failed");
+  else if (delivered != static_cast<u64>(state.iterations()) * reads * perRead) state.SkipWithError("scans missing");
+  else if (!freed) state.SkipWithError("slots not consumed");
+  else if (!run.holdsLastScan(lastRead) || !copy.holdsLastScan(lastCopy)) state.SkipWithError("wrong samples");
+  timing.report(state, static_cast<u64>(reads) * perRead, true);
+  state.SetBytesProcessed(state.iterations() * reads * perRead * p * 2);
 }
 
 // With the producer's fill of each slot in the timed region.
@@ -384,28 +444,28 @@ void ringMemcpyWithProducer(benchmark::State& state) {
   ringCounters(state, p, 1);
 }
 
-double bandwidthRatio(const nBench::tResults& r, const std::string& args) {
-  return r.bytesPerSecond("ringRead/" + args) / r.bytesPerSecond("ringMemcpy/" + args);
-}
-
 struct tRatios {
   tRatios() {
     for (u32 n : {1u, 2u, 4u, 8u, 16u}) {
       const std::string a = std::to_string(n);
       nBench::addGoal("FIFO tap read, " + a + "-sample scans, time over the same-access raw loop",
-                        nBench::eBound::kAtMost, 1.2,
-                        [a](const nBench::tResults& r) { return r.timeRatio("fifoTapRead/" + a, "fifoRawRead/" + a); });
+                      nBench::eBound::kAtMost, 1.2,
+                      [a](const nBench::tResults& r) { return r.counter("fifoTapAgainstRaw/" + a, "ratio"); });
     }
     for (u32 n : {1u, 16u}) {
       const std::string a = std::to_string(n);
       nBench::registerRatio("FIFO tap read with the emulator's fill included, " + a + "-sample scans",
                             "fifoTapReadWithFill/" + a, "fifoRawReadWithFill/" + a);
     }
-    nBench::addGoal("DMA ring read bandwidth, 16-sample scans, 4096 slots, over memcpy's", nBench::eBound::kAtLeast,
-                      0.5, [](const nBench::tResults& r) { return bandwidthRatio(r, "16/4096"); });
-    for (const char* args : {"1/4096", "4/4096", "16/64"}) {
-      nBench::addFigure(std::string("DMA ring read bandwidth over memcpy's, samples/slots ") + args,
-                        [args](const nBench::tResults& r) { return bandwidthRatio(r, args); });
+    nBench::addGoal("DMA ring read bandwidth, 16-sample scans, 4096 slots, a scan per read, over memcpy's",
+                    nBench::eBound::kAtLeast, 0.5,
+                    [](const nBench::tResults& r) { return r.counter("ringReadAgainstMemcpy/16/4096/1", "ratio"); });
+    for (const char* args : {"16/4096/0", "1/4096/1", "4/4096/1", "16/64/1", "1/4096/0", "4/4096/0"}) {
+      nBench::addFigure(std::string("DMA ring read bandwidth over memcpy's, samples/slots/scans per read (0: all) ") +
+                            args,
+                        [args](const nBench::tResults& r) {
+                          return r.counter(std::string("ringReadAgainstMemcpy/") + args, "ratio");
+                        });
     }
     nBench::registerRatio("DMA ring read with the producer's fill included, 16-sample scans, 4096 slots, time over memcpy's",
                           "ringReadWithProducer/16/4096", "ringMemcpyWithProducer/16/4096");
@@ -414,11 +474,9 @@ struct tRatios {
 const tRatios kRatios;
 }  // namespace
 
-BENCHMARK(fifoTapRead)->RangeMultiplier(2)->Range(1, 16)->UseManualTime();
-BENCHMARK(fifoRawRead)->RangeMultiplier(2)->Range(1, 16)->UseManualTime();
+BENCHMARK(fifoTapAgainstRaw)->RangeMultiplier(2)->Range(1, 16)->UseManualTime();
 BENCHMARK(fifoTapReadWithFill)->Arg(1)->Arg(16);
 BENCHMARK(fifoRawReadWithFill)->Arg(1)->Arg(16);
-BENCHMARK(ringRead)->ArgsProduct({{1, 4, 16}, {4096}})->Args({16, 64})->UseManualTime();
-BENCHMARK(ringMemcpy)->ArgsProduct({{1, 4, 16}, {4096}})->Args({16, 64})->UseManualTime();
+BENCHMARK(ringReadAgainstMemcpy)->ArgsProduct({{1, 4, 16}, {4096}, {1, 0}})->Args({16, 64, 1})->UseManualTime();
 BENCHMARK(ringReadWithProducer)->Args({16, 4096});
 BENCHMARK(ringMemcpyWithProducer)->Args({16, 4096});
