@@ -203,8 +203,7 @@ bool tBaseAIImmediateDMATap::waitForScan(const u16* s, nQVMDBG100::tStatus2& sta
       return false;
     }
     if (*timeoutStarted == 0) {
-      timeout_.set(timeout, unit);
-      timeout_.begin();
+      timeout_.restart(timeout, unit);
       *timeoutStarted = 1;
     }
     if (timeout_.hasExpired()) {
