@@ -1,10 +1,16 @@
 // The on-demand read paths against what the same data costs without them, on the same machine:
-// the FIFO tap's read against a raw loop of status and data register reads on the same emulated
-// board, and the DMA tap's ring reads against memcpy of the same bytes, over scan sizes 1 to 16 and
-// ring sizes 4 to 4096.
+//  - the FIFO tap's read (the plain routine, no convert) against a raw loop that makes the register
+//    accesses the routine must make: per sample a status read and a data read, then the ADC-error
+//    and overflow status reads;
+//  - the DMA tap's ring reads against memcpy of the same slots, as bandwidths.
+// The FIFO fill and the ring's producer run outside the timed region: each iteration fills a batch
+// untimed and times reading it scan by scan. The figures with the fill included are there too,
+// labelled as such. Each benchmark checks that it delivered what it timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +21,7 @@
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/pal/busAccess.h"
+#include "framework/pal/clock.h"
 #include "framework/pal/tBus.h"
 #include "framework/zrk/tMemMappedZRK.h"
 #include "qvtnru/runtime/aiHardwareRegistry.h"
@@ -23,9 +30,45 @@
 #include "qvtnru/runtime/tBaseAIImmediateTap.h"
 
 namespace {
+using nQVZRK200::tMemMappedZRK;
+using tClock = std::chrono::steady_clock;
 constexpr u32 kDevice = 91;
-constexpr u32 kScanSizes[] = {1, 4, 16};
-constexpr u32 kRingSizes[] = {4, 64, 4096};
+constexpr u32 kForever = 0xFFFFFFFF;
+
+f64 seconds(tClock::time_point from, tClock::time_point to) { return std::chrono::duration<f64>(to - from).count(); }
+
+template <class tWork>
+f64 timed(tWork work) {
+  const auto t0 = tClock::now();
+  work();
+  return seconds(t0, tClock::now());
+}
+
+// A goal's timing: each iteration times a batch of the library's path and one of its baseline, in
+// alternating order, so that both meet the same machine. The ratio reported is the median over the
+// iterations of library time over baseline time.
+struct tPairedTiming {
+  std::vector<f64> ratios;
+  f64 library = 0;
+  f64 baseline = 0;
+
+  void add(benchmark::State& state, f64 l, f64 b) {
+    library += l;
+    baseline += b;
+    ratios.push_back(l / b);
+    state.SetIterationTime(l + b);
+  }
+  // Counters: nanoseconds per item of each side and the median ratio (its inverse for a bandwidth).
+  void report(benchmark::State& state, u64 itemsPerBatch, bool bandwidth) {
+    if (ratios.empty()) return;
+    std::sort(ratios.begin(), ratios.end());
+    const f64 median = ratios[ratios.size() / 2];
+    const f64 items = static_cast<f64>(ratios.size()) * static_cast<f64>(itemsPerBatch);
+    state.counters["library_ns"] = library / items * 1e9;
+    state.counters["baseline_ns"] = baseline / items * 1e9;
+    state.counters["ratio"] = bandwidth ? 1.0 / median : median;
+  }
+};
 
 // One board with its companion for the whole run.
 struct tBench {
@@ -49,7 +92,36 @@ tBench& bench() {
   return *b;
 }
 
-// The FIFO tap configured for scans of `n` samples, read without a convert.
+// ---- FIFO ----
+
+// Scans of n samples filling the FIFO once.
+u32 fifoBatch(u32 n) { return bench().board->model().aiFIFODepth / n; }
+
+void fill(u32 samples) {
+  for (u32 i = 0; i < samples; ++i) bench().board->pushFIFOSample(static_cast<u16>(i));
+}
+
+// The last scan of a batch holds the last n sample values filled.
+bool lastScanIsRight(const std::vector<u16>& buffer, u32 samples) {
+  const u32 n = static_cast<u32>(buffer.size());
+  for (u32 i = 0; i < n; ++i)
+    if (buffer[i] != static_cast<u16>(samples - n + i)) return false;
+  return true;
+}
+
+// The AI status reads of one scan, counted on a virtual clock that each status read advances.
+template <class tRead>
+u64 statusReadsOfOneScan(u32 n, tRead read) {
+  nQVPAL100::tVirtualClock clock;
+  nQVPAL100::tScopedClock use(clock);
+  bench().board->aiFrontEnd().setStatusReadNanoseconds(1);
+  fill(n);
+  read();
+  bench().board->aiFrontEnd().setStatusReadNanoseconds(0);
+  return clock.sleptNanoseconds();
+}
+
+// The FIFO tap configured for scans of `n` samples (the plain routine), running.
 nQVTNP100::tBaseAIImmediateTap* runningTap(u32 n, nQVMDBG100::tStatus2& status) {
   tBench& b = bench();
   if (!b.record) return nullptr;
@@ -66,57 +138,156 @@ nQVTNP100::tBaseAIImmediateTap* runningTap(u32 n, nQVMDBG100::tStatus2& status) 
   return s.getTap();
 }
 
-void fill(u32 n) {
-  for (u32 i = 0; i < n; ++i) bench().board->pushFIFOSample(static_cast<u16>(i));
-}
-
-void fifoTapRead(benchmark::State& state) {
-  const u32 n = static_cast<u32>(state.range(0));
-  nQVMDBG100::tStatus2 status;
-  nQVTNP100::tBaseAIImmediateTap* tap = runningTap(n, status);
-  if (!tap || status.isFatal()) state.SkipWithError("tap not running");
-  std::vector<u16> buffer(n);
-  for (auto _ : state) {
-    fill(n);
-    u32 bytes = 0;
-    benchmark::DoNotOptimize(tap->read(buffer.data(), n * 2, 1, status, &bytes, 0xFFFFFFFF));
-  }
-  state.counters["items"] = n;
-  state.SetItemsProcessed(state.iterations() * n);
-}
-
-// What the tap's loop does for each sample, with nothing around it: a status read, a data read.
-void fifoRawRead(benchmark::State& state) {
-  const u32 n = static_cast<u32>(state.range(0));
+// The raw loop: the accesses of the tap's plain routine and nothing else. False on an error flag.
+struct tRawReader {
   nTarnEmu::tBoard& board = *bench().board;
   i32 code = 0;
   nQVPAL100::tBusMapping* registers = board.bus().map(0, 0, 0, 0, &code);
-  nQVPAL100::tBusMapping* chip = board.bus().map(nQVZRK200::tMemMappedZRK::kWindowIndex, 0, 0, 0, &code);
-  if (!registers || !chip) state.SkipWithError("windows not mapped");
-  const nQVPAL100::tBusAddress data = registers ? registers->base + 0x1C : 0;
-  const nQVPAL100::tBusAddress aiStatus = chip ? chip->base + nQVZRK200::tMemMappedZRK::kAIStatusOffset : 0;
-  std::vector<u16> buffer(n);
-  for (auto _ : state) {
-    fill(n);
-    for (u32 i = 0; i < n && !(nQVPAL100::busRead16(aiStatus) & nQVZRK200::tMemMappedZRK::kAIStatusFIFOEmpty); ++i)
-      buffer[i] = nQVPAL100::busRead16(data);
-    benchmark::DoNotOptimize(buffer.data());
+  nQVPAL100::tBusMapping* chip = board.bus().map(tMemMappedZRK::kWindowIndex, 0, 0, 0, &code);
+  nQVPAL100::tBusAddress data = registers ? registers->base + nTarnEmu::tBoard::kAIFIFODataOffset : 0;
+  nQVPAL100::tBusAddress status = chip ? chip->base + tMemMappedZRK::kAIStatusOffset : 0;
+
+  ~tRawReader() {
+    board.bus().unmap(&chip, nullptr);
+    board.bus().unmap(&registers, nullptr);
   }
-  board.bus().unmap(&chip, nullptr);
-  board.bus().unmap(&registers, nullptr);
-  state.counters["items"] = n;
-  state.SetItemsProcessed(state.iterations() * n);
+  bool mapped() const { return registers && chip; }
+  u32 readScan(u16* buffer, u32 n) const {
+    u32 i = 0;
+    for (; i < n && !(nQVPAL100::busRead16(status) & tMemMappedZRK::kAIStatusFIFOEmpty); ++i)
+      buffer[i] = nQVPAL100::busRead16(data);
+    const bool adc = nQVPAL100::busRead16(status) & tMemMappedZRK::kAIStatusADCError;
+    const bool overflow = nQVPAL100::busRead16(status) & tMemMappedZRK::kAIStatusFIFOOverflow;
+    return i == n && !adc && !overflow ? 1 : 0;
+  }
+};
+
+// After a benchmark: every scan it timed delivered, the FIFO empty, no access astray.
+void checkFIFORun(benchmark::State& state, u64 delivered, u64 expected, u64 strayBefore,
+                  const std::vector<u16>& buffer, u32 samples) {
+  if (delivered != expected) state.SkipWithError("scans missing");
+  else if (bench().board->fifoCount() != 0) state.SkipWithError("FIFO not empty");
+  else if (nQVPAL100::busStrayAccessCount() != strayBefore) state.SkipWithError("stray register access");
+  else if (!lastScanIsRight(buffer, samples)) state.SkipWithError("wrong samples");
 }
 
-// The ring of `slots` slots of `samples` samples, opened by a DMA tap; the benchmark fills the slot
-// the tap reads next itself, as the companion would.
+void fifoCounters(benchmark::State& state, u32 samplesPerIteration) {
+  state.counters["items"] = samplesPerIteration;
+  state.SetItemsProcessed(state.iterations() * samplesPerIteration);
+}
+
+// The tap against the raw loop, a FIFO's worth of scans each.
+void fifoTapAgainstRaw(benchmark::State& state) {
+  const u32 n = static_cast<u32>(state.range(0));
+  const u32 batch = fifoBatch(n);
+  nQVMDBG100::tStatus2 status;
+  nQVTNP100::tBaseAIImmediateTap* tap = runningTap(n, status);
+  const tRawReader raw;
+  if (!tap || status.isFatal() || !raw.mapped()) {
+    state.SkipWithError("tap not running");
+    return;
+  }
+  std::vector<u16> tapBuffer(n), rawBuffer(n);
+  u32 bytes = 0;
+  auto tapScan = [&] { return tap->read(tapBuffer.data(), n * 2, 1, status, &bytes, kForever); };
+  auto rawScan = [&] { return raw.readScan(rawBuffer.data(), n); };
+  if (statusReadsOfOneScan(n, tapScan) != n + 2 || statusReadsOfOneScan(n, rawScan) != n + 2) {
+    state.SkipWithError("the tap's status reads differ from the raw loop's");
+    return;
+  }
+  const u64 stray = nQVPAL100::busStrayAccessCount();
+  u64 fromTap = 0, fromRaw = 0;
+  bool emptied = true, tapFirst = true;
+  tPairedTiming timing;
+  auto tapBatch = [&] {
+    fill(batch * n);
+    const f64 t = timed([&] {
+      for (u32 k = 0; k < batch; ++k) fromTap += tapScan();
+    });
+    emptied = emptied && bench().board->fifoCount() == 0;
+    return t;
+  };
+  auto rawBatch = [&] {
+    fill(batch * n);
+    const f64 t = timed([&] {
+      for (u32 k = 0; k < batch; ++k) fromRaw += rawScan();
+      benchmark::DoNotOptimize(rawBuffer.data());
+    });
+    emptied = emptied && bench().board->fifoCount() == 0;
+    return t;
+  };
+  for (auto _ : state) {
+    f64 l, b;
+    if (tapFirst) {
+      l = tapBatch();
+      b = rawBatch();
+    } else {
+      b = rawBatch();
+      l = tapBatch();
+    }
+    tapFirst = !tapFirst;
+    timing.add(state, l, b);
+  }
+  const u64 expected = static_cast<u64>(state.iterations()) * batch;
+  if (status.getCode() != 0) state.SkipWithError("read failed");
+  else if (fromTap != expected || fromRaw != expected) state.SkipWithError("scans missing");
+  else if (!emptied) state.SkipWithError("FIFO not empty");
+  else if (nQVPAL100::busStrayAccessCount() != stray) state.SkipWithError("stray register access");
+  else if (!lastScanIsRight(tapBuffer, batch * n) || !lastScanIsRight(rawBuffer, batch * n))
+    state.SkipWithError("wrong samples");
+  timing.report(state, static_cast<u64>(batch) * n, false);
+}
+
+// With the emulator's fill of each scan in the timed region.
+void fifoTapReadWithFill(benchmark::State& state) {
+  const u32 n = static_cast<u32>(state.range(0));
+  nQVMDBG100::tStatus2 status;
+  nQVTNP100::tBaseAIImmediateTap* tap = runningTap(n, status);
+  if (!tap || status.isFatal()) {
+    state.SkipWithError("tap not running");
+    return;
+  }
+  std::vector<u16> buffer(n);
+  const u64 stray = nQVPAL100::busStrayAccessCount();
+  u64 delivered = 0;
+  for (auto _ : state) {
+    fill(n);
+    u32 bytes = 0;
+    delivered += tap->read(buffer.data(), n * 2, 1, status, &bytes, kForever);
+  }
+  checkFIFORun(state, delivered, state.iterations(), stray, buffer, n);
+  fifoCounters(state, n);
+}
+
+void fifoRawReadWithFill(benchmark::State& state) {
+  const u32 n = static_cast<u32>(state.range(0));
+  const tRawReader raw;
+  std::vector<u16> buffer(n);
+  const u64 stray = nQVPAL100::busStrayAccessCount();
+  u64 delivered = 0;
+  for (auto _ : state) {
+    fill(n);
+    delivered += raw.readScan(buffer.data(), n);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  checkFIFORun(state, delivered, state.iterations(), stray, buffer, n);
+  fifoCounters(state, n);
+}
+
+// ---- DMA ring ----
+
+// The sample the bench's producer writes at `index` of scan `scan`: never the sentinel.
+u16 produced(u64 scan, u32 index) { return static_cast<u16>((scan * 31 + index) & 0x7FFF); }
+
+// The ring of `slots` slots of `samples` samples, opened by a DMA tap; the bench fills the slots the
+// tap reads next itself, as the companion would.
 struct tRingRun {
   nQVTNP100::tAIImmediateDMATap tap;
-  nTarnEmu::tDMARing* ring = nullptr;
   u16* slots = nullptr;
   u32 samples = 0;
   u32 count = 0;
   u32 next = 0;
+  u64 scans = 0;
 
   tRingRun(u32 s, u32 p, nQVMDBG100::tStatus2& status) : samples(p), count(s) {
     tBench& b = bench();
@@ -128,18 +299,37 @@ struct tRingRun {
     tap.setDeviceGUID(b.board->deviceGUID());
     tap.openRing(status);
     tap.resetCursors();
-    ring = b.device->ring();
+    nTarnEmu::tDMARing* ring = b.device->ring();
     slots = ring ? reinterpret_cast<u16*>(ring->address() + nTarnEmu::tDMARing::kHeaderBytes) : nullptr;
   }
   ~tRingRun() {
     nQVMDBG100::tStatus2 own;
     tap.closeRing(own);
   }
-  void produce() {
-    u16* slot = slots + static_cast<u64>(next) * samples;
-    for (u32 i = samples; i-- > 0;)
-      std::atomic_ref<u16>(slot[i]).store(static_cast<u16>(0x100 + i), std::memory_order_release);
+  u16* slot(u32 k) const { return slots + static_cast<u64>(k) * samples; }
+  // Completes the next slot as the companion does: the first sample, then the last.
+  u32 produce() {
+    const u32 k = next;
+    u16* s = slot(k);
+    for (u32 i = 1; i + 1 < samples; ++i) std::atomic_ref<u16>(s[i]).store(produced(scans, i), std::memory_order_relaxed);
+    std::atomic_ref<u16>(s[0]).store(produced(scans, 0), std::memory_order_release);
+    std::atomic_ref<u16>(s[samples - 1]).store(produced(scans, samples - 1), std::memory_order_release);
+    ++scans;
     next = next + 1 == count ? 0 : next + 1;
+    return k;
+  }
+  bool consumed(u32 k) const {
+    return std::atomic_ref<u16>(*slot(k)).load(std::memory_order_acquire) == nTarnEmu::tDMARing::kSentinel;
+  }
+  void release(u32 k) const {
+    std::atomic_ref<u16>(slot(k)[0]).store(nTarnEmu::tDMARing::kSentinel, std::memory_order_release);
+    std::atomic_ref<u16>(slot(k)[samples - 1]).store(nTarnEmu::tDMARing::kSentinel, std::memory_order_release);
+  }
+  // The buffer holds the newest scan produced.
+  bool holdsLastScan(const std::vector<u16>& buffer) const {
+    for (u32 i = 0; i < samples; ++i)
+      if (buffer[i] != produced(scans - 1, i)) return false;
+    return true;
   }
 };
 
@@ -150,65 +340,143 @@ std::unique_ptr<tRingRun> openRing(benchmark::State& state, nQVMDBG100::tStatus2
   return run;
 }
 
-void countScans(benchmark::State& state, u32 samples) {
-  state.counters["items"] = 1;
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * samples * 2);
+void ringCounters(benchmark::State& state, u32 samples, u32 scansPerIteration) {
+  state.counters["items"] = scansPerIteration;
+  state.SetItemsProcessed(state.iterations() * scansPerIteration);
+  state.SetBytesProcessed(state.iterations() * scansPerIteration * samples * 2);
 }
 
-void ringRead(benchmark::State& state) {
+// The tap's reads in order against memcpy of each slot into the same place, on two rings of the
+// same size: the slot before the read position must stay free, so a batch fills every slot but one.
+// The third argument is the scans each read asks for (0: the whole batch in one read); memcpy copies
+// the slots of a read one after another.
+void ringReadAgainstMemcpy(benchmark::State& state) {
+  nQVMDBG100::tStatus2 status;
+  std::unique_ptr<tRingRun> readRing = openRing(state, status);
+  std::unique_ptr<tRingRun> copyRing = openRing(state, status);
+  tRingRun& run = *readRing;
+  tRingRun& copy = *copyRing;
+  const u32 p = run.samples, batch = run.count - 1;
+  const u32 perRead = state.range(2) == 0 ? batch : static_cast<u32>(state.range(2));
+  const u32 reads = batch / perRead;
+  std::vector<u16> readBuffer(static_cast<u64>(perRead) * p), copyBuffer(static_cast<u64>(perRead) * p);
+  std::vector<u32> filled(batch);
+  u64 delivered = 0;
+  bool freed = true, readFirst = true;
+  tPairedTiming timing;
+  auto readBatch = [&] {
+    for (u32 k = 0; k < reads * perRead; ++k) run.produce();
+    const f64 t = timed([&] {
+      for (u32 k = 0; k < reads; ++k) {
+        u32 bytes = 0;
+        delivered += run.tap.readScans(readBuffer.data(), perRead * p * 2, perRead, status, &bytes, 0);
+      }
+    });
+    for (u32 k = 0; k < run.count; ++k) freed = freed && run.consumed(k);
+    return t;
+  };
+  auto copyBatch = [&] {
+    for (u32 k = 0; k < reads * perRead; ++k) filled[k] = copy.produce();
+    const f64 t = timed([&] {
+      for (u32 k = 0; k < reads; ++k) {
+        for (u32 j = 0; j < perRead; ++j)
+          std::memcpy(copyBuffer.data() + static_cast<u64>(j) * p, copy.slot(filled[k * perRead + j]), p * 2);
+        benchmark::DoNotOptimize(copyBuffer.data());
+        benchmark::ClobberMemory();
+      }
+    });
+    for (u32 k = 0; k < reads * perRead; ++k) copy.release(filled[k]);
+    return t;
+  };
+  for (auto _ : state) {
+    f64 l, b;
+    if (readFirst) {
+      l = readBatch();
+      b = copyBatch();
+    } else {
+      b = copyBatch();
+      l = readBatch();
+    }
+    readFirst = !readFirst;
+    timing.add(state, l, b);
+  }
+  const std::vector<u16> lastRead(readBuffer.end() - p, readBuffer.end());
+  const std::vector<u16> lastCopy(copyBuffer.end() - p, copyBuffer.end());
+  if (status.getCode() != 0) state.SkipWithError("ring read failed");
+  else if (delivered != static_cast<u64>(state.iterations()) * reads * perRead) state.SkipWithError("scans missing");
+  else if (!freed) state.SkipWithError("slots not consumed");
+  else if (!run.holdsLastScan(lastRead) || !copy.holdsLastScan(lastCopy)) state.SkipWithError("wrong samples");
+  timing.report(state, static_cast<u64>(reads) * perRead, true);
+  state.SetBytesProcessed(state.iterations() * reads * perRead * p * 2);
+}
+
+// With the producer's fill of each slot in the timed region.
+void ringReadWithProducer(benchmark::State& state) {
   nQVMDBG100::tStatus2 status;
   std::unique_ptr<tRingRun> ring = openRing(state, status);
   tRingRun& run = *ring;
   const u32 p = run.samples;
   std::vector<u16> buffer(p);
+  u64 delivered = 0;
   for (auto _ : state) {
     run.produce();
     u32 bytes = 0;
-    benchmark::DoNotOptimize(run.tap.readScans(buffer.data(), p * 2, 1, status, &bytes, 0));
+    delivered += run.tap.readScans(buffer.data(), p * 2, 1, status, &bytes, 0);
   }
-  if (status.isFatal()) state.SkipWithError("ring read failed");
-  countScans(state, p);
+  if (status.getCode() != 0 || delivered != static_cast<u64>(state.iterations()) || !run.holdsLastScan(buffer))
+    state.SkipWithError("ring read failed");
+  ringCounters(state, p, 1);
 }
 
-// The same slots filled the same way, copied out with memcpy.
-void ringMemcpy(benchmark::State& state) {
+void ringMemcpyWithProducer(benchmark::State& state) {
   nQVMDBG100::tStatus2 status;
   std::unique_ptr<tRingRun> ring = openRing(state, status);
   tRingRun& run = *ring;
   const u32 p = run.samples;
   std::vector<u16> buffer(p);
   for (auto _ : state) {
-    const u32 slot = run.next;
-    run.produce();
-    std::memcpy(buffer.data(), run.slots + static_cast<u64>(slot) * p, p * 2);
+    const u32 k = run.produce();
+    std::memcpy(buffer.data(), run.slot(k), p * 2);
     benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
-  countScans(state, p);
+  if (!run.holdsLastScan(buffer)) state.SkipWithError("wrong samples");
+  ringCounters(state, p, 1);
 }
 
 struct tRatios {
   tRatios() {
+    for (u32 n : {1u, 2u, 4u, 8u, 16u}) {
+      const std::string a = std::to_string(n);
+      nBench::addGoal("FIFO tap read, " + a + "-sample scans, time over the same-access raw loop",
+                      nBench::eBound::kAtMost, 1.2,
+                      [a](const nBench::tResults& r) { return r.counter("fifoTapAgainstRaw/" + a, "ratio"); });
+    }
     for (u32 n : {1u, 16u}) {
       const std::string a = std::to_string(n);
-      nBench::registerRatio("FIFO tap read, " + a + "-sample scans, to raw register reads", "fifoTapRead/" + a,
-                            "fifoRawRead/" + a);
+      nBench::registerRatio("FIFO tap read with the emulator's fill included, " + a + "-sample scans",
+                            "fifoTapReadWithFill/" + a, "fifoRawReadWithFill/" + a);
     }
-    for (u32 p : kScanSizes) {
-      for (u32 s : kRingSizes) {
-        const std::string args = std::to_string(p) + "/" + std::to_string(s);
-        nBench::registerRatio("DMA ring read, " + std::to_string(p) + "-sample scans, " + std::to_string(s) +
-                                  " slots, to memcpy",
-                              "ringRead/" + args, "ringMemcpy/" + args);
-      }
+    nBench::addGoal("DMA ring read bandwidth, 16-sample scans, 4096 slots, a scan per read, over memcpy's",
+                    nBench::eBound::kAtLeast, 0.5,
+                    [](const nBench::tResults& r) { return r.counter("ringReadAgainstMemcpy/16/4096/1", "ratio"); });
+    for (const char* args : {"16/4096/0", "1/4096/1", "4/4096/1", "16/64/1", "1/4096/0", "4/4096/0"}) {
+      nBench::addFigure(std::string("DMA ring read bandwidth over memcpy's, samples/slots/scans per read (0: all) ") +
+                            args,
+                        [args](const nBench::tResults& r) {
+                          return r.counter(std::string("ringReadAgainstMemcpy/") + args, "ratio");
+                        });
     }
+    nBench::registerRatio("DMA ring read with the producer's fill included, 16-sample scans, 4096 slots, time over memcpy's",
+                          "ringReadWithProducer/16/4096", "ringMemcpyWithProducer/16/4096");
   }
 };
 const tRatios kRatios;
 }  // namespace
 
-BENCHMARK(fifoTapRead)->Arg(1)->Arg(16);
-BENCHMARK(fifoRawRead)->Arg(1)->Arg(16);
-BENCHMARK(ringRead)->ArgsProduct({{1, 4, 16}, {4, 64, 4096}});
-BENCHMARK(ringMemcpy)->ArgsProduct({{1, 4, 16}, {4, 64, 4096}});
+BENCHMARK(fifoTapAgainstRaw)->RangeMultiplier(2)->Range(1, 16)->UseManualTime();
+BENCHMARK(fifoTapReadWithFill)->Arg(1)->Arg(16);
+BENCHMARK(fifoRawReadWithFill)->Arg(1)->Arg(16);
+BENCHMARK(ringReadAgainstMemcpy)->ArgsProduct({{1, 4, 16}, {4096}, {1, 0}})->Args({16, 64, 1})->UseManualTime();
+BENCHMARK(ringReadWithProducer)->Args({16, 4096});
+BENCHMARK(ringMemcpyWithProducer)->Args({16, 4096});

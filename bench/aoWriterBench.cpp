@@ -60,5 +60,9 @@ void rawStore(benchmark::State& state) {
 BENCHMARK(writerWrite)->Arg(1)->Arg(1000);
 BENCHMARK(rawStore)->Arg(1)->Arg(1000);
 
-static const nBench::tRatio kWriterOne("AO writer, 1 code, to raw stores", "writerWrite/1", "rawStore/1");
-static const nBench::tRatio kWriterMany("AO writer, 1000 codes, to raw stores", "writerWrite/1000", "rawStore/1000");
+static const nBench::tGoal kWriterOne("AO writer, 1 code, time over raw stores", nBench::eBound::kAtMost, 1.2,
+                                      [](const nBench::tResults& r) { return r.timeRatio("writerWrite/1", "rawStore/1"); });
+static const nBench::tGoal kWriterMany("AO writer, 1000 codes, time over raw stores", nBench::eBound::kAtMost, 1.2,
+                                       [](const nBench::tResults& r) {
+                                         return r.timeRatio("writerWrite/1000", "rawStore/1000");
+                                       });

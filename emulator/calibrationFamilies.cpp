@@ -1,6 +1,7 @@
 #include "emulator/calibrationFamilies.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace nTarnEmu {
 namespace {
@@ -52,11 +53,7 @@ f64 familyCaldacStep(u32 productID, u32 caldac, f64 commonStep) {
 
 f64 familyUnipolarPostgainScale(u32 productID) { return listed(kCodePostgain, productID) ? 0.5 : 1.0; }
 
-bool familyInputVolts(u32 productID, u32 input, const std::function<f64(u32)>& node, f64& volts) {
-  if (input == kStimulusInput && productID == kPCI7483T) {
-    volts = node(kStimulusNode);
-    return true;
-  }
-  return false;
+u32 familyInputNode(u32 productID, u32 input) {
+  return input == kStimulusInput && productID == kPCI7483T ? kStimulusNode : input;
 }
 }  // namespace nTarnEmu

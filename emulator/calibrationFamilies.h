@@ -22,8 +22,6 @@
 //     (V8 - V262) is the reference on the scale of the pair readings, neither of which leaves
 //     +-10 V for a reference up to 10 V (tBoard::connectExternalReference wires it so);
 //   - input 300 of PCI-7483T, which has no AO, is the node that caldac 37 drives: its stimulus.
-#include <functional>
-
 #include "framework/pal/tTypes.h"
 
 namespace nTarnEmu {
@@ -41,7 +39,7 @@ f64 familyCaldacStep(u32 productID, u32 caldac, f64 commonStep);
 // The factor of the postgain offset on a unipolar range.
 f64 familyUnipolarPostgainScale(u32 productID);
 
-// The volts of a multiplexer input that the family defines (`node` answers any other input);
-// false where the common circuit's node applies.
-bool familyInputVolts(u32 productID, u32 input, const std::function<f64(u32)>& node, f64& volts);
+// The multiplexer node whose volts `input` presents: another node where the family wires it so,
+// else `input` itself.
+u32 familyInputNode(u32 productID, u32 input);
 }  // namespace nTarnEmu

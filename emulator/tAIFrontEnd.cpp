@@ -10,6 +10,7 @@ void tAIFrontEnd::setScanList(std::vector<tScanEntry> entries) {
   std::lock_guard<std::mutex> g(lock_);
   entries_ = std::move(entries);
   position_ = 0;
+  scanLength_.store(entries_.empty() ? 1 : static_cast<u32>(entries_.size()));
 }
 
 std::vector<tScanEntry> tAIFrontEnd::scanList() const {
@@ -17,24 +18,28 @@ std::vector<tScanEntry> tAIFrontEnd::scanList() const {
   return entries_;
 }
 
-u32 tAIFrontEnd::scanLength() const {
-  std::lock_guard<std::mutex> g(lock_);
-  return entries_.empty() ? 1 : static_cast<u32>(entries_.size());
-}
+u32 tAIFrontEnd::scanLength() const { return scanLength_.load(); }
 
 void tAIFrontEnd::restartScan() {
   std::lock_guard<std::mutex> g(lock_);
   position_ = 0;
 }
 
+// The calibration circuit is told with the front end's lock released: it takes the board's.
 void tAIFrontEnd::setReferenceVolts(f64 volts) {
-  std::lock_guard<std::mutex> g(lock_);
-  referenceVolts_ = volts;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    referenceVolts_ = volts;
+  }
+  board_.calibration().sourcesChanged();
 }
 
 void tAIFrontEnd::setTemperatureCelsius(f64 celsius) {
-  std::lock_guard<std::mutex> g(lock_);
-  temperature_ = celsius;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    temperature_ = celsius;
+  }
+  board_.calibration().sourcesChanged();
 }
 
 f64 tAIFrontEnd::channelVolts(u32 channel) const {
@@ -79,7 +84,7 @@ u16 tAIFrontEnd::convert() {
     std::lock_guard<std::mutex> g(lock_);
     if (!entries_.empty()) {
       entry = entries_[position_];
-      position_ = (position_ + 1) % static_cast<u32>(entries_.size());
+      position_ = position_ + 1 == entries_.size() ? 0 : position_ + 1;
       listed = true;
     }
   }
@@ -100,14 +105,14 @@ void tAIFrontEnd::convertScan(u16* out) const {
 void tAIFrontEnd::setSampleHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> g(lock_);
   sampleHook_ = std::move(hook);
+  hasSampleHook_.store(static_cast<bool>(sampleHook_));
 }
 
-void tAIFrontEnd::setStatusReadNanoseconds(u64 nanoseconds) {
-  std::lock_guard<std::mutex> g(lock_);
-  statusReadNs_ = nanoseconds;
-}
+void tAIFrontEnd::setStatusReadNanoseconds(u64 nanoseconds) { statusReadNs_.store(nanoseconds); }
 
+// Without a hook, a sample costs one load: conversions come by the million in a calibration.
 void tAIFrontEnd::onFIFOSample() {
+  if (!hasSampleHook_.load()) return;
   std::function<void()> hook;
   {
     std::lock_guard<std::mutex> g(lock_);
@@ -117,11 +122,6 @@ void tAIFrontEnd::onFIFOSample() {
 }
 
 void tAIFrontEnd::onStatusRead() {
-  u64 ns;
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    ns = statusReadNs_;
-  }
-  if (ns) nQVPAL100::currentClock().sleepNanoseconds(ns);
+  if (const u64 ns = statusReadNs_.load()) nQVPAL100::currentClock().sleepNanoseconds(ns);
 }
 }  // namespace nTarnEmu

@@ -10,6 +10,7 @@
 // The front end also watches the FIFO for the kernel companion (a hook runs on every sample that
 // lands in it) and can give each AI status read a duration on the platform clock, so that deadlines
 // of code polling the status pass in virtual time.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -76,10 +77,12 @@ class tAIFrontEnd {
   tBoard& board_;
   mutable std::mutex lock_;
   std::vector<tScanEntry> entries_;
+  std::atomic<u32> scanLength_{1};  // of entries_, read by every convert strobe without the lock
   u32 position_ = 0;
   f64 referenceVolts_ = kDefaultReferenceVolts;
   f64 temperature_ = kDefaultTemperatureCelsius;
   std::function<void()> sampleHook_;
-  u64 statusReadNs_ = 0;
+  std::atomic<bool> hasSampleHook_{false};
+  std::atomic<u64> statusReadNs_{0};
 };
 }  // namespace nTarnEmu

@@ -21,11 +21,11 @@ u16 adcCode(f64 volts, u32 bits, bool unipolar, f64 fullScale, const tConverterE
   const f64 seen = volts * (1.0 + errors.gain) + errors.offset;
   if (unipolar) {
     const f64 top = static_cast<f64>((1u << bits) - 1u);
-    const f64 code = std::round(seen / fullScale * static_cast<f64>(1u << bits));
+    const f64 code = roundHalfAway(seen / fullScale * static_cast<f64>(1u << bits));
     return static_cast<u16>(code < 0.0 ? 0.0 : (code > top ? top : code));
   }
   const f64 half = static_cast<f64>(1u << (bits - 1));
-  f64 code = std::round(seen / fullScale * half);
+  f64 code = roundHalfAway(seen / fullScale * half);
   if (code < -half) code = -half;
   if (code > half - 1.0) code = half - 1.0;
   return static_cast<u16>(static_cast<i16>(code));

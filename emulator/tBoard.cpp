@@ -13,20 +13,24 @@ namespace nTarnEmu {
 using nQVZRK200::tMemMappedZRK;
 using nQVZRK200::tZRKHelper;
 
+// A window of the board: the register window (`chip` false) or the timing chip's, each access a
+// direct call.
 class tBoard::tWindow final : public nQVPAL100::iRegisterWindow {
  public:
-  using tRead = u16 (tBoard::*)(u32);
-  using tWrite = void (tBoard::*)(u32, u16);
-  tWindow(tBoard& board, u32 size, tRead read, tWrite write) : board_(board), size_(size), read_(read), write_(write) {}
+  tWindow(tBoard& board, u32 size, bool chip) : board_(board), size_(size), chip_(chip) {}
   u32 getSize() const override { return size_; }
-  u16 read16(u32 offset) override { return (board_.*read_)(offset); }
-  void write16(u32 offset, u16 value) override { (board_.*write_)(offset, value); }
+  u16 read16(u32 offset) override { return chip_ ? board_.readZRK(offset) : board_.readBoard(offset); }
+  void write16(u32 offset, u16 value) override {
+    if (chip_)
+      board_.writeZRK(offset, value);
+    else
+      board_.writeBoard(offset, value);
+  }
 
  private:
   tBoard& board_;
   u32 size_;
-  tRead read_;
-  tWrite write_;
+  bool chip_;
 };
 
 class tBoard::tTarget final : public nQVPAL100::iBusTarget {
@@ -40,6 +44,20 @@ class tBoard::tTarget final : public nQVPAL100::iBusTarget {
   }
   void lock() override { board_.lock_.lock(); }
   void unlock() override { board_.lock_.unlock(); }
+
+ private:
+  tBoard& board_;
+};
+
+// The board as its calibration circuit sees it.
+class tBoard::tCircuitSide final : public iCircuitBoard {
+ public:
+  explicit tCircuitSide(tBoard& board) : board_(board) {}
+  f64 userInputVolts(u32 channel) const override { return board_.inputVoltage(channel); }
+  f64 referenceVolts() const override { return board_.frontEnd_->channelVolts(kChannelReference); }
+  f64 temperatureVolts() const override { return board_.frontEnd_->channelVolts(kChannelTemperature); }
+  u16 dacCode(u32 dac) const override { return board_.dacCode(dac); }
+  void setReferenceVolts(f64 volts) override { board_.frontEnd_->setReferenceVolts(volts); }
 
  private:
   tBoard& board_;
@@ -98,14 +116,17 @@ std::unique_ptr<tBoard> tBoard::create(const tBoardOptions& options, std::string
 
 tBoard::tBoard(const tBoardOptions& options)
     : options_(options),
-      registerWindow_(std::make_unique<tWindow>(*this, kRegisterWindowSize, &tBoard::readBoard, &tBoard::writeBoard)),
-      zrkWindow_(std::make_unique<tWindow>(*this, kZRKWindowSize, &tBoard::readZRK, &tBoard::writeZRK)),
+      registerWindow_(std::make_unique<tWindow>(*this, kRegisterWindowSize, false)),
+      zrkWindow_(std::make_unique<tWindow>(*this, kZRKWindowSize, true)),
       target_(std::make_unique<tTarget>(*this)),
       bus_(*target_, locationOf(options)[0], locationOf(options)[1], locationOf(options)[2]),
       node_(options.deviceNumber, options.model.productID, guidOf(options), &bus_),
       frontEnd_(std::make_unique<tAIFrontEnd>(*this)),
-      calibration_(std::make_unique<tCalibrationCircuit>(*this)),
-      inputs_(options.model.aiChannelCount, 0.0) {
+      circuitSide_(std::make_unique<tCircuitSide>(*this)),
+      calibration_(std::make_unique<tCalibrationCircuit>(options_.model, options_.adcErrors, options_.dacErrors, lock_,
+                                                         *circuitSide_)),
+      inputs_(options.model.aiChannelCount, 0.0),
+      fifo_(options.model.aiFIFODepth, 0) {
   options_.device = node_.getDeviceGUID();
 }
 
@@ -114,7 +135,7 @@ tBoard::~tBoard() {
 }
 
 void tBoard::setFault(tFault fault, bool on) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   switch (fault) {
     case tFault::kNoDeviceNode: {
       nQVPAL100::iDeviceTree& tree = nQVPAL100::iDeviceTree::instance();
@@ -137,11 +158,12 @@ void tBoard::setFault(tFault fault, bool on) {
 // -- board register window --
 
 u16 tBoard::readBoard(u32 offset) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   if (offset == kAIFIFODataOffset) {
-    if (fifo_.empty()) return 0;
-    const u16 sample = fifo_.front();
-    fifo_.pop_front();
+    if (fifoCount_ == 0) return 0;
+    const u16 sample = fifo_[fifoHead_];
+    fifoHead_ = fifoHead_ + 1 == fifo_.size() ? 0 : fifoHead_ + 1;
+    --fifoCount_;
     return sample;
   }
   const u32 dac = (offset - kDACDataOffset) / 2;
@@ -150,11 +172,12 @@ u16 tBoard::readBoard(u32 offset) {
 }
 
 void tBoard::writeBoard(u32 offset, u16 value) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   if (offset == kAIFIFODataOffset) return;  // read-only
   const u32 dac = (offset - kDACDataOffset) / 2;
   if (offset >= kDACDataOffset && dac < options_.model.dacCount) {
     dac_[dac] = value;
+    calibration_->sourcesChanged();
     const tDACWrite w{dac, value};
     if (dacLog_.size() < options_.dacLogLimit) {
       dacLog_.push_back(w);
@@ -168,43 +191,44 @@ void tBoard::writeBoard(u32 offset, u16 value) {
 }
 
 u16 tBoard::dacCode(u32 dac) const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return dac < kMaxDACCount ? dac_[dac] : 0;
 }
 
 f64 tBoard::aoVoltage(u32 dac) const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   const tBoardModel& m = options_.model;
   if (dac >= m.dacCount) return 0.0;
   return calibration_->aoVolts(dac, dac_[dac], options_.dacErrors[dac]);
 }
 
 std::vector<tDACWrite> tBoard::dacLog() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return dacLog_;
 }
 
 u64 tBoard::unloggedDACWrites() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return unlogged_;
 }
 
 void tBoard::clearDACLog() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   dacLog_.clear();
   unlogged_ = 0;
 }
 
 void tBoard::setDACWriteHook(std::function<void(const tDACWrite&)> hook) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   dacHook_ = std::move(hook);
 }
 
 // -- analog input --
 
 void tBoard::setInputVoltage(u32 channel, f64 volts) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   if (channel < inputs_.size()) inputs_[channel] = volts;
+  calibration_->sourcesChanged();
 }
 
 void tBoard::connectExternalReference(f64 volts) {
@@ -222,61 +246,67 @@ void tBoard::connectExternalReference(f64 volts) {
 }
 
 f64 tBoard::inputVoltage(u32 channel) const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return channel < inputs_.size() ? inputs_[channel] : 0.0;
 }
 
 void tBoard::selectInputChannel(u32 channel) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   if (channel < inputs_.size()) selected_ = channel;
 }
 
 u32 tBoard::selectedInputChannel() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return selected_;
 }
 
 bool tBoard::isUnipolar() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return (zrk_[tMemMappedZRK::kAIConfigRegister] & 0xC000u) == 0xC000u;
 }
 
 bool tBoard::pushFIFOSample(u16 sample) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (fifo_.size() >= options_.model.aiFIFODepth) {
+  std::lock_guard<tBoardLock> guard(lock_);
+  return pushSample(sample);
+}
+
+bool tBoard::pushSample(u16 sample) {
+  if (fifoCount_ >= fifo_.size()) {
     overflow_ = true;
     return false;
   }
-  fifo_.push_back(sample);
+  const u32 tail = fifoHead_ + fifoCount_;
+  fifo_[tail >= fifo_.size() ? tail - fifo_.size() : tail] = sample;
+  ++fifoCount_;
   frontEnd_->onFIFOSample();
   return true;
 }
 
 u32 tBoard::fifoCount() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  return static_cast<u32>(fifo_.size());
+  std::lock_guard<tBoardLock> guard(lock_);
+  return fifoCount_;
 }
 
 u64 tBoard::conversionCount() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return conversions_;
 }
 
 void tBoard::injectADCError() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   adcError_ = true;
 }
 
 void tBoard::setADCResetDelay(u32 statusReads) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   resetDelay_ = statusReads;
 }
 
-// A convert strobe converts one scan of the front end's scan list.
+// A convert strobe converts one scan of the front end's scan list (the lock held).
 void tBoard::convert() {
   for (u32 i = 0, n = frontEnd_->scanLength(); i < n; ++i) {
     ++conversions_;
-    pushFIFOSample(frontEnd_->convert());
+    pushSample(frontEnd_->convert());
   }
 }
 
@@ -290,14 +320,14 @@ u16 tBoard::aiStatus() {
   }
   if (overflow_) status |= tMemMappedZRK::kAIStatusFIFOOverflow;
   if (adcError_) status |= tMemMappedZRK::kAIStatusADCError;
-  if (fifo_.empty()) status |= tMemMappedZRK::kAIStatusFIFOEmpty;
+  if (fifoCount_ == 0) status |= tMemMappedZRK::kAIStatusFIFOEmpty;
   return status;
 }
 
 // -- timing chip --
 
 u16 tBoard::readZRK(u32 offset) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   switch (offset) {
     case tMemMappedZRK::kIndirectDataOffset:
       return zrkSelected_ < kZRKRegisterCount ? zrk_[zrkSelected_] : 0;
@@ -309,7 +339,7 @@ u16 tBoard::readZRK(u32 offset) {
 }
 
 void tBoard::writeZRK(u32 offset, u16 value) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   switch (offset) {
     case tMemMappedZRK::kIndirectNumberOffset:
       zrkSelected_ = value;
@@ -324,9 +354,9 @@ void tBoard::writeZRK(u32 offset, u16 value) {
       if (value & tMemMappedZRK::kAcknowledgeADCError) adcError_ = false;
       return;
     case tMemMappedZRK::kStrobeOffset:
-      strobeLog_.push_back(value);
+      if (strobeLog_.size() < options_.strobeLogLimit) strobeLog_.push_back(value);
       if (value & (1u << tZRKHelper::kStrobeAIFIFOClear)) {
-        fifo_.clear();
+        fifoHead_ = fifoCount_ = 0;
         overflow_ = false;
       }
       if (value & (1u << tZRKHelper::kStrobeADCReset)) resetRemaining_ = resetDelay_;
@@ -339,17 +369,17 @@ void tBoard::writeZRK(u32 offset, u16 value) {
 }
 
 u16 tBoard::zrkRegister(u32 reg) const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return reg < kZRKRegisterCount ? zrk_[reg] : 0;
 }
 
 std::vector<tIndirectWrite> tBoard::zrkWriteLog() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return zrkLog_;
 }
 
 std::vector<u32> tBoard::strobeLog() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<tBoardLock> guard(lock_);
   return strobeLog_;
 }
 }  // namespace nTarnEmu

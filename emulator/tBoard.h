@@ -18,7 +18,6 @@
 // Indirect register 13, bits 14 and 15: AI polarity (set: unipolar codes).
 // Bus window 2: the calibration circuit (tCalibrationCircuit).
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "emulator/tAnalogModel.h"
+#include "emulator/tBoardLock.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/iRegisterWindow.h"
 #include "framework/pal/tBus.h"
@@ -35,7 +35,6 @@
 namespace nTarnEmu {
 class tAIFrontEnd;
 class tCalibrationCircuit;
-constexpr u32 kMaxDACCount = 2;
 
 struct tBoardOptions {
   // The board's model parameters; forProduct fills them from the model table.
@@ -45,7 +44,8 @@ struct tBoardOptions {
   std::optional<std::array<u32, 3>> busLocation;  // none: {0, device number, 0}
   tConverterErrors dacErrors[kMaxDACCount];
   tConverterErrors adcErrors;
-  u32 dacLogLimit = 1u << 20;  // writes beyond it are latched but not logged
+  u32 dacLogLimit = 1u << 20;     // writes beyond it are latched but not logged
+  u32 strobeLogLimit = 1u << 16;  // strobes beyond it act but are not logged (a calibration makes millions)
 
   // Options for a board of that product ID; the model parameters stay zero when it is unknown.
   static tBoardOptions forProduct(u32 productID, u32 deviceNumber = 1);
@@ -96,7 +96,7 @@ class tBoard {
 
   // The caldacs, the calibration multiplexer and their trims (bus window 2).
   tCalibrationCircuit& calibration() { return *calibration_; }
-  std::recursive_mutex& mutex() const { return lock_; }
+  tBoardLock& mutex() const { return lock_; }
 
   // Analog output.
   u16 dacCode(u32 dac) const;
@@ -137,6 +137,7 @@ class tBoard {
  private:
   class tWindow;
   class tTarget;
+  class tCircuitSide;
 
   explicit tBoard(const tBoardOptions& options);
   u16 readBoard(u32 offset);
@@ -144,10 +145,11 @@ class tBoard {
   u16 readZRK(u32 offset);
   void writeZRK(u32 offset, u16 value);
   void convert();
+  bool pushSample(u16 sample);  // pushFIFOSample with the lock held
   u16 aiStatus();
 
   tBoardOptions options_;
-  mutable std::recursive_mutex lock_;
+  mutable tBoardLock lock_;
   std::unique_ptr<tWindow> registerWindow_;
   std::unique_ptr<tWindow> zrkWindow_;
   std::unique_ptr<tTarget> target_;
@@ -162,10 +164,14 @@ class tBoard {
   std::function<void(const tDACWrite&)> dacHook_;
 
   std::unique_ptr<tAIFrontEnd> frontEnd_;
+  std::unique_ptr<tCircuitSide> circuitSide_;
   std::unique_ptr<tCalibrationCircuit> calibration_;
   std::vector<f64> inputs_;
   u32 selected_ = 0;
-  std::deque<u16> fifo_;
+  // The AI FIFO: a ring of the model's depth.
+  std::vector<u16> fifo_;
+  u32 fifoHead_ = 0;   // the oldest sample
+  u32 fifoCount_ = 0;
   bool overflow_ = false;
   bool adcError_ = false;
   u64 conversions_ = 0;

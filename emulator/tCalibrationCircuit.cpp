@@ -2,14 +2,12 @@
 
 #include <cmath>
 
-#include "emulator/sixteenBitFamily.h"
-#include "emulator/tAIFrontEnd.h"
-#include "emulator/tBoard.h"
 #include "emulator/calibrationFamilies.h"
+#include "emulator/sixteenBitFamily.h"
 
 namespace nTarnEmu {
 namespace {
-using tGuard = std::lock_guard<std::recursive_mutex>;
+using tGuard = std::lock_guard<tBoardLock>;
 
 constexpr u32 kCaldacCount = tCalibrationCircuit::kLastCaldac - tCalibrationCircuit::kFirstCaldac + 1;
 
@@ -33,8 +31,22 @@ class tCalibrationCircuit::tWindow final : public nQVPAL100::iRegisterWindow {
   tCalibrationCircuit& circuit_;
 };
 
-tCalibrationCircuit::tCalibrationCircuit(tBoard& board)
-    : board_(board), lock_(board.mutex()), window_(std::make_unique<tWindow>(*this)) {
+tCalibrationCircuit::tCalibrationCircuit(const tBoardModel& model, const tConverterErrors& adcErrors,
+                                         const tConverterErrors (&dacErrors)[kMaxDACCount],
+                                         tBoardLock& lock, iCircuitBoard& board)
+    : model_(model),
+      adcErrors_(adcErrors),
+      dacErrors_(dacErrors),
+      lock_(lock),
+      board_(board),
+      window_(std::make_unique<tWindow>(*this)) {
+  const u32 productID = model.productID;
+  for (u32 i = 0; i < kCaldacCount; ++i)
+    familyStep_[i] = familyCaldacStep(productID, kFirstCaldac + i, caldacStep(productID, kFirstCaldac + i, 0.0));
+  unipolarPostgainScale_ = familyUnipolarPostgainScale(productID);
+  externalTerminals_ = hasExternalCalibrationTerminals(productID);
+  for (u32 id : kFineOffsetBoards)
+    if (productID == id) linearityTrim_ = false;
   resetCaldacs();
 }
 
@@ -44,7 +56,7 @@ nQVPAL100::iRegisterWindow& tCalibrationCircuit::window() { return *window_; }
 
 u32 tCalibrationCircuit::caldacWidth(u32 caldac) const {
   if (!isCaldac(caldac)) return 0;
-  return caldac == 22 && board_.model().cs5101a ? 12 : 8;
+  return caldac == 22 && model_.cs5101a ? 12 : 8;
 }
 
 u16 tCalibrationCircuit::caldacCode(u32 caldac) const {
@@ -59,6 +71,7 @@ void tCalibrationCircuit::setCaldac(u32 caldac, u16 code) {
   const u16 latched = static_cast<u16>(code & ((1u << width) - 1u));
   caldacs_[caldac - kFirstCaldac] = latched;
   log_.push_back({caldac, latched});
+  sourcesChanged();
 }
 
 std::vector<tCaldacWrite> tCalibrationCircuit::caldacLog() const {
@@ -79,14 +92,16 @@ u64 tCalibrationCircuit::droppedCaldacWrites() const {
 void tCalibrationCircuit::resetCaldacs() {
   tGuard g(lock_);
   for (u32 i = 0; i < kCaldacCount; ++i) caldacs_[i] = static_cast<u16>(1u << (caldacWidth(kFirstCaldac + i) - 1));
+  sourcesChanged();
 }
 
 void tCalibrationCircuit::applyFactoryErrors() {
   {
     tGuard g(lock_);
     factory_ = true;
+    sourcesChanged();
   }
-  board_.aiFrontEnd().setReferenceVolts(tFactoryErrors::kReferenceVolts);
+  board_.setReferenceVolts(tFactoryErrors::kReferenceVolts);
 }
 
 void tCalibrationCircuit::setNoise(u64 seed) {
@@ -98,11 +113,13 @@ void tCalibrationCircuit::setExternalCalibrationVolts(f64 positive, f64 negative
   tGuard g(lock_);
   terminals_[1] = positive;
   terminals_[0] = negative;
+  sourcesChanged();
 }
 
 void tCalibrationCircuit::setSenseVolts(u32 input, f64 volts) {
   tGuard g(lock_);
   if (input == kInputSense || input == kInputSense2) sense_[input - kInputSense] = volts;
+  sourcesChanged();
 }
 
 std::vector<tCalibrationScanEntry> tCalibrationCircuit::scanList() const {
@@ -114,6 +131,11 @@ void tCalibrationCircuit::setScanList(std::vector<tCalibrationScanEntry> entries
   tGuard g(lock_);
   entries_ = std::move(entries);
   position_ = 0;
+  entriesChanged();
+}
+
+void tCalibrationCircuit::entriesChanged() {
+  idealCodes_.assign(entries_.size(), tIdealCode{0.0, 0});
 }
 
 bool tCalibrationCircuit::isDACUnipolar(u32 dac) const {
@@ -127,41 +149,34 @@ bool tCalibrationCircuit::isGroundReferenceOn() const {
 }
 
 f64 tCalibrationCircuit::trim(u32 caldac, f64 perCode) const {
-  const u32 productID = board_.model().productID;
-  perCode = familyCaldacStep(productID, caldac, caldacStep(productID, caldac, perCode));
+  const f64 family = familyStep_[caldac - kFirstCaldac];
   const i32 mid = 1 << (caldacWidth(caldac) - 1);
-  return (static_cast<i32>(caldacs_[caldac - kFirstCaldac]) - mid) * perCode;
-}
-
-bool tCalibrationCircuit::linearityTrim() const {
-  for (u32 id : kFineOffsetBoards)
-    if (board_.model().productID == id) return false;
-  return true;
+  return (static_cast<i32>(caldacs_[caldac - kFirstCaldac]) - mid) * (family != 0.0 ? family : perCode);
 }
 
 f64 tCalibrationCircuit::inputVolts(u32 input) const {
   tGuard g(lock_);
-  const tBoardModel& m = board_.model();
-  if (input < m.aiChannelCount) return board_.inputVoltage(input);
-  f64 family = 0.0;
-  if (familyInputVolts(m.productID, input, [this](u32 node) { return inputVolts(node); }, family)) return family;
+  const tBoardModel& m = model_;
+  if (input < m.aiChannelCount) return board_.userInputVolts(input);
+  const u32 node = familyInputNode(m.productID, input);
+  if (node != input) return inputVolts(node);
   switch (input) {
     case kInputCaldacNode:
       return caldacs_[37 - kFirstCaldac] * (20.0 / 256.0) - 10.0;
     case kInputReference:
-      return board_.aiFrontEnd().channelVolts(kChannelReference);
+      return board_.referenceVolts();
     case kInputSense:
     case kInputSense2:
       return sense_[input - kInputSense];
     case kInputTemperature:
-      return 0.5 + board_.aiFrontEnd().channelVolts(kChannelTemperature);
+      return 0.5 + board_.temperatureVolts();
     case kInputAOLoopback0:
     case kInputAOLoopback1: {
       const u32 dac = input - kInputAOLoopback0;
-      if (hasExternalCalibrationTerminals(m.productID)) return terminals_[dac];
+      if (externalTerminals_) return terminals_[dac];
       if (dac >= m.dacCount) return 0.0;
       const f64 middle = (groundReference_ & 1u) && (aoPolarity_ & (1u << dac)) ? m.aoFullScale / 2.0 : 0.0;
-      return board_.aoVoltage(dac) - middle;
+      return aoVolts(dac, board_.dacCode(dac), dacErrors_[dac]) - middle;
     }
     default:
       return 0.0;
@@ -170,8 +185,8 @@ f64 tCalibrationCircuit::inputVolts(u32 input) const {
 
 f64 tCalibrationCircuit::idealCode(const tCalibrationScanEntry& entry) const {
   tGuard g(lock_);
-  const tBoardModel& m = board_.model();
-  const tConverterErrors& adc = board_.adcErrors();
+  const tBoardModel& m = model_;
+  const tConverterErrors& adc = adcErrors_;
   const f64 high = entry.rangeHigh > 0.0 ? entry.rangeHigh : m.aiFullScale;
   const f64 pregainCoarse = caldacWidth(22) == 12 ? kAIPregainCoarse12 : kAIPregainCoarse8;
   f64 pregain = adc.offset + trim(22, pregainCoarse) + trim(23, kAIPregainFine);
@@ -184,7 +199,7 @@ f64 tCalibrationCircuit::idealCode(const tCalibrationScanEntry& entry) const {
     gain += tFactoryErrors::kAIGain;
     if (entry.unipolar) unipolar += tFactoryErrors::kAIUnipolarOffset;
   }
-  if (entry.unipolar) postgain *= familyUnipolarPostgainScale(m.productID);
+  if (entry.unipolar) postgain *= unipolarPostgainScale_;
   const f64 input = inputVolts(entry.positive) - inputVolts(entry.negative);
   const f64 converter = (input + pregain) * (m.aiFullScale / high) + postgain + unipolar;
   const f64 codes = entry.unipolar ? static_cast<f64>(1u << m.adcBits) : static_cast<f64>(1u << (m.adcBits - 1));
@@ -202,13 +217,17 @@ f64 tCalibrationCircuit::noise() {
   return next() + next() - 1.0;
 }
 
+// The board's lock is held.
 bool tCalibrationCircuit::convertNext(u16& code) {
-  tGuard g(lock_);
   if (entries_.empty()) return false;
-  const tCalibrationScanEntry entry = entries_[position_];
-  position_ = (position_ + 1) % static_cast<u32>(entries_.size());
-  const u32 bits = board_.model().adcBits;
-  const f64 x = std::round(idealCode(entry) + noise());
+  const u32 k = position_;
+  const tCalibrationScanEntry& entry = entries_[k];
+  position_ = k + 1 == entries_.size() ? 0 : k + 1;
+  const u64 version = version_.load(std::memory_order_acquire);
+  tIdealCode& ideal = idealCodes_[k];
+  if (ideal.version != version) ideal = {idealCode(entry), version};
+  const u32 bits = model_.adcBits;
+  const f64 x = roundHalfAway(ideal.code + noise());
   if (entry.unipolar) {
     const f64 top = static_cast<f64>((1u << bits) - 1u);
     code = static_cast<u16>(x < 0.0 ? 0.0 : (x > top ? top : x));
@@ -221,7 +240,7 @@ bool tCalibrationCircuit::convertNext(u16& code) {
 
 f64 tCalibrationCircuit::aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const {
   tGuard g(lock_);
-  const tBoardModel& m = board_.model();
+  const tBoardModel& m = model_;
   if (dac >= m.dacCount) return 0.0;
   const u32 bits = m.dacBits;
   const u32 raw = code & ((1u << bits) - 1u);
@@ -233,7 +252,7 @@ f64 tCalibrationCircuit::aoVolts(u32 dac, u16 code, const tConverterErrors& erro
   f64 gain = 1.0 + errors.gain + trim(aoCaldac(dac, 1), kAOGainCoarse) + trim(aoCaldac(dac, 2), kAOGainFine);
   f64 offset = errors.offset - trim(aoCaldac(dac, 3), kAOOffsetCoarse);  // falls with its code
   f64 linearity = 0.0;
-  if (linearityTrim()) {
+  if (linearityTrim_) {
     linearity = trim(aoCaldac(dac, 0), kAOLinearityLSB) + (factory_ ? tFactoryErrors::kAOLinearityLSB[dac] : 0.0);
   } else {
     offset += trim(aoCaldac(dac, 0), kAOOffsetFine);
@@ -301,12 +320,15 @@ void tCalibrationCircuit::write(u32 offset, u16 value) {
       pending_.rangeHigh = pendingMicrovolts_ * 1e-6;
       entries_.push_back(pending_);
       position_ = 0;
+      entriesChanged();
       return;
     case tWindowMap::kAOPolarity:
       aoPolarity_ = value & 3u;
+      sourcesChanged();
       return;
     case tWindowMap::kAOGroundReference:
       groundReference_ = value & 1u;
+      sourcesChanged();
       return;
     default:
       return;

@@ -35,17 +35,37 @@
 //
 // Window 2 serves the register map of tCalibrationWindow; a preset is logged as a latch of the
 // mid-scale code.
-// While the scan memory holds entries, every conversion measures the next one of them in turn.
+// While the scan memory holds entries, every conversion measures the next one of them in turn. The
+// noiseless code of each entry is kept until a caldac, an input, a DAC, the reference or another
+// setting of the circuit changes: a conversion costs its noise and its rounding. The board's
+// family is looked up once, when the circuit is made.
+//
+// The circuit sees the board around it only through iCircuitBoard.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "emulator/tAnalogModel.h"
+#include "emulator/tBoardLock.h"
 #include "framework/pal/iRegisterWindow.h"
 #include "framework/supervisors/tCalibrationWindow.h"
 
 namespace nTarnEmu {
-class tBoard;
+// What the calibration circuit reads of the board it sits on, and the onboard reference it sets
+// when the factory's errors are applied. The board tells the circuit (sourcesChanged) whenever one
+// of these values changes.
+class iCircuitBoard {
+ public:
+  virtual f64 userInputVolts(u32 channel) const = 0;
+  virtual f64 referenceVolts() const = 0;
+  virtual f64 temperatureVolts() const = 0;  // the sensor's 10 mV per degree, without its offset
+  virtual u16 dacCode(u32 dac) const = 0;
+  virtual void setReferenceVolts(f64 volts) = 0;
+
+ protected:
+  ~iCircuitBoard() = default;
+};
 
 enum tCalibrationInput : u32 {
   kInputAOGround = 256,
@@ -109,7 +129,10 @@ class tCalibrationCircuit {
   static constexpr f64 kAOOffsetFine = 2.5e-6;
   static constexpr f64 kAOLinearityLSB = 0.02;
 
-  explicit tCalibrationCircuit(tBoard& board);
+  // `model`, the errors and the lock belong to the board, which outlives the circuit.
+  tCalibrationCircuit(const tBoardModel& model, const tConverterErrors& adcErrors,
+                      const tConverterErrors (&dacErrors)[kMaxDACCount], tBoardLock& lock,
+                      iCircuitBoard& board);
   ~tCalibrationCircuit();
   tCalibrationCircuit(const tCalibrationCircuit&) = delete;
   tCalibrationCircuit& operator=(const tCalibrationCircuit&) = delete;
@@ -148,10 +171,12 @@ class tCalibrationCircuit {
   // The code an entry converts to now, without noise.
   f64 idealCode(const tCalibrationScanEntry& entry) const;
 
-  // For the board (its lock held): the next conversion of the scan memory (false: the memory is
-  // empty), and the output of a DAC holding `code`.
+  // For the board: the next conversion of the scan memory (false: the memory is empty), with the
+  // board's lock held; and the output of a DAC holding `code`.
   bool convertNext(u16& code);
   f64 aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const;
+  // For the board: one of the values of iCircuitBoard changed.
+  void sourcesChanged() { version_.fetch_add(1, std::memory_order_release); }
 
  private:
   class tWindow;
@@ -159,10 +184,21 @@ class tCalibrationCircuit {
   void write(u32 offset, u16 value);
   f64 trim(u32 caldac, f64 perCode) const;
   f64 noise();
-  bool linearityTrim() const;  // caldacs 36/46 trim linearity (else a fine offset)
+  // The scan memory changed: every entry's code is to be worked out again.
+  void entriesChanged();
 
-  tBoard& board_;
-  std::recursive_mutex& lock_;
+  const tBoardModel& model_;
+  const tConverterErrors& adcErrors_;
+  const tConverterErrors (&dacErrors_)[kMaxDACCount];
+  tBoardLock& lock_;
+  iCircuitBoard& board_;
+  // The family, found once: each caldac's own trim per code (0: the common one), the postgain
+  // factor on a unipolar range, and whether the AO inputs are external terminals and caldacs 36/46
+  // trim linearity (else a fine offset).
+  f64 familyStep_[kLastCaldac - kFirstCaldac + 1] = {};
+  f64 unipolarPostgainScale_ = 1.0;
+  bool externalTerminals_ = false;
+  bool linearityTrim_ = true;
   std::unique_ptr<tWindow> window_;
   u16 caldacs_[kLastCaldac - kFirstCaldac + 1] = {};
   std::vector<tCaldacWrite> log_;
@@ -176,6 +212,12 @@ class tCalibrationCircuit {
   f64 terminals_[2] = {0.0, 0.0};  // inputs 300 and 301
 
   std::vector<tCalibrationScanEntry> entries_;
+  struct tIdealCode {
+    f64 code;
+    u64 version;  // of the circuit when worked out; 0: not yet
+  };
+  std::vector<tIdealCode> idealCodes_;  // of each entry
+  std::atomic<u64> version_{1};      // moves on with every change a code depends on
   u32 position_ = 0;
   tCalibrationScanEntry pending_;
   u32 pendingMicrovolts_ = 0;

@@ -31,6 +31,7 @@ struct tRingSettings {
   u32 slots = 4;           // S
   u32 samplesPerSlot = 0;  // P; 0: the length of the board's scan
   u32 headerSlots = 0;     // the S written into the header; 0: slots (a wrong value is a fault)
+  u32 addressOffset = 0;   // added to the ring address the companion answers (non-zero is a fault)
 };
 
 class tDMARing {

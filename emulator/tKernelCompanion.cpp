@@ -120,7 +120,7 @@ void tCompanionDevice::setRingOpenedHook(std::function<void(tDMARing&)> hook) {
 
 tDMARing* tCompanionDevice::ring() {
   std::lock_guard<std::mutex> g(lock_);
-  return rings_.empty() ? nullptr : rings_.back().get();
+  return rings_.empty() ? nullptr : rings_.back().ring.get();
 }
 
 u32 tCompanionDevice::openRingCount() const {
@@ -212,10 +212,11 @@ i32 tCompanionDevice::answerRing(u32 op, const u8* request, u32, u8* reply, u32 
       std::unique_ptr<tDMARing> ring = tDMARing::open(board_.aiFrontEnd(), ring_, nextToken_++, &code);
       if (!ring) return code;
       std::memset(reply, 0, replySize);
-      writeU64(reply, ring->address());
+      const u64 answered = ring->address() + ring_.addressOffset;
+      writeU64(reply, answered);
       writeU32(reply + 8, ring->token());
-      rings_.push_back(std::move(ring));
-      if (ringOpened_) ringOpened_(*rings_.back());
+      rings_.push_back({std::move(ring), answered});
+      if (ringOpened_) ringOpened_(*rings_.back().ring);
       *returned = 16;
       return 0;
     }
@@ -223,7 +224,7 @@ i32 tCompanionDevice::answerRing(u32 op, const u8* request, u32, u8* reply, u32 
       const u64 address = readU64(request + 8);
       const u32 token = readU32(request + 16);
       for (auto it = rings_.begin(); it != rings_.end(); ++it) {
-        if ((*it)->address() == address && (*it)->token() == token) {
+        if (it->answered == address && it->ring->token() == token) {
           rings_.erase(it);
           *returned = 0;
           return 0;
@@ -233,7 +234,7 @@ i32 tCompanionDevice::answerRing(u32 op, const u8* request, u32, u8* reply, u32 
     }
     default:
       if (rings_.empty()) return kStatusBadCall;
-      rings_.back()->setEvent(readU64(request + 8));
+      rings_.back().ring->setEvent(readU64(request + 8));
       *returned = 0;
       return 0;
   }

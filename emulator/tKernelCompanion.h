@@ -93,7 +93,11 @@ class tCompanionDevice {
   tTapSettings tap_;
   tRingSettings ring_;
   u64 tapEvent_ = 0;
-  std::vector<std::unique_ptr<tDMARing>> rings_;
+  struct tOpenRing {
+    std::unique_ptr<tDMARing> ring;
+    u64 answered;  // the address the companion answered for it
+  };
+  std::vector<tOpenRing> rings_;
   std::function<void(tDMARing&)> ringOpened_;
   u32 nextToken_ = 0x5100;
   std::vector<tCompanionCall> calls_;

@@ -24,8 +24,9 @@ class QV_FRAMEWORK_API tBaseAIChainSupervisor : public nQVMRL110::tSupervisorBas
   eAIChainPart getPart() const { return part_; }
   const nQVORB100::tGUID& getDevice() const { return identifier_.getDevice(); }
 
-  // The transfer parts (interrupt tap, DMA tap) move what the device FIFO holds towards the stream.
-  virtual void transferFIFO(nQVMDBG100::tStatus2&) {}
+  // The transfer parts (interrupt tap, DMA tap) move what the device FIFO holds towards the stream;
+  // `converted`: the conversions since the last transfer.
+  virtual void transferFIFO(u32, nQVMDBG100::tStatus2&) {}
 
   // The part of this supervisor's chain, or null.
   template <class T>

@@ -23,11 +23,11 @@ void tBaseAIDMATapSupervisor::control(u32, nQVMRL100::tFixedSizeControlParameter
   if (status.isNotFatal()) raise(status, nQVMRL100::kStatusNotOffered);
 }
 
-void tBaseAIDMATapSupervisor::transferFIFO(nQVMDBG100::tStatus2& status) {
+void tBaseAIDMATapSupervisor::transferFIFO(u32 converted, nQVMDBG100::tStatus2& status) {
   auto* fifo = partner<tBaseAIDeviceFIFOSupervisor>(fifo_, status);
   auto* tap = partner<nQVLMSDR100::tDMATapPrimitiveSupervisor>(dmaTap_, status);
   nQVPAL100::tVector<u8> bytes;
-  if (fifo) fifo->drain(bytes, status);
+  if (fifo) fifo->drain(bytes, converted, status);
   if (tap && !bytes.empty()) tap->transfer(bytes.data(), static_cast<u32>(bytes.size()), status);
 }
 }  // namespace nQVTNR100

@@ -12,7 +12,7 @@ class QV_FRAMEWORK_API tBaseAIDMATapSupervisor final : public tBaseAIChainSuperv
   void applySettings(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) override;
   void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
                nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
-  void transferFIFO(nQVMDBG100::tStatus2& status) override;
+  void transferFIFO(u32 converted, nQVMDBG100::tStatus2& status) override;
 
  private:
   u32 fifo_ = nQVMRL100::kNoPrimitiveID;

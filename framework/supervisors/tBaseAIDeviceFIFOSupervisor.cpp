@@ -39,18 +39,37 @@ bool tBaseAIDeviceFIFOSupervisor::hasOverflowed() const {
   return chip_.read(nAIChainRegisters::kStatus) & nQVZRK200::tMemMappedZRK::kAIStatusFIFOOverflow;
 }
 
-void tBaseAIDeviceFIFOSupervisor::drain(nQVPAL100::tVector<u8>& bytes, nQVMDBG100::tStatus2& status) const {
+void tBaseAIDeviceFIFOSupervisor::drain(nQVPAL100::tVector<u8>& bytes, u32 converted,
+                                        nQVMDBG100::tStatus2& status) const {
   if (status.isFatal()) return;
   if (!board_.isMapped()) {
     raise(status, nQVMRL110::kStatusSupervisorState);
     return;
   }
-  while (!(chip_.read(nAIChainRegisters::kStatus) & nQVZRK200::tMemMappedZRK::kAIStatusFIFOEmpty)) {
-    const u16 sample = board_.read(nAIChainRegisters::kFIFOData);
-    if (!bytes.push_back(static_cast<u8>(sample)) || !bytes.push_back(static_cast<u8>(sample >> 8))) {
+  auto keep = [&](u16 sample) {
+    if (bytes.push_back(static_cast<u8>(sample)) && bytes.push_back(static_cast<u8>(sample >> 8))) return true;
+    raise(status, nQVPAL100::kStatusMemoryFull);
+    return false;
+  };
+  using nQVZRK200::tMemMappedZRK;
+  u16 flags = chip_.read(nAIChainRegisters::kStatus);
+  // Without an overflow, every conversion left its sample.
+  if (converted != 0 && !(flags & (tMemMappedZRK::kAIStatusFIFOEmpty | tMemMappedZRK::kAIStatusFIFOOverflow))) {
+    const std::size_t at = bytes.size();
+    if (!bytes.resize(at + 2 * std::size_t{converted})) {
       raise(status, nQVPAL100::kStatusMemoryFull);
       return;
     }
+    for (u32 i = 0; i < converted; ++i) {
+      const u16 sample = board_.read(nAIChainRegisters::kFIFOData);
+      bytes[at + 2 * i] = static_cast<u8>(sample);
+      bytes[at + 2 * i + 1] = static_cast<u8>(sample >> 8);
+    }
+    flags = chip_.read(nAIChainRegisters::kStatus);
+  }
+  while (!(flags & tMemMappedZRK::kAIStatusFIFOEmpty)) {
+    if (!keep(board_.read(nAIChainRegisters::kFIFOData))) return;
+    flags = chip_.read(nAIChainRegisters::kStatus);
   }
 }
 }  // namespace nQVTNR100

@@ -21,8 +21,10 @@ class QV_FRAMEWORK_API tBaseAIDeviceFIFOSupervisor final : public tBaseAIChainSu
 
   void clear() const;
   bool hasOverflowed() const;
-  // Appends every sample the FIFO holds to `bytes`; -50352 when they cannot be kept.
-  void drain(nQVPAL100::tVector<u8>& bytes, nQVMDBG100::tStatus2& status) const;
+  // Appends every sample the FIFO holds to `bytes`; -50352 when they cannot be kept. The samples of
+  // the `converted` conversions since the last drain are read without polling when the FIFO shows
+  // samples and no overflow (the emulated board converts when told to); the rest sample by sample.
+  void drain(nQVPAL100::tVector<u8>& bytes, u32 converted, nQVMDBG100::tStatus2& status) const;
 
  private:
   nQVMRL110::tDeviceWindow board_;

@@ -23,11 +23,11 @@ void tBaseAIInterruptTapSupervisor::control(u32, nQVMRL100::tFixedSizeControlPar
   if (status.isNotFatal()) raise(status, nQVMRL100::kStatusNotOffered);
 }
 
-void tBaseAIInterruptTapSupervisor::transferFIFO(nQVMDBG100::tStatus2& status) {
+void tBaseAIInterruptTapSupervisor::transferFIFO(u32 converted, nQVMDBG100::tStatus2& status) {
   auto* fifo = partner<tBaseAIDeviceFIFOSupervisor>(fifo_, status);
   auto* kernel = partner<nQVLMSRL100::tBufferInputStreamKernelModeSupervisor>(kernelStream_, status);
   nQVPAL100::tVector<u8> bytes;
-  if (fifo) fifo->drain(bytes, status);
+  if (fifo) fifo->drain(bytes, converted, status);
   if (kernel) kernel->append(bytes.data(), static_cast<u32>(bytes.size()), status);
 }
 }  // namespace nQVTNR100

@@ -83,14 +83,14 @@ void tBaseAISubsystemSupervisor::acquire(nQVMDBG100::tStatus2& status) {
   for (u64 i = 1; i <= total && status.isNotFatal(); ++i) {
     timing->convert();
     ++conversions_;
-    if (i % kTransferEvery == 0) transfer->transferFIFO(status);
+    if (i % kTransferEvery == 0) transfer->transferFIFO(kTransferEvery, status);
   }
   if (status.isFatal()) return;
   if (fifo->hasOverflowed()) {
     raise(status, kStatusFIFOOverflow);
     return;
   }
-  transfer->transferFIFO(status);
+  transfer->transferFIFO(static_cast<u32>(total % kTransferEvery), status);
   nQVPAL100::currentClock().sleepNanoseconds(total * timing->getDivisor() *
                                              tBaseAITimingControllerSupervisor::kTickNanoseconds);
 }

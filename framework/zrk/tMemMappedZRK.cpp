@@ -38,12 +38,6 @@ tMemMappedZRK::~tMemMappedZRK() {
   }
 }
 
-u16 tMemMappedZRK::readAIStatus(nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return 0;
-  aiStatus_ = nQVPAL100::busRead16(base_ + kAIStatusOffset);
-  return aiStatus_;
-}
-
 void tMemMappedZRK::writeAIStatus(u16 value, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   nQVPAL100::busWrite16(base_ + kAIStatusOffset, value);

@@ -49,7 +49,12 @@ class QV_FRAMEWORK_API tMemMappedZRK {
   nQVPAL100::tBusAddress getBase() const { return base_; }
 
   // Reads the AI status register into its soft copy (0 without reading while status holds an error).
-  u16 readAIStatus(nQVMDBG100::tStatus2& status);
+  // Inline: the read routines of on-demand taps poll it.
+  u16 readAIStatus(nQVMDBG100::tStatus2& status) {
+    if (status.isFatal()) return 0;
+    aiStatus_ = nQVPAL100::busRead16(base_ + kAIStatusOffset);
+    return aiStatus_;
+  }
   u16 getAIStatus() const { return aiStatus_; }
   void writeAIStatus(u16 value, nQVMDBG100::tStatus2& status);
   void writeStrobe(u16 value, nQVMDBG100::tStatus2& status);

@@ -2,6 +2,8 @@
 // is still to come; abstract names may give their type for its class ID.
 #include "kAccessoryTables.h"
 #include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
+#include <array>
+
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
 #include "qvtnru/calibration/tKSCalibrator.h"
@@ -58,7 +60,7 @@
 #include "qvtnru/runtime/tTarnSeriesEEPROMSettings.h"
 
 namespace nQVTNR100 {
-const tClassImplementationEntry kClassImplementations[] = {
+constexpr tClassImplementationEntry kClassImplementations[] = {
     // -- settings records --
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAIADCSettings", nQVTNR100::tAIADCSettings),
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAIScanningFrontEndSettings", nQVTNR100::tAIScanningFrontEndSettings),
@@ -144,4 +146,35 @@ const tClassImplementationEntry kClassImplementations[] = {
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;
+
+namespace {
+constexpr u32 kImplementations = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;
+
+constexpr bool sameName(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// For each registered name, the index of its implementation (kImplementations: none yet), matched
+// at compile time so that start-up compares no names.
+constexpr auto kImplementationIndex = [] {
+  static_assert(kImplementations < 0xFFFF);
+  std::array<u16, kRegisteredClassCount> index{};
+  for (u32 i = 0; i < kRegisteredClassCount; ++i) {
+    index[i] = kImplementations;
+    for (u32 j = 0; j < kImplementations; ++j)
+      if (sameName(kRegisteredClassNames[i].name, kClassImplementations[j].name)) {
+        index[i] = static_cast<u16>(j);
+        break;
+      }
+  }
+  return index;
+}();
+}  // namespace
+
+const tClassImplementationEntry* classImplementationAt(u32 registeredIndex) {
+  if (registeredIndex >= kRegisteredClassCount || kImplementationIndex[registeredIndex] == kImplementations)
+    return nullptr;
+  return &kClassImplementations[kImplementationIndex[registeredIndex]];
+}
 }  // namespace nQVTNR100

@@ -37,7 +37,7 @@ const tClassImplementationEntry* findClassImplementation(const char* name) {
 void registerClassAt(u32 index) {
   if (index >= kRegisteredClassCount || gRegistrations[index].live()) return;
   const tRegisteredClassName& entry = kRegisteredClassNames[index];
-  const tClassImplementationEntry* impl = findClassImplementation(entry.name);
+  const tClassImplementationEntry* impl = classImplementationAt(index);
   if (!impl && !entry.isAbstract) return;  // not built yet
   nQVPAL100::tString name(entry.name);
   if (name.failed()) {

@@ -42,6 +42,8 @@ struct tClassImplementationEntry {
 extern const tClassImplementationEntry kClassImplementations[];
 extern const u32 kClassImplementationCount;
 const tClassImplementationEntry* findClassImplementation(const char* name);
+// The implementation of the class at `registeredIndex` in kRegisteredClassNames, or null.
+const tClassImplementationEntry* classImplementationAt(u32 registeredIndex);
 
 // Registers (or withdraws, in reverse order) every built class of a start-up group.
 void registerClassGroup(eRegistrationGroup group);

@@ -14,11 +14,6 @@ tAIADC::~tAIADC() {
   if (state_ == kStateCommitted) state_ = kStateIdle;
 }
 
-bool tAIADC::readErrorFlag(nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return false;
-  return (helper_->getRegisters()->readAIStatus(status) & tMemMappedZRK::kAIStatusADCError) != 0;
-}
-
 void tAIADC::acknowledgeError(nQVMDBG100::tStatus2& status) {
   helper_->getRegisters()->writeAIStatus(tMemMappedZRK::kAcknowledgeADCError, status);
 }

@@ -16,8 +16,12 @@ class tAIADC : public tBaseAIADC {
   void start(nQVMDBG100::tStatus2& status) override { setStateIfOK(kStateRunning, status); }
   void stop(nQVMDBG100::tStatus2& status) override { setStateIfOK(kStateCommitted, status); }
   void uncommit(nQVMDBG100::tStatus2& status) override { setStateIfOK(kStateIdle, status); }
-  // Bit 11 (ADC error) of the AI status; false without reading under an error.
-  bool readErrorFlag(nQVMDBG100::tStatus2& status) override;
+  // Bit 11 (ADC error) of the AI status; false without reading under an error. Final and inline:
+  // the tap's read routines poll it.
+  bool readErrorFlag(nQVMDBG100::tStatus2& status) final {
+    if (status.isFatal()) return false;
+    return (helper_->getRegisters()->readAIStatus(status) & nQVZRK200::tMemMappedZRK::kAIStatusADCError) != 0;
+  }
   void acknowledgeError(nQVMDBG100::tStatus2& status) override;
   // Bit 5 of the AI status.
   bool readFlag5(nQVMDBG100::tStatus2& status) override;

@@ -21,29 +21,13 @@ tAIDeviceFIFO::~tAIDeviceFIFO() {
   if (state_ == kStateCommitted) state_ = kStateIdle;
 }
 
-bool tAIDeviceFIFO::statusBit(u32 bit, nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return false;
-  return (helper_->getRegisters()->readAIStatus(status) >> bit & 1u) != 0;
-}
-
 u32 tAIDeviceFIFO::readSamples(u16* buffer, u32 count, nQVMDBG100::tStatus2& status) {
   u32 stored = 0;
   while (stored < count && status.isNotFatal()) buffer[stored++] = map_->readAIFIFOData(status);
   return stored;
 }
 
-u32 tAIDeviceFIFO::readSample(u16* out, nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return 0;
-  *out = map_->readAIFIFOData(status);
-  return status.isNotFatal() ? 1 : 0;
-}
-
 void tAIDeviceFIFO::clear(nQVMDBG100::tStatus2& status) {
   helper_->strobeSync(nQVZRK200::tZRKHelper::kStrobeAIFIFOClear, status);
-}
-
-bool tAIDeviceFIFO::isNotEmpty(nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return true;
-  return (helper_->getRegisters()->readAIStatus(status) & tMemMappedZRK::kAIStatusFIFOEmpty) == 0;
 }
 }  // namespace nQVTNP100

@@ -1,6 +1,7 @@
 #include "qvtnru/runtime/tBaseAIImmediateDMATap.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "framework/pal/event.h"
 #include "framework/pal/kernelMemory.h"
@@ -25,11 +26,46 @@ constexpr u32 kOpEvent = 3;
 constexpr u32 kRequestSize = 24;
 constexpr u32 kReplySize = 16;
 
-// The ring is shared with the companion, which writes it from its own context: every access to it
-// is atomic.
+// The ring is shared with the companion, which writes it from its own context: every access that
+// can meet one of its writes is atomic. A complete slot, which the companion leaves alone until it
+// is consumed, is copied plainly after the acquire load of its last sample.
 u16 load16(const u16* p) { return std::atomic_ref<u16>(*const_cast<u16*>(p)).load(std::memory_order_acquire); }
 void store16(u16* p, u16 v) { std::atomic_ref<u16>(*p).store(v, std::memory_order_release); }
+u32 header(u64 ring, tBaseAIImmediateDMATap::eWord w) {
+  return std::atomic_ref<u32>(*reinterpret_cast<u32*>(ring + w)).load(std::memory_order_acquire);
+}
 
+// One scan's samples (an even count of bytes, at least 2), inline: a slot is often smaller than a
+// call costs. Blocks of 16 bytes, the last one overlapping where the count is not a multiple; below
+// 16 bytes, two overlapping moves; large slots through memcpy.
+template <u32 N>
+[[gnu::always_inline]] inline void move(unsigned char* d, const unsigned char* s) {
+  struct tBlock {
+    unsigned char b[N];
+  } block;
+  std::memcpy(&block, s, N);
+  std::memcpy(d, &block, N);
+}
+
+[[gnu::always_inline]] inline void copySlot(void* out, const void* in, u64 n) {
+  auto* d = static_cast<unsigned char*>(out);
+  auto* s = static_cast<const unsigned char*>(in);
+  if (n > 512) {
+    std::memcpy(d, s, n);
+  } else if (n >= 16) {
+    u64 i = 0;
+    for (; i + 16 <= n; i += 16) move<16>(d + i, s + i);
+    if (i < n) move<16>(d + n - 16, s + n - 16);
+  } else if (n >= 8) {
+    move<8>(d, s);
+    move<8>(d + n - 8, s + n - 8);
+  } else if (n >= 4) {
+    move<4>(d, s);
+    move<4>(d + n - 4, s + n - 4);
+  } else {
+    move<2>(d, s);
+  }
+}
 }  // namespace
 
 tBaseAIImmediateDMATap::~tBaseAIImmediateDMATap() {
@@ -40,9 +76,7 @@ tBaseAIImmediateDMATap::~tBaseAIImmediateDMATap() {
   if (state_ >= 2 && state_ <= 5) state_ = 1;
 }
 
-u32 tBaseAIImmediateDMATap::word(eWord w) const {
-  return std::atomic_ref<u32>(*reinterpret_cast<u32*>(ring_ + w)).load(std::memory_order_acquire);
-}
+u32 tBaseAIImmediateDMATap::word(eWord w) const { return header(ring_, w); }
 
 void tBaseAIImmediateDMATap::setWord(eWord w, u32 value) {
   std::atomic_ref<u32>(*reinterpret_cast<u32*>(ring_ + w)).store(value, std::memory_order_release);
@@ -57,28 +91,33 @@ u16* tBaseAIImmediateDMATap::slotBefore(u16* slot) const {
   return (slot == readStart_ ? end_ : slot) - samplesPerSlot_;
 }
 
-u16 tBaseAIImmediateDMATap::first(const u16* slot) const { return load16(slot); }
-u16 tBaseAIImmediateDMATap::last(const u16* slot) const { return load16(slot + samplesPerSlot_ - 1); }
-
 void tBaseAIImmediateDMATap::consume(u16* slot) {
   store16(slot, kSentinel);
   store16(slot + samplesPerSlot_ - 1, kSentinel);
 }
 
-// The header must lie in the mapping, and so must the S x P slots it announces.
+// The header must be aligned for its words and lie in the mapping, and so must the S x P slots it
+// announces. S and P are read here once; what the companion writes to them later is not used.
 bool tBaseAIImmediateDMATap::checkRing(nQVMDBG100::tStatus2& status) {
+  if (ring_ % alignof(u32) != 0) {
+    QVTNR_RAISE(status, kStatusBadRing);
+    return false;
+  }
   i32 code = 0;
   const u64 mapped = nQVPAL100::memQueryMapping(reinterpret_cast<const void*>(ring_), &code);
   if (code < 0 || mapped < kHeaderBytes) {
     QVTNR_RAISE(status, kStatusBadRing);
     return false;
   }
-  const u64 slots = word(kSlotCount);
-  const u64 samples = word(kSamplesPerSlot);
-  if (slots == 0 || samples == 0 || kHeaderBytes + 2 * slots * samples > mapped) {
+  const u32 slots = word(kSlotCount);
+  const u32 samples = word(kSamplesPerSlot);
+  // 2 x S x P bytes after the header, without a product that could overflow.
+  if (slots == 0 || samples == 0 || slots > (mapped - kHeaderBytes) / 2 / samples) {
     QVTNR_RAISE(status, kStatusBadRing);
     return false;
   }
+  slotCount_ = slots;
+  samplesPerSlot_ = samples;
   return true;
 }
 
@@ -142,41 +181,71 @@ void tBaseAIImmediateDMATap::closeRing(nQVMDBG100::tStatus2&) {
   ring_ = 0;
   token_ = 0;
   readStart_ = current_ = end_ = nullptr;
-  samplesPerSlot_ = 0;
+  slotCount_ = samplesPerSlot_ = 0;
   state_ = 3;
 }
 
 u64 tBaseAIImmediateDMATap::resetCursors() {
-  if (ring_ == 0) return 0;
-  const u64 slots = word(kSlotCount);
-  samplesPerSlot_ = word(kSamplesPerSlot);
+  if (ring_ == 0 || samplesPerSlot_ == 0) return 0;
+  const u64 samples = static_cast<u64>(slotCount_) * samplesPerSlot_;
   readStart_ = current_ = reinterpret_cast<u16*>(ring_ + kHeaderBytes);
-  end_ = readStart_ + slots * samplesPerSlot_;
-  return slots * samplesPerSlot_;
+  end_ = readStart_ + samples;
+  return samples;
 }
 
-u32 tBaseAIImmediateDMATap::readScan(u16* out, u32 capacity, nQVMDBG100::tStatus2& status, u32* bytes,
-                                     u32* timeoutStarted, u32 timeout, u32 unit, u32 suppressKeepUp) {
+bool tBaseAIImmediateDMATap::waitForScan(const u16* s, nQVMDBG100::tStatus2& status, u32* timeoutStarted,
+                                         u32 timeout, u32 unit) {
+  const u16* last = s + samplesPerSlot_ - 1;
+  while (load16(last) == kSentinel) {
+    if (word(kErrorFlag) != 0) {
+      const i32 code = static_cast<i32>(word(kErrorCode));
+      if (code != 0) nQVTNR100::raiseAtLine(status, code, kSource, kLineCompanionError, nullptr);
+      return false;
+    }
+    if (*timeoutStarted == 0) {
+      timeout_.restart(timeout, unit);
+      *timeoutStarted = 1;
+    }
+    if (timeout_.hasExpired()) {
+      raiseForDevice(status, kStatusTimeout, kSource, kLineTimeout, &device_);
+      return false;
+    }
+    if (word(kWaitByEvent) != 0 && event_) {
+      if (!event_->wait(timeout_.waitMilliseconds(), nullptr)) {
+        raiseForDevice(status, kStatusTimeout, kSource, kLineEventTimeout, &device_);
+        return false;
+      }
+    } else if (word(kYieldWhileWaiting) != 0) {
+      nQVPAL100::tThreadUtility::yield();
+    }
+  }
+  return true;
+}
+
+
+u32 tBaseAIImmediateDMATap::readFully(u16* out, u32 capacity, nQVMDBG100::tStatus2& status, u32* bytes,
+                                      u32* timeoutStarted, u32 timeout, u32 unit, u32 suppressKeepUp) {
   *bytes = 0;
   if (status.isFatal()) return 0;
-  if (!current_ || samplesPerSlot_ == 0) {
+  u16* const p = current_;
+  const u32 samples = samplesPerSlot_;
+  if (!p || samples == 0) {
     QVTNR_RAISE(status, kStatusNoRing);
     return 0;
   }
-  if (2ull * samplesPerSlot_ > capacity) {
+  if (2ull * samples > capacity) {
     QVTNR_RAISE(status, kStatusBufferTooSmall);
     return 0;
   }
-  u16* const p = current_;
   u16* s = p;
   u16* n = slotAfter(p);
   if (word(kReadMode) == 0) {
-    if (first(slotBefore(p)) != kSentinel) {
+    if (load16(slotBefore(p)) != kSentinel) {
       nQVTNR100::raiseAtLine(status, kStatusOverrun, kSource, kLineOrderOverrun, nullptr);
       return 0;
     }
   } else {
-    while (n != p && first(n) != kSentinel) {
+    while (n != p && load16(n) != kSentinel) {
       s = n;
       n = slotAfter(n);
     }
@@ -185,70 +254,118 @@ u32 tBaseAIImmediateDMATap::readScan(u16* out, u32 capacity, nQVMDBG100::tStatus
       return 0;
     }
   }
-
-  while (last(s) == kSentinel) {
-    if (word(kErrorFlag) != 0) {
-      const i32 code = static_cast<i32>(word(kErrorCode));
-      if (code != 0) nQVTNR100::raiseAtLine(status, code, kSource, kLineCompanionError, nullptr);
-      return 0;
-    }
-    if (*timeoutStarted == 0) {
-      timeout_.set(timeout, unit);
-      timeout_.begin();
-      *timeoutStarted = 1;
-    }
-    if (timeout_.hasExpired()) {
-      raiseForDevice(status, kStatusTimeout, kSource, kLineTimeout, &device_);
-      break;
-    }
-    if (word(kWaitByEvent) != 0 && event_) {
-      if (!event_->wait(timeout_.waitMilliseconds(), nullptr)) {
-        raiseForDevice(status, kStatusTimeout, kSource, kLineEventTimeout, &device_);
-        break;
-      }
-    } else if (word(kYieldWhileWaiting) != 0) {
-      nQVPAL100::tThreadUtility::yield();
-    }
-  }
-  if (status.isFatal()) return 0;
-
-  for (u32 i = 0; i < samplesPerSlot_; ++i) out[i] = load16(s + i);
+  // The acquire load of the last sample (here or in the wait) orders the copy after the companion's
+  // writes of the slot.
+  if (load16(s + samples - 1) == kSentinel && !waitForScan(s, status, timeoutStarted, timeout, unit)) return 0;
+  copySlot(out, s, 2ull * samples);
   u32 consumed = 0;
-  for (u16* q = p; q != n; q = slotAfter(q)) {
+  u16* q = p;
+  do {
     consume(q);
     ++consumed;
-  }
+    q = slotAfter(q);
+  } while (q != n);
   if (word(kKeepUpCheck) != 0 && suppressKeepUp == 0 && status.getCode() == 0 &&
-      (consumed > 1 || first(n) != kSentinel))
+      (consumed > 1 || load16(n) != kSentinel))
     status.setCode(word(kKeepUpReportKind) != 0 ? kStatusFellBehind : -kStatusFellBehind);
   current_ = n;
-  const u64 b = 2ull * samplesPerSlot_;
+  const u64 b = 2ull * samples;
   if (b > 0xFFFFFFFFull) QVTNR_RAISE(status, kStatusValueTooLarge);
   *bytes = static_cast<u32>(b);
   return 1;
 }
 
+u32 tBaseAIImmediateDMATap::readScan(u16* out, u32 capacity, nQVMDBG100::tStatus2& status, u32* bytes,
+                                     u32* timeoutStarted, u32 timeout, u32 unit, u32 suppressKeepUp) {
+  return readFully(out, capacity, status, bytes, timeoutStarted, timeout, unit, suppressKeepUp);
+}
+
+// The scan at p into out, when the ring reads in order without the keep-up test, the slot before p
+// is free, the scan is complete and there is room for it: its bytes, the slot consumed and p
+// advanced. Else 0 and nothing changed.
+[[gnu::always_inline]] inline u32 tBaseAIImmediateDMATap::takeInOrder(u64 ring, u16*& p, u8* out, u32 room) const {
+  const u64 samples = samplesPerSlot_;
+  const u32 slotBytes = static_cast<u32>(2 * samples);
+  if (slotBytes > room || header(ring, kReadMode) != 0 || header(ring, kKeepUpCheck) != 0) return 0;
+  const u16* before = (p == readStart_ ? end_ : p) - samples;
+  u16* const last = p + samples - 1;
+  // The acquire load of the last sample orders the copy after the companion's writes of the slot,
+  // which it leaves alone until the slot is consumed.
+  if (load16(before) != kSentinel || load16(last) == kSentinel) return 0;
+  copySlot(out, p, slotBytes);
+  store16(p, kSentinel);
+  store16(last, kSentinel);
+  p = last + 1 >= end_ ? readStart_ : last + 1;
+  return slotBytes;
+}
+
+[[gnu::noinline]] u32 tBaseAIImmediateDMATap::readInOrder(u8* out, u32 room, u32 count, u32& total) {
+  const u64 ring = ring_;
+  u16* p = current_;
+  u32 taken = 0;
+  while (taken < count) {
+    const u32 b = takeInOrder(ring, p, out + total, room - total);
+    if (b == 0) break;
+    total += b;
+    ++taken;
+  }
+  current_ = p;
+  return taken;
+}
+
 u32 tBaseAIImmediateDMATap::readScans(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status,
                                       u32* bytes, u32 timeout) {
+  // The common case inline, scan after scan: in order, without the keep-up test, each scan complete
+  // and room for it. readScan's steps then reduce to the copy and the slot freed; whatever else
+  // comes (an error, the newest mode, an overrun, a wait, the keep-up test) goes the whole way in
+  // readRemaining. An open ring has its cursors set with at least one sample per slot.
+  const u64 ring = ring_;
+  u32 delivered = 0;
+  u32 total = 0;
+  if (ring != 0 && current_ && buffer && scanCount != 0 && status.isNotFatal() && header(ring, kKeepUpCheck) == 0) {
+    if (scanCount == 1) {
+      // A read of one scan, the usual one, runs no loop.
+      u16* p = current_;
+      total = takeInOrder(ring, p, static_cast<u8*>(buffer), bufferSize);
+      current_ = p;
+      delivered = total != 0 ? 1 : 0;
+    } else {
+      u32 many = 0;
+      delivered = readInOrder(static_cast<u8*>(buffer), bufferSize, scanCount, many);
+      total = many;
+    }
+    if (delivered == scanCount) {
+      *bytes = total;
+      return delivered;
+    }
+  }
+  return readRemaining(buffer, bufferSize, scanCount, status, bytes, timeout, delivered, total);
+}
+
+[[gnu::noinline]] u32 tBaseAIImmediateDMATap::readRemaining(void* buffer, u32 bufferSize, u32 scanCount,
+                                                            nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout,
+                                                            u32 delivered, u32 total) {
+  // The keep-up test's grace counts reads that began with the test on; those never took the inline
+  // path, which leaves it off.
   u32 suppress = 0;
-  if (ring_ != 0 && word(kKeepUpCheck) != 0) {
+  if (delivered == 0 && ring_ != 0 && word(kKeepUpCheck) != 0) {
     const u32 counter = word(kKeepUpCounter);
     suppress = counter <= word(kKeepUpGrace) ? 1 : 0;
     if (suppress) setWord(kKeepUpCounter, counter + 1);
   }
   *bytes = 0;
-  u32 started = 0;
   if (scanCount == 0) return 0;
   u8* out = static_cast<u8*>(buffer);
-  u32 delivered = 0;
-  for (u32 i = 0; i < scanCount; ++i) {
+  u32 started = 0;
+  for (u32 i = delivered; i < scanCount; ++i) {
     u32 b = 0;
-    const u32 got = readScan(reinterpret_cast<u16*>(out + *bytes), buffer ? bufferSize - *bytes : 0, status, &b,
-                             &started, timeout, nQVPAL100::kTimeUnitMillisecond, suppress);
+    const u32 got = readFully(reinterpret_cast<u16*>(out + total), buffer ? bufferSize - total : 0, status, &b,
+                              &started, timeout, nQVPAL100::kTimeUnitMillisecond, suppress);
     delivered += got;
-    *bytes += b;
+    total += b;
     if (got == 0) break;
   }
+  *bytes = total;
   return delivered;
 }
 }  // namespace nQVTNP100

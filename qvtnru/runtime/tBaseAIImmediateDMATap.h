@@ -54,15 +54,17 @@ class tBaseAIImmediateDMATap {
   virtual ~tBaseAIImmediateDMATap();
   virtual bool isValid() const { return state_ >= 1 && state_ <= 5; }
   virtual void idle(nQVMDBG100::tStatus2&) {}
-  // Read position and slot area from the ring's header; returns S x P.
+  // Read position and slot area from the ring's slot count and samples per slot as openRing checked
+  // them; returns S x P.
   virtual u64 resetCursors();
   // One scan into `out` (room for `capacity` bytes); 1 when one was delivered.
   virtual u32 readScan(u16* out, u32 capacity, nQVMDBG100::tStatus2& status, u32* bytes, u32* timeoutStarted,
                        u32 timeout, u32 unit, u32 suppressKeepUp);
 
-  // Asks the companion for the ring (closing one still open first), checks that its slots lie inside
-  // the mapping, and registers an event when the ring asks for one. State 4; on an error the ring is
-  // closed again.
+  // Asks the companion for the ring (closing one still open first), checks that its header is
+  // aligned and that the slots it announces lie inside the mapping (keeping the slot count and the
+  // samples per slot it checked: the companion's later writes to those words are not read), and
+  // registers an event when the ring asks for one. State 4; on an error the ring is closed again.
   void openRing(nQVMDBG100::tStatus2& status);
   // Closes the event and gives the ring back to the companion (failures are not reported); state 3.
   void closeRing(nQVMDBG100::tStatus2& status);
@@ -85,10 +87,19 @@ class tBaseAIImmediateDMATap {
   void setWord(eWord w, u32 value);
   u16* slotAfter(u16* slot) const;
   u16* slotBefore(u16* slot) const;
-  u16 first(const u16* slot) const;
-  u16 last(const u16* slot) const;
   void consume(u16* slot);
   bool checkRing(nQVMDBG100::tStatus2& status);
+  // readScan's work, which readScans calls directly.
+  u32 readFully(u16* out, u32 capacity, nQVMDBG100::tStatus2& status, u32* bytes, u32* timeoutStarted, u32 timeout,
+                u32 unit, u32 suppressKeepUp);
+  // readScans' inline path: one scan, and a loop of them.
+  u32 takeInOrder(u64 ring, u16*& p, u8* out, u32 room) const;
+  u32 readInOrder(u8* out, u32 room, u32 count, u32& total);
+  // readScans from scan `delivered` on, `total` bytes delivered before it.
+  u32 readRemaining(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status, u32* bytes,
+                    u32 timeout, u32 delivered, u32 total);
+  // Waits while slot s is incomplete; false when the read must end without a scan.
+  bool waitForScan(const u16* s, nQVMDBG100::tStatus2& status, u32* timeoutStarted, u32 timeout, u32 unit);
 
   nQVORB100::tGUID device_;
   u64 ring_ = 0;
@@ -100,6 +111,7 @@ class tBaseAIImmediateDMATap {
   u16* readStart_ = nullptr;
   u16* current_ = nullptr;
   u16* end_ = nullptr;
+  u32 slotCount_ = 0;       // S and P as openRing checked them
   u32 samplesPerSlot_ = 0;
 };
 }  // namespace nQVTNP100

@@ -4,6 +4,8 @@
 
 #include "framework/pal/memory.h"
 #include "framework/pal/tProcessUtility.h"
+#include "qvtnru/runtime/tAIADC.h"
+#include "qvtnru/runtime/tAIDeviceFIFO.h"
 #include "qvtnru/runtime/tAITimingControllerPrimitive.h"
 #include "qvtnru/runtime/tBaseAIADC.h"
 #include "qvtnru/runtime/tBaseAIDeviceFIFO.h"
@@ -91,6 +93,8 @@ tBaseAIImmediateTap::tBaseAIImmediateTap(nQVPAL100::tBus* bus, const nQVORB100::
       adc_(adc),
       timing_(timing),
       fifo_(fifo),
+      boardADC_(dynamic_cast<tAIADC*>(adc)),
+      boardFIFO_(dynamic_cast<tAIDeviceFIFO*>(fifo)),
       stride_(ai && ai->fifo ? ai->fifo->sampleWidthBytes : 2),
       scanLimitOffset_(ai && ai->converter && ai->converter->adc ? ai->converter->adc->scanLimitOffset : 0),
       fifoBytes_(ai && ai->fifo ? ai->fifo->depth * stride_ : 0) {
@@ -271,10 +275,23 @@ void tBaseAIImmediateTap::cancel() {
   if (waiter_) waiter_->wake();
 }
 
+inline bool tBaseAIImmediateTap::fifoIsNotEmpty(nQVMDBG100::tStatus2& status) {
+  return boardFIFO_ ? boardFIFO_->isNotEmpty(status) : fifo_->isNotEmpty(status);
+}
+
+inline void tBaseAIImmediateTap::takeFIFOSample(u16* sample, nQVMDBG100::tStatus2& status) {
+  if (boardFIFO_)
+    boardFIFO_->readSample(sample, status);
+  else
+    fifo_->readSample(sample, status);
+}
+
 // The ADC error and FIFO overflow flags; true when the read must leave (an error or a cancel).
 bool tBaseAIImmediateTap::checkErrors(nQVMDBG100::tStatus2& status) {
-  if (adc_->readErrorFlag(status)) raiseForDevice(status, kStatusADCError, kSource, kLineADCError, device_);
-  if (fifo_->readOverflowFlag(status)) raiseForDevice(status, kStatusFIFOOverflow, kSource, kLineFIFOOverflow, device_);
+  if (boardADC_ ? boardADC_->readErrorFlag(status) : adc_->readErrorFlag(status))
+    raiseForDevice(status, kStatusADCError, kSource, kLineADCError, device_);
+  if (boardFIFO_ ? boardFIFO_->readOverflowFlag(status) : fifo_->readOverflowFlag(status))
+    raiseForDevice(status, kStatusFIFOOverflow, kSource, kLineFIFOOverflow, device_);
   return status.isFatal() || cancel_.load() != 0;
 }
 
@@ -301,14 +318,14 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::readScan(u8* buffer, u32 c
   u8* const end = buffer + needed;
   auto takeSample = [&] {
     u16 sample = 0;
-    fifo_->readSample(&sample, status);
+    takeFIFOSample(&sample, status);
     std::memcpy(p, &sample, sizeof sample);
     --remaining_;
     p += stride_;
   };
 
   for (;;) {
-    while (p < end && status.isNotFatal() && fifo_->isNotEmpty(status)) takeSample();
+    while (p < end && status.isNotFatal() && fifoIsNotEmpty(status)) takeSample();
     if (checkErrors(status)) break;
     if (p >= end) {
       waiter_->clear();
@@ -322,7 +339,7 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::readScan(u8* buffer, u32 c
     if (waiter_->keepPolling()) continue;
     // After a blocking wait: take what arrives until the scan is complete.
     for (;;) {
-      if (fifo_->isNotEmpty(status)) takeSample();
+      if (fifoIsNotEmpty(status)) takeSample();
       if (checkErrors(status)) break;
       if (p >= end) break;
       if (timeout_.hasExpired()) {
@@ -350,7 +367,7 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::drain(u8* buffer, u32 capa
     total += last.bytes;
     ++passes;
     if (guarded && cancel_.load() != 0) break;
-  } while (status.isNotFatal() && fifo_->isNotEmpty(status));
+  } while (status.isNotFatal() && fifoIsNotEmpty(status));
   // The FIFO's depth counts samples; its capacity in bytes is what a drain may not exceed.
   if (guarded && total > fifoBytes_ && status.isNotFatal())
     nQVTNR100::raiseAtLine(status, kStatusDrainOverrun, kSource, kLineDrainOverrun, nullptr);
@@ -381,7 +398,8 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::runRoutine(u8* buffer, u32
     behind = passes > 1;
   } else {
     result = readScan(buffer, capacity, status);
-    behind = fifo_->isNotEmpty(status);
+    // Only the keep-up test asks whether the FIFO is still not empty.
+    behind = keepUp && fifoIsNotEmpty(status);
   }
   if (keepUp && behind) reportFellBehind(before, status);
   return result;
@@ -395,8 +413,7 @@ u32 tBaseAIImmediateTap::read(void* buffer, u32 bufferSize, u32 scanCount, nQVMD
     return 0;
   }
   const u32 limit = timing_->getScanLimit() - scanLimitOffset_;
-  timeout_.set(timeout, nQVPAL100::kTimeUnitMillisecond);
-  timeout_.begin();
+  timeout_.restart(timeout, nQVPAL100::kTimeUnitMillisecond);
   const bool finite = timing_->getConvertMode() == tAITimingControllerPrimitive::kConvertWritten1 &&
                       timing_->getFiniteModeSelector() == tAITimingControllerPrimitive::kFiniteModeSelector;
   u8* p = static_cast<u8*>(buffer);

@@ -20,6 +20,8 @@ class tBus;
 }
 
 namespace nQVTNP100 {
+class tAIADC;
+class tAIDeviceFIFO;
 class tBaseAIADC;
 class tBaseAIDeviceFIFO;
 class tAITimingControllerPrimitive;
@@ -99,6 +101,9 @@ class tBaseAIImmediateTap : public iAIImmediateTap {
   tScanResult readScan(u8* buffer, u32 capacity, nQVMDBG100::tStatus2& status);
   tScanResult drain(u8* buffer, u32 capacity, bool guarded, u32& passes, nQVMDBG100::tStatus2& status);
   bool checkErrors(nQVMDBG100::tStatus2& status);
+  // The primitives' flags and data: called directly where the primitive is the board's own.
+  bool fifoIsNotEmpty(nQVMDBG100::tStatus2& status);
+  void takeFIFOSample(u16* sample, nQVMDBG100::tStatus2& status);
   u32 takeKeepUpRead();
   void reportFellBehind(u32 before, nQVMDBG100::tStatus2& status);
 
@@ -107,6 +112,8 @@ class tBaseAIImmediateTap : public iAIImmediateTap {
   tBaseAIADC* adc_;
   tAITimingControllerPrimitive* timing_;
   tBaseAIDeviceFIFO* fifo_;
+  tAIADC* boardADC_;    // adc_ when it is the board's own, else null
+  tAIDeviceFIFO* boardFIFO_;  // fifo_ likewise
   u32 state_ = 0;
   u32 waiterKind_ = iWaiter::kKindNop;
   iWaiter* waiter_ = nullptr;

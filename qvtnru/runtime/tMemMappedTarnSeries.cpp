@@ -103,10 +103,4 @@ void tMemMappedTarnSeries::setSoftCopy(u32 index, u16 value, nQVMDBG100::tStatus
     dirty_[index] = 1;
   }
 }
-
-u16 tMemMappedTarnSeries::readAIFIFOData(nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return 0;
-  registers_[kAIFIFODataRegister].value = readRegister16(space_.getBase() + kAIFIFODataOffset);
-  return registers_[kAIFIFODataRegister].value;
-}
 }  // namespace nQVTNRLP100

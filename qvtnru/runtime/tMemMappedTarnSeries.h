@@ -59,8 +59,12 @@ class tMemMappedTarnSeries {
   const tRegisterGroupLock& getGroupLock(u32 position) const { return locks_[position < kGroupLockCount ? position : 0]; }
 
   // Reads the AI FIFO data register (one sample leaves the FIFO) into its soft copy; 0 without
-  // reading while status holds an error.
-  u16 readAIFIFOData(nQVMDBG100::tStatus2& status);
+  // reading while status holds an error. Inline: the immediate tap's polling loop reads it.
+  u16 readAIFIFOData(nQVMDBG100::tStatus2& status) {
+    if (status.isFatal()) return 0;
+    registers_[kAIFIFODataRegister].value = readRegister16(space_.getBase() + kAIFIFODataOffset);
+    return registers_[kAIFIFODataRegister].value;
+  }
 
  private:
   tRegisterSoftCopy registers_[kRegisterCount];

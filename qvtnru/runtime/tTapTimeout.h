@@ -28,6 +28,13 @@ struct tTapTimeout {
     stopwatch = nQVTNR100::tTimerStopwatch(duration, static_cast<i32>(unit), nullptr);
     stopwatch.start(nullptr);
   }
+  // set, then begin: what a read does with its timeout argument, the stopwatch made once.
+  void restart(u32 d, u32 u) {
+    duration = d;
+    unit = u;
+    kind = d == 0 ? kNone : (d == kInfiniteDuration ? kInfinite : kTimed);
+    begin();
+  }
   // A timed timeout that cannot read its stopwatch counts as expired.
   bool hasExpired() const {
     if (kind == kNone) return true;

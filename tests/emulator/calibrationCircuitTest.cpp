@@ -2,7 +2,9 @@
 // caldac applies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
@@ -18,6 +20,7 @@ using tMap = tCalibrationCircuit::tWindowMap;
 class CalibrationCircuit : public testing::Test {
  protected:
   void make(u32 productID) {
+    if (board) TearDown();
     board.reset();
     std::string error;
     board = tBoard::create(tBoardOptions::forProduct(productID, 31), error);
@@ -105,6 +108,49 @@ TEST_F(CalibrationCircuit, ConversionsMeasureTheScanMemoryInTurn) {
   put(tMap::kScanControl, 1);
   board->selectInputChannel(0);
   EXPECT_EQ(static_cast<i16>(convertAndRead()), static_cast<i16>(adcCode(9.0, 16, false, 10.0, {})));
+}
+
+// A conversion keeps its entry's code only until something it depends on changes.
+TEST_F(CalibrationCircuit, AConversionFollowsEveryChangeItsCodeDependsOn) {
+  struct tCase {
+    const char* what;
+    u32 positive;
+    bool unipolar;
+    std::function<void()> change;
+    std::function<void()> setUp = [] {};
+  };
+  auto writeDAC0 = [&](u16 code) { nQVPAL100::busWrite16(boardWindow->base + tBoard::kDACDataOffset, code); };
+  const tCase cases[] = {
+      {"user input", 0, false, [&] { board->setInputVoltage(0, 1.25); }},
+      {"caldac", kInputAIGround, false, [&] { circuit().setCaldac(24, 150); }},
+      {"caldac through the window", kInputAIGround, false,
+       [&] {
+         put(tMap::kCaldacNumber, 25);
+         put(tMap::kCaldacData, 90);
+       }},
+      {"onboard reference", kInputReference, false, [&] { board->aiFrontEnd().setReferenceVolts(4.5); }},
+      {"temperature", kInputTemperature, false, [&] { board->aiFrontEnd().setTemperatureCelsius(60.0); }},
+      {"sense input", kInputSense, false, [&] { circuit().setSenseVolts(kInputSense, -0.75); }},
+      {"DAC code", kInputAOLoopback0, false, [&] { writeDAC0(0x2000); }},
+      {"AO polarity", kInputAOLoopback0, false, [&] { put(tMap::kAOPolarity, 1); }, [&] { writeDAC0(0x4000); }},
+      {"factory errors", kInputReference, false, [&] { circuit().applyFactoryErrors(); }},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    make(0x18B0);
+    tCalibrationScanEntry entry;
+    entry.positive = c.positive;
+    entry.rangeHigh = 10.0;
+    entry.unipolar = c.unipolar;
+    c.setUp();
+    circuit().setScanList({entry});
+    const u16 before = convertAndRead();
+    c.change();
+    const u16 after = convertAndRead();
+    EXPECT_NE(after, before);
+    const f64 ideal = std::round(circuit().idealCode(entry));
+    EXPECT_EQ(after, static_cast<u16>(static_cast<i32>(c.unipolar ? std::min(ideal, 65535.0) : ideal)));
+  }
 }
 
 TEST_F(CalibrationCircuit, NodesOfTheMultiplexer) {

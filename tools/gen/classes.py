@@ -34,13 +34,15 @@ def main():
         f.write("};\nstruct tRegisteredClassName {\n  const char* name;\n  bool isAbstract;\n"
                 "  eRegistrationGroup group;\n};\n")
         f.write(f"inline constexpr u32 kRegisteredClassCount = {len(rows)};\n")
-        f.write("extern const tRegisteredClassName kRegisteredClassNames[kRegisteredClassCount];\n}\n")
-    with open(cpp, "w", encoding="utf-8") as f:
-        f.write(f'// Generated from data/classes.tsv by tools/gen/classes.py.\n#include "{args.name}.h"\n\n')
-        f.write("namespace nQVTNR100 {\nconst tRegisteredClassName kRegisteredClassNames[kRegisteredClassCount] = {\n")
+        # In the header, so that the library can match its implementations to the names at compile
+        # time.
+        f.write("inline constexpr tRegisteredClassName kRegisteredClassNames[kRegisteredClassCount] = {\n")
         for name, abstract, group in rows:
             f.write(f'    {{"{name}", {"true" if abstract else "false"}, eRegistrationGroup::{GROUPS[group]}}},\n')
         f.write("};\n}\n")
+    with open(cpp, "w", encoding="utf-8") as f:
+        f.write(f'// Generated from data/classes.tsv by tools/gen/classes.py: the table is in {args.name}.h.\n')
+        f.write(f'#include "{args.name}.h"\n')
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // overruns, waits, timeouts, the companion's error flag and the ring's bounds.
 #include "qvtnru/runtime/tAIImmediateDMATap.h"
 
+#include <atomic>
 #include <thread>
 
 #include "framework/pal/event.h"
@@ -158,6 +159,11 @@ TEST_F(DMATap, CompanionErrorFlagEndsTheRead) {
   EXPECT_EQ(status.getLine(), 253);
 }
 
+// The companion writes the ring's header words as a hostile one would.
+void setHeaderWord(nTarnEmu::tDMARing& ring, nTarnEmu::tDMARing::tWord w, u32 value) {
+  std::atomic_ref<u32>(*reinterpret_cast<u32*>(ring.address() + w)).store(value);
+}
+
 TEST_F(DMATap, OpenFailsCleanly) {
   struct tCase {
     const char* what;
@@ -166,10 +172,22 @@ TEST_F(DMATap, OpenFailsCleanly) {
   };
   tRingSettings outside;
   outside.headerSlots = 1000;  // more slots than the mapping holds
+  tRingSettings misaligned;
+  misaligned.addressOffset = 1;  // inside the mapping, but no word there is aligned
   const tCase cases[] = {
       {"missing listener", [&] { device->setListenerMissing(tListener::kDMATap, true); }, -50004},
       {"open op", [&] { device->setOperationError(tListener::kDMATap, 1, -50888); }, -50888},
       {"slots outside the mapping", [&] { device->setRingSettings(outside); }, -50003},
+      {"misaligned ring address", [&] { device->setRingSettings(misaligned); }, -50003},
+      // 2 x S x P bytes is 2^64 + 4: a product in 64 bits wraps to a slot area that seems to fit.
+      {"slot area beyond 64 bits",
+       [&] {
+         device->setRingOpenedHook([](nTarnEmu::tDMARing& r) {
+           setHeaderWord(r, nTarnEmu::tDMARing::kSlotCount, 2147549185u);
+           setHeaderWord(r, nTarnEmu::tDMARing::kSamplesPerSlot, 4294836226u);
+         });
+       },
+       -50003},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -184,6 +202,24 @@ TEST_F(DMATap, OpenFailsCleanly) {
     EXPECT_EQ(readScans(1, status), 0u);
     device->setListenerMissing(tListener::kDMATap, false);
     device->setOperationError(tListener::kDMATap, 1, 0);
+    device->setRingOpenedHook(nullptr);
+  }
+}
+
+// The slot count and samples per slot are those the open checked: a companion that rewrites them
+// afterwards moves no read outside the ring.
+TEST_F(DMATap, TheRingIsReadAsItWasChecked) {
+  open(tRingSettings{});
+  setHeaderWord(ring(), nTarnEmu::tDMARing::kSlotCount, 1000);
+  setHeaderWord(ring(), nTarnEmu::tDMARing::kSamplesPerSlot, 7);
+  EXPECT_EQ(tap.resetCursors(), 8u);  // 4 slots of the 2 samples checked
+  for (u32 k = 0; k < 6; ++k) {  // round the ring and on
+    ring().step(1);
+    tStatus2 status;
+    u32 bytes = 0;
+    ASSERT_EQ(tap.readScans(buffer, sizeof buffer, 1, status, &bytes, 0), 1u) << k;
+    EXPECT_EQ(bytes, 4u);
+    EXPECT_TRUE(ring().isFree(k % 4));
   }
 }
 

@@ -166,6 +166,32 @@ TEST_F(ImmediateTap, ScanLargerThanTheBufferFailsWithoutReading) {
   EXPECT_EQ(board->fifoCount(), 3u);
 }
 
+// A scan of n samples ready in the FIFO takes a status read before each sample and the error-flag
+// reads after the scan; only the keep-up test reads the status once more.
+TEST_F(ImmediateTap, AScanReadsTheStatusOnlyAsItsRoutineMust) {
+  struct tCase {
+    u32 keepUp;
+    u32 samples;
+    u64 statusReads;
+  };
+  for (const tCase& c : {tCase{0, 1, 3}, tCase{0, 4, 6}, tCase{1, 4, 7}}) {
+    SCOPED_TRACE(c.samples + 10 * c.keepUp);
+    tTapSettings s = polled({c.samples});
+    s.keepUpCheck = c.keepUp;
+    run(s);
+    for (u32 i = 0; i < c.samples; ++i) board->pushFIFOSample(static_cast<u16>(i));
+    frontEnd().setStatusReadNanoseconds(1);
+    const u64 before = clock.sleptNanoseconds();
+    tStatus2 status;
+    EXPECT_EQ(readOne(status), 2 * c.samples);
+    EXPECT_EQ(clock.sleptNanoseconds() - before, c.statusReads);
+    frontEnd().setStatusReadNanoseconds(0);
+    tStatus2 own;
+    subsystem().stop(own);
+    subsystem().uncommit(own);
+  }
+}
+
 TEST_F(ImmediateTap, WaiterNoneWithoutTimeoutFailsAndWithAnInfiniteOneReturnsIncomplete) {
   run(polled({3}, 0));
   fillFIFO({1});
