@@ -1,7 +1,7 @@
 #pragma once
 // Storage for a static object that start-up constructs and teardown destroys. The slot itself is
-// trivial (zero-initialised, no constructor or destructor of its own), so no object's life depends
-// on the order of static initialisation or on the run-time's exit list.
+// constant-initialised (zeroed, no destructor of its own), so no object's life depends on the
+// order of static initialisation or on the run-time's exit list.
 #include <new>
 #include <utility>
 
@@ -27,7 +27,7 @@ class tStaticSlot {
   T* operator->() { return &get(); }
   const T* operator->() const { return &get(); }
 
-  alignas(T) unsigned char storage_[sizeof(T)];
-  bool live_;
+  alignas(T) unsigned char storage_[sizeof(T)] = {};
+  bool live_ = false;
 };
 }  // namespace nQVTNR100

@@ -1,0 +1,7 @@
+#pragma once
+// The seed writers of the fuzz programs, one for each (fuzzCorpus runs them all).
+#include "tests/fuzz/fuzzSupport.h"
+
+namespace nFuzz {
+void writeSettingsSeeds(tSeedWriter& seeds);
+}  // namespace nFuzz
