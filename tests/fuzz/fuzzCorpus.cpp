@@ -11,6 +11,7 @@ struct tTarget {
 };
 constexpr tTarget kTargets[] = {
     {"settingsFuzz", &nFuzz::writeSettingsSeeds},
+    {"registryFuzz", &nFuzz::writeRegistrySeeds},
 };
 }  // namespace
 

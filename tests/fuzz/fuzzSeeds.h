@@ -4,4 +4,5 @@
 
 namespace nFuzz {
 void writeSettingsSeeds(tSeedWriter& seeds);
+void writeRegistrySeeds(tSeedWriter& seeds);
 }  // namespace nFuzz
