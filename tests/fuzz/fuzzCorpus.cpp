@@ -12,6 +12,8 @@ struct tTarget {
 constexpr tTarget kTargets[] = {
     {"settingsFuzz", &nFuzz::writeSettingsSeeds},
     {"registryFuzz", &nFuzz::writeRegistrySeeds},
+    {"kernelFuzz", &nFuzz::writeKernelSeeds},
+    {"dmaFuzz", &nFuzz::writeDMASeeds},
 };
 }  // namespace
 

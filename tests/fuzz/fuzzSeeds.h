@@ -5,4 +5,6 @@
 namespace nFuzz {
 void writeSettingsSeeds(tSeedWriter& seeds);
 void writeRegistrySeeds(tSeedWriter& seeds);
+void writeKernelSeeds(tSeedWriter& seeds);
+void writeDMASeeds(tSeedWriter& seeds);
 }  // namespace nFuzz

@@ -156,6 +156,21 @@ TEST_F(ImmediateTap, EmptyCountListConfiguresButTheReadFailsCleanly) {
   EXPECT_EQ(board->fifoCount(), 2u);
 }
 
+// The companion's block names a time unit the platform's table lacks: its timeout converts nothing
+// and stays unarmed, and the reads go on.
+TEST_F(ImmediateTap, ATimeUnitOutsideThePlatformsTableLeavesTheTimeoutUnarmed) {
+  tTapSettings s = polled({1});
+  s.timeout = 250;
+  s.timeUnit = 10;
+  run(s);
+  EXPECT_EQ(tap().getTimeout().kind, nQVTNP100::tTapTimeout::kTimed);
+  EXPECT_FALSE(tap().getTimeout().stopwatch.isArmed());
+  fillFIFO({7});
+  tStatus2 status;
+  EXPECT_EQ(readOne(status), 2u);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 TEST_F(ImmediateTap, ScanLargerThanTheBufferFailsWithoutReading) {
   run(polled({40}));
   fillFIFO({1, 2, 3});
