@@ -13,6 +13,7 @@
 
 namespace {
 using nQVMDBG100::tStatus2;
+constexpr u32 kHeaderWords = 11;
 
 // The companion's side: the mapping and what the ring's opening answers.
 struct tRing {
@@ -23,9 +24,13 @@ struct tRing {
   i32 code = 0;
 
   void write(u32 position, const void* value, u32 size) {
-    if (base && offset + static_cast<u64>(position) + size <= mapped) std::memcpy(base + offset + position, value, size);
+    if (base && size && offset + static_cast<u64>(position) + size <= mapped) std::memcpy(base + offset + position, value, size);
   }
+  u32 registrationWord = nFuzz::kNoWord;
+  u32 registrationValue = 0;
+
   i32 answer(const nFuzz::tKernelCall& call) {
+    if (call.op == 3 && registrationWord < kHeaderWords) write(4 * registrationWord, &registrationValue, 4);
     if (call.op != 1) return 0;
     if (call.replySize >= 12) {
       nQVTNP100::putU64(call.reply, answered);
@@ -55,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   const u16 offset = in.takeU16();
   ring.offset = ring.mapped ? offset % ring.mapped : 0;
   const nFuzz::tBytes bytes = in.takeChunk();
+  ring.registrationWord = in.takeU8();
+  ring.registrationValue = in.takeU32();
   i32 code = 0;
   ring.base = ring.mapped ? static_cast<u8*>(nQVPAL100::kernelMapMemory(ring.mapped, &code)) : nullptr;
   ring.write(0, bytes.data(), static_cast<u32>(std::min<std::size_t>(bytes.size(), ring.mapped - ring.offset)));
@@ -85,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
           break;
         }
         case nFuzz::kStepWriteWord: {
-          const u32 word = in.takeU8() % 11;
+          const u32 word = in.takeU8() % kHeaderWords;
           const u32 value = in.takeU32();
           ring.write(4 * word, &value, sizeof value);
           break;

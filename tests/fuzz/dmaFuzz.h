@@ -1,7 +1,8 @@
 #pragma once
 // The input of dmaFuzz. The companion's answer to the ring's opening: its code (u8), where the
 // ring lies (u8: inside a mapping, at 0, or outside every mapping), the mapping's size (u16), the
-// ring's offset in it (u16) and the bytes from the ring's address on (a chunk). Then the steps, each
+// ring's offset in it (u16) and the bytes from the ring's address on (a chunk); then a header word
+// (u8) and value (u32) the companion writes when the tap registers its event. Then the steps, each
 // an op (u8) and its operands, until the input ends.
 #include "tests/fuzz/fuzzSupport.h"
 
@@ -17,12 +18,17 @@ enum eRingStep : u8 {
 };
 inline constexpr u32 kRingStepCount = 4;
 
-inline void putRingOpen(tBytes& out, u8 place, u16 mapped, u16 offset, const tBytes& ring) {
+inline constexpr u8 kNoWord = 0xFF;
+
+inline void putRingOpen(tBytes& out, u8 place, u16 mapped, u16 offset, const tBytes& ring, u8 word = kNoWord,
+                        u32 value = 0) {
   putU8(out, 0);
   putU8(out, place);
   putU16(out, mapped);
   putU16(out, offset);
   putChunk(out, ring);
+  putU8(out, word);
+  putU32(out, value);
 }
 inline void putRead(tBytes& out, u8 scans, u16 bufferBytes) {
   putU8(out, kStepRead);

@@ -92,6 +92,14 @@ void nFuzz::writeDMASeeds(tSeedWriter& seeds) {
     putRead(input, 4, 2);
     seeds.write(c.name, input);
   }
+  tBytes grown;  // the header grows while the tap registers its event
+  tBytes header(0x2C + 8, 0);
+  header[0x0C] = 1;
+  header[0x24] = 2;
+  header[0x28] = 2;
+  putRingOpen(grown, kRingInside, 0x2C + 8, 0, header, 9, 0x1000);
+  putRead(grown, 1, 16);
+  seeds.write("grown", grown);
   tBytes odd;
   putRingOpen(odd, kRingInside, 0x100, 1, tBytes(0x2C, 0));
   putWriteWord(odd, 9, 2);
