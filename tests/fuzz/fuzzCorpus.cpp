@@ -14,6 +14,7 @@ constexpr tTarget kTargets[] = {
     {"registryFuzz", &nFuzz::writeRegistrySeeds},
     {"kernelFuzz", &nFuzz::writeKernelSeeds},
     {"dmaFuzz", &nFuzz::writeDMASeeds},
+    {"eepromFuzz", &nFuzz::writeEEPROMSeeds},
 };
 }  // namespace
 

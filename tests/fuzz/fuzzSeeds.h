@@ -7,4 +7,5 @@ void writeSettingsSeeds(tSeedWriter& seeds);
 void writeRegistrySeeds(tSeedWriter& seeds);
 void writeKernelSeeds(tSeedWriter& seeds);
 void writeDMASeeds(tSeedWriter& seeds);
+void writeEEPROMSeeds(tSeedWriter& seeds);
 }  // namespace nFuzz
