@@ -1,7 +1,7 @@
 #pragma once
 // Storage for a static object that start-up constructs and teardown destroys. The slot itself is
-// constant-initialised (zeroed, no destructor of its own), so no object's life depends on the
-// order of static initialisation or on the run-time's exit list.
+// trivial (zero-initialised, no constructor or destructor of its own), so no object's life depends
+// on the order of static initialisation or on the run-time's exit list.
 #include <new>
 #include <utility>
 

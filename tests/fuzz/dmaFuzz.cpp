@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   nFuzz::tFuzzCompanion companion([&](const nFuzz::tKernelCall& call) { return ring.answer(call); });
   {
     nQVTNP100::tAIImmediateDMATap tap;
-    tap.setDeviceGUID(nQVORB100::tGUID{0x7A4E0001, 0x18B0, 0x0E30, {1, 2, 3, 4, 5, 6, 7, 8}});
+    tap.setDeviceGUID(nFuzz::kFuzzDevice);
     openRing(tap);
     while (!in.empty()) {
       switch (in.takeU8() % nFuzz::kRingStepCount) {

@@ -5,7 +5,8 @@
 #include "tests/fuzz/eepromFuzz.h"
 #include "tests/fuzz/fuzzSeeds.h"
 
-void nFuzz::writeEEPROMSeeds(tSeedWriter& seeds) {
+void nFuzz::writeEEPROMSeeds(const std::string& directory) {
+  tSeedWriter seeds(directory, "eepromFuzz");
   for (u8 b = 0; b < kEEPROMBoardCount; ++b) {
     const nTarnEmu::tEEPROMContents factory = nTarnEmu::tEEPROMContents::forBoard(*nTarnEmu::findBoardModel(kEEPROMBoards[b]));
     const std::string name = std::to_string(b) + "-";

@@ -1,11 +1,16 @@
 #pragma once
-// The seed writers of the fuzz programs, one for each (fuzzCorpus runs them all).
+// The seed writers of the fuzz programs (fuzzCorpus runs them all), each writing DIRECTORY/TARGET
+// for its fuzz programs.
+#include <string>
+
 #include "tests/fuzz/fuzzSupport.h"
 
 namespace nFuzz {
-void writeSettingsSeeds(tSeedWriter& seeds);
-void writeRegistrySeeds(tSeedWriter& seeds);
-void writeKernelSeeds(tSeedWriter& seeds);
-void writeDMASeeds(tSeedWriter& seeds);
-void writeEEPROMSeeds(tSeedWriter& seeds);
+void writeSettingsSeeds(const std::string& directory);
+void writeRegistrySeeds(const std::string& directory);
+void writeKernelSeeds(const std::string& directory);
+void writeDMASeeds(const std::string& directory);
+void writeEEPROMSeeds(const std::string& directory);
+// serverFuzz, replyFuzz and remotingFuzz, from one recording.
+void writeRemoteSeeds(const std::string& directory);
 }  // namespace nFuzz

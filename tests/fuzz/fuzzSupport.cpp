@@ -46,21 +46,28 @@ void putChunk(tBytes& out, const tBytes& chunk) {
   putBytes(out, chunk);
 }
 
+namespace {
+bool gSeedsWritten = true;
+
+void seedFailed(const std::string& path) {
+  std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  gSeedsWritten = false;
+}
+}  // namespace
+
 tSeedWriter::tSeedWriter(const std::string& directory, const std::string& target)
     : directory_(directory + "/" + target) {
-  if (::mkdir(directory_.c_str(), 0755) != 0) ok_ = false;
+  if (::mkdir(directory_.c_str(), 0755) != 0) seedFailed(directory_);
 }
 
 void tSeedWriter::write(const std::string& name, const tBytes& bytes) {
   const std::string path = directory_ + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    ok_ = false;
-    return;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok_ = std::fclose(f) == 0 && written && ok_;
+  const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (!(f && std::fclose(f) == 0 && written)) seedFailed(path);
 }
+
+bool allSeedsWritten() { return gSeedsWritten; }
 
 void startLibrary() {
   static const bool started = [] {

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/orb/tGUID.h"
 #include "framework/pal/tTypes.h"
 
 namespace nFuzz {
 using tBytes = std::vector<u8>;
+
+// A device of the fuzz programs that no host has.
+inline constexpr nQVORB100::tGUID kFuzzDevice{0x7A4E0001, 0x18B0, 0x0E30, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 // Takes the input in order, little-endian. Past its end every value is 0 and every chunk empty, so
 // that a short input still drives the whole run.
@@ -40,17 +44,17 @@ void putU64(tBytes& out, u64 value);
 void putChunk(tBytes& out, const tBytes& chunk);
 void putBytes(tBytes& out, const tBytes& bytes);
 
-// The seeds of one fuzz program: files NAME in DIRECTORY/TARGET.
+// The seeds of one fuzz program: files NAME in DIRECTORY/TARGET. A file that cannot be written is
+// reported on stderr and makes allSeedsWritten false.
 class tSeedWriter {
  public:
   tSeedWriter(const std::string& directory, const std::string& target);
   void write(const std::string& name, const tBytes& bytes);
-  bool ok() const { return ok_; }
 
  private:
   std::string directory_;
-  bool ok_ = true;
 };
+bool allSeedsWritten();
 
 // The library's start-up (class registrations and global names), once for the process.
 void startLibrary();

@@ -27,7 +27,8 @@ nTarnEmu::tTapSettings tapSettings(u32 waiter, std::vector<u32> counts, u32 keep
 }
 }  // namespace
 
-void nFuzz::writeKernelSeeds(tSeedWriter& seeds) {
+void nFuzz::writeKernelSeeds(const std::string& directory) {
+  tSeedWriter seeds(directory, "kernelFuzz");
   const tKernelCase cases[] = {
       {"polled", {}, tapSettings(1, {2}), 2, 1},
       {"blocking-counts", {}, tapSettings(2, {1, 3}), 2, 2},
@@ -64,7 +65,8 @@ void nFuzz::writeKernelSeeds(tSeedWriter& seeds) {
   emulated.removeBoard(bench.board());
 }
 
-void nFuzz::writeDMASeeds(tSeedWriter& seeds) {
+void nFuzz::writeDMASeeds(const std::string& directory) {
+  tSeedWriter seeds(directory, "dmaFuzz");
   struct tRingCase {
     const char* name;
     u32 readMode, keepUp, filled;

@@ -4,7 +4,8 @@
 #include "tests/fuzz/fuzzSeeds.h"
 #include "tests/fuzz/registryFuzz.h"
 
-void nFuzz::writeRegistrySeeds(tSeedWriter& seeds) {
+void nFuzz::writeRegistrySeeds(const std::string& directory) {
+  tSeedWriter seeds(directory, "registryFuzz");
   nQVOS::regClear();
   nPRD::registerStore("/opt/travex/prandel/", nullptr);
   seeds.write("store", registryValuesInput());

@@ -30,7 +30,8 @@ void fill(R& r) {
 }
 }  // namespace
 
-void nFuzz::writeSettingsSeeds(tSeedWriter& seeds) {
+void nFuzz::writeSettingsSeeds(const std::string& directory) {
+  tSeedWriter seeds(directory, "settingsFuzz");
   settingsTest::forEachRecord<settingsFuzz::tFuzzedRecords>([&](auto type, std::size_t index) {
     using R = typename decltype(type)::type;
     const std::string base = std::to_string(index) + "-" + settingsTest::shortName<R>();
