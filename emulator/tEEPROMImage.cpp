@@ -1,6 +1,7 @@
 #include "emulator/tEEPROMImage.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -74,6 +75,27 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
+// A new file beside `path` under a name of its own, readable by its owner only: a name taken (by a
+// stray temporary file, or a link or anything else planted there) is passed over, never opened.
+int createTemporary(const std::string& path, std::string& temporary, std::string& why) {
+  for (u32 attempt = 0; attempt < 16; ++attempt) {
+    u32 tag = 0;
+    if (::getrandom(&tag, sizeof tag, 0) != static_cast<ssize_t>(sizeof tag))
+      tag = static_cast<u32>(::getpid()) * 2654435761u + attempt;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", tag);
+    temporary = path + suffix;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      why = "cannot create " + temporary + ": " + std::strerror(errno);
+      return -1;
+    }
+  }
+  why = "cannot create a temporary file beside " + path + ": every name tried is taken";
+  return -1;
+}
+
 // Replaces the file with the image: a temporary file beside it, synced, renamed over it, and the
 // directory synced. False with a reason when a step fails (the old file then stays).
 bool persist(const std::string& path, const std::vector<u8>& image, tEEPROMImage::tWriteFault fault,
@@ -88,12 +110,9 @@ bool persist(const std::string& path, const std::vector<u8>& image, tEEPROMImage
   put(file, 12, crcOf(image.data(), image.size()), 4);
   std::memcpy(file.data() + kHeaderSize, image.data(), image.size());
 
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    why = "cannot create " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
+  std::string temporary;
+  const int fd = createTemporary(path, temporary, why);
+  if (fd < 0) return false;
   const bool written = writeAll(fd, file.data(), file.size()) && ::fsync(fd) == 0;
   const int savedErrno = errno;
   ::close(fd);
@@ -119,16 +138,32 @@ bool persist(const std::string& path, const std::vector<u8>& image, tEEPROMImage
   return true;
 }
 
-// The image in the file; false with a reason when it is not one of `size` bytes.
+// The image in the file; false with a reason when it is not one of `size` bytes, or not a regular
+// file (a link is not followed, and a FIFO or device is not waited on). A file that others could read
+// is made private to its owner.
 bool load(const std::string& path, u32 size, std::vector<u8>& image, std::string& why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    why = "cannot open " + path + ": " + std::strerror(errno);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ELOOP ? path + " is a link; an EEPROM image must be a regular file"
+                         : "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = path + " is not a regular file";
+    return false;
+  }
+  if ((st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0600);
   std::vector<u8> file(kHeaderSize + size + 1);
-  const std::size_t n = std::fread(file.data(), 1, file.size(), f);
-  std::fclose(f);
+  std::size_t n = 0;
+  while (n < file.size()) {
+    const ssize_t got = ::read(fd, file.data() + n, file.size() - n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    n += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
   auto word = [&](u32 at) {
     return static_cast<u32>(file[at]) | static_cast<u32>(file[at + 1]) << 8 | static_cast<u32>(file[at + 2]) << 16 |
            static_cast<u32>(file[at + 3]) << 24;
@@ -234,8 +269,9 @@ std::vector<u8> buildEEPROMImage(const tEEPROMContents& c) {
 std::unique_ptr<tEEPROMImage> tEEPROMImage::open(const std::string& path, const tEEPROMContents& contents,
                                                  std::string& error) {
   std::vector<u8> image;
+  // Whatever is at the path is loaded or refused; only a missing file is made anew.
   struct stat st;
-  if (!path.empty() && ::stat(path.c_str(), &st) == 0) {
+  if (!path.empty() && (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)) {
     if (!load(path, tLayout::kSize, image, error)) return nullptr;
   } else {
     image = buildEEPROMImage(contents);

@@ -1,9 +1,10 @@
 #pragma once
 // The EEPROM of an emulated board: its bytes on the EEPROM supervisor's layout, built from the
 // board's factory contents and kept in a file of the host's state directory. Every write replaces
-// the file atomically (temporary file, fsync, rename, fsync of the directory), so a restart loses
-// nothing and a write that stops before the rename leaves the old image. The file is readable by
-// its owner only: it holds the password records.
+// the file atomically (a temporary file of a name of its own, fsync, rename, fsync of the
+// directory), so a restart loses nothing and a write that stops before the rename leaves the old
+// image. The file is readable by its owner only: it holds the password records. The state directory
+// is outside input: only a regular file is taken as an image, and no link is followed.
 #include <array>
 #include <memory>
 #include <mutex>

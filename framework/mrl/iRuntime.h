@@ -4,6 +4,7 @@
 // in the order they were added; a step that fails undoes itself for the primitives it reached.
 // Uncommit, unreserve and stop act in reverse order and go on past failures, the first error kept.
 #include "framework/mrl/iPrimitiveSupervisor.h"
+#include "framework/mrl/tControlOperation.h"
 #include "framework/mrl/iRuntimeChangeList.h"
 #include "framework/mrl/runtimeStatus.h"
 
@@ -14,12 +15,6 @@ constexpr u32 kStateReserved = 2;
 constexpr u32 kStateCommitted = 4;
 constexpr u32 kStateRunning = 5;
 constexpr u32 kStateNoPrimitives = 0xFFFFFFFF;
-
-// The address of one control: the primitive and its request code.
-struct tPrimitiveControl {
-  u32 primitiveID;
-  u32 code;
-};
 
 class QV_FRAMEWORK_API iRuntime : public virtual nQVORB100::tObject {
  public:

@@ -4,12 +4,15 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "framework/mrl/runtimeStatus.h"
 #include "framework/orb/streamValues.h"
 
 namespace nQVMRL110 {
 namespace {
+using tDeadline = std::chrono::steady_clock::time_point;
+
 // Waits until fd is readable; false on timeout or failure.
 bool waitReadable(int fd, i32 timeoutMs, bool& timedOut) {
   timedOut = false;
@@ -25,15 +28,21 @@ bool waitReadable(int fd, i32 timeoutMs, bool& timedOut) {
   }
 }
 
-// Reads exactly size bytes; kClosed when the peer closed before the first of them.
-eReceive readExactly(int fd, u8* data, std::size_t size, i32 firstTimeoutMs) {
+// Milliseconds left until `deadline`, rounded up; 0 once it has passed.
+i32 msLeft(tDeadline deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  return left > 0 ? static_cast<i32>(left) : 0;
+}
+
+// Reads exactly size bytes before `deadline`; kClosed when the peer closed before the first of them
+// and `first` (nothing of the message has arrived yet).
+eReceive readExactly(int fd, u8* data, std::size_t size, tDeadline deadline, bool first) {
   std::size_t done = 0;
   while (done < size) {
     bool timedOut = false;
-    if (!waitReadable(fd, done == 0 ? firstTimeoutMs : kRemoteMessageTimeoutMs, timedOut))
-      return timedOut && done == 0 ? eReceive::kTimedOut : eReceive::kFailed;
+    if (!waitReadable(fd, msLeft(deadline), timedOut)) return eReceive::kFailed;
     const ssize_t n = ::recv(fd, data + done, size - done, 0);
-    if (n == 0) return done == 0 ? eReceive::kClosed : eReceive::kFailed;
+    if (n == 0) return first && done == 0 ? eReceive::kClosed : eReceive::kFailed;
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return eReceive::kFailed;
@@ -64,17 +73,21 @@ bool sendMessage(int fd, const u8* payload, std::size_t size) {
   return true;
 }
 
-eReceive receiveMessage(int fd, tBytes& payload, i32 firstByteTimeoutMs) {
+eReceive receiveMessage(int fd, tBytes& payload, i32 firstByteTimeoutMs, i32 messageTimeoutMs) {
+  bool timedOut = false;
+  if (!waitReadable(fd, firstByteTimeoutMs, timedOut)) return timedOut ? eReceive::kTimedOut : eReceive::kFailed;
+  // The whole message has one deadline: a peer cannot keep it open by trickling its bytes.
+  const tDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(messageTimeoutMs);
   u8 head[4];
-  const eReceive r = readExactly(fd, head, sizeof head, firstByteTimeoutMs);
+  const eReceive r = readExactly(fd, head, sizeof head, deadline, true);
   if (r != eReceive::kMessage) return r;
   const u32 size = static_cast<u32>(head[0]) | static_cast<u32>(head[1]) << 8 | static_cast<u32>(head[2]) << 16 |
                    static_cast<u32>(head[3]) << 24;
   if (size > kRemoteMessageLimit) return eReceive::kFailed;
   payload.assign(size, 0);
   if (size == 0) return eReceive::kMessage;
-  return readExactly(fd, payload.data(), size, kRemoteMessageTimeoutMs) == eReceive::kMessage ? eReceive::kMessage
-                                                                                               : eReceive::kFailed;
+  return readExactly(fd, payload.data(), size, deadline, false) == eReceive::kMessage ? eReceive::kMessage
+                                                                                     : eReceive::kFailed;
 }
 
 void writeText(nQVORB100::iObjectWriter& writer, const char* text, nQVMDBG100::tStatus2& status) {

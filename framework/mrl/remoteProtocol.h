@@ -44,9 +44,9 @@ enum class eRemoteOp : u32 {
 // The largest message either side accepts, and so the largest parameter block or settings record.
 inline constexpr u32 kRemoteMessageLimit = 16u << 20;
 
-// How long a side waits: for the server to accept and answer the hello; for the reply to any
-// request (long enough for a whole self-calibration on the server); for the rest of a message once
-// its first byte has arrived.
+// How long a side waits: for the server to accept and answer the hello (and the server for a new
+// connection's hello); for the reply to any request (long enough for a whole self-calibration on the
+// server); for the whole of a message once its first byte has arrived.
 inline constexpr i32 kRemoteConnectTimeoutMs = 10'000;
 inline constexpr i32 kRemoteReplyTimeoutMs = 15 * 60'000;
 inline constexpr i32 kRemoteMessageTimeoutMs = 30'000;
@@ -57,8 +57,10 @@ using tBytes = std::vector<u8>;
 bool sendMessage(int fd, const u8* payload, std::size_t size);
 enum class eReceive { kMessage, kClosed, kTimedOut, kFailed };
 // Waits up to `firstByteTimeoutMs` (-1: for ever) for a message and reads it whole into `payload`.
-// A message beyond kRemoteMessageLimit, or one that stalls, fails.
-eReceive receiveMessage(int fd, tBytes& payload, i32 firstByteTimeoutMs);
+// A message beyond kRemoteMessageLimit, or one not whole within `messageTimeoutMs` of its first
+// byte, fails.
+eReceive receiveMessage(int fd, tBytes& payload, i32 firstByteTimeoutMs,
+                        i32 messageTimeoutMs = kRemoteMessageTimeoutMs);
 
 // The status part of a reply.
 void writeStatus(nQVORB100::iObjectWriter& writer, const nQVMDBG100::tStatus2& remote, nQVMDBG100::tStatus2& status);

@@ -26,6 +26,8 @@ class QV_FRAMEWORK_API tPrimitiveContext : public virtual nQVORB100::tObject {
   // The runtime's record of the primitive: its supervisor (owned by the runtime) and state.
   nQVMRL100::iPrimitiveSupervisor* supervisor = nullptr;
   u32 state = kStateNotReserved;
+  // The flag that came with the settings change being applied (0 before any change).
+  u32 changeFlag = 0;
 
  private:
   iRuntime& runtime_;

@@ -158,6 +158,7 @@ void tRuntime::modifyPrimitive(const nQVMRL100::iRuntimeSpecificationChangeList:
     return;
   }
   p->setEnvironment(*change.environment);
+  p->changeFlag = change.flag;
   const tDelivery delivered(change.settings, status);
   p->supervisor->applySettings(delivered.settings(), status);
 }

@@ -27,7 +27,15 @@ using nQVORB100::tBufferObjectWriter;
 
 constexpr u32 kAwaitLimitMs = 60'000;
 
-void raise(tStatus2& status, i32 code) { QV_RAISE(status, code, nQVMRL100::kRuntimeComponent, nullptr); }
+// Raised where the check failed.
+#define QV_SERVER_RAISE(status, code) QV_RAISE((status), (code), nQVMRL100::kRuntimeComponent, nullptr)
+// open() refused: why (with the text of `error` when it is not 0), and -88705.
+#define QV_SERVER_REFUSE(status, what, error)                   \
+  do {                                                          \
+    const int error_ = (error);                                 \
+    fail((what), error_);                                       \
+    QV_SERVER_RAISE(status, nQVMRL100::kStatusHostUnreachable); \
+  } while (false)
 
 // Settings as they arrive: a new instance of the named class that read the bytes; null with the
 // status set when the class is unknown, is no settings class or cannot read them.
@@ -113,6 +121,8 @@ struct tRuntimeServer::tSession {
   int fd = -1;
   std::thread thread;
   std::atomic<bool> ended{false};
+  bool greeted = false;  // under lock_, as is `dropped`
+  bool dropped = false;  // shut down while waiting for its hello
 };
 
 tRuntimeServer::tRuntimeServer() {
@@ -130,28 +140,49 @@ tRuntimeServer::~tRuntimeServer() {
     if (fd >= 0) ::close(fd);
 }
 
+void tRuntimeServer::fail(const std::string& what, int error) {
+  reason_ = error ? what + ": " + std::strerror(error) : what;
+}
+
 void tRuntimeServer::open(const char* directory, tStatus2& status) {
   if (status.isFatal()) return;
-  if (!directory || !*directory || wake_[0] < 0) {
-    raise(status, nQVMRL100::kStatusHostUnreachable);
+  reason_.clear();
+  if (!directory || !*directory) {
+    QV_SERVER_REFUSE(status, "no socket directory given", 0);
+    return;
+  }
+  const std::string dir(directory);
+  if (wake_[0] < 0) {
+    QV_SERVER_REFUSE(status, "cannot make the server's wake-up pipe", 0);
     return;
   }
   // The directory: made private to this user, or refused when it is not this user's own.
   if (::mkdir(directory, 0700) != 0 && errno != EEXIST) {
-    raise(status, nQVMRL100::kStatusHostUnreachable);
+    QV_SERVER_REFUSE(status, "cannot make " + dir, errno);
     return;
   }
   struct stat st {};
-  if (::lstat(directory, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-      ::chmod(directory, 0700) != 0) {
-    raise(status, nQVMRL100::kStatusHostUnreachable);
+  if (::lstat(directory, &st) != 0) {
+    QV_SERVER_REFUSE(status, "cannot look at " + dir, errno);
     return;
   }
-  path_ = std::string(directory) + "/" + kRuntimeSocketName;
+  if (!S_ISDIR(st.st_mode)) {
+    QV_SERVER_REFUSE(status, dir + " is not a directory (a link is not followed)", 0);
+    return;
+  }
+  if (st.st_uid != ::geteuid()) {
+    QV_SERVER_REFUSE(status, dir + " belongs to another user", 0);
+    return;
+  }
+  if (::chmod(directory, 0700) != 0) {
+    QV_SERVER_REFUSE(status, "cannot make " + dir + " private", errno);
+    return;
+  }
+  path_ = dir + "/" + kRuntimeSocketName;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path_.size() >= sizeof address.sun_path) {
-    raise(status, nQVMRL100::kStatusHostUnreachable);
+    QV_SERVER_REFUSE(status, path_ + " is too long for a socket path", 0);
     return;
   }
   std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
@@ -159,21 +190,40 @@ void tRuntimeServer::open(const char* directory, tStatus2& status) {
   const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
     ::close(probe);
-    raise(status, nQVMRL100::kStatusHostUnreachable);
+    QV_SERVER_REFUSE(status, "another server answers on " + path_, 0);
     return;
   }
   if (probe >= 0) ::close(probe);
   ::unlink(path_.c_str());
   listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) {
+    QV_SERVER_REFUSE(status, "cannot make a socket", errno);
+    return;
+  }
   const mode_t mask = ::umask(0177);
-  const bool bound =
-      listener_ >= 0 && ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const bool bound = ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const int bindError = errno;
   ::umask(mask);
-  if (!bound || ::chmod(path_.c_str(), 0600) != 0 || ::listen(listener_, 16) != 0) {
-    if (listener_ >= 0) ::close(listener_);
+  auto closeListener = [this, bound] {
+    ::close(listener_);
     if (bound) ::unlink(path_.c_str());
     listener_ = -1;
-    raise(status, nQVMRL100::kStatusHostUnreachable);
+  };
+  if (!bound) {
+    closeListener();
+    QV_SERVER_REFUSE(status, "cannot bind " + path_, bindError);
+    return;
+  }
+  if (::chmod(path_.c_str(), 0600) != 0) {
+    const int error = errno;
+    closeListener();
+    QV_SERVER_REFUSE(status, "cannot make " + path_ + " private", error);
+    return;
+  }
+  if (::listen(listener_, 16) != 0) {
+    const int error = errno;
+    closeListener();
+    QV_SERVER_REFUSE(status, "cannot listen on " + path_, error);
   }
 }
 
@@ -205,7 +255,7 @@ void tRuntimeServer::reap(bool all) {
 void tRuntimeServer::run(tStatus2& status) {
   if (status.isFatal()) return;
   if (listener_ < 0) {
-    raise(status, nQVMRL100::kStatusHostUnreachable);
+    QV_SERVER_RAISE(status, nQVMRL100::kStatusHostUnreachable);
     return;
   }
   for (;;) {
@@ -220,13 +270,9 @@ void tRuntimeServer::run(tStatus2& status) {
     if (fd < 0) continue;
     reap(false);
     std::lock_guard<std::mutex> guard(lock_);
-    if (open_ >= kSessionLimit) {
-      ::close(fd);
-      continue;
-    }
+    dropLongestSilent();
     auto session = std::make_unique<tSession>();
     session->fd = fd;
-    ++open_;
     tSession& s = *session;
     sessions_.push_back(std::move(session));
     s.thread = std::thread([this, &s] { serve(s); });
@@ -237,12 +283,28 @@ void tRuntimeServer::run(tStatus2& status) {
   reap(true);
 }
 
+void tRuntimeServer::dropLongestSilent() {
+  u32 silent = 0;
+  tSession* longest = nullptr;
+  for (const auto& s : sessions_) {
+    if (s->greeted || s->dropped || s->fd < 0) continue;
+    if (!longest) longest = s.get();
+    ++silent;
+  }
+  if (silent < kGreetingLimit || !longest) return;
+  ::shutdown(longest->fd, SHUT_RDWR);
+  longest->dropped = true;
+}
+
 void tRuntimeServer::serve(tSession& session) {
   tRuntime runtime("");
   bool greeted = false;
   for (;;) {
     tBytes request;
-    if (receiveMessage(session.fd, request, -1) != eReceive::kMessage) break;
+    // A peer that has greeted may stay quiet between its requests; before that, it has a deadline.
+    if (receiveMessage(session.fd, request, greeted ? -1 : deadlines_.helloMs, deadlines_.messageMs) !=
+        eReceive::kMessage)
+      break;
     nQVORB100::tBufferObjectReader r(request.data(), request.size());
     tStatus2 wire, result;
     const auto op = static_cast<eRemoteOp>(r.readU32(wire));
@@ -251,8 +313,17 @@ void tRuntimeServer::serve(tSession& session) {
       // Nothing is served before a hello of this version.
       const bool hello = op == eRemoteOp::kHello && r.readU32(wire) == kRemoteMagic &&
                          r.readU32(wire) == kRemoteVersion && wire.isNotFatal();
-      if (!hello) raise(result, nQVMRL100::kStatusNotOffered);
-      greeted = hello;
+      if (!hello) {
+        QV_SERVER_RAISE(result, nQVMRL100::kStatusNotOffered);
+      } else {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (open_ >= kSessionLimit) {
+          QV_SERVER_RAISE(result, nQVMRL100::kStatusHostUnreachable);
+        } else {
+          ++open_;
+          greeted = session.greeted = true;
+        }
+      }
     } else {
       switch (op) {
         case eRemoteOp::kApply: {
@@ -320,7 +391,7 @@ void tRuntimeServer::serve(tSession& session) {
           break;
         }
         default:
-          raise(result, nQVMRL100::kStatusNotOffered);
+          QV_SERVER_RAISE(result, nQVMRL100::kStatusNotOffered);
       }
     }
     tBufferObjectWriter reply;
@@ -339,7 +410,7 @@ void tRuntimeServer::serve(tSession& session) {
   std::lock_guard<std::mutex> guard(lock_);
   ::close(session.fd);
   session.fd = -1;
-  --open_;
+  if (greeted) --open_;
   session.ended = true;
   changed_.notify_all();
 }

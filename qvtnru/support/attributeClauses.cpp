@@ -70,7 +70,11 @@ void applyDefault(tAttributeBase* attribute, u32 value, tStatus2& status) {
     s->setDefaultValue(static_cast<i32>(value), status);
 }
 void applyDefault(tAttributeBase* attribute, i32 value, tStatus2& status) {
-  applyDefault(attribute, static_cast<u32>(value), status);
+  if (!attribute || status.isFatal()) return;
+  if (auto* s = nQVORB100::castTo<tAttribute<i32>>(attribute))
+    s->setDefaultValue(value, status);
+  else if (tAttribute<u32>* u = typed<u32>(attribute, status))
+    u->setDefaultValue(static_cast<u32>(value), status);
 }
 void applyDefault(tAttributeBase* attribute, u64 value, tStatus2& status) { applyTyped<u64>(attribute, value, status); }
 void applyDefault(tAttributeBase* attribute, f64 value, tStatus2& status) { applyTyped<f64>(attribute, value, status); }

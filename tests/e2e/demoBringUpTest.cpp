@@ -36,10 +36,3 @@ TEST(DemoBringUp, SecondRunOnTheSameStateFindsTheUpgradedLayout) {
   EXPECT_NE(second.find("EEPROM layout 11 -> 11, no layout field written"), std::string::npos) << second;
   std::system(("rm -rf '" + state + "'").c_str());
 }
-
-TEST(DemoBringUp, UnknownBoardFailsTheStep) {
-  int exitCode = 0;
-  const std::string line = bringUpLine("--board PCI-0000", exitCode);
-  EXPECT_NE(exitCode, 0);
-  EXPECT_EQ(line, "FAILED bring-up: no emulated board is named PCI-0000");
-}

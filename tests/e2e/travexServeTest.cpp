@@ -1,9 +1,14 @@
 // travex serve as the owning host of a state directory's boards, and the demo's remote-calibration
 // step, which starts it as a second process.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <ctime>
+#include <fstream>
 #include <string>
 
 #include "emulator/tEEPROMImage.h"
@@ -19,6 +24,7 @@
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
 #include "tests/helpers/tServerProcess.h"
+#include "tools/travex/tChildProcess.h"
 
 using nQVMDBG100::tStatus2;
 
@@ -111,6 +117,43 @@ TEST(TravexServe, ARemoteSelfCalibrationLeavesTheServedBoardCalibrated) {
   EXPECT_EQ(static_cast<u64>(seconds), recorded);
   nQVOS::freeLibrary(library);
   ::unsetenv(nQVMRL110::kRemoteHostsVariable);
+}
+
+TEST(TravexServe, GoesWithTheProgramThatStartedIt) {
+  nQVTest::tTempDir dir;
+  nTravex::tChildProcess parent;
+  ASSERT_TRUE(parent.start({QV_ORPHAN_PARENT, QV_TRAVEX_PATH, "serve", "--state", dir.path()}));
+  std::string line;
+  ASSERT_TRUE(parent.waitFor("child ", line, nullptr, 30'000));
+  const pid_t server = static_cast<pid_t>(std::stol(line.substr(6)));
+  const int exited = static_cast<int>(::syscall(SYS_pidfd_open, server, 0));
+  ASSERT_GE(exited, 0);
+  ::kill(parent.pid(), SIGKILL);
+  pollfd p{exited, POLLIN, 0};
+  const bool gone = ::poll(&p, 1, 20'000) == 1;
+  EXPECT_TRUE(gone) << "travex serve (pid " << server << ") outlived its parent";
+  if (!gone) ::kill(server, SIGKILL);
+  ::close(exited);
+  // It stopped as a server stops: its socket is gone with it.
+  struct stat st {};
+  EXPECT_NE(::stat((dir.path() + "/remote/runtime.sock").c_str(), &st), 0);
+}
+
+TEST(TravexServe, SaysWhyItCannotListenAndWhichCheckFailed) {
+  nQVTest::tTempDir dir;
+  const std::string socketDir = dir.path() + "/remote";
+  { std::ofstream(socketDir) << "not a directory"; }
+  int status = -1;
+  const auto lines =
+      nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " serve --state " + dir.path() + " 2>&1 >/dev/null", status);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("travex serve: cannot listen in " + socketDir + ": " + socketDir +
+                               " is not a directory (a link is not followed) (-88705 qvvxdfu "
+                               "framework/mrl/tRuntimeServer.cpp:",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 TEST(TravexServe, NeedsAStateDirectory) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -25,9 +26,8 @@ class EEPROMImageFile : public testing::Test {
     path = tEEPROMImage::pathFor(dir, 0x2890, 3);
   }
   void TearDown() override {
-    std::remove(path.c_str());
-    std::remove((path + ".tmp").c_str());
-    ::rmdir(dir.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
   std::unique_ptr<tEEPROMImage> open(const tEEPROMContents& contents = {}) {
     std::string error;
@@ -96,9 +96,13 @@ TEST_F(EEPROMImageFile, ContentsSurviveARestartInAFileOnlyItsOwnerReads) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
+  // One that others could read is made private again.
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
   tEEPROMContents other;
   other.layoutLevel = 3;  // an existing file is loaded, not rebuilt
   auto again = open(other);
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(again->contents()[382], 0x5C);
   EXPECT_EQ(again->infoField(7), 11u);
   EXPECT_EQ(status.getCode(), 0);
@@ -133,6 +137,53 @@ TEST_F(EEPROMImageFile, AFileThatIsNoImageIsNotOverwritten) {
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "not an image");
+}
+
+TEST_F(EEPROMImageFile, PlantedFilesAreNeitherFollowedNorWaitedOn) {
+  const std::string victim = dir + "/victim";
+  const auto victimText = [&] {
+    std::ifstream in(victim);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  };
+  { std::ofstream(victim) << "victim"; }
+  // A link where a temporary file of the image might be made: the image is written, the victim not.
+  ASSERT_EQ(::symlink(victim.c_str(), (path + ".tmp").c_str()), 0);
+  {
+    auto image = open();
+    ASSERT_NE(image, nullptr);
+    tStatus2 status;
+    const u8 value = 0x42;
+    image->write(200, &value, 1, status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  EXPECT_EQ(victimText(), "victim");
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  // At the image's own name, anything but a regular file is refused at once.
+  struct tCase {
+    const char* what;
+    int (*plant)(const char* path, const char* victim);
+    const char* reason;
+  };
+  const tCase cases[] = {
+      {"a link", [](const char* p, const char* v) { return ::symlink(v, p); },
+       " is a link; an EEPROM image must be a regular file"},
+      {"a FIFO", [](const char* p, const char*) { return ::mkfifo(p, 0600); }, " is not a regular file"},
+      {"a directory", [](const char* p, const char*) { return ::mkdir(p, 0700); }, " is not a regular file"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    ASSERT_EQ(c.plant(path.c_str(), victim.c_str()), 0);
+    std::string error;
+    EXPECT_EQ(tEEPROMImage::open(path, {}, error), nullptr);
+    EXPECT_EQ(error, path + c.reason);
+    EXPECT_EQ(victimText(), "victim");
+  }
 }
 
 TEST(EEPROMImage, AccessOutsideTheImageAndAFailingWriteChangeNothing) {

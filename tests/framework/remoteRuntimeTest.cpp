@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/remoteProtocol.h"
@@ -313,6 +315,7 @@ TEST_F(RemoteRuntime, AHostWithoutAServerGivesNoRuntime) {
 TEST_F(RemoteRuntime, TheSocketAndItsDirectoryArePrivateToTheServersUser) {
   // A directory that exists with wider permissions is narrowed; a link is refused.
   ASSERT_EQ(::mkdir(socketDir_.c_str(), 0755), 0);
+  i32 firstLine = 0;
   {
     nQVMRL110::tRuntimeServer server;
     tStatus2 status;
@@ -329,6 +332,9 @@ TEST_F(RemoteRuntime, TheSocketAndItsDirectoryArePrivateToTheServersUser) {
     tStatus2 again;
     second.open(socketDir_.c_str(), again);
     EXPECT_EQ(again.getCode(), kStatusHostUnreachable);
+    EXPECT_EQ(second.reason(), "another server answers on " + server.socketPath());
+    firstLine = again.getLine();
+    EXPECT_STREQ(again.getFile(), "framework/mrl/tRuntimeServer.cpp");
   }
   const std::string link = dir_.path() + "/link";
   ASSERT_EQ(::symlink(socketDir_.c_str(), link.c_str()), 0);
@@ -336,6 +342,10 @@ TEST_F(RemoteRuntime, TheSocketAndItsDirectoryArePrivateToTheServersUser) {
   tStatus2 status;
   server.open(link.c_str(), status);
   EXPECT_EQ(status.getCode(), kStatusHostUnreachable);
+  EXPECT_EQ(server.reason(), link + " is not a directory (a link is not followed)");
+  // Each refusal carries the line of its own check.
+  EXPECT_STREQ(status.getFile(), "framework/mrl/tRuntimeServer.cpp");
+  EXPECT_NE(status.getLine(), firstLine);
 }
 
 TEST_F(RemoteRuntime, RequestsOffTheWireAreRefused) {
@@ -371,4 +381,59 @@ TEST_F(RemoteRuntime, RequestsOffTheWireAreRefused) {
   ::close(fd);
   tStatus2 idle;
   EXPECT_EQ(nQVMRL110::awaitRemoteHostIdle(kHost, 20'000, idle), 0u);
+}
+
+TEST_F(RemoteRuntime, SilentPeersHoldNoSlotAndATrickledMessageMissesItsDeadline) {
+  nQVMRL110::tRuntimeServer server;
+  server.setDeadlines({300, 300});
+  tStatus2 opened, served;
+  server.open(socketDir_.c_str(), opened);
+  ASSERT_EQ(opened.getCode(), 0);
+  std::thread serving([&] { server.run(served); });
+  const std::string socket = server.socketPath();
+
+  // As many silent connections as there are sessions: a peer that speaks is still served.
+  std::vector<int> silent;
+  for (u32 i = 0; i < nQVMRL110::tRuntimeServer::kSessionLimit; ++i) silent.push_back(rawConnect(socket));
+  tStatus2 status;
+  iRuntime* runtime = tRuntimeFactory::createRuntime(kHost, status);
+  ASSERT_NE(runtime, nullptr) << status.getCode();
+  // The silent ones are closed once their hello is overdue; the greeted session, quiet as long, stays.
+  for (int fd : silent) {
+    nQVMRL110::tBytes rest;
+    EXPECT_EQ(nQVMRL110::receiveMessage(fd, rest, 20'000), nQVMRL110::eReceive::kClosed);
+    ::close(fd);
+  }
+  EXPECT_EQ(runtime->getState(status), nQVMRL110::kStateNoPrimitives);
+  EXPECT_EQ(status.getCode(), 0);
+
+  // The slots are for peers that have greeted: with every one taken, one more hello is refused.
+  const nQVORB100::tBufferObjectWriter hello = words(
+      {static_cast<u32>(nQVMRL110::eRemoteOp::kHello), nQVMRL110::kRemoteMagic, nQVMRL110::kRemoteVersion});
+  std::vector<int> greeted;
+  for (u32 i = 1; i < nQVMRL110::tRuntimeServer::kSessionLimit; ++i) {
+    greeted.push_back(rawConnect(socket));
+    EXPECT_EQ(exchange(greeted.back(), hello), 0);
+  }
+  const int refused = rawConnect(socket);
+  EXPECT_EQ(exchange(refused, hello), kStatusHostUnreachable);
+  for (int fd : greeted) ::close(fd);
+  ::close(refused);
+
+  // A hello sent a byte at a time, each wait far shorter than the deadline, is not answered.
+  nQVORB100::tBufferObjectWriter framed = words({static_cast<u32>(hello.size())});
+  for (std::size_t i = 0; i < hello.size(); ++i) framed.writeU8(hello.data()[i], status);
+  const int trickle = rawConnect(socket);
+  for (std::size_t i = 0; i < framed.size(); ++i) {
+    if (::send(trickle, framed.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  nQVMRL110::tBytes reply;
+  EXPECT_NE(nQVMRL110::receiveMessage(trickle, reply, 20'000), nQVMRL110::eReceive::kMessage);
+  ::close(trickle);
+
+  tRuntimeFactory::destroyRuntime(runtime, status);
+  server.stop();
+  serving.join();
+  EXPECT_EQ(served.getCode(), 0);
 }

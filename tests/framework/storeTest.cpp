@@ -1,6 +1,7 @@
 // The configuration store, loaded from its library as the framework loads it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -98,6 +99,32 @@ TEST_F(Store, DevicePropertiesSurviveReopeningTheDatabase) {
   u32 length = 0;
   EXPECT_EQ(storage->getTextProperty(kTextName, 8, name, &length), kS_OK);
   EXPECT_EQ(std::u16string(name), u"Dev1");
+}
+
+TEST_F(Store, TheDatabaseIsAPrivateRegularFile) {
+  const std::string database = dir_ + "a.db";
+  const auto mode = [&] {
+    struct stat st {};
+    return ::stat(database.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  // Made private whatever the process's umask, and narrowed again when it was opened up.
+  useDatabase("a.db");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(initialize_(0), kS_OK);
+    ASSERT_EQ(addDevice(*configuration().get(), kDevice, u"Dev1") == kS_OK, round == 0);
+    EXPECT_EQ(mode(), 0600u);
+    ASSERT_EQ(finalize_(), kS_OK);
+    ASSERT_EQ(::chmod(database.c_str(), 0644), 0);
+  }
+  // A link or a FIFO where the database belongs is refused at once.
+  const std::string other = dir_ + "b.db";
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a FIFO");
+    ::unlink(other.c_str());
+    ASSERT_EQ(link ? ::symlink(database.c_str(), other.c_str()) : ::mkfifo(other.c_str(), 0600), 0);
+    useDatabase("b.db");
+    EXPECT_EQ(initialize_(0), kE_DATABASE);
+  }
 }
 
 TEST_F(Store, AnswersNotFoundAndKeepsRelationsConsistent) {

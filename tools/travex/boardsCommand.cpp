@@ -14,7 +14,8 @@ u32 countChannels(const nQVTNR100::tChannelDescriptor* const* list) {
 }
 }  // namespace
 
-int runBoards(const tArgs&) {
+int runBoards(const tArgs& args) {
+  if (!readOptions("boards", args, {})) return 2;
   for (const nQVTNR100::tBoardDescriptor* board : nQVTNR100::kBoardDescriptorTable) {
     const u32 aiChannels = board->channels ? countChannels(board->channels->aiChannels) : 0;
     const u32 adcBits = board->ai->converter->adc->resolutionBits;

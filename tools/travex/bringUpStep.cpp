@@ -42,7 +42,8 @@ std::string hex(u32 value, int digits) {
 class tHostStore {
  public:
   bool open(const std::string& directory, std::string& failure) {
-    if (!nPRD::registerStore(QV_STORE_DIR, (directory + "/configuration.db").c_str())) {
+    const std::string database = directory + "/configuration.db";
+    if (!nPRD::registerStore(QV_STORE_DIR, database.c_str())) {
       failure = "cannot register the configuration store";
       return false;
     }
@@ -50,8 +51,13 @@ class tHostStore {
     auto initialize = reinterpret_cast<nPRD::tPrdInitialize>(nQVOS::getLibrarySymbol(library_, "prdInitialize"));
     auto get = reinterpret_cast<nPRD::tPrdGetConfiguration>(nQVOS::getLibrarySymbol(library_, "prdGetConfiguration"));
     finalize_ = reinterpret_cast<nPRD::tPrdFinalize>(nQVOS::getLibrarySymbol(library_, "prdFinalize"));
-    if (!initialize || !get || !finalize_ || nPRD::failed(initialize(0))) {
-      failure = "cannot open the configuration store in " QV_STORE_DIR;
+    if (!initialize || !get || !finalize_) {
+      failure = "cannot load the configuration store from " QV_STORE_DIR;
+      return false;
+    }
+    if (nPRD::failed(initialize(0))) {
+      failure = "cannot open the configuration store's database " + database +
+                " (it must be a regular file of this user, not a link)";
       return false;
     }
     initialized_ = true;

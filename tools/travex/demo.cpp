@@ -3,10 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "emulator/tBoardModel.h"
 #include "framework/orb/tClass.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
+#include "tools/travex/tStateLock.h"
 
 namespace nTravex {
 bool stepBringUp(tDemoContext& ctx, std::string& text);              // bringUpStep.cpp
@@ -16,6 +18,7 @@ bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteS
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
+bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabilitiesCommand.cpp
 
 namespace {
 struct tStep {
@@ -50,21 +53,21 @@ const tStep kSteps[] = {
     {"self-calibration", &stepSelfCalibration},
     {"external-calibration", &stepExternalCalibration},
     {"remote-calibration", &stepRemoteCalibration},
+    {"capabilities", &stepCapabilities},
 };
 }  // namespace
 
 int runDemo(const tArgs& args) {
   tDemoContext ctx;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--board" && i + 1 < args.size()) {
-      ctx.board = args[++i];
-    } else if (args[i] == "--state" && i + 1 < args.size()) {
-      ctx.stateDir = args[++i];
-    } else {
-      std::fprintf(stderr, "travex demo: unknown argument '%s'\n", args[i].c_str());
-      return 2;
-    }
+  if (!readOptions("demo", args, {{"--board", &ctx.board}, {"--state", &ctx.stateDir}})) return 2;
+  if (!ctx.board.empty() && !nTarnEmu::findBoardModelByName(ctx.board.c_str())) {
+    std::fprintf(stderr, "travex demo: no emulated board is named %s ('travex boards' lists them)\n",
+                 ctx.board.c_str());
+    return 2;
   }
+  tStateLock lock;
+  if (!ctx.stateDir.empty())
+    if (const int refused = lock.holdFor("demo", ctx.stateDir)) return refused;
   int failures = 0;
   for (const tStep& step : kSteps) {
     if (!step.run) {

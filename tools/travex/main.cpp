@@ -32,7 +32,8 @@ const std::vector<tCommand>& commands() {
        "step:\n  ok STEP: what it did\n  FAILED STEP: code component file:line and the description's items\n"
        "  skip STEP: why it cannot run yet\nExits non-zero when a step fails.\n\n"
        "  --board MODEL  the board to emulate (default: PCI-7566T, a 16-bit board with analog output)\n"
-       "  --state DIR    keep EEPROM images and the configuration store in DIR between runs\n",
+       "  --state DIR    keep EEPROM images and the configuration store in DIR between runs; DIR\n"
+       "                 must exist, and one host at a time uses it (it holds the lock travex.lock)\n",
        &runDemo},
       {"attributes", "list the device attributes the reflector answers for an emulated board",
        "usage: travex attributes MODEL\n\nBrings up an emulated MODEL, creates the library's device client for it by class\n"
@@ -46,11 +47,21 @@ const std::vector<tCommand>& commands() {
        "eeprom-PRODUCT-DEVICE.bin it holds, or the default board when there is none) and serves\n"
        "their remote runtimes, in the foreground, until SIGINT or SIGTERM. It prints a line per\n"
        "board ('serving MODEL (0xPRODUCT) device N {GUID}'), then 'ready: listening on SOCKET'.\n"
+       "It holds DIR as travex demo does (one host at a time).\n"
        "The socket is DIR/remote/runtime.sock; the directory is made private to this user (0700)\n"
        "and the socket 0600: only this user's processes can connect. A client reaches it under a\n"
        "host name that TRAVEX_REMOTE_HOSTS maps to DIR/remote (HOST=DIR[:HOST=DIR...]).\n\n"
        "  --virtual-clock  settle times pass at once, on a clock that starts at the wall-clock time\n",
        &runServe},
+      {"capabilities", "install a board's capability slots into fresh attributes and print them",
+       "usage: travex capabilities MODEL [SLOT]\n\nRuns the capability initializer of SLOT (ai-device, ai-timing, ai-channel,\n"
+       "ao-device, ao-timing or ao-channel; without SLOT every slot of the board in that order)\n"
+       "of the board MODEL over fresh attributes of the slot's types and prints a line per\n"
+       "clause as the attributes then hold it, separated by tabs: the slot, the position, the\n"
+       "attribute ID, the type, the default and the range in the notation of\n"
+       "data/capabilities/ ('none' without one). A board whose row is not built yet prints\n"
+       "'row N not built yet' and exits non-zero.\n",
+       &runCapabilities},
   };
   return kCommands;
 }

@@ -19,6 +19,7 @@
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
+#include "tools/travex/tStateLock.h"
 
 namespace nTravex {
 namespace {
@@ -61,20 +62,13 @@ std::string guidText(const nQVORB100::tGUID& g) {
 int runServe(const tArgs& args) {
   std::string state;
   bool virtualClock = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--state" && i + 1 < args.size()) {
-      state = args[++i];
-    } else if (args[i] == "--virtual-clock") {
-      virtualClock = true;
-    } else {
-      std::fprintf(stderr, "travex serve: unknown argument '%s'\n", args[i].c_str());
-      return 2;
-    }
-  }
+  if (!readOptions("serve", args, {{"--state", &state}, {"--virtual-clock", nullptr, &virtualClock}})) return 2;
   if (state.empty()) {
     std::fprintf(stderr, "travex serve: --state DIR is required\n");
     return 2;
   }
+  tStateLock lock;
+  if (const int refused = lock.holdFor("serve", state)) return refused;
   nQVPAL100::tVirtualClock clock;
   clock.setOrigin(nQVPAL100::realClock().absoluteTime());
   const nQVPAL100::tScopedClock use(virtualClock ? static_cast<nQVPAL100::iClock&>(clock) : nQVPAL100::realClock());
@@ -106,7 +100,8 @@ int runServe(const tArgs& args) {
   nQVMDBG100::tStatus2 status;
   server.open((state + "/remote").c_str(), status);
   if (status.isFatal()) {
-    std::fprintf(stderr, "travex serve: cannot listen in %s/remote: %s\n", state.c_str(), statusText(status).c_str());
+    std::fprintf(stderr, "travex serve: cannot listen in %s/remote: %s (%s)\n", state.c_str(), server.reason().c_str(),
+                 statusText(status).c_str());
     return 1;
   }
   gServer = &server;

@@ -2,10 +2,13 @@
 // A second process of the host (travex serve, a test's server): started with fork and exec, its
 // standard output read line by line. On request it gets two more pipes: one the parent writes
 // (descriptor 3 in the child) and one the child writes (descriptor 4). Every wait is bounded; stop
-// sends SIGTERM, waits for the exit through a process descriptor and kills what is left.
+// sends SIGTERM, waits for the exit through a process descriptor and kills what is left. The child
+// gets SIGTERM when the thread that started it ends (with its process, killed or not), so it never
+// outlives its parent; start from a thread that lives as long as the child is wanted.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,8 +35,11 @@ class tChildProcess {
     int out[2], in[2] = {-1, -1}, back[2] = {-1, -1};
     if (::pipe2(out, O_CLOEXEC) != 0) return false;
     if (withPipes && (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(back, O_CLOEXEC) != 0)) return false;
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      // A parent that is already gone before the death signal was set would go unnoticed.
+      if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
       ::dup2(out[1], 1);
       if (withPipes) {
         ::dup2(in[0], kChildInputFd);

@@ -12,7 +12,8 @@ constexpr u32 kHostNewest = 0x1300C000;
 constexpr u32 kHostOldest = 0x02004000;
 }  // namespace
 
-int runVersion(const tArgs&) {
+int runVersion(const tArgs& args) {
+  if (!readOptions("version", args, {})) return 2;
   tLibrary lib;
   if (!lib.load()) {
     std::fprintf(stderr, "travex: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());
@@ -28,7 +29,8 @@ int runVersion(const tArgs&) {
   return status < 0 ? 1 : 0;
 }
 
-int runClasses(const tArgs&) {
+int runClasses(const tArgs& args) {
+  if (!readOptions("classes", args, {})) return 2;
   tLibrary lib;
   if (!lib.load()) {
     std::fprintf(stderr, "travex: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());

@@ -1,6 +1,9 @@
 #include "framework/store/prd/tPrdDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -73,6 +76,19 @@ std::string databasePath() {
   nQVOS::regCloseKey(key);
   return path;
 }
+// The database file, private to its user: made 0600 before SQLite opens it (its journals take the
+// mode of the database), or narrowed to 0600 when it is there already. Only a regular file is taken,
+// and no link is followed.
+bool prepareDatabaseFile(const std::string& path) {
+  if (path == ":memory:") return true;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool ok =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ((st.st_mode & 077) == 0 || ::fchmod(fd, st.st_mode & 0600) == 0);
+  ::close(fd);
+  return ok;
+}
 }  // namespace
 
 tPrdDatabase::~tPrdDatabase() { sqlite3_close(db_); }
@@ -83,7 +99,12 @@ tPrdDatabase* tPrdDatabase::acquire(HRESULT& hr) {
   if (!db) {
     sqlite3* handle = nullptr;
     const std::string path = databasePath();
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (!prepareDatabaseFile(path)) {
+      hr = kE_DATABASE;
+      return nullptr;
+    }
+    if (sqlite3_open_v2(path.c_str(), &handle,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK ||
         sqlite3_busy_timeout(handle, 5000) != SQLITE_OK ||
         sqlite3_exec(handle, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -1,0 +1,14 @@
+#pragma once
+// What a running task offers the application: wait until the next sample clock has occurred.
+#include "framework/dbg/tStatus2.h"
+#include "framework/orb/tObject.h"
+
+namespace nQVMEL200 {
+class QV_FRAMEWORK_API iWaitForNextSampleClockExpert : public virtual nQVORB100::tObject {
+  QV_INTERFACE(nQVMEL200::iWaitForNextSampleClockExpert)
+  ~iWaitForNextSampleClockExpert() override = default;
+  // Waits at most `timeoutSeconds` (-1.0 or +infinity: forever); `isLate` tells whether the sample
+  // clock had already passed.
+  virtual void wait(f64 timeoutSeconds, u32* isLate, nQVMDBG100::tStatus2& status) = 0;
+};
+}  // namespace nQVMEL200

@@ -1,0 +1,64 @@
+// travex capabilities prints the clauses of a board's slots as installed; the demo step installs
+// every built row and checks it against the catalogue.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/helpers/runCommand.h"
+
+using nTestSupport::runLines;
+
+namespace {
+std::vector<std::string> capabilities(const std::string& arguments, int& exitCode) {
+  return runLines(std::string(QV_TRAVEX_PATH) + " capabilities " + arguments + " 2>/dev/null", exitCode);
+}
+}  // namespace
+
+TEST(CapabilitiesCommand, PrintsALinePerClauseAsInstalled) {
+  int exitCode = -1;
+  const auto timing = capabilities("KLT-7610T ai-timing", exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(timing.size(), 81u);
+  EXPECT_EQ(timing[0], "ai-timing\t1\t4931\twstring\t\"20MHzTimebase\"\tnone");
+  EXPECT_EQ(timing[3], "ai-timing\t4\t5719\tlist\t[\"\"]\tnone");
+  EXPECT_EQ(timing[13], "ai-timing\t14\t8904\tf64\t6666670.0\t[minpos, 6666666.67]");
+  EXPECT_EQ(timing[14], "ai-timing\t15\t5011\ti32\t10230\t{10099, 10103, 10150, 10230}");
+  EXPECT_EQ(timing[65], "ai-timing\t66\t6216\tf64\t250000.0\t[2.22507e-308, 10000000.0]");
+  EXPECT_EQ(timing[77], "ai-timing\t78\t8784\tu32\t4294967295\tnone");
+
+  // Every slot of the row in order; a board without analog output has three.
+  const auto all = capabilities("KLT-7610T", exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(all.size(), 13u + 81 + 42 + 5 + 50 + 25);
+  EXPECT_EQ(all[13 + 81 + 39], "ai-channel\t40\t6124\tf64\t350.0\t[1e-07, +inf]");
+  EXPECT_EQ(all[13 + 81 + 7], "ai-channel\t8\t6166\tf64\t-10.0\t"
+                              "{-10.0, -5.0, -2.5, -1.0, -0.5, -0.25, -0.1, -0.05, 0.0; 0, 1, 2}");
+  EXPECT_EQ(all.back(), "ao-channel\t25\t6188\tf64\t12.0\t{12.0}");
+  EXPECT_EQ(capabilities("PCI-7523", exitCode).size(), 13u + 81 + 42);
+  EXPECT_EQ(exitCode, 0);
+}
+
+TEST(CapabilitiesCommand, PendingRowsAndWrongArguments) {
+  int exitCode = 0;
+  EXPECT_EQ(capabilities("PCI-7563T", exitCode), std::vector<std::string>{"row 13 not built yet"});
+  EXPECT_NE(exitCode, 0);
+  exitCode = 0;
+  EXPECT_TRUE(capabilities("PCI-7523 ao-device", exitCode).empty());
+  EXPECT_NE(exitCode, 0);
+  exitCode = 0;
+  EXPECT_TRUE(capabilities("NoSuchBoard", exitCode).empty());
+  EXPECT_NE(exitCode, 0);
+  exitCode = 0;
+  EXPECT_TRUE(capabilities("KLT-7610T ai-nothing", exitCode).empty());
+  EXPECT_NE(exitCode, 0);
+}
+
+TEST(CapabilitiesDemo, StepInstallsTheBuiltRows) {
+  int exitCode = -1;
+  std::string step;
+  for (const std::string& line : runLines(std::string(QV_TRAVEX_PATH) + " demo", exitCode))
+    if (line.find(" capabilities:") != std::string::npos) step = line;
+  EXPECT_EQ(step, "ok capabilities: rows 1-12: 2352 clauses installed, catalogue cross-checks hold; "
+                  "rows 13-37 not built yet");
+}

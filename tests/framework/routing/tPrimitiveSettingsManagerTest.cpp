@@ -1,0 +1,94 @@
+// The task's primitive-settings manager over a runtime: IDs from the runtime, records that reach
+// the runtime as copies through change lists, changes with their flag, controls.
+#include "framework/routing/tPrimitiveSettingsManager.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/helpers/recordingPrimitive.h"
+
+using nQVMDBG100::tStatus2;
+using nTestSupport::primitiveLog;
+using nTestSupport::recordingPrimitive;
+using tLog = std::vector<std::string>;
+
+namespace {
+class tValueSettings final : public nQVMRL100::tPrimitiveSettings {
+ public:
+  QV_INTERFACE(tValueSettings)
+  nQVORB100::iCloneable* clone(tStatus2& status) const override {
+    return status.isFatal() ? nullptr : new tValueSettings(*this);
+  }
+  u32 value = 0;
+};
+
+class PrimitiveSettingsManager : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(runtime_, nullptr); }
+  void TearDown() override {
+    nQVPAL100::memClearFault();
+    tStatus2 s;
+    nQVMRL110::tRuntimeFactory::destroyRuntime(runtime_, s);
+  }
+  nTestSupport::tRecordingPrimitiveClass supervisorClass_{"tRecordingPrimitive"};
+  const nQVPAL100::tString supervisor_{"tRecordingPrimitive"};
+  tStatus2 status_;
+  nQVMRL110::iRuntime* runtime_ = nQVMRL110::tRuntimeFactory::createRuntime(nullptr, status_);
+  nQVMRU220::tPrimitiveSettingsManager manager_{*runtime_};
+  const nQVMRL100::tEnvironmentID kernel_{2, 0, status_};
+};
+}  // namespace
+
+TEST_F(PrimitiveSettingsManager, CarriesARecordThroughTheRuntimeUnderEitherName) {
+  nQVMRU220::iPrimitiveSettingsManager& m = manager_;
+  const u32 id = m.newHandle(status_);
+  const u32 other = m.allocatePrimitiveID(status_);
+  EXPECT_NE(id, other);
+  EXPECT_NE(id, nQVMRL100::kNoPrimitiveID);
+  EXPECT_TRUE(manager_.holdsPrimitiveID(id));
+
+  tValueSettings record;
+  record.setRuntimePrimitiveID(id, status_);
+  record.value = 5;
+  m.addSettings(record, supervisor_, kernel_, status_);
+  record.value = 6;  // the runtime holds its own copy
+  ASSERT_NE(recordingPrimitive(*runtime_, id), nullptr);
+  EXPECT_EQ(recordingPrimitive(*runtime_, id)->received<tValueSettings>()->value, 5u);
+
+  m.updateSettings(record, kernel_, 3, status_);
+  m.changePrimitiveSettings(record, kernel_, 0, status_);
+  EXPECT_EQ(recordingPrimitive(*runtime_, id)->received<tValueSettings>()->value, 6u);
+  u8 bytes[4] = {9, 0, 0, 0};
+  nQVMRL100::tFixedSizeControlParameterBlock block(bytes, sizeof bytes);
+  m.sendControl({id, 12}, &block, nullptr, status_);
+
+  m.removeSettings(id, kernel_, status_);
+  EXPECT_EQ(recordingPrimitive(*runtime_, id), nullptr);
+  m.releaseHandle(id, status_);
+  m.freePrimitiveID(12345, status_);  // not held: ignored
+  EXPECT_FALSE(manager_.holdsPrimitiveID(id));
+  EXPECT_TRUE(manager_.holdsPrimitiveID(other));
+  EXPECT_EQ(status_.getCode(), 0);
+  EXPECT_EQ(primitiveLog().entries, (tLog{"add", "change 3", "change 0", "control 12 9", "finish"}));
+}
+
+TEST_F(PrimitiveSettingsManager, NoIDUnderAnErrorOrWhenItCannotBeKept) {
+  tStatus2 failed;
+  failed.setCode(-7);
+  EXPECT_EQ(manager_.allocatePrimitiveID(failed), nQVMRL100::kNoPrimitiveID);
+  EXPECT_EQ(failed.getCode(), -7);
+
+  nQVPAL100::memFailAfter(1);
+  EXPECT_EQ(manager_.allocatePrimitiveID(status_), nQVMRL100::kNoPrimitiveID);
+  EXPECT_EQ(status_.getCode(), nQVPAL100::kStatusMemoryFull);
+
+  // A record without an ID is refused by the runtime; a change for one never added is not found.
+  tStatus2 status;
+  tValueSettings record;
+  manager_.addPrimitiveSettings(record, supervisor_, kernel_, status);
+  EXPECT_EQ(status.getCode(), nQVMRL100::kStatusPrimitiveNotFound);
+  status.clear();
+  record.setRuntimePrimitiveID(manager_.allocatePrimitiveID(status), status);
+  manager_.changePrimitiveSettings(record, kernel_, 1, status);
+  EXPECT_EQ(status.getCode(), nQVMRL100::kStatusPrimitiveNotFound);
+  EXPECT_EQ(primitiveLog().entries, tLog{});
+}

@@ -1,0 +1,125 @@
+// travex capabilities MODEL [SLOT]: a board's capability slots installed into fresh attributes;
+// and the demo step that installs every built row and checks it against the catalogue.
+//
+// The host runs its own copy of the generated tables, as it does with the catalogue; it opens the
+// 6124 ranges first, as the library's start-up does.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "qvtnru/module/kOpenUpperBounds.h"
+#include "tools/travex/capabilityCrossChecks.h"
+#include "tools/travex/commands.h"
+#include "tools/travex/tDemoContext.h"
+
+namespace nTravex {
+namespace {
+using nQVTNR100::kBoardSlotCount;
+using nQVTNR100::nCapabilityClauses::kBoardSlotClauses;
+
+void openRanges() {
+  static const bool opened = (nQVTNR100::openBoardUpperBounds(), true);
+  (void)opened;
+}
+
+bool hasAnalogOutput(const nQVTNR100::tBoardDescriptor& board) {
+  return board.ao && board.channels && board.channels->aoChannels;
+}
+
+// A row is built when its AI slots are filled.
+bool built(u32 row) {
+  const nQVTNR100::tBoardRangeInitializerEntry& e = nQVTNR100::kBoardRangeInitializerTable[row];
+  return e.aiDeviceRanges && e.aiTimingRanges && e.aiChannelRanges;
+}
+
+// "1-12, 15" for the rows (1-based) whose flag is set.
+std::string rowRanges(const bool (&in)[nQVTNR100::kBoardCount]) {
+  std::string out;
+  for (u32 r = 0; r < nQVTNR100::kBoardCount; ++r) {
+    if (!in[r] || (r > 0 && in[r - 1])) continue;
+    u32 last = r;
+    while (last + 1 < nQVTNR100::kBoardCount && in[last + 1]) ++last;
+    out += (out.empty() ? "" : ", ") + std::to_string(r + 1) + (last > r ? "-" + std::to_string(last + 1) : "");
+  }
+  return out;
+}
+
+int printSlot(const nQVTNR100::tBoardRangeInitializerEntry& entry, u32 slot) {
+  nQVMDBG100::tStatus2 status;
+  const std::unique_ptr<tCapabilityAttributes> attributes = installSlot(entry, slot, status);
+  const tSlotClauses& clauses = kBoardSlotClauses[slot];
+  for (u32 i = 0; i < clauses.count; ++i)
+    std::printf("%s\t%u\t%u\t%s\t%s\t%s\n", clauses.name, i + 1, clauses.ids[i], typeName(clauses.types[i]),
+                defaultText(attributes->at(i), clauses.types[i]).c_str(),
+                rangeText(attributes->at(i), clauses.types[i]).c_str());
+  if (status.isFatal()) {
+    std::fprintf(stderr, "travex capabilities: %s failed with %d\n", clauses.name, status.getCode());
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+int runCapabilities(const tArgs& args) {
+  if (args.empty() || args.size() > 2) {
+    std::fprintf(stderr, "usage: travex capabilities MODEL [SLOT]\n");
+    return 2;
+  }
+  u32 row = 0;
+  while (row < nQVTNR100::kBoardCount && args[0] != nQVTNR100::kBoardDescriptorTable[row]->modelName) ++row;
+  if (row == nQVTNR100::kBoardCount) {
+    std::fprintf(stderr, "travex capabilities: no board '%s' in the catalogue\n", args[0].c_str());
+    return 2;
+  }
+  u32 first = 0, last = kBoardSlotCount;
+  if (args.size() == 2) {
+    while (first < kBoardSlotCount && args[1] != kBoardSlotClauses[first].name) ++first;
+    if (first == kBoardSlotCount) {
+      std::fprintf(stderr, "travex capabilities: no slot '%s' (ai-device, ai-timing, ai-channel, ao-device, "
+                   "ao-timing, ao-channel)\n", args[1].c_str());
+      return 2;
+    }
+    last = first + 1;
+  }
+  const nQVTNR100::tBoardDescriptor& board = *nQVTNR100::kBoardDescriptorTable[row];
+  const nQVTNR100::tBoardRangeInitializerEntry& entry = nQVTNR100::kBoardRangeInitializerTable[row];
+  const bool ao = hasAnalogOutput(board);
+  if (first >= 3 && last == first + 1 && !ao) {
+    std::fprintf(stderr, "travex capabilities: %s has no analog output\n", board.modelName);
+    return 1;
+  }
+  for (u32 s = first; s < last; ++s) {
+    if (!(entry.*nQVTNR100::kBoardSlots[s]) && (s < 3 || ao)) {
+      std::printf("row %u not built yet\n", row + 1);
+      return 1;
+    }
+  }
+  openRanges();
+  int result = 0;
+  for (u32 s = first; s < last; ++s)
+    if (entry.*nQVTNR100::kBoardSlots[s]) result |= printSlot(entry, s);
+  return result;
+}
+
+bool stepCapabilities(tDemoContext&, std::string& text) {
+  openRanges();
+  bool isBuilt[nQVTNR100::kBoardCount] = {};
+  bool isPending[nQVTNR100::kBoardCount] = {};
+  u32 installed = 0;
+  std::vector<std::string> failures;
+  for (u32 r = 0; r < nQVTNR100::kBoardCount; ++r) {
+    isBuilt[r] = built(r);
+    isPending[r] = !isBuilt[r];
+    if (!isBuilt[r]) continue;
+    for (std::string& f : crossCheckRow(r, installed)) failures.push_back(std::move(f));
+  }
+  if (!failures.empty()) {
+    text = failures.front() + (failures.size() > 1 ? " (and " + std::to_string(failures.size() - 1) + " more)" : "");
+    return false;
+  }
+  text = "rows " + rowRanges(isBuilt) + ": " + std::to_string(installed) +
+         " clauses installed, catalogue cross-checks hold";
+  if (const std::string pending = rowRanges(isPending); !pending.empty()) text += "; rows " + pending + " not built yet";
+  return true;
+}
+}  // namespace nTravex
