@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   const nFuzz::tBytes image = in.takeBytes(device.eeprom().getSize());
   tStatus2 written;
   device.eeprom().write(0, image.data(), static_cast<u32>(image.size()), written);
+  nFuzz::clearDeviceLogs(device);
 
   tStatus2 status;
   nQVMRL120::tDriverProxy proxy(device.board().deviceGUID(), "", status);

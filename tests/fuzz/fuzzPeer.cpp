@@ -146,7 +146,10 @@ void tRemoteBench::awaitIdle() {
                     askPeer(fd, tBytes(await.data(), await.data() + await.size()));
   ::close(fd);
   check(idle, "the runtime server does not become idle");
+  clearLogs();
 }
+
+void tRemoteBench::clearLogs() { clearDeviceLogs(*parts_->device); }
 
 void runRemotingScenario(const nQVORB100::tGUID& device, const char* manager, bool selfCalibrate) {
   using nQVMDBG100::tStatus2;

@@ -52,8 +52,9 @@ class tRemoteBench {
   tRemoteBench& operator=(const tRemoteBench&) = delete;
   const nQVORB100::tGUID& device() const;
   const std::string& socketDirectory() const;
-  // Waits until no session of the server is open.
+  // Waits until no session of the server is open, then clears the device's logs.
   void awaitIdle();
+  void clearLogs();
 
  private:
   struct tParts;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "emulator/tEmulatedDevice.h"
 #include "qvtnru/module/startupTable.h"
 
 namespace nFuzz {
@@ -75,6 +76,11 @@ void startLibrary() {
     return true;
   }();
   (void)started;
+}
+
+void clearDeviceLogs(nTarnEmu::tEmulatedDevice& device) {
+  device.board().clearLogs();
+  device.driver().clearControlLog();
 }
 
 void check(bool holds, const char* what) {

@@ -8,6 +8,10 @@
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tTypes.h"
 
+namespace nTarnEmu {
+class tEmulatedDevice;
+}
+
 namespace nFuzz {
 using tBytes = std::vector<u8>;
 
@@ -58,6 +62,10 @@ bool allSeedsWritten();
 
 // The library's start-up (class registrations and global names), once for the process.
 void startLibrary();
+
+// Empties the logs an emulated device keeps for tests (its board's writes, its driver's codes),
+// which would otherwise grow with every input of a long run.
+void clearDeviceLogs(nTarnEmu::tEmulatedDevice& device);
 
 // Aborts with `what` on stderr when a property of the run does not hold.
 void check(bool holds, const char* what);

@@ -44,5 +44,6 @@ void tKernelBench::run(const tBytes& samples, u32 reads, u32 scans) {
   subsystem.uncommit(down);
   tap.unreserve(down);
   nQVTNP100::releaseAIHardware(kDevice, down);
+  board_->clearLogs();
 }
 }  // namespace nFuzz

@@ -37,5 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   tStatus2 down;
   supervisor->uncommit(down);
   supervisor->unreserve(down);
+  supervisor.reset();
+  bench->clearLogs();
   return 0;
 }
