@@ -22,13 +22,14 @@ struct tRing {
   u32 offset = 0;
   u64 answered = 0;
   i32 code = 0;
-
-  void write(u32 position, const void* value, u32 size) {
-    if (base && size && offset + static_cast<u64>(position) + size <= mapped) std::memcpy(base + offset + position, value, size);
-  }
-  u32 registrationWord = nFuzz::kNoWord;
+  u32 registrationWord = nFuzz::kNoWord;  // written when the tap registers its event
   u32 registrationValue = 0;
 
+  // Bytes from the ring's address on; nothing beyond the mapping.
+  void write(u32 position, const void* value, u32 size) {
+    if (base && size && offset + static_cast<u64>(position) + size <= mapped)
+      std::memcpy(base + offset + position, value, size);
+  }
   i32 answer(const nFuzz::tKernelCall& call) {
     if (call.op == 3 && registrationWord < kHeaderWords) write(4 * registrationWord, &registrationValue, 4);
     if (call.op != 1) return 0;
@@ -59,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   ring.mapped = in.takeU16();
   const u16 offset = in.takeU16();
   ring.offset = ring.mapped ? offset % ring.mapped : 0;
-  const nFuzz::tBytes bytes = in.takeChunk();
+  const nFuzz::tBytes contents = in.takeChunk();
   ring.registrationWord = in.takeU8();
   ring.registrationValue = in.takeU32();
   i32 code = 0;
   ring.base = ring.mapped ? static_cast<u8*>(nQVPAL100::kernelMapMemory(ring.mapped, &code)) : nullptr;
-  ring.write(0, bytes.data(), static_cast<u32>(std::min<std::size_t>(bytes.size(), ring.mapped - ring.offset)));
+  ring.write(0, contents.data(), static_cast<u32>(std::min<std::size_t>(contents.size(), ring.mapped - ring.offset)));
   if (place == nFuzz::kRingInside && ring.base) ring.answered = reinterpret_cast<u64>(ring.base) + ring.offset;
   if (place == nFuzz::kRingUnmapped) ring.answered = 0x1000;  // no mapping holds it
 
@@ -79,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
           const u32 scans = in.takeU8() % 8;
           nFuzz::tBytes buffer(in.takeU16());
           tStatus2 status;
-          u32 delivered = 0;
+          u32 bytes = 0;
           tap.readScans(buffer.empty() ? nullptr : buffer.data(), static_cast<u32>(buffer.size()), scans, status,
-                        &delivered, 0);
-          nFuzz::check(delivered <= buffer.size(), "a read beyond its buffer");
+                        &bytes, 0);
+          nFuzz::check(bytes <= buffer.size(), "a read beyond its buffer");
           break;
         }
         case nFuzz::kStepWriteSample: {
