@@ -1,8 +1,11 @@
 // The seeds of kernelFuzz and dmaFuzz, from the emulator's kernel companion: the answers it gives
-// the timing controller and the FIFO tap for a few of its settings, and rings it formats and fills.
+// the timing controller and the FIFO tap for a few of its settings, and rings it formats and fills;
+// and three rings a companion must not be trusted with (a header that grows while the tap registers
+// its event, a slot area whose size wraps, a ring at an odd address).
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tDMARing.h"
 #include "emulator/tKernelCompanion.h"
+#include "qvtnru/runtime/tKernelExchange.h"
 #include "tests/fuzz/dmaFuzz.h"
 #include "tests/fuzz/fuzzSeeds.h"
 #include "tests/fuzz/kernelFuzz.h"
@@ -102,6 +105,13 @@ void nFuzz::writeDMASeeds(const std::string& directory) {
   putRingOpen(grown, kRingInside, 0x2C + 8, 0, header, 9, 0x1000);
   putRead(grown, 1, 16);
   seeds.write("grown", grown);
+  tBytes wrapped;  // 2 x S x P is 4 modulo 2^64
+  tBytes huge(0x30, 0);
+  nQVTNP100::putU32(huge.data() + 0x24, 0xFFFE0002);
+  nQVTNP100::putU32(huge.data() + 0x28, 0x80010001);
+  putRingOpen(wrapped, kRingInside, 0x30, 0, huge);
+  putRead(wrapped, 1, 64);
+  seeds.write("wrapped", wrapped);
   tBytes odd;
   putRingOpen(odd, kRingInside, 0x100, 1, tBytes(0x2C, 0));
   putWriteWord(odd, 9, 2);
