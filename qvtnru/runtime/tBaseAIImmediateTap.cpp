@@ -351,10 +351,11 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::drain(u8* buffer, u32 capa
     last = readScan(buffer, capacity, status);
     total += last.bytes;
     ++passes;
-    idle = last.bytes == 0 ? idle + 1 : 0;
-    if (guarded && cancel_.load() != 0) break;
     // A whole round of the counts that took nothing (every count 0) would go round for ever.
-  } while (status.isNotFatal() && idle < counts_.size() && fifo_->isNotEmpty(status));
+    idle = last.bytes == 0 ? idle + 1 : 0;
+    if (idle >= counts_.size()) break;
+    if (guarded && cancel_.load() != 0) break;
+  } while (status.isNotFatal() && fifo_->isNotEmpty(status));
   // The FIFO's depth counts samples; its capacity in bytes is what a drain may not exceed.
   if (guarded && total > fifoBytes_ && status.isNotFatal())
     nQVTNR100::raiseAtLine(status, kStatusDrainOverrun, kSource, kLineDrainOverrun, nullptr);
