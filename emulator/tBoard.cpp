@@ -382,4 +382,13 @@ std::vector<u32> tBoard::strobeLog() const {
   std::lock_guard<tBoardLock> guard(lock_);
   return strobeLog_;
 }
+
+void tBoard::clearLogs() {
+  std::lock_guard<tBoardLock> guard(lock_);
+  dacLog_.clear();
+  unlogged_ = 0;
+  zrkLog_.clear();
+  strobeLog_.clear();
+  calibration_->clearCaldacLog();
+}
 }  // namespace nTarnEmu

@@ -134,6 +134,10 @@ class tBoard {
   std::vector<tIndirectWrite> zrkWriteLog() const;
   std::vector<u32> strobeLog() const;  // strobe register values in order
 
+  // Empties every log of writes the board keeps for tests (DACs, timing chip, strobes, caldacs),
+  // for a long run that does not read them.
+  void clearLogs();
+
  private:
   class tWindow;
   class tTarget;

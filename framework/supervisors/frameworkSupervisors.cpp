@@ -46,8 +46,8 @@ struct tEntry {
   nQVORB100::tCreateFunction create;
   const nQVORB100::tClassID* id;
 };
-// Registered under the class's own full name.
-#define QV_FRAMEWORK_SUPERVISOR(...) {__VA_ARGS__::___classID.name, &create<__VA_ARGS__>, &__VA_ARGS__::___classID}
+// Registered under the class's own full name (the name its class ID holds).
+#define QV_FRAMEWORK_SUPERVISOR(...) {#__VA_ARGS__, &create<__VA_ARGS__>, &__VA_ARGS__::___classID}
 constexpr tEntry kSupervisors[] = {
     {nQVTNR100::tTarnSeriesEEPROMSupervisor::kClassName, &create<nQVTNR100::tTarnSeriesEEPROMSupervisor>,
      &nQVTNR100::tTarnSeriesEEPROMSupervisor::___classID},

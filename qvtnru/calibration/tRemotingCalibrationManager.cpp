@@ -1,5 +1,6 @@
 #include "qvtnru/calibration/tRemotingCalibrationManager.h"
 
+#include "framework/mrl/remoteProtocol.h"
 #include "framework/pal/tVector.h"
 #include "qvtnru/calibration/remotingControlCodes.h"
 #include "qvtnru/device/lowerDriverControls.h"
@@ -21,12 +22,14 @@ constexpr u32 kNoPrimitive = 0xFFFFFFFF;
 // The supervisor's environment: user mode on the device's host.
 nQVMRL100::tEnvironmentID userEnvironment(tStatus2& status) { return nQVMRL100::tEnvironmentID(1, 0, status); }
 
-// A block of `size` bytes over storage of its own; -50175 for a size beyond a block's reach.
+// A block of `size` bytes over storage of its own; -50175 for a size beyond a block's reach. The
+// block travels to the device's host in one message of the remote runtime, so a size no message can
+// carry (a text length the host answered, say) is refused before anything is allocated.
 class tOwnedBlock {
  public:
   tOwnedBlock(u64 size, tStatus2& status) {
     if (status.isFatal()) return;
-    if (size > 0xFFFFFFFFu) {
+    if (size > nQVMRL110::kRemoteMessageLimit) {
       QVTNR_RAISE(status, kStatusValueTooLarge);
       return;
     }

@@ -6,10 +6,12 @@
 
 namespace nQVTNR100 {
 i64 oldCalibrationSeconds(u32 year, u32 month, u32 day, nQVMDBG100::tStatus2& status) {
+  // The EEPROM's fields may hold anything: they become the int fields with the arithmetic done in
+  // 32 bits, wrapping as the platform's int fields would instead of overflowing.
   std::tm date{};
   date.tm_mday = static_cast<int>(day);
-  date.tm_mon = static_cast<int>(month) - 1;
-  date.tm_year = static_cast<int>(year) - 1900;
+  date.tm_mon = static_cast<int>(month - 1u);
+  date.tm_year = static_cast<int>(year - 1900u);
   date.tm_isdst = 0;
   const i64 seconds = static_cast<i64>(std::mktime(&date)) + static_cast<i64>(nQVPAL100::kSecondsFrom1904To1970);
   tInt128 time{0, static_cast<u64>(seconds)};

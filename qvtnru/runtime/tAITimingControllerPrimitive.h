@@ -54,7 +54,7 @@ class tAITimingControllerPrimitive : public tBaseAITimingControllerPrimitive {
   u32 finiteModeSelector_ = 0;
   u32 scanLimit_ = 0;
   u32 endStopFlag_ = 0;  // 0: the tap stops at the end of a finite acquisition
-  const nQVTNR100::tBoardDescriptor* board_;
+  [[maybe_unused]] const nQVTNR100::tBoardDescriptor* board_;
   nQVZRK200::tMemMappedZRK* registers_;
   nQVZRK200::tZRKHelper* helper_;
   tConvertFunction convertFunction_ = nullptr;

@@ -356,16 +356,21 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::readScan(u8* buffer, u32 c
 
 // Passes of the inner read until the FIFO reports empty; each pass overwrites the one before, so
 // the buffer ends with the newest scan. The guarded form also leaves on a cancel and refuses more
-// data than the FIFO can hold.
+// data than the FIFO can hold. Counts of 0 from the companion take no sample: a round of the
+// count list that took none ends the drain.
 tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::drain(u8* buffer, u32 capacity, bool guarded, u32& passes,
                                                             nQVMDBG100::tStatus2& status) {
   tScanResult last{false, 0};
   u64 total = 0;
   passes = 0;
+  std::size_t idle = 0;  // passes in a row that took no sample
   do {
     last = readScan(buffer, capacity, status);
     total += last.bytes;
     ++passes;
+    // A whole round of the counts that took nothing (every count 0) would go round for ever.
+    idle = last.bytes == 0 ? idle + 1 : 0;
+    if (idle >= counts_.size()) break;
     if (guarded && cancel_.load() != 0) break;
   } while (status.isNotFatal() && fifoIsNotEmpty(status));
   // The FIFO's depth counts samples; its capacity in bytes is what a drain may not exceed.

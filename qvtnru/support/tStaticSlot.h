@@ -35,7 +35,7 @@ class tStaticSlot {
   T* operator->() { return &get(); }
   const T* operator->() const { return &get(); }
 
-  alignas(T) unsigned char storage_[sizeof(T)];
-  bool live_;
+  alignas(T) unsigned char storage_[sizeof(T)] = {};
+  bool live_ = false;
 };
 }  // namespace nQVTNR100

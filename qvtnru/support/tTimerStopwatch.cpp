@@ -24,6 +24,12 @@ u64 convertTimerUnits(u64 value, i32 from, i32 to, i32* status) {
   tStatusArg s(status);
   if (from == to) return value;
   if (s.code() < 0) return 0;
+  // Units come from settings and the kernel companion as well: one the table lacks converts nothing.
+  if (from < 0 || to < 0 || from >= static_cast<i32>(nQVPAL100::kTimeUnitCount) ||
+      to >= static_cast<i32>(nQVPAL100::kTimeUnitCount)) {
+    storeCode(s.code(), kStatusUnknownTimeUnit);
+    return 0;
+  }
   const u64 factor = nQVPAL100::tTimerUtility::conversionTable[from][to];
   return from >= to ? value * factor : value / factor;
 }

@@ -6,11 +6,13 @@
 namespace nQVTNR100 {
 inline constexpr i32 kStatusWrongState = -50006;
 inline constexpr i32 kStatusCounterWentBack = 50202;
+inline constexpr i32 kStatusUnknownTimeUnit = -50003;
 // The unit of settle times and of arm's duration.
 inline constexpr i32 kSettleTimeUnit = nQVPAL100::kTimeUnitMillisecond;
 
 // value from unit `from` to unit `to` by the platform's conversion table (truncating towards a
-// coarser unit); 0 under an error unless the units are equal.
+// coarser unit); 0 under an error unless the units are equal, and 0 with -50003 for a unit outside
+// the table.
 u64 convertTimerUnits(u64 value, i32 from, i32 to, i32* status);
 
 class tTimerStopwatch {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/busAccess.h"
 #include "framework/pal/iDeviceTree.h"
 #include "framework/zrk/tMemMappedZRK.h"
@@ -207,6 +208,13 @@ TEST(Board, ConvertStrobesMeasureTheSelectedInput) {
   const std::vector<tIndirectWrite> log = {{13, 0xC000}};
   EXPECT_EQ(board->zrkWriteLog(), log);
   EXPECT_EQ(board->strobeLog(), (std::vector<u32>{0x1, 0x4, 0x1}));
+  // A long run empties the logs it does not read.
+  board->calibration().setCaldac(33, 7);
+  board->clearLogs();
+  EXPECT_TRUE(board->zrkWriteLog().empty());
+  EXPECT_TRUE(board->strobeLog().empty());
+  EXPECT_TRUE(board->calibration().caldacLog().empty());
+  EXPECT_EQ(board->calibration().caldacCode(33), 7u);  // what was written stays
 }
 
 TEST(Board, ADCErrorStaysUntilAcknowledged) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "framework/mrl/iLowerDriver.h"
+#include "framework/mrl/remoteProtocol.h"
 #include "framework/mrl/tDriverBroker.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/qvtnru/calibration/remotingFakes.h"
@@ -205,6 +206,32 @@ TEST_F(RemotingManager, AFailedCodeStillTakesThePrimitiveDownAndGivesTheFailureR
   m->selfCalibrate(s7);
   EXPECT_EQ(s7.getCode(), -200545);
   EXPECT_STREQ(s7.getComponent(), "qvtnru");
+}
+
+// A text length from the host whose block no message could carry is refused before the block is
+// allocated, and a text that long is never sent.
+TEST_F(RemotingManager, TextBlocksBeyondAMessageAreRefusedBeforeTheyAreMade) {
+  auto m = attached(kHost);
+  for (const tBytes& length : {tBytes{0xFF, 0xFF, 0xFF, 0xFF}, tBytes{0x00, 0x00, 0x80, 0x00}}) {
+    tRecordingSupervisor::log.clear();
+    tRecordingSupervisor::answers[506] = length;
+    tStatus2 status;
+    EXPECT_TRUE(m->readTextRecord(status).empty());
+    EXPECT_EQ(status.getCode(), -50175);
+    EXPECT_EQ(tRecordingSupervisor::log, round("control 506 out=4"));
+  }
+  nQVPAL100::tWString text;
+  ASSERT_TRUE(text.resize(nQVMRL110::kRemoteMessageLimit / 2));
+  tRecordingSupervisor::log.clear();
+  tStatus2 status;
+  m->writeTextRecord(text, status);
+  EXPECT_EQ(status.getCode(), -50175);
+  EXPECT_TRUE(tRecordingSupervisor::log.empty());
+  // The connection stays usable.
+  tRecordingSupervisor::answers[509] = {12, 0, 0, 0};
+  tStatus2 after;
+  EXPECT_EQ(m->getCalibrationDescriptorWord(after), 12u);
+  EXPECT_EQ(after.getCode(), 0);
 }
 
 TEST_F(RemotingManager, AConnectThatFailedLeavesThePrimitiveToBeModifiedNextTime) {

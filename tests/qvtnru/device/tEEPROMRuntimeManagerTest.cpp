@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
+#include "qvtnru/device/calibrationDate.h"
 #include "tests/qvtnru/device/deviceTestSupport.h"
 
 using namespace nQVTNR100;
@@ -222,6 +223,28 @@ INSTANTIATE_TEST_SUITE_P(Boards, LayoutUpgrade,
                          testing::Values(tUpgradeCase{"SixteenBit", 0x2890, 25, 2457},
                                          tUpgradeCase{"TwelveBit", 0x2A70, 25, 153},
                                          tUpgradeCase{"OnlyTheLowByteCounts", 0x2890, 0x0119, 2457}));
+
+// Fields beyond the range of int, as an EEPROM may hold them, count on from the dates before them:
+// 400 years are 146097 days, whichever field holds them.
+TEST_F(LayoutUpgrade, OldDatesBeyondTheRangeOfIntCountOn) {
+  constexpr i64 k400Years = 146097ll * 86400;
+  struct tCase {
+    u32 year, month, day, earlierYear, earlierMonth;
+  };
+  const tCase cases[] = {
+      {0x80000000u, 6, 15, 0x80000000u - 400, 6},
+      {0xFFFFFFFFu, 6, 15, 0xFFFFFFFFu - 400, 6},
+      {2001, 0x80000000u, 15, 2001, 0x80000000u - 4800},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month);
+    tStatus2 status;
+    const i64 later = nQVTNR100::oldCalibrationSeconds(c.year, c.month, c.day, status);
+    const i64 earlier = nQVTNR100::oldCalibrationSeconds(c.earlierYear, c.earlierMonth, c.day, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(later - earlier, k400Years);
+  }
+}
 
 TEST_F(LayoutUpgrade, UnknownProductSendsNoUpgradeRequest) {
   auto& d = oldBoard(0x2890, 25);

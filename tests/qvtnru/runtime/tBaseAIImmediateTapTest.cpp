@@ -156,6 +156,21 @@ TEST_F(ImmediateTap, EmptyCountListConfiguresButTheReadFailsCleanly) {
   EXPECT_EQ(board->fifoCount(), 2u);
 }
 
+// The companion's block names a time unit the platform's table lacks: its timeout converts nothing
+// and stays unarmed, and the reads go on.
+TEST_F(ImmediateTap, ATimeUnitOutsideThePlatformsTableLeavesTheTimeoutUnarmed) {
+  tTapSettings s = polled({1});
+  s.timeout = 250;
+  s.timeUnit = 10;
+  run(s);
+  EXPECT_EQ(tap().getTimeout().kind, nQVTNP100::tTapTimeout::kTimed);
+  EXPECT_FALSE(tap().getTimeout().stopwatch.isArmed());
+  fillFIFO({7});
+  tStatus2 status;
+  EXPECT_EQ(readOne(status), 2u);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 TEST_F(ImmediateTap, ScanLargerThanTheBufferFailsWithoutReading) {
   run(polled({40}));
   fillFIFO({1, 2, 3});
@@ -321,6 +336,34 @@ TEST_F(ImmediateTap, DrainReturnsTheNewestScanAndCountsTheFIFOInBytes) {
   EXPECT_EQ(readOne(status), 2u);
   EXPECT_EQ(buffer[0], board->model().aiFIFODepth - 1);
   EXPECT_EQ(status.getCode(), 209800);  // more than one pass
+}
+
+// Counts of 0 take no sample: a drain ends after a round of the count list that took none, instead
+// of passing over a FIFO that never empties for ever.
+TEST_F(ImmediateTap, DrainWithCountsOfZeroEnds) {
+  struct tCase {
+    std::vector<u32> counts;
+    u32 keepUp, bytes, newest, left;
+  };
+  const tCase cases[] = {{{0}, 0, 0, 0, 2}, {{0}, 1, 0, 0, 2}, {{0, 0, 0}, 0, 0, 0, 2}, {{0, 1}, 0, 2, 8, 0}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.counts.size() << " counts, keep-up " << c.keepUp);
+    tTapSettings s = polled(c.counts);
+    s.drainToNewest = 1;
+    s.keepUpCheck = c.keepUp;
+    run(s);
+    fillFIFO({7, 8});
+    buffer[0] = 0;
+    tStatus2 status;
+    EXPECT_EQ(readOne(status), c.bytes);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(buffer[0], c.newest);
+    EXPECT_EQ(board->fifoCount(), c.left);
+    tStatus2 clean;
+    subsystem().stop(clean);
+    subsystem().uncommit(clean);
+    subsystem().getFIFO()->clear(clean);
+  }
 }
 
 TEST_F(ImmediateTap, FiniteAcquisitionEndsUntilTheNextStart) {

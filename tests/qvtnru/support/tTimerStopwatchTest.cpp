@@ -23,20 +23,26 @@ TEST_F(Stopwatch, ConvertsUnits) {
     u64 value;
     i32 from, to, incoming;
     u64 expected;
+    i32 outgoing;
   };
   const tCase cases[] = {
-      {5, kTimeUnitMillisecond, kTimeUnitMillisecond, -50004, 5},  // equal units even under an error
-      {5, kTimeUnitMillisecond, kTimeUnitNanosecond, 0, 5000000},
-      {1999, kTimeUnitNanosecond, kTimeUnitMicrosecond, 0, 1},     // truncates
-      {2, kTimeUnitHour, kTimeUnitSecond, 0, 7200},
-      {5, kTimeUnitSecond, kTimeUnitMillisecond, -50004, 0},
-      {5, kTimeUnitSecond, kTimeUnitMillisecond, 200013, 5000},
+      {5, kTimeUnitMillisecond, kTimeUnitMillisecond, -50004, 5, -50004},  // equal units even under an error
+      {5, kTimeUnitMillisecond, kTimeUnitNanosecond, 0, 5000000, 0},
+      {1999, kTimeUnitNanosecond, kTimeUnitMicrosecond, 0, 1, 0},     // truncates
+      {2, kTimeUnitHour, kTimeUnitSecond, 0, 7200, 0},
+      {5, kTimeUnitSecond, kTimeUnitMillisecond, -50004, 0, -50004},
+      {5, kTimeUnitSecond, kTimeUnitMillisecond, 200013, 5000, 200013},
+      // A unit outside the table, as settings or the kernel companion may name it.
+      {5, 10, kTimeUnitMillisecond, 0, 0, -50003},
+      {5, kTimeUnitMillisecond, 7, 0, 0, -50003},
+      {5, -1, kTimeUnitSecond, 200013, 0, -50003},
+      {5, 10, 10, 0, 5, 0},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " from " << c.from << " to " << c.to);
     i32 status = c.incoming;
     EXPECT_EQ(convertTimerUnits(c.value, c.from, c.to, &status), c.expected);
-    EXPECT_EQ(status, c.incoming);
+    EXPECT_EQ(status, c.outgoing);
   }
   EXPECT_EQ(convertTimerUnits(3, kTimeUnitSecond, kTimeUnitMillisecond, nullptr), 3000u);
 }

@@ -1,20 +1,12 @@
-// Writes the seed corpus of settingsFuzz into a directory: for every record its default form (its
-// golden sequence) and a form with an identifier (or a device and manager class), a runtime
-// primitive ID and filled lists.
-#include <cstdio>
+// The seeds of settingsFuzz: for every record its default form (its golden sequence) and a form
+// with an identifier (or a device and manager class), a runtime primitive ID and filled lists.
 #include <string>
 
+#include "tests/fuzz/fuzzSeeds.h"
 #include "tests/fuzz/settingsFuzzSupport.h"
 
 namespace {
 using settingsFuzz::tStatus2;
-
-bool save(const std::string& path, const std::vector<u8>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 template <class R>
 void fill(R& r) {
@@ -38,21 +30,14 @@ void fill(R& r) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
-    return 2;
-  }
-  const std::string dir = argv[1];
-  bool ok = true;
+void nFuzz::writeSettingsSeeds(const std::string& directory) {
+  tSeedWriter seeds(directory, "settingsFuzz");
   settingsTest::forEachRecord<settingsFuzz::tFuzzedRecords>([&](auto type, std::size_t index) {
     using R = typename decltype(type)::type;
-    const std::string base = dir + "/" + std::to_string(index) + "-" + settingsTest::shortName<R>();
+    const std::string base = std::to_string(index) + "-" + settingsTest::shortName<R>();
     R r;
-    ok &= save(base + "-default", settingsFuzz::inputFor(index, r));
+    seeds.write(base + "-default", settingsFuzz::inputFor(index, r));
     fill(r);
-    ok &= save(base + "-filled", settingsFuzz::inputFor(index, r));
+    seeds.write(base + "-filled", settingsFuzz::inputFor(index, r));
   });
-  if (!ok) std::fprintf(stderr, "cannot write the corpus into %s\n", dir.c_str());
-  return ok ? 0 : 1;
 }
