@@ -28,9 +28,11 @@ class tCapabilityAttributes : public nQVMEL200::iAttributeProvider {
  public:
   enum class eEnumeration : i32 {};  // i32 clauses meet enumeration attributes
 
-  explicit tCapabilityAttributes(const tSlotClauses& slot) : slot_(slot) {
+  explicit tCapabilityAttributes(const tSlotClauses& slot) : tCapabilityAttributes(slot, ignored_) {}
+  // An attribute whose values cannot be allocated reports -50352 into `status`.
+  tCapabilityAttributes(const tSlotClauses& slot, nQVMDBG100::tStatus2& status) : slot_(slot) {
     for (u32 i = 0; i < slot.count; ++i) {
-      attributes_.push_back(make(slot.types[i], slot.ids[i]));
+      attributes_.push_back(make(slot.types[i], slot.ids[i], status));
       index_.emplace(slot.ids[i], i);
     }
   }
@@ -63,16 +65,16 @@ class tCapabilityAttributes : public nQVMEL200::iAttributeProvider {
   std::vector<u32> requested;
 
  private:
-  static std::unique_ptr<tAttributeBase> make(eClauseType type, u32 id) {
+  static std::unique_ptr<tAttributeBase> make(eClauseType type, u32 id, nQVMDBG100::tStatus2& status) {
     switch (type) {
-      case eClauseType::i32: return std::make_unique<nQVMEL200::tAttributeEnum<eEnumeration>>(id);
-      case eClauseType::u32: return std::make_unique<tAttribute<u32>>(id);
-      case eClauseType::u64: return std::make_unique<tAttribute<u64>>(id);
-      case eClauseType::f64: return std::make_unique<tAttribute<f64>>(id);
-      case eClauseType::wstring: return std::make_unique<tAttribute<nQVMEL200::tWideString>>(id);
+      case eClauseType::i32: return std::make_unique<nQVMEL200::tAttributeEnum<eEnumeration>>(id, status);
+      case eClauseType::u32: return std::make_unique<tAttribute<u32>>(id, status);
+      case eClauseType::u64: return std::make_unique<tAttribute<u64>>(id, status);
+      case eClauseType::f64: return std::make_unique<tAttribute<f64>>(id, status);
+      case eClauseType::wstring: return std::make_unique<tAttribute<nQVMEL200::tWideString>>(id, status);
       case eClauseType::list: break;
     }
-    return std::make_unique<tAttribute<nQVMEL200::tWideStringList>>(id);
+    return std::make_unique<tAttribute<nQVMEL200::tWideStringList>>(id, status);
   }
   bool omitted(u32 id) const {
     for (u32 o : omitted_)
@@ -80,6 +82,7 @@ class tCapabilityAttributes : public nQVMEL200::iAttributeProvider {
     return false;
   }
 
+  nQVMDBG100::tStatus2 ignored_;
   const tSlotClauses& slot_;
   std::vector<std::unique_ptr<tAttributeBase>> attributes_;
   std::unordered_map<u32, u32> index_;
@@ -93,7 +96,7 @@ inline std::unique_ptr<tCapabilityAttributes> installSlot(const nQVTNR100::tBoar
                                                           nQVMDBG100::tStatus2& status) {
   const nQVTNR100::tRangeInitializerFunction run = row.*nQVTNR100::kBoardSlots[slot];
   if (!run) return nullptr;
-  auto attributes = std::make_unique<tCapabilityAttributes>(nQVTNR100::nCapabilityClauses::kBoardSlotClauses[slot]);
+  auto attributes = std::make_unique<tCapabilityAttributes>(nQVTNR100::nCapabilityClauses::kBoardSlotClauses[slot], status);
   run(attributes.get(), status);
   return attributes;
 }

@@ -53,6 +53,10 @@ constexpr tSweepEntry kSweep[] = {
     {"self-calibration", eSweep::kEveryCallSite, 4},
     {"external-calibration", eSweep::kEveryCallSite, 6},
     {"remote-calibration", eSweep::kEveryAllocation, 3},
+    {"channels", eSweep::kEveryAllocation, 2},
+    // The host's own copy of the tables over the host's fixture attributes: no library allocation.
+    {"capabilities", eSweep::kEveryAllocation, 0},
+    {"topography", eSweep::kEveryAllocation, 2},
 };
 
 const tDemoStep* findStep(std::string_view name) {
