@@ -151,6 +151,9 @@ void tRouteSearch::search(const nQVORB100::tGUID& defaultDevice, const nQVPAL100
                           u32 modifiers, u32 errorOnIdenticalTerminals, tRoute& route,
                           nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
+  bool failed = source.failed() || destinations.failed();
+  for (const auto& d : destinations) failed = failed || d.failed();
+  if (failed) return raise(status, nQVPAL100::kStatusMemoryFull);
   const tTerminalNameParts from = splitTerminalNameParts(source.view());
   nQVORB100::tGUID device;
   if (!deviceOfName(from, &defaultDevice, device, status)) return;

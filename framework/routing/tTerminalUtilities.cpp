@@ -82,6 +82,7 @@ bool tTerminalUtilities::locate(const tTerminalNameParts& parts, const nQVORB100
 void tTerminalUtilities::resolve(const nQVPAL100::tWString& name, const nQVORB100::tGUID* device,
                                  nQVTVXS100::tCaseInsensitiveBasicString& out, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
+  if (name.failed()) return QV_RAISE(status, nQVPAL100::kStatusMemoryFull, kComponent, nullptr);
   const tTerminalNameParts parts = splitTerminalNameParts(name.view());
   tLocated where;
   if (!locate(parts, device, where, status)) return;

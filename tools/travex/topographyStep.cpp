@@ -69,6 +69,11 @@ bool stepTopography(tDemoContext& ctx, std::string& text) {
   const nQVORB100::tGUID device = board->board().deviceGUID();
   nQVMDBG100::tStatus2 status;
   enterBoardDevice(device, u"Dev1", *b.record, status);
+  if (status.isFatal()) {
+    nQVMHWCF100::tDeviceConfiguration::removeDevice(device);
+    text = "entering the device failed: " + statusText(status);
+    return false;
+  }
   u32 inflated = 0;
   std::string route;
   const bool used = useTopography(device, inflated, route, text);
