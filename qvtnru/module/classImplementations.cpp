@@ -27,6 +27,9 @@
 #include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
+#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/tOutputRouteExpert.h"
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/module/classRegistration.h"
@@ -122,6 +125,13 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
     // -- experts --
     QVTNR_CONCRETE_CLASS("nQVTNX100::tWaitForNextSampleClockExpert", nQVTNX100::tWaitForNextSampleClockExpert),
+    // -- routes --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iRouteSpecifierStrategy", nQVTNX100::iRouteSpecifierStrategy),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iRouteSpecifierStrategyParamBlock", nQVTNX100::iRouteSpecifierStrategyParamBlock),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMRURouteSpecifierStrategy", nQVTNX100::tMRURouteSpecifierStrategy),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMRURouteSpecifierStrategyParamBlock",
+                         nQVTNX100::tMRURouteSpecifierStrategyParamBlock),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tOutputRouteExpert", nQVTNX100::tOutputRouteExpert),
     // -- routing topographies --
     QVTNR_CONCRETE_CLASS("nNoSYNKTarnSeries::tTopography", nNoSYNKTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
