@@ -28,6 +28,9 @@
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
+#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/tOutputRouteExpert.h"
 #include "qvtnru/experts/tScalingChannelExpert.h"
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
@@ -129,6 +132,13 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMFXPhysicalChannelSupplier", nQVTNX100::tMFXPhysicalChannelSupplier),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tChannelExpertScaler", nQVTNX100::tChannelExpertScaler),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tScalingChannelExpert", nQVTNX100::tScalingChannelExpert),
+    // -- routes --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iRouteSpecifierStrategy", nQVTNX100::iRouteSpecifierStrategy),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iRouteSpecifierStrategyParamBlock", nQVTNX100::iRouteSpecifierStrategyParamBlock),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMRURouteSpecifierStrategy", nQVTNX100::tMRURouteSpecifierStrategy),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMRURouteSpecifierStrategyParamBlock",
+                         nQVTNX100::tMRURouteSpecifierStrategyParamBlock),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tOutputRouteExpert", nQVTNX100::tOutputRouteExpert),
     // -- routing topographies --
     QVTNR_CONCRETE_CLASS("nNoSYNKTarnSeries::tTopography", nNoSYNKTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
