@@ -3,6 +3,7 @@
 #include "qvtnru/experts/expertStatus.h"
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/roundToU32.h"
+#include "qvtnru/experts/routeExpertStorage.h"
 #include "qvtnru/experts/tEdgeInvertableInputRouteExpert.h"
 #include "qvtnru/experts/timingConflictReports.h"
 #include "qvtnru/support/raise.h"
@@ -28,31 +29,10 @@ constexpr i32 kLineUnroutedDivisor = 358;
 constexpr i32 kLineUnroutedRate = 364;
 constexpr i32 kLineDivisorNotListed = 436;
 constexpr f64 kCloseness = 1e-7;
+constexpr u32 kAllowOnboardClock = 1;
 
 bool close(f64 a, f64 b) { return nQVTNR100::tTolerantDouble::equalWithin(a, b, kCloseness); }
 
-bool missing(const void* route, tStatus2& status) {
-  if (route) return false;
-  QVTNR_RAISE(status, kStatusMissingObject);
-  return true;
-}
-
-// A new route expert of type R on the platform allocator; null with -50352 when it cannot be had.
-template <class R, class... A>
-R* newRoute(tStatus2& status, A&&... args) {
-  void* mem = nQVPAL100::memAllocate(sizeof(R), nullptr);
-  if (!mem) {
-    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
-    return nullptr;
-  }
-  return ::new (mem) R(args..., status, 1);
-}
-template <class R>
-void deleteRoute(R* route) {
-  if (!route) return;
-  route->~R();
-  nQVPAL100::memFree(route);
-}
 }  // namespace
 
 tMasterTimebaseSubExpert::tMasterTimebaseSubExpert()
@@ -60,8 +40,8 @@ tMasterTimebaseSubExpert::tMasterTimebaseSubExpert()
       masterDivisorAttribute(kMasterDivisorID) {}
 
 tMasterTimebaseSubExpert::~tMasterTimebaseSubExpert() {
-  deleteRoute(timebaseRoute);
-  deleteRoute(masterTimebaseRoute);
+  deleteRouteExpert(timebaseRoute);
+  deleteRouteExpert(masterTimebaseRoute);
 }
 
 f64 tMasterTimebaseSubExpert::baseRate() const { return timingRecord ? timingRecord->masterTimebaseRate : 0.0; }
@@ -83,11 +63,12 @@ void tMasterTimebaseSubExpert::initialize(nQVORB100::tObject* owner, nQVMRU220::
   timingRecord = record;
   nQVMEL200::iAttributeOwner* attributeOwner = nQVORB100::castTo<nQVMEL200::iAttributeOwner>(owner);
   masterRateAttribute.setOwner(attributeOwner);
-  masterTimebaseRoute = newRoute<tInputRouteExpert>(status, owner, utilities, deviceGUID, kMasterSourceID, paramBlock);
+  masterTimebaseRoute = newRouteExpert<tInputRouteExpert>(status, owner, utilities, deviceGUID, kMasterSourceID,
+                                                          paramBlock, status, kAllowOnboardClock);
   if (status.isNotFatal()) timebaseRateAttribute.setOwner(attributeOwner);
   if (status.isNotFatal()) masterDivisorAttribute.setOwner(attributeOwner);
-  timebaseRoute = newRoute<tEdgeInvertableInputRouteExpert>(status, owner, utilities, deviceGUID, kTimebaseSourceID,
-                                                            kTimebaseEdgeID, paramBlock);
+  timebaseRoute = newRouteExpert<tEdgeInvertableInputRouteExpert>(
+      status, owner, utilities, deviceGUID, kTimebaseSourceID, kTimebaseEdgeID, paramBlock, status, kAllowOnboardClock);
 }
 
 nQVMEL200::iAttribute* tMasterTimebaseSubExpert::getAttribute(i32 id, tStatus2& status) {
@@ -116,14 +97,14 @@ void tMasterTimebaseSubExpert::exportUserDesiredValues(nQVORB100::iObjectWriter&
   if (timebaseRoute) timebaseRoute->exportUserDesiredValues(writer, status);
 }
 
-void tMasterTimebaseSubExpert::addCommitControlOperations(tControlOperationAdder& collector, tStatus2& status) {
-  if (status.isFatal() || missing(masterTimebaseRoute, status) || missing(timebaseRoute, status)) return;
+void tMasterTimebaseSubExpert::addCommitControlOperations(tControlOperationCollector& collector, tStatus2& status) {
+  if (status.isFatal() || isMissing(masterTimebaseRoute, status) || isMissing(timebaseRoute, status)) return;
   masterTimebaseRoute->addCommitControlOperations(collector, status);
   timebaseRoute->addCommitControlOperations(collector, status);
 }
 
-void tMasterTimebaseSubExpert::addUncommitControlOperations(tControlOperationAdder& collector, tStatus2& status) {
-  if (status.isFatal() || missing(masterTimebaseRoute, status) || missing(timebaseRoute, status)) return;
+void tMasterTimebaseSubExpert::addUncommitControlOperations(tControlOperationCollector& collector, tStatus2& status) {
+  if (status.isFatal() || isMissing(masterTimebaseRoute, status) || isMissing(timebaseRoute, status)) return;
   timebaseRoute->addUncommitControlOperations(collector, status);
   masterTimebaseRoute->addUncommitControlOperations(collector, status);
 }
@@ -141,7 +122,7 @@ f64k tMasterTimebaseSubExpert::getTimebaseRate(tStatus2& status) {
 }
 
 void tMasterTimebaseSubExpert::verifyMasterTimebase(tStatus2& status) {
-  if (status.isFatal() || missing(masterTimebaseRoute, status)) return;
+  if (status.isFatal() || isMissing(masterTimebaseRoute, status)) return;
   const tName* masterTimebase = terminalName(eTerminalName::kMasterTimebase, status);
   if (!masterTimebase) return;
   masterTimebaseRoute->configure(*masterTimebase, 0, status);
@@ -155,7 +136,7 @@ void tMasterTimebaseSubExpert::verifyMasterTimebase(tStatus2& status) {
   if (status.isNotFatal() && masterRateAttribute.getState() != nQVMEL200::kStateDefault) {
     const f64 rate = masterRateAttribute.get(status);
     if (status.isNotFatal() && !close(rate, baseRate())) {
-      reportConflict(sourceAttribute(*masterTimebaseRoute), masterRateAttribute, kStatusMasterRateConflict, kSource,
+      reportConflict(masterTimebaseRoute->getSourceAttribute(), masterRateAttribute, kStatusMasterRateConflict, kSource,
                      kLineMasterRate, status);
       return;
     }
@@ -164,8 +145,8 @@ void tMasterTimebaseSubExpert::verifyMasterTimebase(tStatus2& status) {
 }
 
 f64k tMasterTimebaseSubExpert::calculateTimebaseRate(tStatus2& status) {
-  if (status.isFatal() || missing(timebaseRoute, status)) return {};
-  nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = sourceAttribute(*timebaseRoute);
+  if (status.isFatal() || isMissing(timebaseRoute, status)) return {};
+  nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = timebaseRoute->getSourceAttribute();
   const u32 d = findSourceDivisor(source.get(status), status);
   if (d != 0) return status.isNotFatal() ? f64k{baseRate() / d, 1} : f64k{};
   if (timebaseRoute->usesDefaultSource(status) && status.isNotFatal() &&
@@ -183,12 +164,12 @@ f64k tMasterTimebaseSubExpert::calculateTimebaseRate(tStatus2& status) {
 
 void tMasterTimebaseSubExpert::verify(u32 defaultDivisor, const tName& destination, tStatus2& status,
                                       u32 useMasterTimebase, u32 releaseOnly) {
-  if (status.isFatal() || missing(timebaseRoute, status)) return;
+  if (status.isFatal() || isMissing(timebaseRoute, status)) return;
   if (releaseOnly) {
-    releaseRoute(*timebaseRoute, status);
+    timebaseRoute->releaseRoute(status);
     return;
   }
-  nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = sourceAttribute(*timebaseRoute);
+  nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = timebaseRoute->getSourceAttribute();
   if (useMasterTimebase) {
     // The sample-clock timebase is the master timebase itself.
     if (masterRateKnown) {
@@ -220,7 +201,7 @@ void tMasterTimebaseSubExpert::verify(u32 defaultDivisor, const tName& destinati
 
 // The source names one of the board's internal timebases, which fixes divisor and rate.
 void tMasterTimebaseSubExpert::verifyInternalSource(u32 d, const tName& destination, tStatus2& status) {
-  nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = sourceAttribute(*timebaseRoute);
+  nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = timebaseRoute->getSourceAttribute();
   if (status.isNotFatal() && masterDivisorAttribute.getState() != nQVMEL200::kStateDefault) {
     if (masterDivisorAttribute.get(status) != d && status.isNotFatal()) {
       reportConflict(source, masterDivisorAttribute, kStatusTimebaseDivisorConflict, kSource, kLineSourceDivisor,
@@ -250,7 +231,7 @@ void tMasterTimebaseSubExpert::verifyDefaultSource(u32 defaultDivisor, const tNa
   checkMasterTimebaseDivisor(k, status);
   masterDivisorAttribute.setValue(k, status);
   if (status.isFatal() || routeFromDivisor(k, destination, status)) return;
-  nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = sourceAttribute(*timebaseRoute);
+  nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = timebaseRoute->getSourceAttribute();
   if (masterDivisorAttribute.getState() != nQVMEL200::kStateDefault)
     reportConflict(source, masterDivisorAttribute, kStatusTimebaseDivisorConflict, kSource, kLineUnroutedDivisor,
                    status);

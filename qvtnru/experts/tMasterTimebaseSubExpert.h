@@ -17,7 +17,6 @@ class tMasterTimebaseSubExpert : public tTimebaseSubExpert {
   static constexpr u32 kMasterRateID = 5269;
   static constexpr u32 kTimebaseSourceID = 4872;
   static constexpr u32 kTimebaseEdgeID = 6380;
-  static constexpr u32 kTimebaseRateID = 4867;
   static constexpr u32 kMasterDivisorID = 4869;
 
   tMasterTimebaseSubExpert();
@@ -38,8 +37,8 @@ class tMasterTimebaseSubExpert : public tTimebaseSubExpert {
               nQVMDBG100::tStatus2& status, u32 useMasterTimebase, u32 releaseOnly) override;
   nQVTNR100::f64k getTimebaseRate(nQVMDBG100::tStatus2& status) override;
   // Master timebase route, then sample-clock timebase route; uncommit in the reverse order.
-  void addCommitControlOperations(tControlOperationAdder& collector, nQVMDBG100::tStatus2& status) override;
-  void addUncommitControlOperations(tControlOperationAdder& collector, nQVMDBG100::tStatus2& status) override;
+  void addCommitControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) override;
+  void addUncommitControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) override;
 
   tInputRouteExpert* getMasterTimebaseRoute() const { return masterTimebaseRoute; }
   tEdgeInvertableInputRouteExpert* getTimebaseRoute() const { return timebaseRoute; }

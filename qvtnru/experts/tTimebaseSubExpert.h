@@ -3,23 +3,17 @@
 // internal timebase's divisor by terminal name. Created by the class name the board's timing record
 // gives.
 #include "framework/mel/iAttribute.h"
-#include "framework/mel/iItemAdder.h"
-#include "framework/mel/tCaseInsensitiveBasicString.h"
-#include "framework/mrl/tControlOperation.h"
-#include "framework/orb/iObjectStream.h"
-#include "framework/orb/tGUID.h"
-#include "framework/routing/iTerminalUtilities.h"
+#include "framework/orb/tClass.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
+#include "qvtnru/experts/tRouteExpert.h"
 #include "qvtnru/support/f64k.h"
 
 namespace nQVTNX100 {
-class iRouteSpecifierStrategyParamBlock;
-
-using tControlOperationAdder = nQVMEL200::iItemAdder<nQVMRL100::tControlOperation>;
-
 class tTimebaseSubExpert : public virtual nQVORB100::tObject {
  public:
   QV_INTERFACE(nQVTNX100::tTimebaseSubExpert)
+  // The sample-clock timebase's rate, which the timing expert reports on.
+  static constexpr u32 kTimebaseRateID = 4867;
   tTimebaseSubExpert() = default;
   ~tTimebaseSubExpert() override = default;
   tTimebaseSubExpert(const tTimebaseSubExpert&) = delete;
@@ -40,8 +34,8 @@ class tTimebaseSubExpert : public virtual nQVORB100::tObject {
   virtual void verify(u32 defaultDivisor, const nQVTVXS100::tCaseInsensitiveBasicString& destination,
                       nQVMDBG100::tStatus2& status, u32 useMasterTimebase, u32 releaseOnly) = 0;
   virtual nQVTNR100::f64k getTimebaseRate(nQVMDBG100::tStatus2& status) = 0;
-  virtual void addCommitControlOperations(tControlOperationAdder& collector, nQVMDBG100::tStatus2& status) = 0;
-  virtual void addUncommitControlOperations(tControlOperationAdder& collector, nQVMDBG100::tStatus2& status) = 0;
+  virtual void addCommitControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) = 0;
+  virtual void addUncommitControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) = 0;
 
   // The divisor of the first internal timebase whose source name denotes the same terminal as
   // `source`; 0 when none does (the lists end at the first 0 divisor or null name).

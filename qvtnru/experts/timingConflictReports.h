@@ -2,6 +2,7 @@
 // Conflicting-attributes reports of the timing experts. Each entry's attribute is refreshed and its
 // ID read on a status of the report's own, whose errors are dropped; the code is raised with the
 // description only into a status without an error.
+#include "framework/mel/iAttribute.h"
 #include "framework/mel/tAttribute.h"
 #include "qvtnru/support/tConflictingAttributesStatusDescription.h"
 

@@ -28,10 +28,12 @@
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
+#include "qvtnru/experts/tMasterTimebaseSubExpert.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
 #include "qvtnru/experts/tOutputRouteExpert.h"
 #include "qvtnru/experts/tScalingChannelExpert.h"
+#include "qvtnru/experts/tTimingExpert.h"
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/module/classRegistration.h"
@@ -139,6 +141,10 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMRURouteSpecifierStrategyParamBlock",
                          nQVTNX100::tMRURouteSpecifierStrategyParamBlock),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tOutputRouteExpert", nQVTNX100::tOutputRouteExpert),
+    // -- timing --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tTimebaseSubExpert", nQVTNX100::tTimebaseSubExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMasterTimebaseSubExpert", nQVTNX100::tMasterTimebaseSubExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tTimingExpert", nQVTNX100::tTimingExpert),
     // -- routing topographies --
     QVTNR_CONCRETE_CLASS("nNoSYNKTarnSeries::tTopography", nNoSYNKTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
