@@ -1,0 +1,70 @@
+#pragma once
+// A timing expert created by name in the started library for a KLT-7610T (Dev1, its PCI routable
+// registrar in the hardware configuration), initialized on a task's primitive-settings manager and
+// given its board row's AI timing defaults.
+#include <vector>
+
+#include "framework/hwcf/tDeviceConfiguration.h"
+#include "framework/routing/tTerminalUtilities.h"
+#include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
+#include "qvtnru/experts/tExpertAttributeProviders.h"
+#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMasterTimebaseSubExpert.h"
+#include "qvtnru/experts/tTimingExpert.h"
+#include "qvtnru/module/classRegistration.h"
+#include "tests/qvtnru/experts/taskRuntime.h"
+
+namespace nTestSupport {
+inline constexpr u32 kKLT7610T = 0x1930;
+
+// The framework's control-operation collector, keeping what it is given in order.
+struct tRecordingCollector : nQVTNX100::tControlOperationCollector {
+  void add(const nQVMRL100::tControlOperation& operation, nQVMDBG100::tStatus2& status) override {
+    if (status.isNotFatal()) operations.push_back(operation);
+  }
+  std::vector<nQVMRL100::tControlOperation> operations;
+};
+
+struct tTimingTask {
+  static constexpr nQVORB100::tGUID kDevice{0x7A11E000u, 0x61, 0x10, {7, 6, 1, 0}};
+
+  explicit tTimingTask(bool withDefaults = true) {
+    board = nQVTNR100::findBoard(kKLT7610T, status);
+    nQVMHWCF100::tDeviceConfiguration::addDevice(kDevice, nQVPAL100::tWString(u"Dev1"), {}, status,
+                                                 board->channels->routableRegistrar);
+    expert = nQVTNR100::createByName<nQVTNX100::tTimingExpert>("nQVTNX100::tTimingExpert", status);
+    if (!expert) return;
+    expert->initialize(&task.manager, &utilities, kDevice, board, status);
+    if (!withDefaults) return;
+    nQVTNX100::tTimingExpertAttributeProvider provider(expert);
+    nQVTNR100::findBoardRangeInitializers(board)->aiTimingRanges(&provider, status);
+  }
+  ~tTimingTask() {
+    nQVMDBG100::tStatus2 dropped;
+    nQVTNR100::deleteObjectByClass(expert, dropped);
+    nQVMHWCF100::tDeviceConfiguration::removeDevice(kDevice);
+  }
+  tTimingTask(const tTimingTask&) = delete;
+  tTimingTask& operator=(const tTimingTask&) = delete;
+
+  template <class T>
+  nQVMEL200::tAttribute<T>& attribute(u32 id) {
+    nQVMDBG100::tStatus2 s;
+    return *nQVORB100::castTo<nQVMEL200::tAttribute<T>>(expert->getAttribute(id, s));
+  }
+  nQVMEL200::tAttribute<nQVMEL200::tWideString>& stringAttribute(u32 id) { return attribute<nQVMEL200::tWideString>(id); }
+  nQVTNX100::tMasterTimebaseSubExpert& timebases() const {
+    return *nQVORB100::castTo<nQVTNX100::tMasterTimebaseSubExpert>(expert->getTimebaseSubExpert());
+  }
+  // The route specifier behind a route expert.
+  static const nQVMRU220::tRouteSpecifier& specifier(const nQVTNX100::tRouteExpert& route) {
+    return nQVORB100::castTo<nQVTNX100::tMRURouteSpecifierStrategy>(route.getStrategy())->getRouteSpecifier();
+  }
+
+  tTaskRuntime task;
+  nQVMRU220::tTerminalUtilities utilities;
+  nQVMDBG100::tStatus2 status;
+  const nQVTNR100::tBoardDescriptor* board = nullptr;
+  nQVTNX100::tTimingExpert* expert = nullptr;
+};
+}  // namespace nTestSupport
