@@ -32,6 +32,7 @@
 #include "qvtnru/experts/tOutputRouteExpert.h"
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
+#include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -132,6 +133,7 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMRURouteSpecifierStrategyParamBlock",
                          nQVTNX100::tMRURouteSpecifierStrategyParamBlock),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tOutputRouteExpert", nQVTNX100::tOutputRouteExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tZRKSampleOutputRouteExpert", nQVTNX100::tZRKSampleOutputRouteExpert),
     // -- routing topographies --
     QVTNR_CONCRETE_CLASS("nNoSYNKTarnSeries::tTopography", nNoSYNKTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
