@@ -36,6 +36,7 @@
 #include "qvtnru/experts/tTimingExpert.h"
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
+#include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -141,6 +142,7 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMRURouteSpecifierStrategyParamBlock",
                          nQVTNX100::tMRURouteSpecifierStrategyParamBlock),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tOutputRouteExpert", nQVTNX100::tOutputRouteExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tZRKSampleOutputRouteExpert", nQVTNX100::tZRKSampleOutputRouteExpert),
     // -- timing --
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tTimebaseSubExpert", nQVTNX100::tTimebaseSubExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMasterTimebaseSubExpert", nQVTNX100::tMasterTimebaseSubExpert),
