@@ -7,8 +7,8 @@
 // timebase divisor list for a requested rate.
 //
 // Without its timebase sub-expert or sample-clock route (a creation that failed, or a device GUID of
-// all zeros) `verify`, `selectDivisor` and both control-operation collections are -50004, and the
-// look-ups and exports skip the missing parts.
+// all zeros) `verify` and both control-operation collections are -50004, `selectDivisor` without
+// the timebase sub-expert too; the look-ups and exports skip the missing parts.
 #include "framework/mel/iTimingExpert.h"
 #include "framework/mel/tAttribute.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"

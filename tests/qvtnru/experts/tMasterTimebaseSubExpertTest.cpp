@@ -28,6 +28,7 @@ constexpr const char* kSource = "source/qvmfxx/tMasterTimebaseSubExpert";
 const nQVTVXS100::tCaseInsensitiveBasicString kDestination(u"ai/SampleClockTimebase");
 
 std::string text(const nQVPAL100::tWString& s) { return nQVTest::narrow(s); }
+f64 rate(f64k known) { return known.known ? known.value : kUnknown; }
 
 // The user's value of an attribute, set through the attribute layer's import (state 1).
 template <class T>
@@ -38,18 +39,17 @@ void importValue(nQVMEL200::tAttribute<T>& attribute, T value, tStatus2& status)
   attribute.importUserDesiredValue(reader, status);
 }
 
-class MasterTimebase : public testing::Test {
+class MasterTimebaseTask : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(t_.status.getCode(), 0); }
   tMasterTimebaseSubExpert& timebases() { return t_.timebases(); }
   const nQVMRU220::tRouteSpecifier& timebaseRoute() { return t_.specifier(*timebases().getTimebaseRoute()); }
-  f64 rate(f64k known) { return known.known ? known.value : kUnknown; }
 
   nTestSupport::tTimingTask t_;
 };
 }  // namespace
 
-TEST_F(MasterTimebase, SettlesTheSampleClockTimebaseForEachKindOfSource) {
+TEST(MasterTimebase, SettlesTheSampleClockTimebaseForEachKindOfSource) {
   const struct {
     const char* name;
     const char16_t* source;  // null: the default, "MasterTimebase"
@@ -129,7 +129,7 @@ TEST_F(MasterTimebase, SettlesTheSampleClockTimebaseForEachKindOfSource) {
   }
 }
 
-TEST_F(MasterTimebase, AnExternalTimebaseKeepsItsEdge) {
+TEST_F(MasterTimebaseTask, AnExternalTimebaseKeepsItsEdge) {
   tStatus2 status;
   t_.stringAttribute(4872).setUserDesiredValue(u"PFI0", status);
   t_.attribute<i32>(6380).setUserDesiredValue(nQVTVXA100::kEdgeFalling, status);
@@ -140,7 +140,7 @@ TEST_F(MasterTimebase, AnExternalTimebaseKeepsItsEdge) {
   EXPECT_EQ(timebaseRoute().getSignalModifiers(), nQVTNX100::kSignalInverted);
 }
 
-TEST_F(MasterTimebase, TheUsersMasterRateMustBeTheBoardsWhileTheOnboardTimebaseRuns) {
+TEST(MasterTimebase, TheUsersMasterRateMustBeTheBoardsWhileTheOnboardTimebaseRuns) {
   for (const bool imported : {false, true}) {
     for (const f64 userRate : {10e6, 20e6}) {
       SCOPED_TRACE(std::string(imported ? "imported " : "set ") + std::to_string(userRate));
@@ -168,7 +168,7 @@ TEST_F(MasterTimebase, TheUsersMasterRateMustBeTheBoardsWhileTheOnboardTimebaseR
   }
 }
 
-TEST_F(MasterTimebase, AnExternalMasterTimebaseHasTheRateTheUserGaveOrNone) {
+TEST_F(MasterTimebaseTask, AnExternalMasterTimebaseHasTheRateTheUserGaveOrNone) {
   tStatus2 status;
   t_.stringAttribute(4931).setUserDesiredValue(u"SYNK7", status);
   timebases().verifyMasterTimebase(status);
@@ -185,7 +185,7 @@ TEST_F(MasterTimebase, AnExternalMasterTimebaseHasTheRateTheUserGaveOrNone) {
   EXPECT_EQ(rate(timebases().getMasterTimebaseRate(status)), 5e6);
 }
 
-TEST_F(MasterTimebase, UsingTheMasterTimebaseItselfCopiesItsRateAndWhetherItIsKnown) {
+TEST_F(MasterTimebaseTask, UsingTheMasterTimebaseItselfCopiesItsRateAndWhetherItIsKnown) {
   tStatus2 status;
   t_.stringAttribute(4872).setUserDesiredValue(u"PFI0", status);
   timebases().verifyMasterTimebase(status);
@@ -206,7 +206,7 @@ TEST_F(MasterTimebase, UsingTheMasterTimebaseItselfCopiesItsRateAndWhetherItIsKn
   EXPECT_EQ(t_.attribute<f64>(4867).getCurrentValue(), 7e6);
 }
 
-TEST_F(MasterTimebase, EstimatesTheTimebaseRateFromTheAttributesAlone) {
+TEST(MasterTimebase, EstimatesTheTimebaseRateFromTheAttributesAlone) {
   const struct {
     const char16_t* source;
     u32 userDivisor;
@@ -228,7 +228,7 @@ TEST_F(MasterTimebase, EstimatesTheTimebaseRateFromTheAttributesAlone) {
   }
 }
 
-TEST_F(MasterTimebase, ReleaseOnlyGivesTheRouteUpAndTouchesNothingElse) {
+TEST_F(MasterTimebaseTask, ReleaseOnlyGivesTheRouteUpAndTouchesNothingElse) {
   tStatus2 status;
   timebases().verifyMasterTimebase(status);
   timebases().verify(200, kDestination, status, 0, 0);

@@ -1,9 +1,12 @@
 #pragma once
-// A timing expert created by name in the started library for a KLT-7610T (Dev1, its PCI routable
-// registrar in the hardware configuration), initialized on a task's primitive-settings manager and
-// given its board row's AI timing defaults.
+// A timing expert created by name in the started library for an emulated KLT-7610T (Dev1, its PCI
+// routable registrar in the hardware configuration), initialized on a task's primitive-settings
+// manager and given its board row's AI timing defaults.
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "emulator/tBoard.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/routing/tTerminalUtilities.h"
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
@@ -26,15 +29,19 @@ struct tRecordingCollector : nQVTNX100::tControlOperationCollector {
 };
 
 struct tTimingTask {
-  static constexpr nQVORB100::tGUID kDevice{0x7A11E000u, 0x61, 0x10, {7, 6, 1, 0}};
-
   explicit tTimingTask(bool withDefaults = true) {
+    // A device number of its own, so that tasks may live side by side.
+    static u32 nextDeviceNumber = 71;
+    std::string error;
+    emulated = nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(kKLT7610T, nextDeviceNumber++), error);
+    if (!emulated) return;
+    device = emulated->deviceGUID();
     board = nQVTNR100::findBoard(kKLT7610T, status);
-    nQVMHWCF100::tDeviceConfiguration::addDevice(kDevice, nQVPAL100::tWString(u"Dev1"), {}, status,
+    nQVMHWCF100::tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(u"Dev1"), {}, status,
                                                  board->channels->routableRegistrar);
     expert = nQVTNR100::createByName<nQVTNX100::tTimingExpert>("nQVTNX100::tTimingExpert", status);
     if (!expert) return;
-    expert->initialize(&task.manager, &utilities, kDevice, board, status);
+    expert->initialize(&task.manager, &utilities, device, board, status);
     if (!withDefaults) return;
     nQVTNX100::tTimingExpertAttributeProvider provider(expert);
     nQVTNR100::findBoardRangeInitializers(board)->aiTimingRanges(&provider, status);
@@ -42,7 +49,7 @@ struct tTimingTask {
   ~tTimingTask() {
     nQVMDBG100::tStatus2 dropped;
     nQVTNR100::deleteObjectByClass(expert, dropped);
-    nQVMHWCF100::tDeviceConfiguration::removeDevice(kDevice);
+    nQVMHWCF100::tDeviceConfiguration::removeDevice(device);
   }
   tTimingTask(const tTimingTask&) = delete;
   tTimingTask& operator=(const tTimingTask&) = delete;
@@ -61,7 +68,14 @@ struct tTimingTask {
     return nQVORB100::castTo<nQVTNX100::tMRURouteSpecifierStrategy>(route.getStrategy())->getRouteSpecifier();
   }
 
+  // Runs the operations through the task's runtime, in order.
+  void run(const std::vector<nQVMRL100::tControlOperation>& operations, nQVMDBG100::tStatus2& s) {
+    for (const nQVMRL100::tControlOperation& op : operations) task.runtime->control(op, nullptr, nullptr, s);
+  }
+
   tTaskRuntime task;
+  std::unique_ptr<nTarnEmu::tBoard> emulated;
+  nQVORB100::tGUID device;
   nQVMRU220::tTerminalUtilities utilities;
   nQVMDBG100::tStatus2 status;
   const nQVTNR100::tBoardDescriptor* board = nullptr;
