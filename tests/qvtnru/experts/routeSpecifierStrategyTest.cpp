@@ -4,6 +4,7 @@
 
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/routing/routingStatus.h"
+#include "framework/routing/tTerminalOperationSpecifier.h"
 #include "qvtnru/experts/createRouteSpecifierStrategy.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "qvtnru/module/classRegistration.h"
@@ -244,5 +245,49 @@ TEST(RouteSpecifierAlone, WithoutInitializeNothingCompiles) {
   specifier.compile(status);
   EXPECT_EQ(status.getCode(), -50004);
   EXPECT_EQ(specifier.expectsControlOperations(status), 0u);
+}
+}  // namespace
+
+namespace {
+TEST_P(RouteSpecifier, ATerminalOperationDrivesAPFITerminalFromCommitToUncommit) {
+  nQVMRU230::tTerminalOperationSpecifier operation;
+  operation.initialize(task.manager, status);
+  operation.setDefaultDevice(device(), status);
+  operation.setWhatToDo(nQVMRU230::tTerminalOperationFlavor::kEnableOutputDriver, status);
+  struct tCase {
+    const char16_t* terminal;
+    i32 code;
+  };
+  const std::u16string qualified = (GetParam() == kPCI ? u"/Dev1/" : u"/Dev2/") + std::u16string(u"zrk/pfi3");
+  const tCase cases[] = {
+      {u"ai/SampleClock", nQVMRU220::kStatusNoOutputDriver},
+      {u"NoSuchTerminal", nQVMRU220::kStatusUnknownTerminal},
+      {u"/Dev9/PFI3", -50004},
+      {qualified.c_str(), 0},
+  };
+  for (const tCase& c : cases) {
+    tStatus2 s;
+    operation.setTerminal(nQVPAL100::tWString(c.terminal), s);
+    operation.compile(s);
+    EXPECT_EQ(s.getCode(), c.code);
+    EXPECT_EQ(operation.expectsCommitControlOperation(s), c.code == 0 ? 1u : 0u);
+    EXPECT_EQ(operation.expectsUncommitControlOperation(s), c.code == 0 ? 1u : 0u);
+  }
+  EXPECT_EQ(operation.getOutputLine(), 3u);
+  task.runtime->control(operation.getCommitControlOperation(status), nullptr, nullptr, status);
+  EXPECT_TRUE(board().terminalOutputEnabled(3));
+  // Any other control is not offered by the registrar.
+  const nQVMRL100::tControlOperation start{operation.getCommitControlOperation(status).primitiveID, 2};
+  tStatus2 other;
+  task.runtime->control(start, nullptr, nullptr, other);
+  EXPECT_EQ(other.getCode(), nQVMRL100::kStatusNotOffered);
+  task.runtime->control(operation.getUncommitControlOperation(status), nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_FALSE(board().terminalOutputEnabled(3));
+  operation.release(status);
+  EXPECT_EQ(operation.expectsCommitControlOperation(status), 0u);
+  tStatus2 flavor;
+  operation.setWhatToDo(static_cast<nQVMRU230::tTerminalOperationFlavor>(1), flavor);
+  EXPECT_EQ(flavor.getCode(), -50150);
 }
 }  // namespace
