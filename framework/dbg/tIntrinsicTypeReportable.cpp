@@ -59,4 +59,11 @@ template class tIntrinsicTypeReportable<u32>;
 template class tIntrinsicTypeReportable<u64>;
 template class tIntrinsicTypeReportable<f64>;
 template class tIntrinsicTypeReportable<nQVPAL100::tWString>;
+
+// The line break is a wide-string item, so it is defined with the wide-string reportable.
+void tStatus2Description::addNewline(tStatus2& status) {
+  if (status.isFatal()) return;
+  const tIntrinsicTypeReportable<nQVPAL100::tWString> lineBreak(nQVPAL100::tWString(u"\n"), status);
+  addReportItem(kNewlineUsageType, lineBreak, status);
+}
 }  // namespace nQVMDBG100

@@ -93,4 +93,21 @@ const char* tStatus2::getComponent() const { return impl_ ? impl_->component : "
 const char* tStatus2::getFile() const { return impl_ ? impl_->file : ""; }
 i32 tStatus2::getLine() const { return impl_ ? impl_->line : 0; }
 const iStatus2Description* tStatus2::getDescription() const { return impl_ ? impl_->description : nullptr; }
+iStatus2Description* tStatus2::getDescription() { return impl_ ? impl_->description : nullptr; }
+
+void tStatus2::setDescription(const iStatus2Description& description) {
+  if (code_ == 0) return;
+  iStatus2Description* copy = description.cloneDescription();
+  if (!copy) return;
+  if (!impl_) {
+    void* mem = nQVPAL100::memAllocate(sizeof(tImpl), nullptr);
+    if (!mem) {
+      delete copy;
+      return;
+    }
+    impl_ = new (mem) tImpl();
+  }
+  if (impl_->description) delete impl_->description;
+  impl_->description = copy;
+}
 }  // namespace nQVMDBG100

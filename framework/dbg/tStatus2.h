@@ -34,6 +34,10 @@ class QV_FRAMEWORK_API tStatus2 {
   const char* getFile() const;       // "" when none
   i32 getLine() const;               // 0 when none
   const iStatus2Description* getDescription() const;
+  iStatus2Description* getDescription();
+  // Attaches a copy of `description` (replacing any), also to a plain code, which keeps no
+  // component, file or line. Nothing while the status holds no code.
+  void setDescription(const iStatus2Description& description);
 
  private:
   struct tImpl;

@@ -133,6 +133,12 @@ void tStatus2Description::addReportItem(i32 key, const iVariantReportable& value
   }
 }
 
+i32 tStatus2Description::findMatchingUsageType(i32 usageType, u32 start) const {
+  for (u32 i = start; i < items_.size(); ++i)
+    if (items_[i].key == usageType) return static_cast<i32>(i);
+  return -1;
+}
+
 iStatus2Description* tStatus2Description::cloneDescription() const {
   auto* copy = new tStatus2Description(*this);
   return copy;

@@ -83,6 +83,9 @@ class QV_FRAMEWORK_API iStatus2Description : public virtual nQVORB100::iCloneabl
   virtual void toString(char* buffer, u32 size) const;
 };
 
+// Key of the item that addNewline appends.
+inline constexpr i32 kNewlineUsageType = -1;
+
 class QV_FRAMEWORK_API tStatus2Description : public iStatus2Description {
  public:
   QV_CLASS(nQVMDBG100::tStatus2Description)
@@ -94,6 +97,11 @@ class QV_FRAMEWORK_API tStatus2Description : public iStatus2Description {
   // Appends a copy of `value` under `key`; -50352 into status when it cannot allocate. Nothing
   // when the status already holds an error.
   void addReportItem(i32 key, const iVariantReportable& value, tStatus2& status);
+
+  // The index of the first item of key `usageType` at or after `start`; -1 when there is none.
+  i32 findMatchingUsageType(i32 usageType, u32 start = 0) const;
+  // Appends a line break between the items before and after it (an item of key kNewlineUsageType).
+  void addNewline(tStatus2& status);
 
   // A copy of the report items (of this class, whatever the object's own class).
   iStatus2Description* cloneDescription() const override;

@@ -185,6 +185,24 @@ void tDeviceConfiguration::addDevice(const nQVORB100::tGUID& device, const nQVPA
   }
 }
 
+void tDeviceConfiguration::addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
+                                     const nQVPAL100::tVector<tPhysicalChannelInfo>& records,
+                                     nQVMDBG100::tStatus2& status, const char* routableRegistrar) {
+  if (status.isFatal()) return;
+  nQVPAL100::tVector<tPhysicalChannel> channels;
+  bool ok = channels.reserve(records.size());
+  for (std::size_t i = 0; ok && i < records.size(); ++i) {
+    const tPhysicalChannelInfo& record = records[i];
+    tPhysicalChannel c;
+    ok = !record.failed() && c.name.assign(record.getName().view()) && c.lines.assign(record.getExpansionList().begin(), record.getExpansionList().end());
+    for (std::size_t u = 0; ok && u < record.getUsageTypes().size(); ++u)
+      ok = c.usageTypes.push_back(static_cast<u32>(record.getUsageTypes()[u]));
+    ok = ok && channels.push_back(std::move(c));
+  }
+  if (!ok) return raise(status, nQVPAL100::kStatusMemoryFull);
+  addDevice(device, identifier, channels, status, routableRegistrar);
+}
+
 void tDeviceConfiguration::removeDevice(const nQVORB100::tGUID& device) {
   std::lock_guard<std::mutex> hold(table().lock);
   auto& devices = table().devices;

@@ -2,13 +2,15 @@
 // The hardware configuration's view of the devices: each device's identifier (the name users write,
 // such as "Dev1") and its physical channels with the usage types they support; a port channel lists
 // its lines. The table is process-wide; the host enters the devices it brings up.
+#include <initializer_list>
+
 #include "framework/dbg/tStatus2.h"
+#include "framework/hwcf/tPhysicalChannelInfo.h"
 #include "framework/mel/tCaseInsensitiveBasicString.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tVector.h"
 
 namespace nQVMHWCF100 {
-using tNameList = nQVPAL100::tVector<nQVTVXS100::tCaseInsensitiveBasicString>;
 
 // No device with that GUID or identifier.
 constexpr i32 kStatusNoSuchDevice = -50004;
@@ -55,6 +57,15 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
   // registrar (null: none).
   static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
                         const nQVPAL100::tVector<tPhysicalChannel>& channels, nQVMDBG100::tStatus2& status,
+                        const char* routableRegistrar = nullptr);
+  static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
+                        std::initializer_list<tPhysicalChannel> channels, nQVMDBG100::tStatus2& status,
+                        const char* routableRegistrar = nullptr) {
+    addDevice(device, identifier, nQVPAL100::tVector<tPhysicalChannel>(channels), status, routableRegistrar);
+  }
+  // The same with a supplier's records: each gives its name, usage types and expansion list.
+  static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
+                        const tPhysicalChannelInfoList& records, nQVMDBG100::tStatus2& status,
                         const char* routableRegistrar = nullptr);
   static void removeDevice(const nQVORB100::tGUID& device);
 };

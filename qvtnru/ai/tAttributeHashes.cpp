@@ -4,25 +4,23 @@
 
 namespace nQVTNX100 {
 namespace {
-class tAIChannelExpertAttributeHash : public iAttributeHash {
+class tEmptyAttributeHash : public iAttributeHash {
  public:
-  const char* hashName() const override { return "nQVTNX100::tAIChannelExpertAttributeHash"; }
+  u32 count() const override { return 0; }
+  u32 indexOf(u32) const override { return kNotInSet; }
+  const u32* begin() const override { return nullptr; }
+  const u32* end() const override { return nullptr; }
 };
-class tAIDeviceExpertAttributeHash : public iAttributeHash {
- public:
-  const char* hashName() const override { return "nQVTNX100::tAIDeviceExpertAttributeHash"; }
-};
-class tAIWiringSubExpertAttributeHash : public iAttributeHash {
- public:
-  const char* hashName() const override { return "nQVTNX100::tAIWiringSubExpertAttributeHash"; }
-};
+class tAIChannelExpertAttributeHash : public tEmptyAttributeHash {};
+class tAIDeviceExpertAttributeHash : public tEmptyAttributeHash {};
+class tAIWiringSubExpertAttributeHash : public tEmptyAttributeHash {};
 
 constinit nQVTNR100::tStaticSlot<tAIChannelExpertAttributeHash> gChannel;
 constinit nQVTNR100::tStaticSlot<tAIDeviceExpertAttributeHash> gDevice;
 constinit nQVTNR100::tStaticSlot<tAIWiringSubExpertAttributeHash> gWiring;
 }  // namespace
 
-iAttributeHash* attributeHash(u32 which) {
+const iAttributeHash* attributeHash(u32 which) {
   switch (which) {
     case 0: return gChannel.live() ? &gChannel.get() : nullptr;
     case 1: return gDevice.live() ? &gDevice.get() : nullptr;
@@ -30,8 +28,6 @@ iAttributeHash* attributeHash(u32 which) {
     default: return nullptr;
   }
 }
-
-bool attributeHashLive(u32 which) { return attributeHash(which) != nullptr; }
 
 void constructAttributeHash(u32 which) {
   switch (which) {

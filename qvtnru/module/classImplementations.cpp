@@ -27,9 +27,11 @@
 #include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
+#include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
 #include "qvtnru/experts/tOutputRouteExpert.h"
+#include "qvtnru/experts/tScalingChannelExpert.h"
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
@@ -126,6 +128,11 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNR100::tAttributeReflector", nQVTNR100::tAttributeReflector),
     // -- experts --
     QVTNR_CONCRETE_CLASS("nQVTNX100::tWaitForNextSampleClockExpert", nQVTNX100::tWaitForNextSampleClockExpert),
+    // -- expert bases --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tPhysicalChannelSupplier", nQVTNX100::tPhysicalChannelSupplier),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMFXPhysicalChannelSupplier", nQVTNX100::tMFXPhysicalChannelSupplier),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tChannelExpertScaler", nQVTNX100::tChannelExpertScaler),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tScalingChannelExpert", nQVTNX100::tScalingChannelExpert),
     // -- routes --
     QVTNR_ABSTRACT_CLASS("nQVTNX100::iRouteSpecifierStrategy", nQVTNX100::iRouteSpecifierStrategy),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::iRouteSpecifierStrategyParamBlock", nQVTNX100::iRouteSpecifierStrategyParamBlock),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/dbg/tIntrinsicTypeReportable.h"
+
 using nQVMDBG100::tStatus2;
 
 namespace {
@@ -74,4 +76,32 @@ TEST(Status2, PlainStoreCarriesNoLocationAndMergeCopiesIt) {
   EXPECT_EQ(target.getCode(), -89000);
   EXPECT_STREQ(target.getFile(), "c.cpp");
   EXPECT_EQ(target.getLine(), 30);
+}
+
+TEST(Status2, DescriptionAttachedLater) {
+  nQVMDBG100::tStatus2Description description;
+  nQVMDBG100::tStatus2 ignored;
+  description.addReportItem(43, nQVMDBG100::tIntrinsicTypeReportable<u32>(4976, ignored), ignored);
+  description.addNewline(ignored);
+  description.addReportItem(0, nQVMDBG100::tIntrinsicTypeReportable<u32>(7, ignored), ignored);
+  EXPECT_EQ(description.findMatchingUsageType(43), 0);
+  EXPECT_EQ(description.findMatchingUsageType(nQVMDBG100::kNewlineUsageType), 1);
+  EXPECT_EQ(description.findMatchingUsageType(43, 1), -1);
+  EXPECT_EQ(description.findMatchingUsageType(5), -1);
+
+  // Success takes no description; a plain code takes it without a location; a raised one keeps its own.
+  tStatus2 none;
+  none.setDescription(description);
+  EXPECT_EQ(none.getDescription(), nullptr);
+  tStatus2 plain;
+  plain.setCode(-50150);
+  plain.setDescription(description);
+  ASSERT_NE(plain.getDescription(), nullptr);
+  EXPECT_EQ(plain.getDescription()->getReportItemCount(), 3u);
+  EXPECT_EQ(plain.getLine(), 0);
+  tStatus2 raised = holding(-50004);
+  raised.setDescription(description);
+  raised.setDescription(description);
+  EXPECT_EQ(raised.getDescription()->getReportItemCount(), 3u);
+  EXPECT_STREQ(raised.getFile(), "first.cpp");
 }

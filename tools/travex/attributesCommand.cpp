@@ -131,7 +131,7 @@ int runAttributes(const tArgs& args) {
 
   const nQVORB100::tGUID guid = device->board().deviceGUID();
   nQVMDBG100::tStatus2 status;
-  enterBoardDevice(guid, u"Dev1", *record, status);
+  enterBoardDevice(guid, u"Dev1", status);
   nQVMRL120::tDriverProxy proxy(guid, "", status);
   auto* client = newObjectAs<nQVMRL120::iDriverClient>(kDriverClientClass, status);
   if (client) client->initialize(proxy, status);

@@ -21,6 +21,7 @@ int runClasses(const tArgs& args);
 int runBoards(const tArgs& args);
 int runDemo(const tArgs& args);
 int runAttributes(const tArgs& args);
+int runChannels(const tArgs& args);
 int runServe(const tArgs& args);
 int runCapabilities(const tArgs& args);
 int runRoute(const tArgs& args);

@@ -18,6 +18,7 @@ bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteS
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
+bool stepChannels(tDemoContext& ctx, std::string& text);             // channelsCommand.cpp
 bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabilitiesCommand.cpp
 bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
 
@@ -54,6 +55,7 @@ const tStep kSteps[] = {
     {"self-calibration", &stepSelfCalibration},
     {"external-calibration", &stepExternalCalibration},
     {"remote-calibration", &stepRemoteCalibration},
+    {"channels", &stepChannels},
     {"capabilities", &stepCapabilities},
     {"topography", &stepTopography},
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "emulator/tBoard.h"
+#include "emulator/tEmulatedDevice.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/demoSupport.h"
 
@@ -33,5 +34,17 @@ inline std::unique_ptr<nTarnEmu::tBoard> newDemoBoard(const tDemoBoard& b, const
       nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(b.emulated->productID, freeDeviceNumber()), error);
   if (!board) text = "cannot bring up an emulated " + model + ": " + error;
   return board;
+}
+
+// The same board as a device the driver broker reaches (its lower driver answers), as the library's
+// physical-channel supplier needs it.
+inline std::unique_ptr<nTarnEmu::tEmulatedDevice> newDemoDevice(const tDemoBoard& b, const std::string& model,
+                                                                std::string& text) {
+  nTarnEmu::tEmulatedDeviceOptions options;
+  options.deviceNumber = freeDeviceNumber();
+  std::string error;
+  std::unique_ptr<nTarnEmu::tEmulatedDevice> device = nTarnEmu::tEmulatedDevice::create(b.emulated->productID, options, error);
+  if (!device) text = "cannot bring up an emulated " + model + ": " + error;
+  return device;
 }
 }  // namespace nTravex

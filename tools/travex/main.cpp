@@ -42,6 +42,13 @@ const std::vector<tCommand>& commands() {
        "channel for attributes of a channel), then each answer after a tab, or 'declined'\n"
        "and the status code for an attribute the board does not offer.\n",
        &runAttributes},
+      {"channels", "list the physical channels the library's supplier gives for an emulated board",
+       "usage: travex channels MODEL\n\nBrings up an emulated MODEL, creates the library's physical-channel supplier\n"
+       "nQVTNX100::tMFXPhysicalChannelSupplier by class name and prints each record it enumerates,\n"
+       "a line each, separated by tabs: the channel name, the terminal configurations, the usage\n"
+       "types, the device-expert class, the lines a port expands to and the aliases (lists\n"
+       "separated by commas, '-' for an empty one).\n",
+       &runChannels},
       {"serve", "run the owning host's side of remote calibration",
        "usage: travex serve --state DIR [--virtual-clock]\n\nEmulates the boards of the state directory (those whose EEPROM images\n"
        "eeprom-PRODUCT-DEVICE.bin it holds, or the default board when there is none) and serves\n"

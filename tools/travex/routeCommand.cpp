@@ -65,12 +65,12 @@ int runRoute(const tArgs& args) {
     std::fprintf(stderr, "travex route: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
     return 1;
   }
-  std::unique_ptr<nTarnEmu::tBoard> board = newDemoBoard(found, positional[0], text);
+  std::unique_ptr<nTarnEmu::tEmulatedDevice> board = newDemoDevice(found, positional[0], text);
   if (!board) {
     std::fprintf(stderr, "travex route: %s\n", text.c_str());
     return 1;
   }
-  const nQVORB100::tGUID device = board->deviceGUID();
+  const nQVORB100::tGUID device = board->board().deviceGUID();
   nQVMDBG100::tStatus2 status;
   enterBoardDevice(device, u"Dev1", *found.record, status);
   const char* registrar = found.record->channels ? found.record->channels->routableRegistrar : "";

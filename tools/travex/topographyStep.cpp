@@ -64,9 +64,9 @@ bool stepTopography(tDemoContext& ctx, std::string& text) {
     text = "cannot load " + library.path() + ": " + library.error();
     return false;
   }
-  std::unique_ptr<nTarnEmu::tBoard> board = newDemoBoard(b, ctx.model(), text);
+  std::unique_ptr<nTarnEmu::tEmulatedDevice> board = newDemoDevice(b, ctx.model(), text);
   if (!board) return false;
-  const nQVORB100::tGUID device = board->deviceGUID();
+  const nQVORB100::tGUID device = board->board().deviceGUID();
   nQVMDBG100::tStatus2 status;
   enterBoardDevice(device, u"Dev1", *b.record, status);
   u32 inflated = 0;

@@ -89,6 +89,37 @@ TEST_F(DeviceTable, UnknownDevice) {
   EXPECT_EQ(byName.getCode(), nQVMHWCF100::kStatusNoSuchDevice);
 }
 
+TEST_F(DeviceTable, EnteredFromSupplierRecords) {
+  nQVMDBG100::tStatus2 status;
+  nQVMHWCF100::tPhysicalChannelInfo port(status), line(status);
+  port.setName(u"port1");
+  port.setUsageTypes({1200010420, 1300010421});
+  port.setExpansionList({nQVTVXS100::tCaseInsensitiveBasicString(u"port1/line0")});
+  line.setName(u"port1/line0");
+  line.setUsageTypes({1200010420});
+  tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(u"Bench4"), nQVMHWCF100::tPhysicalChannelInfoList{port, line},
+                                  status);
+  ASSERT_EQ(status.getCode(), 0);
+  tNameList expanded, fullNames, channelNames;
+  devices->expandPortPhysicalChannel(device, nQVPAL100::tWString(u"port1"), expanded, status);
+  EXPECT_EQ(names(expanded), (std::vector<std::u16string>{u"port1/line0"}));
+  devices->getFilteredDevicePhysicalChannelsFromUsageType(nQVPAL100::tWString(u"Bench4"), {1300010421}, 1, fullNames,
+                                                          channelNames, status);
+  EXPECT_EQ(names(fullNames), (std::vector<std::u16string>{u"Bench4/port1"}));
+
+  // A record that failed to get memory enters nothing.
+  nQVPAL100::tWString lost;
+  lost.setFailed();
+  line.setExpansionList({nQVTVXS100::tCaseInsensitiveBasicString(lost)});
+  tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(u"Bench5"), nQVMHWCF100::tPhysicalChannelInfoList{line},
+                                  status);
+  EXPECT_EQ(status.getCode(), -50352);
+  nQVPAL100::tWString identifier;
+  nQVMDBG100::tStatus2 lookup;
+  devices->getDeviceIdentifier(device, identifier, lookup);
+  EXPECT_EQ(std::u16string(identifier.view()), u"Bench4");
+}
+
 TEST(Value, TextForms) {
   struct tCase {
     f64 value;

@@ -73,7 +73,7 @@ TEST(CapabilityGenerator, RefusesWhatBreaksTheFormat) {
       {"rows.tsv", "BenchPod-7526\tfifo4096", "BenchPod-7526\t-", "is an AI slot"},
       {"rows.tsv", "PCI-7523\tfifo512\tB\tpci16\t-", "PCI-7523\tfifo512\tB\tpci16\tnoFIFO", "has no analog output"},
       {"rows.tsv", "PCI-7524\tfifo512\tB\tpci16\tnoFIFO", "PCI-7524\tfifo512\tB\tpci16\t-", "has analog output"},
-      {"rows.tsv", "PCI-7563T\tpending", "PCI-7564T\tpending", "is PCI-7563T in the catalogue"},
+      {"rows.tsv", "PCI-7563T\tfifo512", "PCI-7564T\tfifo512", "is PCI-7563T in the catalogue"},
       {"rows.tsv", "KLT-7610T\tfifo512\tC", "KLT-7610T\tfifo512\tE", "aiTiming has no [content E]"},
       {"boards.tsv", "PCI-7523\t0x28B0", "PCI-7523X\t0x28B0", "is PCI-7523X in the catalogue"},
       // Ranges that do not fit their type.

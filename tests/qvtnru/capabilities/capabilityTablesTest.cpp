@@ -37,10 +37,8 @@ TEST(CapabilityTables, BoardRowsFollowTheCatalogue) {
     const tBoardRangeInitializerEntry& row = kBoardRangeInitializerTable[r];
     EXPECT_EQ(row.productID, board.productID) << r + 1;
     EXPECT_EQ(findBoardRangeInitializers(&board), &row) << r + 1;
-    const bool built = r < 12;
-    for (u32 s = 0; s < 3; ++s) EXPECT_EQ(row.*kBoardSlots[s] != nullptr, built) << r + 1;
-    for (u32 s = 3; s < kBoardSlotCount; ++s)
-      EXPECT_EQ(row.*kBoardSlots[s] != nullptr, built && hasAnalogOutput(board)) << r + 1;
+    for (u32 s = 0; s < 3; ++s) EXPECT_NE(row.*kBoardSlots[s], nullptr) << r + 1;
+    for (u32 s = 3; s < kBoardSlotCount; ++s) EXPECT_EQ(row.*kBoardSlots[s] != nullptr, hasAnalogOutput(board)) << r + 1;
   }
   for (u32 r : {6u, 8u, 12u}) {
     EXPECT_FALSE(hasAnalogOutput(*kBoardDescriptorTable[r - 1]));
@@ -58,8 +56,8 @@ TEST(CapabilityTables, BuiltRowsAgreeWithTheCatalogue) {
     if (!kBoardRangeInitializerTable[r].aiDeviceRanges) continue;
     for (const std::string& failure : nTravex::crossCheckRow(r, installed)) ADD_FAILURE() << failure;
   }
-  // Rows 1 to 12 with every attribute present: 9 boards with all six slots, 3 without AO.
-  EXPECT_EQ(installed, 9u * (13 + 81 + 42 + 5 + 50 + 25) + 3u * (13 + 81 + 42));
+  // Every attribute present: the AI slots of the 37 rows and the AO slots of the 27 boards with AO.
+  EXPECT_EQ(installed, 37u * (13 + 81 + 42) + 27u * (5 + 50 + 25));
 }
 
 TEST(CapabilityTables, EveryAnalogInputDescriptorHasOneTerminalKind) {

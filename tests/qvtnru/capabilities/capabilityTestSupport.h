@@ -17,6 +17,16 @@ using nQVMEL200::tWideStringList;
 
 enum eSlot : u32 { aiDevice, aiTiming, aiChannel, aoDevice, aoTiming, aoChannel };
 
+// The limit sets of 6166 (lower) and 6165 (upper input limits) with their code words.
+inline constexpr const char* kLimits1Low = "{-10.0, -5.0, -0.5, -0.05; 0, 1, 2}";
+inline constexpr const char* kLimits1High = "{0.05, 0.5, 5.0, 10.0; 0, 2, 1}";
+inline constexpr const char* kLimits2Low = "{-10.0, -5.0, -2.5, -1.0, -0.5, -0.25, -0.1, -0.05, 0.0; 0, 1, 2}";
+inline constexpr const char* kLimits2High = "{0.05, 0.1, 0.2, 0.25, 0.5, 1.0, 2.0, 2.5, 5.0, 10.0; 0, 2, 1}";
+inline constexpr const char* kLimits3Low = "{-10.0, -5.0, -2.0, -1.0, -0.5, -0.2, -0.1, 0.0; 0, 1, 2}";
+inline constexpr const char* kLimits3High = "{0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0; 0, 2, 1}";
+inline constexpr const char* kLimits4Low = "{-10.0, -5.0, -1.0, -0.1, 0.0; 0, 1, 2}";
+inline constexpr const char* kLimits4High = "{0.1, 1.0, 5.0, 10.0; 0, 2, 1}";
+
 // Slot `slot` of table row `row` (1-based) over fresh attributes; the status must stay clean.
 inline std::unique_ptr<tCapabilityAttributes> install(u32 row, u32 slot) {
   nQVMDBG100::tStatus2 status;

@@ -15,13 +15,6 @@ namespace {
 constexpr f64 kMinPos = std::numeric_limits<f64>::min();
 constexpr u32 kRowsWithAO[] = {1, 2, 3, 4, 5, 7, 9, 10, 11};
 
-const char* const kLimits1Low = "{-10.0, -5.0, -0.5, -0.05; 0, 1, 2}";
-const char* const kLimits1High = "{0.05, 0.5, 5.0, 10.0; 0, 2, 1}";
-const char* const kLimits2Low = "{-10.0, -5.0, -2.5, -1.0, -0.5, -0.25, -0.1, -0.05, 0.0; 0, 1, 2}";
-const char* const kLimits2High = "{0.05, 0.1, 0.2, 0.25, 0.5, 1.0, 2.0, 2.5, 5.0, 10.0; 0, 2, 1}";
-const char* const kLimits3Low = "{-10.0, -5.0, -2.0, -1.0, -0.5, -0.2, -0.1, 0.0; 0, 1, 2}";
-const char* const kLimits3High = "{0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0; 0, 2, 1}";
-
 // Attribute ID, default and range as the data files write them.
 struct tExpected {
   u32 id;

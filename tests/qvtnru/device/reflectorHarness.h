@@ -12,6 +12,7 @@
 #include "framework/dcl/tRecordingAttributeSink.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/tAttributeReflector.h"
+#include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
 #include "tools/travex/boardChannels.h"
 
 namespace nReflectorTest {
@@ -74,7 +75,9 @@ class tReflectorForBoard {
   explicit tReflectorForBoard(const tBoardDescriptor& board) : device_(deviceOf(board)) {
     nQVMDBG100::tStatus2 status;
     const std::u16string identifier = wide("Dev" + std::to_string(board.productID));
-    nTravex::enterBoardDevice(device_, identifier.c_str(), board, status);
+    nQVMHWCF100::tPhysicalChannelInfoList records;
+    nQVTNX100::tMFXPhysicalChannelSupplier().enumerateBoard(board, device_, records, status);
+    nTravex::enterDeviceChannels(device_, identifier.c_str(), records, status);
     reflector_.setUp(nQVPAL100::tString(""), device_, &board, status);
     EXPECT_EQ(status.getCode(), 0);
   }

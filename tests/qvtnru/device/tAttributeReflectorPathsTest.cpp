@@ -82,17 +82,19 @@ TEST_F(AlteredBoard, PortTestFindsAPortThroughItsExpansion) {
   reflector();
   // The hardware configuration knows a port "dio" of the board's lines that the catalogue lacks,
   // and "one", a port of a single line.
-  nQVPAL100::tVector<nQVMHWCF100::tPhysicalChannel> list;
-  nTravex::addBoardChannels(channels.digitalChannels, list);
-  nQVMHWCF100::tPhysicalChannel dio, one;
-  dio.name.assign(u"dio");
-  one.name.assign(u"one");
-  for (int i = 0; i < 8; ++i) dio.lines.push_back(nQVTVXS100::tCaseInsensitiveBasicString(wide("port0/line" + std::to_string(i))));
-  one.lines.push_back(nQVTVXS100::tCaseInsensitiveBasicString(u"port0/line0"));
+  nQVMDBG100::tStatus2 status;
+  nQVMHWCF100::tPhysicalChannelInfoList list;
+  nQVTNX100::tPhysicalChannelSupplier().enumerateBoard(board, harness->device(), list, status);
+  nQVMHWCF100::tPhysicalChannelInfo dio(status), one(status);
+  dio.setName(u"dio");
+  one.setName(u"one");
+  nQVMHWCF100::tNameList lines;
+  for (int i = 0; i < 8; ++i) lines.push_back(nQVTVXS100::tCaseInsensitiveBasicString(wide("port0/line" + std::to_string(i))));
+  dio.setExpansionList(lines);
+  one.setExpansionList({nQVTVXS100::tCaseInsensitiveBasicString(u"port0/line0")});
   list.push_back(dio);
   list.push_back(one);
-  nQVMDBG100::tStatus2 status;
-  nQVMHWCF100::tDeviceConfiguration::addDevice(harness->device(), nQVPAL100::tWString(u"DevX"), list, status);
+  nTravex::enterDeviceChannels(harness->device(), u"DevX", list, status);
   ASSERT_EQ(status.getCode(), 0);
 
   // The first name of the expansion is a catalogue line: the -200197 of the first lookup is cleared.

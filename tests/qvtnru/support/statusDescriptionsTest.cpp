@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "framework/pal/memory.h"
 #include "qvtnru/support/raise.h"
@@ -34,6 +35,27 @@ TEST_F(StatusDescription, ContinuousRangeItemsInOrder) {
 
   tContinuousRangeErrorDescription<f64> f(-10.5, kAttr, -10.0, 10.0, status);
   EXPECT_EQ(itemTexts(f), (Items{"43=attr 4660", "36=f64 -10.5", "115=f64 10", "116=f64 -10"}));
+}
+
+TEST_F(StatusDescription, ContinuousDoubleRangeRecordsItsBoundsUnchanged) {
+  struct tCase {
+    f64 value, minimum, maximum;
+    Items items;
+  };
+  const f64 inf = std::numeric_limits<f64>::infinity();
+  const tCase cases[] = {
+      {12.5, -10, 10, {"43=attr 4976", "36=f64 12.5", "115=f64 10", "116=f64 -10"}},
+      {12.5, -inf, inf, {"43=attr 4976", "36=f64 12.5", "115=f64 inf", "116=f64 -inf"}},
+      // Neither the value nor the order of the bounds is checked.
+      {0.5, 10, -10, {"43=attr 4976", "36=f64 0.5", "115=f64 -10", "116=f64 10"}},
+  };
+  for (const tCase& c : cases) {
+    tStatus2 status;
+    // Never passed to a status: its destruction releases the four items.
+    tContinuousRangeErrorDescription<f64> d(c.value, 4976, c.minimum, c.maximum, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(itemTexts(d), c.items);
+  }
 }
 
 TEST_F(StatusDescription, DiscreteRangeItemsByValueType) {

@@ -1,0 +1,21 @@
+// The class objects of the expert interfaces; none is registered with the broker.
+#include "framework/mel/iChannelExpert.h"
+#include "framework/mel/iChannelExpertScaler.h"
+#include "framework/mel/iChannelTaskFacade.h"
+#include "framework/mel/iTimingExpert.h"
+#include "framework/orb/tInterfaceClass.h"
+
+namespace nQVMEL200 {
+namespace {
+template <class I>
+const nQVORB100::tClass& interfaceClass() {
+  static const nQVORB100::tInterfaceClass c(I::___classID.name, &I::___classID);
+  return c;
+}
+}  // namespace
+
+const nQVORB100::tClass& iChannelExpert::staticGetClass() { return interfaceClass<iChannelExpert>(); }
+const nQVORB100::tClass& iChannelTaskFacade::staticGetClass() { return interfaceClass<iChannelTaskFacade>(); }
+const nQVORB100::tClass& iChannelExpertScaler::staticGetClass() { return interfaceClass<iChannelExpertScaler>(); }
+const nQVORB100::tClass& iTimingExpert::staticGetClass() { return interfaceClass<iTimingExpert>(); }
+}  // namespace nQVMEL200
