@@ -26,6 +26,22 @@ T* newObjectAs(const char* className, nQVMDBG100::tStatus2& status) {
   return result;
 }
 
+// An object of the named class as that class itself (a class of the library the host knows only by
+// its header), cast through the class's registered ID; null with the broker's code or -89000.
+template <class T>
+T* newObjectOfClass(const char* className, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  i32 code = 0;
+  const nQVORB100::tClass* c = nQVORB100::tClass::forName(className, code);
+  nQVORB100::tObject* object = c ? c->newInstance(code) : nullptr;
+  T* result = object ? static_cast<T*>(object->___CPPKRLDynamicCast(c->getClassID())) : nullptr;
+  if (!result) {
+    nQVMRL100::deleteThroughClass(object);
+    status.setCode(code < 0 ? code : nQVORB100::kStatusWrongClass);
+  }
+  return result;
+}
+
 // Seconds since 1904 as "YYYY-MM-DD hh:mm:ss UTC".
 inline std::string dateText(u64 secondsSince1904) {
   const std::time_t t = static_cast<std::time_t>(secondsSince1904 - nQVPAL100::kSecondsFrom1904To1970);
