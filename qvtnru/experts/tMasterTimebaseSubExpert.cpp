@@ -3,10 +3,10 @@
 #include "qvtnru/experts/expertStatus.h"
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/roundToU32.h"
-#include "qvtnru/experts/routeExpertStorage.h"
 #include "qvtnru/experts/tEdgeInvertableInputRouteExpert.h"
 #include "qvtnru/experts/timingConflictReports.h"
 #include "qvtnru/support/raise.h"
+#include "qvtnru/support/tPlatformObject.h"
 #include "qvtnru/support/tTolerantDouble.h"
 
 namespace nQVTNX100 {
@@ -40,8 +40,8 @@ tMasterTimebaseSubExpert::tMasterTimebaseSubExpert()
       masterDivisorAttribute(kMasterDivisorID) {}
 
 tMasterTimebaseSubExpert::~tMasterTimebaseSubExpert() {
-  deleteRouteExpert(timebaseRoute);
-  deleteRouteExpert(masterTimebaseRoute);
+  nQVTNR100::deletePlatformObject(timebaseRoute);
+  nQVTNR100::deletePlatformObject(masterTimebaseRoute);
 }
 
 f64 tMasterTimebaseSubExpert::baseRate() const { return timingRecord ? timingRecord->masterTimebaseRate : 0.0; }
@@ -63,11 +63,11 @@ void tMasterTimebaseSubExpert::initialize(nQVORB100::tObject* owner, nQVMRU220::
   timingRecord = record;
   nQVMEL200::iAttributeOwner* attributeOwner = nQVORB100::castTo<nQVMEL200::iAttributeOwner>(owner);
   masterRateAttribute.setOwner(attributeOwner);
-  masterTimebaseRoute = newRouteExpert<tInputRouteExpert>(status, owner, utilities, deviceGUID, kMasterSourceID,
-                                                          paramBlock, status, kAllowOnboardClock);
+  masterTimebaseRoute = nQVTNR100::newPlatformObject<tInputRouteExpert>(
+      status, owner, utilities, deviceGUID, kMasterSourceID, paramBlock, status, kAllowOnboardClock);
   if (status.isNotFatal()) timebaseRateAttribute.setOwner(attributeOwner);
   if (status.isNotFatal()) masterDivisorAttribute.setOwner(attributeOwner);
-  timebaseRoute = newRouteExpert<tEdgeInvertableInputRouteExpert>(
+  timebaseRoute = nQVTNR100::newPlatformObject<tEdgeInvertableInputRouteExpert>(
       status, owner, utilities, deviceGUID, kTimebaseSourceID, kTimebaseEdgeID, paramBlock, status, kAllowOnboardClock);
 }
 

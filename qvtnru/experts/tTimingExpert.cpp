@@ -1,11 +1,11 @@
 #include "qvtnru/experts/tTimingExpert.h"
 
 #include "qvtnru/experts/kTerminalNames.h"
-#include "qvtnru/experts/routeExpertStorage.h"
 #include "qvtnru/experts/timingConflictReports.h"
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/caseInsensitive.h"
 #include "qvtnru/support/reportItems.h"
+#include "qvtnru/support/tPlatformObject.h"
 #include "qvtnru/support/tGenericStatusDescription.h"
 
 namespace nQVTNX100 {
@@ -45,7 +45,7 @@ tTimingExpert::tTimingExpert() : rateAttribute(kRateID), divisorAttribute(kDivis
 
 tTimingExpert::~tTimingExpert() {
   delete timebaseExportRoute;
-  deleteRouteExpert(sampleClockRoute);
+  nQVTNR100::deletePlatformObject(sampleClockRoute);
   tStatus2 dropped;
   nQVTNR100::deleteObjectByClass(timebaseSubExpert, dropped);
   delete routeParamBlock;
@@ -76,9 +76,9 @@ void tTimingExpert::initialize(nQVORB100::tObject* owner, nQVMRU220::iTerminalUt
   nQVMEL200::iAttributeOwner* attributeOwner = nQVORB100::castTo<nQVMEL200::iAttributeOwner>(owner);
   if (status.isNotFatal()) rateAttribute.setOwner(attributeOwner);
   if (status.isNotFatal()) divisorAttribute.setOwner(attributeOwner);
-  sampleClockRoute = newRouteExpert<tEdgeInvertableInputRouteExpert>(status, owner, utilities, &device,
-                                                                     kSampleClockSourceID, kSampleClockEdgeID,
-                                                                     routeParamBlock, status, kAllowOnboardClock);
+  sampleClockRoute = nQVTNR100::newPlatformObject<tEdgeInvertableInputRouteExpert>(
+      status, owner, utilities, &device, kSampleClockSourceID, kSampleClockEdgeID, routeParamBlock, status,
+      kAllowOnboardClock);
   createTimebaseExportRoute(owner, status);
 }
 

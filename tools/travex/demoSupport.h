@@ -10,15 +10,15 @@
 #include "framework/pal/tSSTimeAbsolute.h"
 
 namespace nTravex {
-// An object of the named class as T; null with the broker's code, or -89000 when it is no T (the
-// object is then deleted through its class).
-template <class T>
-T* newObjectAs(const char* className, nQVMDBG100::tStatus2& status) {
+// An object of the named class, cast by `cast`(object, class); null with the broker's code, or
+// -89000 when the cast gives nothing (the object is then deleted through its class).
+template <class T, class Cast>
+T* newCastObject(const char* className, nQVMDBG100::tStatus2& status, Cast cast) {
   if (status.isFatal()) return nullptr;
   i32 code = 0;
   const nQVORB100::tClass* c = nQVORB100::tClass::forName(className, code);
   nQVORB100::tObject* object = c ? c->newInstance(code) : nullptr;
-  T* result = nQVORB100::castTo<T>(object);
+  T* result = object ? cast(object, *c) : nullptr;
   if (!result) {
     nQVMRL100::deleteThroughClass(object);
     status.setCode(code < 0 ? code : nQVORB100::kStatusWrongClass);
@@ -26,20 +26,20 @@ T* newObjectAs(const char* className, nQVMDBG100::tStatus2& status) {
   return result;
 }
 
+// An object of the named class as T.
+template <class T>
+T* newObjectAs(const char* className, nQVMDBG100::tStatus2& status) {
+  return newCastObject<T>(className, status,
+                          [](nQVORB100::tObject* o, const nQVORB100::tClass&) { return nQVORB100::castTo<T>(o); });
+}
+
 // An object of the named class as that class itself (a class of the library the host knows only by
-// its header), cast through the class's registered ID; null with the broker's code or -89000.
+// its header), cast through the class's registered ID.
 template <class T>
 T* newObjectOfClass(const char* className, nQVMDBG100::tStatus2& status) {
-  if (status.isFatal()) return nullptr;
-  i32 code = 0;
-  const nQVORB100::tClass* c = nQVORB100::tClass::forName(className, code);
-  nQVORB100::tObject* object = c ? c->newInstance(code) : nullptr;
-  T* result = object ? static_cast<T*>(object->___CPPKRLDynamicCast(c->getClassID())) : nullptr;
-  if (!result) {
-    nQVMRL100::deleteThroughClass(object);
-    status.setCode(code < 0 ? code : nQVORB100::kStatusWrongClass);
-  }
-  return result;
+  return newCastObject<T>(className, status, [](nQVORB100::tObject* o, const nQVORB100::tClass& c) {
+    return static_cast<T*>(o->___CPPKRLDynamicCast(c.getClassID()));
+  });
 }
 
 // Seconds since 1904 as "YYYY-MM-DD hh:mm:ss UTC".

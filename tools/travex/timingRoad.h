@@ -107,7 +107,8 @@ class tAITimingRoad {
   };
 
   void run(const std::vector<nQVMRL100::tControlOperation>& operations, nQVMDBG100::tStatus2& status) {
-    for (const nQVMRL100::tControlOperation& operation : operations) runtime_->control(operation, nullptr, nullptr, status);
+    for (const nQVMRL100::tControlOperation& operation : operations)
+      runtime_->control(operation, nullptr, nullptr, status);
   }
   // What the sample-clock route's usesDefaultSource answers: an empty or "OnboardClock" source, or
   // one that names the same terminal as its default.

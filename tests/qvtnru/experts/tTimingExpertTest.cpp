@@ -242,6 +242,21 @@ TEST(TimingExpert, AnExternalClockNamingAnOnboardTimebaseMustRunAtItsRate) {
   }
 }
 
+// The check reads the source as the user gave it and goes on past a name whose rate matches.
+TEST_F(TimingExpertTask, TheNamedTimebaseCheckGoesOnPastAMatchingName) {
+  tStatus2 status;
+  nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = t_.stringAttribute(6226);
+  source.setUserDesiredValue(u"100kHzTimebase+20MHzTimebase", status);
+  source.setValue(u"PFI2", status);  // what is routed
+  rate().setUserDesiredValue(100000.0, status);
+  expert().setExternalSampleClock(1);
+  f64k out;
+  expert().verify(kMinDivisor, kMaxDivisor, kSampleClock, status, nullptr, &out, &nQVTNR100::floorToU32Tolerant, 0);
+  EXPECT_EQ(status.getCode(), -201002);
+  EXPECT_EQ(nQVTest::itemTexts(status.getDescription()),
+            (tItems{"81=f64 100000", "5=str 100kHzTimebase+20MHzTimebase"}));
+}
+
 TEST_F(TimingExpertTask, ReleaseOnlyGivesTheSampleClockRouteUpAndNothingElse) {
   ASSERT_EQ(verify().code, 0);
   const nQVMRU220::tRouteSpecifier& route = t_.specifier(*expert().getSampleClockRoute());
@@ -461,7 +476,8 @@ TEST(TimingExpert, InitializeNeedsABoardRecordAndATimebaseSubExpertClass) {
     EXPECT_EQ(status.getCode(), c.code);
     EXPECT_EQ(expert->getTimebaseSubExpert(), nullptr);
     EXPECT_EQ(codesOfTheOperationsThatNeedParts(*expert), kAllMissing);
-    nQVTNR100::deleteObjectByClass(expert, status);
+    tStatus2 deleted;
+    nQVTNR100::deleteObjectByClass(expert, deleted);
   }
   tStatus2 status;
   tTimingExpert* expert = nQVTNR100::createByName<tTimingExpert>("nQVTNX100::tTimingExpert", status);
@@ -472,6 +488,40 @@ TEST(TimingExpert, InitializeNeedsABoardRecordAndATimebaseSubExpertClass) {
   EXPECT_NE(nQVORB100::castTo<nQVMEL200::iTimingExpert>(expert->___ORBGetTObject()), nullptr);
   tStatus2 deleted;
   nQVTNR100::deleteObjectByClass(expert, deleted);
+}
+
+TEST(TimingExpert, ExportsTheTimebaseTheTimingRecordOffers) {
+  nTestSupport::tTimingTask t(false);
+  const struct {
+    u32 exportFlag;
+    u32 has20MHz;
+    u32 hasReferenceClock;
+    const char* terminal;  // null: no export route
+    u32 attributeID;
+  } cases[] = {{1, 1, 0, "20MHzTimebase", 5719}, {1, 1, 1, "20MHzTimebase", 5719}, {1, 0, 1, "10MHzRefClock", 8814},
+               {1, 0, 0, nullptr, 0},           {0, 1, 0, nullptr, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributeID);
+    nQVTNR100::tBoardTimebaseDescriptor timing = *t.board->timebase;
+    timing.timebaseExportFlag = c.exportFlag;
+    timing.has20MHzTimebase = c.has20MHz;
+    timing.hasReferenceClock = c.hasReferenceClock;
+    nQVTNR100::tBoardDescriptor board = *t.board;
+    board.timebase = &timing;
+    tStatus2 status;
+    tTimingExpert* expert = nQVTNR100::createByName<tTimingExpert>("nQVTNX100::tTimingExpert", status);
+    expert->initialize(&t.task.manager, &t.utilities, t.device, &board, status);
+    ASSERT_EQ(status.getCode(), 0);
+    if (c.terminal) {
+      ASSERT_NE(expert->getTimebaseExportRoute(), nullptr);
+      EXPECT_EQ(nQVTest::narrow(*expert->getTimebaseExportTerminal()), c.terminal);
+      EXPECT_EQ(expert->getAttribute(c.attributeID, status), &expert->getTimebaseExportRoute()->getExportAttribute());
+    } else {
+      EXPECT_EQ(expert->getTimebaseExportRoute(), nullptr);
+      EXPECT_EQ(expert->getTimebaseExportTerminal(), nullptr);
+    }
+    nQVTNR100::deleteObjectByClass(expert, status);
+  }
 }
 
 // Each allocation of initialize made to fail in turn: -50352, the part stays null, and every later

@@ -59,7 +59,9 @@ struct tTimingTask {
     nQVMDBG100::tStatus2 s;
     return *nQVORB100::castTo<nQVMEL200::tAttribute<T>>(expert->getAttribute(id, s));
   }
-  nQVMEL200::tAttribute<nQVMEL200::tWideString>& stringAttribute(u32 id) { return attribute<nQVMEL200::tWideString>(id); }
+  nQVMEL200::tAttribute<nQVMEL200::tWideString>& stringAttribute(u32 id) {
+    return attribute<nQVMEL200::tWideString>(id);
+  }
   nQVTNX100::tMasterTimebaseSubExpert& timebases() const {
     return *nQVORB100::castTo<nQVTNX100::tMasterTimebaseSubExpert>(expert->getTimebaseSubExpert());
   }
