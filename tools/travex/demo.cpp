@@ -21,6 +21,7 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCa
 bool stepChannels(tDemoContext& ctx, std::string& text);             // channelsCommand.cpp
 bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabilitiesCommand.cpp
 bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
+bool stepRoutes(tDemoContext& ctx, std::string& text);               // routesStep.cpp
 
 namespace {
 struct tStep {
@@ -58,6 +59,7 @@ const tStep kSteps[] = {
     {"channels", &stepChannels},
     {"capabilities", &stepCapabilities},
     {"topography", &stepTopography},
+    {"routes", &stepRoutes},
 };
 }  // namespace
 
