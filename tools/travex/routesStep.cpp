@@ -2,7 +2,9 @@
 // demo board, exports ai/SampleStart to PFI7 in a task of the host's own (runtime, primitive-settings
 // manager, terminal utilities); the host collects the commit operations, runs them through the
 // runtime, reads the selectors the board's timing chip then holds, and runs the uncommit operations,
-// after which the chip holds what it held before.
+// after which the chip holds what it held before. The host knows the library's route classes from
+// their headers only; their type information stays inside the library, which exports nothing else
+// (so the sanitizer build compiles this file without its dynamic-type checks).
 #include <memory>
 #include <string>
 #include <vector>
