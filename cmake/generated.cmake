@@ -1,6 +1,8 @@
 # Generated tables: each generator in tools/gen/ turns a data file of data/ into C++ at build time.
 # qv_generate(NAME SCRIPT DATA...) adds ${QV_GEN_DIR}/NAME.cpp (and NAME.h) to QV_GENERATED_SOURCES.
 set(QV_GENERATED_SOURCES "")
+# Every generator reruns when any of them changes: they share their readers.
+file(GLOB QV_GENERATOR_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/*.py)
 function(qv_generate name script)
   set(data ${ARGN})
   set(out_cpp ${QV_GEN_DIR}/${name}.cpp)
@@ -9,7 +11,7 @@ function(qv_generate name script)
     OUTPUT ${out_cpp} ${out_h}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/gen/${script} --out-dir ${QV_GEN_DIR} --name ${name}
             ${data}
-    DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/${script} ${data}
+    DEPENDS ${QV_GENERATOR_SCRIPTS} ${data}
     COMMENT "Generating ${name}"
     VERBATIM)
   set(QV_GENERATED_SOURCES ${QV_GENERATED_SOURCES} ${out_cpp} ${out_h} PARENT_SCOPE)

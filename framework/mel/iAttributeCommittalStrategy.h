@@ -6,10 +6,14 @@
 namespace nQVMEL200 {
 class tAttributeBase;
 
+inline constexpr u32 kChangeApplied = 0;
+inline constexpr u32 kChangeNotApplied = 1;
+
 class QV_FRAMEWORK_API iAttributeCommittalStrategy : public virtual nQVORB100::tObject {
   QV_INTERFACE(nQVMEL200::iAttributeCommittalStrategy)
   ~iAttributeCommittalStrategy() override = default;
-  // Non-zero when the change was applied. An error makes the attribute take back its old values.
+  // kChangeApplied (0) when the change was applied, kChangeNotApplied (1) when it was not. The
+  // attribute takes back its old values on 1 and on an error.
   virtual u32 commit(tAttributeBase& attribute, nQVMDBG100::tStatus2& status) = 0;
 };
 }  // namespace nQVMEL200

@@ -177,7 +177,8 @@ class tAttribute : public tAttributeBase {
   }
 
   // setUserDesiredValue; with a committal strategy the change is committed at once, and a commit
-  // that fails gives back the earlier state words, user-desired and current values.
+  // that fails or answers kChangeNotApplied gives back the earlier state words, user-desired and
+  // current values. With a strategy, true when the commit applied the change.
   bool set(const T& value, nQVMDBG100::tStatus2& status) {
     if (status.isFatal()) return false;
     if (!committal_) return setUserDesiredValue(value, status);
@@ -190,7 +191,7 @@ class tAttribute : public tAttributeBase {
     if (status.isFatal()) return false;
     setUserDesiredValue(value, status);
     const u32 committed = _invokeCommittalStrategy(status);
-    if (status.isFatal()) {
+    if (status.isFatal() || committed == kChangeNotApplied) {
       // Moved back, so taking back the old values cannot fail.
       state_ = savedState;
       flag_ = savedFlag;
@@ -198,7 +199,7 @@ class tAttribute : public tAttributeBase {
       currentValue_ = std::move(savedCurrent);
       return false;
     }
-    return committed != 0;
+    return true;
   }
 
   void importUserDesiredValue(nQVORB100::iObjectReader& reader, nQVMDBG100::tStatus2& status) override {

@@ -3,6 +3,7 @@
 // and AO experts' attributes. Generated from data/capabilities/ (tools/gen/capabilities.py).
 #include "qvtnru/capabilities/tRangeInitializerFunction.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "qvtnru/support/attributeClauses.h"
 
 namespace nQVTNR100 {
 // The six slots; a slot is null on a board without analog output (slots 4 to 6) and while the
@@ -35,7 +36,6 @@ inline const tBoardRangeInitializerEntry* findBoardRangeInitializers(const tBoar
 }
 
 // A slot's clauses as tests and the host program see them (generated beside the table).
-enum class eClauseType : u8 { i32, u32, u64, f64, wstring, list };
 struct tSlotClauses {
   const char* name;  // "ai-device", ... "ao-channel", "ai-terminal-kind"
   u32 count;

@@ -206,7 +206,33 @@ struct tAIRangeLimitRecord {
   const tAIRangeLimitEntry* const* entries;
 };
 
-struct tAIExcitationDescriptor;  // no board of the catalogue has one
+// An excitation a channel can get: kind 1 a value the board supplies, 2 excitation at the
+// requested value, 3 none (kind 0: none chosen yet). Records are compared by identity.
+struct tExcitationRecord {
+  u32 kind;
+  tExactValue value;
+};
+
+// An excitation offered only where the key matches: condition 0 the channel's positive
+// multiplexer code, 1 its negative code, 2 its measurement index.
+struct tAIExcitationConditionalEntry {
+  u32 condition;
+  const tExcitationRecord* record;
+  u32 key;
+};
+
+struct tAIExcitationOffer {
+  const tExcitationRecord* defaultCurrent;  // or null
+  const tExcitationRecord* defaultVoltage;  // or null
+  const tExcitationRecord* const* unconditional;         // null-terminated
+  const tAIExcitationConditionalEntry* const* conditional;  // null-terminated
+};
+
+// No board of the catalogue has one.
+struct tAIExcitationDescriptor {
+  const tAIExcitationOffer* offer;
+  u32 perChannel;  // non-zero: each channel of a task may choose its own excitation
+};
 
 struct tBoardAIFrontEndDescriptor {
   u32 kind;  // 1: all channels of a task agree on the filter

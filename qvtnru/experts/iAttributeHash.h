@@ -11,7 +11,7 @@ class iAttributeHash {
   virtual u32 count() const = 0;
   // The ID's index, or kNotInSet for an ID outside the set.
   virtual u32 indexOf(u32 id) const = 0;
-  // The set's IDs in index order.
+  // The set's IDs in the order in which the expert walks them (its export order).
   virtual const u32* begin() const = 0;
   virtual const u32* end() const = 0;
 };

@@ -72,8 +72,6 @@ void tInputRouteExpert::configure(const tRouteName& destination, u32 modifiers, 
     }
   }
   strategy_->setDestination(destination, status);
-  strategy_->setSignalModifiers(modifiers, status);
-  strategy_->setErrorOnIdenticalTerminals(1, status);
-  strategy_->compile(status);
+  compileWith(modifiers, status);
 }
 }  // namespace nQVTNX100

@@ -64,9 +64,7 @@ void tRouteExpert::routeToDestination(const tRouteName& source, const tRouteName
   strategy_->setSource(source, status);
   dirty_ = 1;
   strategy_->setDestination(destination, status);
-  strategy_->setSignalModifiers(modifiers, status);
-  strategy_->setErrorOnIdenticalTerminals(1, status);
-  strategy_->compile(status);
+  compileWith(modifiers, status);
 }
 
 void tRouteExpert::routeToDestinations(const tRouteName& source, const tRouteNameList& destinations, u32 modifiers,
@@ -80,6 +78,10 @@ void tRouteExpert::routeToDestinations(const tRouteName& source, const tRouteNam
   strategy_->setSource(source, status);
   dirty_ = 1;
   strategy_->setDestinations(destinations, status);
+  compileWith(modifiers, status);
+}
+
+void tRouteExpert::compileWith(u32 modifiers, tStatus2& status) {
   strategy_->setSignalModifiers(modifiers, status);
   strategy_->setErrorOnIdenticalTerminals(1, status);
   strategy_->compile(status);

@@ -66,7 +66,9 @@ class tRouteExpert {
   bool hasStrategy(nQVMDBG100::tStatus2& status) const;
   // False under an error; false with -50004 without terminal utilities or device.
   bool hasUtilities(nQVMDBG100::tStatus2& status) const;
-  // Source file and line of the errors the Parts of this family name.
+  // The strategy's modifiers, the identical-terminals error, then compile (a strategy is there).
+  void compileWith(u32 modifiers, nQVMDBG100::tStatus2& status);
+  // Raises at the source file of this family with the given line.
   static void raiseAt(nQVMDBG100::tStatus2& status, i32 code, i32 line);
   // The attribute's owner: the task object, when it is one.
   static void setAttributeOwner(nQVMEL200::tAttributeBase& attribute, nQVORB100::tObject* owner);

@@ -1,5 +1,7 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
+#include "kAccessoryTables.h"
+#include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
 #include "qvtnru/calibration/tKSCalibrator.h"
@@ -152,6 +154,11 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nPCITarnSeries::tTopography", nPCITarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nPXITarnSeries::tTopography", nPXITarnSeries::tTopography),
+    // -- attribute range initializers --
+    QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
+    // -- AI experts --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iAICalibrationDataRetriever", nQVTNX100::iAICalibrationDataRetriever),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAICalibrationDataRetriever", nQVTNX100::tDummyAICalibrationDataRetriever),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;

@@ -14,7 +14,7 @@ nQVORB100::tClassID gPlaceholderIDs[kRegisteredClassCount];
 void* castNothing(nQVORB100::tObject*) { return nullptr; }
 }  // namespace
 
-void destroyInstance(nQVORB100::tObject* object, i32& status) {
+void destroyRegisteredObject(nQVORB100::tObject* object, i32& status) {
   if (status < 0 || !object) return;
   delete object;
 }

@@ -18,8 +18,10 @@ nQVORB100::tObject* createInstance(i32& status) {
   T* object = ::new (mem) T();
   return static_cast<nQVORB100::tObject*>(object);
 }
-// Generic destroy: the object's deleting destructor, unless the status holds an error.
-void destroyInstance(nQVORB100::tObject* object, i32& status);
+// The shared destroy function of the registrations: the object's deleting destructor, unless the
+// status holds an error or the object is null. destroyInstance is its older name.
+void destroyRegisteredObject(nQVORB100::tObject* object, i32& status);
+inline constexpr auto& destroyInstance = destroyRegisteredObject;
 // Abstract classes and interfaces refuse creation and destruction with -88306.
 nQVORB100::tObject* createAbstract(i32& status);
 void destroyAbstract(nQVORB100::tObject* object, i32& status);
@@ -32,7 +34,7 @@ struct tClassImplementationEntry {
   const nQVORB100::tClassID* id;
 };
 #define QVTNR_CONCRETE_CLASS(name, ...) \
-  ::nQVTNR100::tClassImplementationEntry{name, &::nQVTNR100::createInstance<__VA_ARGS__>, &::nQVTNR100::destroyInstance, &__VA_ARGS__::___classID}
+  ::nQVTNR100::tClassImplementationEntry{name, &::nQVTNR100::createInstance<__VA_ARGS__>, &::nQVTNR100::destroyRegisteredObject, &__VA_ARGS__::___classID}
 #define QVTNR_ABSTRACT_CLASS(name, ...) \
   ::nQVTNR100::tClassImplementationEntry{name, nullptr, nullptr, &__VA_ARGS__::___classID}
 

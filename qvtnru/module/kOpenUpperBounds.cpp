@@ -13,8 +13,13 @@ tRange gBoardRanges[kBoardOpenUpperBoundCount] = {
     kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed,
     kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed,
     kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed};
-tRange gAccessoryRanges[kAccessoryOpenUpperBoundCount] = {kClosed, kClosed, kClosed, kClosed, kClosed,
-                                                          kClosed, kClosed, kClosed, kClosed, kClosed};
+// With the code words of their initializers: 0 on the terminal block's, 12 on the module channels',
+// 13 on the module sensors'.
+constexpr tRange kClosedModuleChannel{1e-7, 0.0, 12};
+constexpr tRange kClosedModuleSensor{1e-7, 0.0, 13};
+tRange gAccessoryRanges[kAccessoryOpenUpperBoundCount] = {
+    kClosed,            kClosedModuleChannel, kClosedModuleChannel, kClosedModuleChannel, kClosedModuleChannel,
+    kClosedModuleChannel, kClosedModuleSensor, kClosedModuleSensor,  kClosedModuleSensor,  kClosedModuleSensor};
 }  // namespace
 
 #define QV_BOARD_BOUND(row) {"board", 6124, 350.0, &gBoardRanges[row]}

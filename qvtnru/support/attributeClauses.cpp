@@ -123,6 +123,52 @@ tAttributeBase* initU32DiscreteAttribute(iAttributeProvider* provider, u32 id, u
   return rangedClause(provider, id, value, flyweight, status);
 }
 
+const void* clauseDescriptor(const tClausePools& pools, const tClauseData& clause) {
+  switch (clause.range) {
+    case eClauseRange::none: break;
+    case eClauseRange::discreteI32: return &pools.discreteI32[clause.rangeIndex];
+    case eClauseRange::discreteF64: return &pools.discreteF64[clause.rangeIndex];
+    case eClauseRange::discreteWide: return &pools.discreteWide[clause.rangeIndex];
+    case eClauseRange::continuousF64: return &pools.continuousF64[clause.rangeIndex];
+    case eClauseRange::openF64: return pools.openF64(clause.rangeIndex);
+  }
+  return nullptr;
+}
+
+void applyClauseList(const tClausePools& pools, const tClauseData* clauses, u32 count, iAttributeProvider* provider,
+                     tStatus2& status) {
+  for (u32 i = 0; i < count && status.isNotFatal(); ++i) {
+    const tClauseData& c = clauses[i];
+    tAttributeBase* a = lookUpClauseAttribute(provider, c.attribute, status);
+    if (!a) continue;
+    switch (c.type) {
+      case eClauseType::i32: applyDefault(a, static_cast<i32>(c.value), status); break;
+      case eClauseType::u32: applyDefault(a, c.value, status); break;
+      case eClauseType::f64: applyDefault(a, pools.f64Values[c.value], status); break;
+      case eClauseType::wstring: setStringDefault(a, pools.wideValues[c.value], status); break;
+      case eClauseType::u64:
+      case eClauseType::list: status.setCode(-50150); break;  // no list holds these
+    }
+    const void* descriptor = clauseDescriptor(pools, c);
+    switch (c.range) {
+      case eClauseRange::none: break;
+      case eClauseRange::discreteI32:
+        installRange(a, static_cast<const nQVMEL200::tDiscreteRangeFlyweight<i32>*>(descriptor), status);
+        break;
+      case eClauseRange::discreteF64:
+        installRange(a, static_cast<const nQVMEL200::tDiscreteRangeFlyweight<f64>*>(descriptor), status);
+        break;
+      case eClauseRange::discreteWide:
+        installRange(a, static_cast<const nQVMEL200::tDiscreteRangeFlyweight<const char16_t*>*>(descriptor), status);
+        break;
+      case eClauseRange::continuousF64:
+      case eClauseRange::openF64:
+        installRange(a, static_cast<const nQVMEL200::tContinuousRangeFlyweight<f64>*>(descriptor), status);
+        break;
+    }
+  }
+}
+
 void setStringDefault(tAttributeBase* attribute, const char16_t* text, tStatus2& status) {
   if (!attribute || status.isFatal()) return;
   const tWideString value(text);

@@ -61,4 +61,33 @@ void installRange(tAttributeBase* attribute, const nQVMEL200::tDiscreteRangeFlyw
                   nQVMDBG100::tStatus2& status);
 // Steps 1 to 3 of a clause: the attribute, or null (missing, or an error).
 tAttributeBase* lookUpClauseAttribute(nQVMEL200::iAttributeProvider* provider, u32 id, nQVMDBG100::tStatus2& status);
+
+// The value kind of a clause.
+enum class eClauseType : u8 { i32, u32, u64, f64, wstring, list };
+
+// Clauses held as constant data, walked by applyClauseList. A clause's default and range are indices
+// into the pools of its list, so that the lists need no relocation.
+enum class eClauseRange : u8 { none, discreteI32, discreteF64, discreteWide, continuousF64, openF64 };
+struct tClauseData {
+  u32 attribute;
+  eClauseType type;    // i32, u32, f64 or wstring
+  eClauseRange range;
+  u16 rangeIndex;      // into the pool array of the range's kind
+  u32 value;           // i32 and u32: the value's bits; f64: index into f64Values; wstring: into wideValues
+};
+struct tClausePools {
+  const f64* f64Values;
+  const char16_t* const* wideValues;
+  const nQVMEL200::tDiscreteRangeFlyweight<i32>* discreteI32;
+  const nQVMEL200::tDiscreteRangeFlyweight<f64>* discreteF64;
+  const nQVMEL200::tDiscreteRangeFlyweight<const char16_t*>* discreteWide;
+  const nQVMEL200::tContinuousRangeFlyweight<f64>* continuousF64;
+  // The writable descriptor `index` of an open-ended range.
+  const nQVMEL200::tContinuousRangeFlyweight<f64>* (*openF64)(u32 index);
+};
+// The descriptor a clause names, or null for none.
+const void* clauseDescriptor(const tClausePools& pools, const tClauseData& clause);
+// Applies the clauses in order by the clause rule; stops at the first error.
+void applyClauseList(const tClausePools& pools, const tClauseData* clauses, u32 count,
+                     nQVMEL200::iAttributeProvider* provider, nQVMDBG100::tStatus2& status);
 }  // namespace nQVTNR100

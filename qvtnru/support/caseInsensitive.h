@@ -4,6 +4,8 @@
 // them folds to itself: other scripts compare case-sensitively, surrogates unit by unit. The
 // routines work on [begin, end) ranges, never read outside them, allocate nothing and take no
 // status.
+#include <string_view>
+
 #include "framework/pal/tTypes.h"
 #include "kCaseFoldRanges.h"
 
@@ -21,6 +23,9 @@ bool tryFoldStep(const char16_t*& a, const char16_t* aEnd, const char16_t*& b, c
 i32 compareFoldedUnits(const char16_t* a, const char16_t* aEnd, const char16_t* b, const char16_t* bEnd);
 // -1 when a sorts before b, 0 when they are equal without regard to case, 1 when a sorts after b.
 i32 compareCaseInsensitive(const char16_t* a, const char16_t* aEnd, const char16_t* b, const char16_t* bEnd);
+inline bool equalsCaseInsensitive(std::u16string_view a, std::u16string_view b) {
+  return compareCaseInsensitive(a.data(), a.data() + a.size(), b.data(), b.data() + b.size()) == 0;
+}
 // The folded pattern is a prefix of the folded text (it may end inside a text unit's folding).
 bool startsWithFolded(const char16_t* text, const char16_t* textEnd, const char16_t* pattern,
                       const char16_t* patternEnd);

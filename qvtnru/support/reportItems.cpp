@@ -4,6 +4,15 @@ namespace nQVTNR100::nQVMORWEN_1_0 {
 using nQVMDBG100::tEnumPropertyReportable;
 using nQVMDBG100::tIntrinsicTypeReportable;
 
+void addHeaderItem(i32 key, nQVMDBG100::tStatus2Description& description, nQVMDBG100::tStatus2& status) {
+  addReportValue<tIntrinsicTypeReportable<u32>>(description, key, status, nQVPAL100::tVector<u32>());
+}
+
+void addPropertyIDReportItem(i32 key, u32 attributeID, nQVMDBG100::tStatus2Description& description,
+                             nQVMDBG100::tStatus2& status) {
+  addReportValue<nQVMDBG100::tPropertyIDReportable>(description, key, status, attributeID);
+}
+
 void addEnumReportItem(i32 key, u32 attributeID, i32 value, nQVMDBG100::tStatus2Description& description,
                        nQVMDBG100::tStatus2& status) {
   addReportValue<tEnumPropertyReportable>(description, key, status, attributeID, value);

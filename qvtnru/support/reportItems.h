@@ -22,6 +22,11 @@ void addReportValue(nQVMDBG100::tStatus2Description& description, i32 key, nQVMD
   description.addReportItem(key, value, status);
 }
 
+// A header item: `key` names a heading of the report and carries no value (an empty list).
+void addHeaderItem(i32 key, nQVMDBG100::tStatus2Description& description, nQVMDBG100::tStatus2& status);
+// key: the attribute, by its ID.
+void addPropertyIDReportItem(i32 key, u32 attributeID, nQVMDBG100::tStatus2Description& description,
+                             nQVMDBG100::tStatus2& status);
 // key: the enumeration value of the attribute.
 void addEnumReportItem(i32 key, u32 attributeID, i32 value, nQVMDBG100::tStatus2Description& description,
                        nQVMDBG100::tStatus2& status);

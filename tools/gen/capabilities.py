@@ -299,7 +299,7 @@ class Slot:
             clause = Clause(int(pos), attribute, vtype, None if default == "*" else parse_default(default, vtype),
                             None if rng == "*" else parse_range(rng, vtype), via, varies)
             if clause.default is not None and clause.range is not None:
-                check_clause(self.stem, clause)
+                self.check(clause)
             self.clauses.append(clause)
         except DataError as e:
             raise DataError(f"{self.where(n)}: {e}") from None
@@ -322,19 +322,30 @@ class Slot:
     def resolve(self, name):
         """The content's clauses: the [clauses] lines with its positions applied, checked whole."""
         out = []
+        given = self.contents[name]
         for c in self.clauses:
-            d, r = self.contents[name].get(c.position, ("=", "="))
+            d, r = given.get(c.position, ("=", "="))
             try:
+                if self.may_end and (d, r) == ("end", "end"):
+                    if any(p > c.position for p in given):
+                        raise DataError(f"ends before position {c.position} but gives a later one")
+                    break
                 default = c.default if d == "=" else parse_default(d, c.type)
                 rng = c.range if r == "=" else parse_range(r, c.type)
                 if default is None or rng is None:
                     raise DataError(f"leaves position {c.position} open")
                 clause = Clause(c.position, c.attribute, c.type, default, rng, c.via, c.varies)
-                check_clause(self.stem, clause)
+                self.check(clause)
             except DataError as e:
                 raise DataError(f"{os.path.basename(self.path)}: [content {name}] {e}") from None
             out.append(clause)
         return out
+
+    # A content may end its list early ("end end" at a varies position) where a subclass allows it.
+    may_end = False
+
+    def check(self, clause):
+        check_clause(self.stem, clause)
 
 
 def check_clause(stem, c):
@@ -435,12 +446,24 @@ def c_value(v, vtype):
 
 
 class Emitter:
-    def __init__(self):
+    """Pooled values and shared range descriptors, and the functions built on them. Arrays are named
+    k<prefix>I32Values, k<prefix>DiscreteI32Ranges, ... so that two generated tables can live side by
+    side."""
+
+    POOLS = {"i32": ("i32", "kI32Values"), "u32": ("u32", "kU32Values"), "f64": ("f64", "kF64Values"),
+             "wstring": ("const char16_t*", "kWideValues")}
+
+    def __init__(self, prefix=""):
+        self.prefix = prefix
         self.pools = {"i32": [], "u32": [], "f64": [], "wstring": []}  # flat value arrays
         self.pool_at = {}  # (type, values) -> offset
         self.ranges = {name: [] for _, name in RANGE_ARRAYS}  # array -> [initializer text]
-        self.range_at = {}  # (attribute, type, range text) -> C++ reference
+        self.range_at = {}  # (attribute, type, range text) -> (array, index)
         self.functions = []  # C++ text
+
+    def name(self, array):
+        """The emitted name of an array of RANGE_ARRAYS or POOLS."""
+        return f"k{self.prefix}{array[1:]}"
 
     def pool(self, vtype, values):
         key = (vtype, tuple(struct.pack("<d", v) if vtype == "f64" else v for v in values))
@@ -449,24 +472,56 @@ class Emitter:
             self.pools[vtype].extend(values)
         return self.pool_at[key]
 
-    def descriptor(self, c):
+    def descriptor_at(self, c):
+        """(array of RANGE_ARRAYS, index) of the clause's range descriptor, made on first use."""
         key = (c.attribute, c.type, c.range.text(c.type))
         if key in self.range_at:
             return self.range_at[key]
         if c.range.kind == "discrete":
             _, array = DISCRETE[c.type]
-            pools = {"i32": "kI32Values", "u32": "kU32Values", "f64": "kF64Values", "wstring": "kWideValues"}
             offset = self.pool(c.type, c.range.values)
             a, b, d = c.range.codes
-            text = f"{{{pools[c.type]} + {offset}, {len(c.range.values)}u, {a}u, {b}u, {d}u}}"
+            text = f"{{{self.name(self.POOLS[c.type][1])} + {offset}, {len(c.range.values)}u, {a}u, {b}u, {d}u}}"
         else:
             _, array = CONTINUOUS[c.type]
             lo, hi = (c_value(v, c.type) for v in c.range.values)
             text = f"{{{lo}, {hi}, {c.range.codes[0]}u}}"
         self.ranges[array].append(f"{text},  // {c.attribute}: {c.range.text(c.type)}")
-        ref = f"&{array}[{len(self.ranges[array]) - 1}]"
-        self.range_at[key] = ref
-        return ref
+        self.range_at[key] = (array, len(self.ranges[array]) - 1)
+        return self.range_at[key]
+
+    def descriptor(self, c):
+        array, index = self.descriptor_at(c)
+        return f"&{self.name(array)}[{index}]"
+
+    def range_declarations(self):
+        out = []
+        for ctype, array in RANGE_ARRAYS:
+            flyweight = "tDiscreteRangeFlyweight" if array.startswith("kDiscrete") else "tContinuousRangeFlyweight"
+            count = len(self.ranges[array])
+            out.append(f"inline constexpr u32 {self.name(array)[:-1]}Count = {count};  // the array has at least one entry")
+            out.append(f"extern const nQVMEL200::{flyweight}<{ctype}> {self.name(array)}[{max(count, 1)}];")
+        return out
+
+    def pool_definitions(self):
+        out = []
+        for vtype, (ctype, ident) in self.POOLS.items():
+            values = self.pools[vtype]
+            if values:
+                items = (c_value(v, vtype) if vtype in ("f64", "wstring") else f"{v}{'u' if vtype == 'u32' else ''}"
+                         for v in values)
+                out.append(f"constexpr {ctype} {self.name(ident)}[] = {{" + ", ".join(items) + "};")
+        return out
+
+    def range_definitions(self):
+        out = []
+        for ctype, array in RANGE_ARRAYS:
+            flyweight = "tDiscreteRangeFlyweight" if array.startswith("kDiscrete") else "tContinuousRangeFlyweight"
+            lines = self.ranges[array] or ["{},  // none of this kind"]
+            out.append(f"constexpr nQVMEL200::{flyweight}<{ctype}> {self.name(array)}[{len(lines)}] = {{")
+            out += [f"    {line}" for line in lines]
+            out.append("};")
+        return out
 
     def clause(self, c):
         """The statements of one clause."""
@@ -562,11 +617,7 @@ def generate(slots, terminal, rows, kinds, name):
         "// The static range descriptors of every clause, one array per kind (one descriptor per attribute",
         "// and range), so that a descriptor's kind shows in which array holds it (kind, then entries).",
     ]
-    for ctype, array in RANGE_ARRAYS:
-        flyweight = "tDiscreteRangeFlyweight" if array.startswith("kDiscrete") else "tContinuousRangeFlyweight"
-        count = len(em.ranges[array])
-        header.append(f"inline constexpr u32 {array[:-1]}Count = {count};  // the array has at least one entry")
-        header.append(f"extern const nQVMEL200::{flyweight}<{ctype}> {array}[{max(count, 1)}];")
+    header += em.range_declarations()
     header += ["", "// Each slot's attribute IDs and types in clause order, for tests and the host program.",
                "namespace nCapabilityClauses {"]
     slot_entries = []
@@ -597,20 +648,9 @@ def generate(slots, terminal, rows, kinds, name):
         "using tF64Range = nQVMEL200::tContinuousRangeFlyweight<f64>;",
         "",
     ]
-    for vtype, ctype, ident in (("i32", "i32", "kI32Values"), ("u32", "u32", "kU32Values"), ("f64", "f64", "kF64Values"),
-                                ("wstring", "const char16_t*", "kWideValues")):
-        values = em.pools[vtype]
-        if values:
-            items = (c_value(v, vtype) if vtype in ("f64", "wstring") else f"{v}{'u' if vtype == 'u32' else ''}"
-                     for v in values)
-            cpp.append(f"constexpr {ctype} {ident}[] = {{" + ", ".join(items) + "};")
+    cpp += em.pool_definitions()
     cpp += ["}  // namespace", ""]
-    for ctype, array in RANGE_ARRAYS:
-        flyweight = "tDiscreteRangeFlyweight" if array.startswith("kDiscrete") else "tContinuousRangeFlyweight"
-        lines = em.ranges[array] or ["{},  // none of this kind"]
-        cpp.append(f"constexpr nQVMEL200::{flyweight}<{ctype}> {array}[{len(lines)}] = {{")
-        cpp += [f"    {line}" for line in lines]
-        cpp.append("};")
+    cpp += em.range_definitions()
     cpp += ["", "namespace {"] + em.functions + ["}  // namespace", ""]
     cpp.append("const tBoardRangeInitializerEntry kBoardRangeInitializerTable[kBoardCount] = {")
     cpp += table
@@ -620,39 +660,50 @@ def generate(slots, terminal, rows, kinds, name):
     return "\n".join(header), "\n".join(cpp)
 
 
-def main():
+def generator_main(tool, help_text, expected, build, errors=(DataError,)):
+    """The command line of the generators that take their data files by name: --out-dir, --name and
+    exactly the files `expected` (file names), each once; build(paths by file name, name) gives the
+    header and the source, or raises one of `errors`."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--out-dir", required=True)
     ap.add_argument("--name", required=True)
-    ap.add_argument("data", nargs="+", help="data/capabilities/*.tsv, data/catalogue/boards.tsv and channels.ini")
+    ap.add_argument("data", nargs="+", help=help_text)
     args = ap.parse_args()
     by_name = {}
     for p in args.data:
         key = os.path.basename(p)
         if key in by_name:
-            sys.exit(f"capabilities.py: {key} given twice")
+            sys.exit(f"{tool}: {key} given twice")
         by_name[key] = p
     try:
-        expected = ["rows.tsv", "boards.tsv", "channels.ini"] + [s[0] + ".tsv" for s in SLOTS + [TERMINAL]]
-        missing = [k for k in expected if k not in by_name]
-        if missing or len(by_name) != len(expected):
+        if sorted(by_name) != sorted(expected):
             raise DataError(f"expected the files {', '.join(expected)}")
-        boards = catalogue.read_boards(by_name["boards.tsv"])
-        channel_sections = catalogue.read_sections([by_name["channels.ini"]])
-        exported = {sec["export"] for (kind, _), sec in channel_sections.items() if kind == "u32list" and "export" in sec}
-        slots = {s[0]: Slot(*s, by_name[s[0] + ".tsv"]) for s in SLOTS}
-        terminal = Slot(*TERMINAL, by_name[TERMINAL[0] + ".tsv"])
-        for stem, slot in slots.items():
-            if slot.kinds:
-                raise DataError(f"{stem}.tsv: [kinds] only in terminalKinds.tsv")
-        kinds = read_kinds(terminal, exported)
-        rows = read_rows(by_name["rows.tsv"], slots, boards, channel_sections)
-        header, cpp = generate(slots, terminal, rows, kinds, args.name)
-    except (DataError, catalogue.DataError) as e:
-        sys.exit(f"capabilities.py: {e}")
+        header, cpp = build(by_name, args.name)
+    except errors as e:
+        sys.exit(f"{tool}: {e}")
     for ext, text in ((".h", header), (".cpp", cpp)):
         with open(os.path.join(args.out_dir, args.name + ext), "w", encoding="utf-8") as f:
             f.write(text)
+
+
+def build(by_name, name):
+    boards = catalogue.read_boards(by_name["boards.tsv"])
+    channel_sections = catalogue.read_sections([by_name["channels.ini"]])
+    exported = {sec["export"] for (kind, _), sec in channel_sections.items() if kind == "u32list" and "export" in sec}
+    slots = {s[0]: Slot(*s, by_name[s[0] + ".tsv"]) for s in SLOTS}
+    terminal = Slot(*TERMINAL, by_name[TERMINAL[0] + ".tsv"])
+    for stem, slot in slots.items():
+        if slot.kinds:
+            raise DataError(f"{stem}.tsv: [kinds] only in terminalKinds.tsv")
+    kinds = read_kinds(terminal, exported)
+    rows = read_rows(by_name["rows.tsv"], slots, boards, channel_sections)
+    return generate(slots, terminal, rows, kinds, name)
+
+
+def main():
+    expected = ["rows.tsv", "boards.tsv", "channels.ini"] + [s[0] + ".tsv" for s in SLOTS + [TERMINAL]]
+    generator_main("capabilities.py", "data/capabilities/*.tsv, data/catalogue/boards.tsv and channels.ini", expected,
+                   build, (DataError, catalogue.DataError))
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCa
 bool stepChannels(tDemoContext& ctx, std::string& text);             // channelsCommand.cpp
 bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabilitiesCommand.cpp
 bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
+bool stepRoutes(tDemoContext& ctx, std::string& text);               // routesStep.cpp
 bool stepTiming(tDemoContext& ctx, std::string& text);               // timingStep.cpp
 
 namespace {
@@ -59,6 +60,7 @@ const tStep kSteps[] = {
     {"channels", &stepChannels},
     {"capabilities", &stepCapabilities},
     {"topography", &stepTopography},
+    {"routes", &stepRoutes},
     {"timing", &stepTiming},
 };
 }  // namespace

@@ -30,7 +30,7 @@ class tCommitter : public iAttributeCommittalStrategy {
     return answer;
   }
   i32 failure = 0;
-  u32 answer = 1;
+  u32 answer = kChangeApplied;
   int calls = 0;
   u32 sawState = 0;
 };
@@ -217,11 +217,19 @@ TEST(Attribute, VectorSetRestoresTheOldValuesWhenTheCommitFails) {
   EXPECT_EQ(coefficients.getState(), kStateUserDesired);
   EXPECT_EQ(coefficients.getFlag(), 1u);
 
-  // A commit that succeeds keeps the new values and gives the strategy's answer.
+  // A commit that answers "not applied" without an error gives the old values back as well.
   tStatus2 clean;
   committer.failure = 0;
-  committer.answer = 0;
-  EXPECT_FALSE(coefficients.set(list({0.25, 4.0}), clean));
+  committer.answer = kChangeNotApplied;
+  EXPECT_FALSE(coefficients.set(list({0.25, 4.0, 8.0}), clean));
+  EXPECT_EQ(clean.getCode(), 0);
+  EXPECT_TRUE(coefficients.getUserDesiredValue() == list({0.5, 2.0}));
+  EXPECT_TRUE(coefficients.getCurrentValue() == list({0.5, 2.0}));
+  EXPECT_EQ(coefficients.getFlag(), 1u);
+
+  // A commit that applies the change keeps the new values.
+  committer.answer = kChangeApplied;
+  EXPECT_TRUE(coefficients.set(list({0.25, 4.0}), clean));
   EXPECT_EQ(clean.getCode(), 0);
   EXPECT_TRUE(coefficients.getCurrentValue() == list({0.25, 4.0}));
   EXPECT_EQ(coefficients.getFlag(), 0u);
@@ -230,7 +238,7 @@ TEST(Attribute, VectorSetRestoresTheOldValuesWhenTheCommitFails) {
   coefficients.setCommittalStrategy(nullptr);
   EXPECT_FALSE(coefficients.set(list({0.25, 4.0}), clean));
   EXPECT_TRUE(coefficients.set(list({0.25}), clean));
-  EXPECT_EQ(committer.calls, 2);
+  EXPECT_EQ(committer.calls, 3);
 }
 
 TEST(Attribute, StorageFailuresAreMinus50352) {

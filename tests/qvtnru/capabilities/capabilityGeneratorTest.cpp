@@ -1,70 +1,32 @@
 // The capability generator refuses data that breaks the format or disagrees with the catalogue.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include "tests/helpers/remoteHost.h"
-#include "tests/helpers/runCommand.h"
+#include "tests/helpers/generatorRun.h"
 
 namespace {
-namespace fs = std::filesystem;
-
 const char* const kFiles[] = {"rows.tsv",     "aiDevice.tsv", "aiTiming.tsv",      "aiChannel.tsv",
                               "aoDevice.tsv", "aoTiming.tsv", "aoChannel.tsv",     "terminalKinds.tsv"};
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs the generator on a copy of the data in which `file` has its first `from` replaced by `to`;
-// its output and exit code.
-std::string generate(const std::string& file, const std::string& from, const std::string& to, int& exitCode) {
-  const nQVTest::tTempDir dir;
-  const fs::path source = QV_SOURCE_DIR;
-  std::string command = std::string(QV_PYTHON) + " " + (source / "tools/gen/capabilities.py").string() +
-                        " --out-dir " + dir.path() + " --name kTables";
-  auto copy = [&](const fs::path& from_, const std::string& name) {
-    std::string text = read(from_);
-    if (name == file) {
-      const size_t at = text.find(from);
-      if (at == std::string::npos) return false;
-      text.replace(at, from.size(), to);
-    }
-    std::ofstream(fs::path(dir.path()) / name) << text;
-    command += " " + (fs::path(dir.path()) / name).string();
-    return true;
-  };
-  bool found = false;
-  for (const char* f : kFiles) found |= copy(source / "data/capabilities" / f, f) && file == f;
-  found |= copy(source / "data/catalogue/boards.tsv", "boards.tsv") && file == "boards.tsv";
-  copy(source / "data/catalogue/channels.ini", "channels.ini");
-  if (!found && !file.empty()) return "no '" + from + "' in " + file;
-  std::string output;
-  for (const std::string& line : nTestSupport::runLines(command + " 2>&1", exitCode)) output += line + "\n";
-  return output;
+std::vector<std::string> sources() {
+  std::vector<std::string> sources;
+  for (const char* f : kFiles) sources.push_back(std::string("data/capabilities/") + f);
+  sources.push_back("data/catalogue/boards.tsv");
+  sources.push_back("data/catalogue/channels.ini");
+  return sources;
 }
 }  // namespace
 
 TEST(CapabilityGenerator, AcceptsTheDataAsItStands) {
   int exitCode = -1;
-  EXPECT_EQ(generate("", "", "", exitCode), "");
+  EXPECT_EQ(nTestSupport::runGeneratorOnCopies("capabilities.py", sources(), "", "", "", exitCode), "");
   EXPECT_EQ(exitCode, 0);
 }
 
 TEST(CapabilityGenerator, RefusesWhatBreaksTheFormat) {
-  struct tCase {
-    const char* file;
-    const char* from;
-    const char* to;
-    const char* message;
-  };
-  const tCase cases[] = {
+  nTestSupport::expectGeneratorRefusals("capabilities.py", sources(), {
       // A content sets a position that is not marked varies, or leaves a "*" open.
       {"aiDevice.tsv", "8\t512\t[0, 512]", "8\t512\t[0, 512]\n9\t0\t{0}", "position 9 is not marked varies"},
       {"aiDevice.tsv", "8\t512\t[0, 512]", "9\t0\t{0}", "not marked varies"},
@@ -107,11 +69,5 @@ TEST(CapabilityGenerator, RefusesWhatBreaksTheFormat) {
       {"terminalKinds.tsv", "kTerminalConfigurations_3\tkUsages", "kTerminalConfigurations_9\tkUsages",
        "not a list the catalogue exports"},
       {"terminalKinds.tsv", "2\tkTerminalConfigurations_0_3", "2\tkTerminalConfigurations_3", "same key"},
-  };
-  for (const tCase& c : cases) {
-    int exitCode = 0;
-    const std::string output = generate(c.file, c.from, c.to, exitCode);
-    EXPECT_NE(exitCode, 0) << c.file << ": " << c.to;
-    EXPECT_NE(output.find(c.message), std::string::npos) << c.file << ": " << c.to << "\n" << output;
-  }
+  });
 }

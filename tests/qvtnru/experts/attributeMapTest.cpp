@@ -194,15 +194,15 @@ TEST_F(AttributeMap, ProvidersForwardBothLookups) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
-TEST_F(AttributeMap, TheAIHashesLiveWithTheLibraryAndHoldNoIDsYet) {
+TEST_F(AttributeMap, TheAIHashesLiveWithTheLibrary) {
+  constexpr u32 kCounts[3] = {51, 7, 12};
   {
     nTestSupport::tStartedLibrary library;
     for (u32 which = 0; which < 3; ++which) {
       const nQVTNX100::iAttributeHash* hash = nQVTNX100::attributeHash(which);
       ASSERT_NE(hash, nullptr);
-      EXPECT_EQ(hash->count(), 0u);
-      EXPECT_EQ(hash->begin(), hash->end());
-      EXPECT_EQ(hash->indexOf(kIDs[0]), nQVTNX100::iAttributeHash::kNotInSet);
+      EXPECT_EQ(hash->count(), kCounts[which]);
+      EXPECT_EQ(static_cast<u32>(hash->end() - hash->begin()), kCounts[which]);
     }
   }
   for (u32 which = 0; which < 3; ++which) EXPECT_EQ(nQVTNX100::attributeHash(which), nullptr);

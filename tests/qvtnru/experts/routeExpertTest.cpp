@@ -362,6 +362,16 @@ TEST_P(RouteExperts, TheOnboardClockStandsForTheDefaultWhereAllowed) {
     EXPECT_TRUE(specifierOf(input).getSource() == c.specified);
     EXPECT_TRUE(input.getSourceAttribute().getCurrentValue() == c.specified);
   }
+  // The empty name's entry could not be built: -50352, and the source is not specified.
+  tStatus2 s;
+  nQVTNX100::tInputRouteExpert input(task.owner(), &task.utilities, device(), kSourceID, &task.block, s, 1);
+  auto*& entry = nQVTNX100::kTerminalNames[static_cast<u32>(nQVTNX100::eTerminalName::kEmpty)];
+  auto* kept = entry;
+  entry = nullptr;
+  input.configure(tRouteName(u"ai/SampleClock"), 0, s);
+  entry = kept;
+  EXPECT_EQ(s.getCode(), -50352);
+  EXPECT_EQ(input.getSourceAttribute().getFlag(), 0u);
 }
 
 TEST_P(RouteExperts, UsesDefaultSourceAsFarAsTheUtilitiesTellOneTerminal) {

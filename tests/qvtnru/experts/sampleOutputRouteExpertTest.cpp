@@ -4,6 +4,7 @@
 
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/routing/routingStatus.h"
+#include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
 #include "qvtnru/module/classRegistration.h"
@@ -138,5 +139,28 @@ TEST_F(SampleOutputRoute, ASourceThatFailedToAllocateSpecifiesNothing) {
   EXPECT_EQ(status.getLine(), 72);
   EXPECT_EQ(specifierOf(sample->getPulseRoute()).callCount(tRouteSpecifier::kSetSource), 0u);
   EXPECT_EQ(specifierOf(*route).callCount(tRouteSpecifier::kCompile), 0u);
+}
+}  // namespace
+
+namespace {
+// A terminal name whose entry could not be built at start-up is refused before anything is routed.
+TEST_F(SampleOutputRoute, AMissingTerminalNameIsMinus50352) {
+  on(kOBR);
+  tRouteNameList list;
+  list.push_back(tRouteName(u"PFI7"));
+  route->getExportAttribute().setUserDesiredValue(list, status);
+  for (const nQVTNX100::eTerminalName missing :
+       {nQVTNX100::eTerminalName::kQubxPxiTrig1, nQVTNX100::eTerminalName::kAISamplePulse,
+        nQVTNX100::eTerminalName::kEmpty}) {
+    auto*& entry = nQVTNX100::kTerminalNames[static_cast<u32>(missing)];
+    auto* kept = entry;
+    entry = nullptr;
+    tStatus2 s;
+    route->exportToDestinations(tRouteName(u"ai/SampleStart"), 0, s);
+    entry = kept;
+    EXPECT_EQ(s.getCode(), -50352);
+  }
+  EXPECT_EQ(specifierOf(sample->getPulseRoute()).callCount(tRouteSpecifier::kSetSource), 0u);
+  EXPECT_EQ(specifierOf(*route).callCount(tRouteSpecifier::kSetSource), 0u);
 }
 }  // namespace
