@@ -6,6 +6,7 @@
 
 #include "emulator/tBoard.h"
 #include "emulator/tEmulatedDevice.h"
+#include "framework/routing/tSelectorBankRegisters.h"
 #include "framework/routing/tDeviceTopographies.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/demoSupport.h"
@@ -62,5 +63,13 @@ inline std::unique_ptr<nTarnEmu::tEmulatedDevice> newDemoDevice(const tDemoBoard
   std::unique_ptr<nTarnEmu::tEmulatedDevice> device = nTarnEmu::tEmulatedDevice::create(b.emulated->productID, options, error);
   if (!device) text = "cannot bring up an emulated " + model + ": " + error;
   return device;
+}
+
+// The selectors the board's timing chip sets: "a, b, c".
+inline std::string selectorsSet(const nTarnEmu::tBoard& board) {
+  std::string text;
+  for (u32 s = 0; s < nQVMRU220::tSelectorBankRegisters::kSelectorEntries; ++s)
+    if (board.selectorSetting(s)) text += (text.empty() ? "" : ", ") + std::to_string(s);
+  return text;
 }
 }  // namespace nTravex

@@ -3,8 +3,11 @@
 // name through the broker, a device number no board has taken yet, and the text of a date.
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "framework/mel/iItemAdder.h"
 #include "framework/mrl/deleteThroughClass.h"
+#include "framework/mrl/tControlOperation.h"
 #include "framework/orb/tClass.h"
 #include "framework/pal/iDeviceTree.h"
 #include "framework/pal/tSSTimeAbsolute.h"
@@ -41,6 +44,15 @@ T* newObjectOfClass(const char* className, nQVMDBG100::tStatus2& status) {
     return static_cast<T*>(o->___CPPKRLDynamicCast(c.getClassID()));
   });
 }
+
+// The framework's collector of control operations: keeps them in the order given.
+class tOperationCollector final : public nQVMEL200::iItemAdder<nQVMRL100::tControlOperation> {
+ public:
+  void add(const nQVMRL100::tControlOperation& item, nQVMDBG100::tStatus2& status) override {
+    if (status.isNotFatal()) items.push_back(item);
+  }
+  std::vector<nQVMRL100::tControlOperation> items;
+};
 
 // Seconds since 1904 as "YYYY-MM-DD hh:mm:ss UTC".
 inline std::string dateText(u64 secondsSince1904) {

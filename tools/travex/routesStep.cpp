@@ -33,14 +33,6 @@ constexpr const char* kBlockClass = "nQVTNX100::tMRURouteSpecifierStrategyParamB
 constexpr const char* kStrategyClass = "nQVTNX100::tMRURouteSpecifierStrategy";
 constexpr u32 kExportAttribute = 5731;
 
-class tCollector final : public nQVMEL200::iItemAdder<tControlOperation> {
- public:
-  void add(const tControlOperation& item, tStatus2& status) override {
-    if (status.isNotFatal()) items.push_back(item);
-  }
-  std::vector<tControlOperation> items;
-};
-
 // `object` as the library's class T, cast by the class the library registered under `className`
 // (the cast runs in the library, which alone knows T's type information); null when it is none.
 template <class T>
@@ -58,14 +50,6 @@ void describe(const nQVTNX100::tRouteExpert& route, std::string& text) {
   for (const nQVMRU220::tRouteChain& chain : compiled.chains)
     text += (text.empty() ? "" : ", ") + terminalText(compiled, compiled.source) + " -> " +
             terminalText(compiled, chain.destination);
-}
-
-// The selectors the board's timing chip sets: "a, b, c".
-std::string selectorsSet(const nTarnEmu::tBoard& board) {
-  std::string text;
-  for (u32 s = 0; s < nQVMRU220::tSelectorBankRegisters::kSelectorEntries; ++s)
-    if (board.selectorSetting(s)) text += (text.empty() ? "" : ", ") + std::to_string(s);
-  return text;
 }
 
 struct tTask {
@@ -89,7 +73,7 @@ bool exportSampleStart(tTask& task, const nQVORB100::tGUID& device, const nTarnE
   auto* block = asLibraryClass<nQVTNX100::tMRURouteSpecifierStrategyParamBlock>(blockObject, kBlockClass);
   const std::string before = selectorsSet(board);
   std::string routes, during, after;
-  tCollector commits, uncommits;
+  tOperationCollector commits, uncommits;
   if (route && block) {
     route->initialize(&task.manager, &task.utilities, &device, kExportAttribute, block, status);
     nQVPAL100::tVector<tName> destinations;

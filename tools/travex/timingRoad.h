@@ -85,27 +85,20 @@ class tAITimingRoad {
 
   // The operations the expert collects, in its order.
   std::vector<nQVMRL100::tControlOperation> commitOperations(nQVMDBG100::tStatus2& status) {
-    tCollector c;
+    tOperationCollector c;
     if (expert_) expert_->addCommitControlOperations(c, status);
-    return c.operations;
+    return c.items;
   }
   std::vector<nQVMRL100::tControlOperation> uncommitOperations(nQVMDBG100::tStatus2& status) {
-    tCollector c;
+    tOperationCollector c;
     if (expert_) expert_->addUncommitControlOperations(c, status);
-    return c.operations;
+    return c.items;
   }
   // Collects and runs them through the task's runtime.
   void commit(nQVMDBG100::tStatus2& status) { run(commitOperations(status), status); }
   void uncommit(nQVMDBG100::tStatus2& status) { run(uncommitOperations(status), status); }
 
  private:
-  struct tCollector final : nQVTNX100::tControlOperationCollector {
-    void add(const nQVMRL100::tControlOperation& operation, nQVMDBG100::tStatus2& status) override {
-      if (status.isNotFatal()) operations.push_back(operation);
-    }
-    std::vector<nQVMRL100::tControlOperation> operations;
-  };
-
   void run(const std::vector<nQVMRL100::tControlOperation>& operations, nQVMDBG100::tStatus2& status) {
     for (const nQVMRL100::tControlOperation& operation : operations)
       runtime_->control(operation, nullptr, nullptr, status);

@@ -21,16 +21,6 @@ bool rowBuilt(const nQVTNR100::tBoardDescriptor* record) {
   return row && row->aiTimingRanges;
 }
 
-// "0:0, 40:~1": each selector the bank holds with the input it passes ("~": inverted).
-std::string bankText(const nTarnEmu::tBoard& board) {
-  std::string text;
-  for (u32 s = 0; s < nQVMRU220::tSelectorBankRegisters::kSelectorEntries; ++s)
-    if (const auto setting = board.selectorSetting(s))
-      text += (text.empty() ? "" : ", ") + std::to_string(s) + ":" + (setting->inverted ? "~" : "") +
-              std::to_string(setting->input);
-  return text;
-}
-
 bool runRoad(const tDemoBoard& b, const nTarnEmu::tBoard& board, std::string& text) {
   nQVMDBG100::tStatus2 status;
   tAITimingRoad road(*b.record, board.deviceGUID(), status);
@@ -39,16 +29,16 @@ bool runRoad(const tDemoBoard& b, const nTarnEmu::tBoard& board, std::string& te
     text = "verify: " + statusText(status);
     return false;
   }
-  const std::string before = bankText(board);
+  const std::string before = selectorsSet(board);
   road.commit(status);
-  const std::string committed = bankText(board);
+  const std::string committed = selectorsSet(board);
   if (status.isFatal() || committed.empty()) {
     text = "commit: " + (status.isFatal() ? statusText(status) : "no selector set");
     return false;
   }
   road.uncommit(status);
-  if (status.isFatal() || bankText(board) != before) {
-    text = "uncommit: " + (status.isFatal() ? statusText(status) : "selectors left: " + bankText(board));
+  if (status.isFatal() || selectorsSet(board) != before) {
+    text = "uncommit: " + (status.isFatal() ? statusText(status) : "selectors left: " + selectorsSet(board));
     return false;
   }
   text = road.summary() + "; routes committed (selectors " + committed + "), uncommitted";

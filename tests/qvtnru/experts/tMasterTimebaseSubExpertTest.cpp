@@ -286,6 +286,6 @@ TEST(MasterTimebaseWithoutRoutes, EveryOperationThatNeedsARouteIsMinus50004) {
     operation(s);
     EXPECT_EQ(s.getCode(), -50004);
   }
-  EXPECT_TRUE(collector.operations.empty());
+  EXPECT_TRUE(collector.items.empty());
   nQVTNR100::deleteObjectByClass(timebases, status);
 }

@@ -372,9 +372,9 @@ TEST_F(TimingExpertTask, CollectsTheControlOperationsInOrderAndTheyRunOnTheBoard
   expert().addCommitControlOperations(commit, status);
   expert().addUncommitControlOperations(uncommit, status);
   ASSERT_EQ(status.getCode(), 0);
-  EXPECT_EQ(commit.operations, (tOperations{operation(*routes[0], true), operation(*routes[1], true),
+  EXPECT_EQ(commit.items, (tOperations{operation(*routes[0], true), operation(*routes[1], true),
                                             operation(*routes[2], true), operation(*routes[3], true)}));
-  EXPECT_EQ(uncommit.operations, (tOperations{operation(*routes[3], false), operation(*routes[2], false),
+  EXPECT_EQ(uncommit.items, (tOperations{operation(*routes[3], false), operation(*routes[2], false),
                                               operation(*routes[1], false), operation(*routes[0], false)}));
 
   // Run through the task's runtime: the routes' selectors are set, and put back by the uncommit.
@@ -387,7 +387,7 @@ TEST_F(TimingExpertTask, CollectsTheControlOperationsInOrderAndTheyRunOnTheBoard
     return set;
   };
   ASSERT_TRUE(bank().empty());
-  t_.run(commit.operations, status);
+  t_.run(commit.items, status);
   ASSERT_EQ(status.getCode(), 0);
   std::vector<std::string> expected;
   for (const nQVTNX100::tRouteExpert* route : routes)
@@ -399,7 +399,7 @@ TEST_F(TimingExpertTask, CollectsTheControlOperationsInOrderAndTheyRunOnTheBoard
   std::sort(committed.begin(), committed.end());
   EXPECT_EQ(committed, expected);
   EXPECT_NE(std::find(committed.begin(), committed.end(), "40:0"), committed.end());  // MasterTimebase <- 20 MHz
-  t_.run(uncommit.operations, status);
+  t_.run(uncommit.items, status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_TRUE(bank().empty());
 }
@@ -426,7 +426,7 @@ std::vector<i32> codesOfTheOperationsThatNeedParts(tTimingExpert& expert) {
     operation(s);
     codes.push_back(s.getCode());
   }
-  EXPECT_TRUE(collector.operations.empty());
+  EXPECT_TRUE(collector.items.empty());
   return codes;
 }
 const std::vector<i32> kAllMissing(5, -50004);

@@ -15,18 +15,13 @@
 #include "qvtnru/experts/tMasterTimebaseSubExpert.h"
 #include "qvtnru/experts/tTimingExpert.h"
 #include "qvtnru/module/classRegistration.h"
+#include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/taskRuntime.h"
 
 namespace nTestSupport {
 inline constexpr u32 kKLT7610T = 0x1930;
 
-// The framework's control-operation collector, keeping what it is given in order.
-struct tRecordingCollector : nQVTNX100::tControlOperationCollector {
-  void add(const nQVMRL100::tControlOperation& operation, nQVMDBG100::tStatus2& status) override {
-    if (status.isNotFatal()) operations.push_back(operation);
-  }
-  std::vector<nQVMRL100::tControlOperation> operations;
-};
+using nRouteTest::tRecordingCollector;
 
 struct tTimingTask {
   explicit tTimingTask(bool withDefaults = true) {
