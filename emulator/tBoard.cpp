@@ -328,6 +328,7 @@ u16 tBoard::aiStatus() {
 
 u16 tBoard::readZRK(u32 offset) {
   std::lock_guard<tBoardLock> guard(lock_);
+  if (tSelectorBank::serves(offset)) return selectors_.read(offset);
   switch (offset) {
     case tMemMappedZRK::kIndirectDataOffset:
       return zrkSelected_ < kZRKRegisterCount ? zrk_[zrkSelected_] : 0;
@@ -340,6 +341,7 @@ u16 tBoard::readZRK(u32 offset) {
 
 void tBoard::writeZRK(u32 offset, u16 value) {
   std::lock_guard<tBoardLock> guard(lock_);
+  if (tSelectorBank::serves(offset)) return selectors_.write(offset, value);
   switch (offset) {
     case tMemMappedZRK::kIndirectNumberOffset:
       zrkSelected_ = value;
@@ -366,6 +368,16 @@ void tBoard::writeZRK(u32 offset, u16 value) {
     default:
       zrkPlain_[offset / 2] = value;
   }
+}
+
+std::optional<tSelectorSetting> tBoard::selectorSetting(u32 selector) const {
+  std::lock_guard<tBoardLock> guard(lock_);
+  return selectors_.selector(selector);
+}
+
+bool tBoard::terminalOutputEnabled(u32 pfi) const {
+  std::lock_guard<tBoardLock> guard(lock_);
+  return selectors_.outputEnabled(pfi);
 }
 
 u16 tBoard::zrkRegister(u32 reg) const {

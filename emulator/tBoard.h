@@ -14,6 +14,7 @@
 //   4           AI status (read): bit 8 ADC reset done, 10 FIFO overflow, 11 ADC error, 12 FIFO empty;
 //               write 0x0800: acknowledge the ADC error
 //   8           strobes (write, bit n strobe n): 0 and 2 convert, 1 FIFO clear, 3 ADC reset
+//   0xC, 0xE    the selector bank's address and data (tSelectorBank)
 //   elsewhere   plain storage
 // Indirect register 13, bits 14 and 15: AI polarity (set: unipolar codes).
 // Bus window 2: the calibration circuit (tCalibrationCircuit).
@@ -27,6 +28,7 @@
 
 #include "emulator/tAnalogModel.h"
 #include "emulator/tBoardLock.h"
+#include "emulator/tSelectorBank.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/iRegisterWindow.h"
 #include "framework/pal/tBus.h"
@@ -137,6 +139,9 @@ class tBoard {
   // Empties every log of writes the board keeps for tests (DACs, timing chip, strobes, caldacs),
   // for a long run that does not read them.
   void clearLogs();
+  // Routing: what the timing chip's selector passes, and whether PFI n drives its line.
+  std::optional<tSelectorSetting> selectorSetting(u32 selector) const;
+  bool terminalOutputEnabled(u32 pfi) const;
 
  private:
   class tWindow;
@@ -187,5 +192,6 @@ class tBoard {
   u32 zrkSelected_ = 0;
   std::vector<tIndirectWrite> zrkLog_;
   std::vector<u32> strobeLog_;
+  tSelectorBank selectors_;
 };
 }  // namespace nTarnEmu

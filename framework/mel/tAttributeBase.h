@@ -24,6 +24,8 @@ class QV_FRAMEWORK_API tAttributeBase : public virtual nQVORB100::tObject {
 
   virtual u32 getID(nQVMDBG100::tStatus2&) const { return id_; }
   u32 getID() const { return id_; }
+  // For an attribute built before its owner knew the ID.
+  void setID(u32 id) { id_ = id; }
   // The user-desired value in the writer's wire form; reading one applies it as the user's value
   // (state 1), coerced into the range.
   virtual void importUserDesiredValue(nQVORB100::iObjectReader& reader, nQVMDBG100::tStatus2& status) = 0;

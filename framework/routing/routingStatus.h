@@ -9,6 +9,8 @@ constexpr i32 kStatusUnknownTerminal = -89101;
 constexpr i32 kStatusNoRoute = -89102;
 // Source and destination are one terminal, and the route asked for an error then.
 constexpr i32 kStatusIdenticalTerminals = -89103;
+// A terminal operation names a terminal without an output driver.
+constexpr i32 kStatusNoOutputDriver = -89104;
 // The device has no topography (its routable registrar names none).
 constexpr i32 kStatusNoTopography = -89105;
 // A topography image that does not inflate to its size or whose counts and indices disagree with it.

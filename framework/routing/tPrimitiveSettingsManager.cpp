@@ -64,4 +64,28 @@ void tPrimitiveSettingsManager::sendControl(const nQVMRL100::tControlOperation& 
                                             nQVMRL100::tFixedSizeControlParameterBlock* output, tStatus2& status) {
   runtime_.control(operation, input, output, status);
 }
+
+nQVMEL200::iChannelExpert* tPrimitiveSettingsManager::getChannelExpert(
+    const nQVTVXS100::tCaseInsensitiveBasicString& channel, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  for (const tChannel& c : channels_)
+    if (c.name == channel) return c.expert;
+  return nullptr;
+}
+
+void tPrimitiveSettingsManager::setChannelExpert(const nQVTVXS100::tCaseInsensitiveBasicString& channel,
+                                                 nQVMEL200::iChannelExpert* expert, tStatus2& status) {
+  if (status.isFatal()) return;
+  for (std::size_t i = 0; i < channels_.size(); ++i) {
+    if (!(channels_[i].name == channel)) continue;
+    if (expert)
+      channels_[i].expert = expert;
+    else
+      channels_.erase(i);
+    return;
+  }
+  if (!expert) return;
+  tChannel entry{channel, expert};
+  if (entry.name.failed() || !channels_.push_back(std::move(entry))) status.setCode(nQVPAL100::kStatusMemoryFull);
+}
 }  // namespace nQVMRU220

@@ -2,15 +2,16 @@
 // The task object that manages a task's primitive settings over the task's runtime (not owned).
 // IDs come from the runtime; every record handed over, changed or taken back reaches the runtime at
 // once through a change list, which keeps its own copy of the record, so the runtime never refers
-// to the caller's record.
+// to the caller's record. The same object is the task's channel facade: the task enters the first
+// expert of each channel's chain, and experts look channels up by name (without regard to case).
+#include "framework/mel/iChannelTaskFacade.h"
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/tRuntimeChangeList.h"
 #include "framework/routing/iPrimitiveSettingsManager.h"
 
 namespace nQVMRU220 {
-// The same object will also answer as the task's channel facade (nQVMEL200::iChannelTaskFacade),
-// a second base beside the manager.
-class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSettingsManager {
+class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSettingsManager,
+                                                  public virtual nQVMEL200::iChannelTaskFacade {
  public:
   QV_INTERFACE(nQVMRU220::tPrimitiveSettingsManager)
   explicit tPrimitiveSettingsManager(nQVMRL110::iRuntime& runtime) : runtime_(runtime) {}
@@ -31,6 +32,14 @@ class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSett
   void sendControl(const nQVMRL100::tControlOperation& operation, nQVMRL100::tFixedSizeControlParameterBlock* input,
                    nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
 
+  // The expert entered for the channel; null when none is.
+  nQVMEL200::iChannelExpert* getChannelExpert(const nQVTVXS100::tCaseInsensitiveBasicString& channel,
+                                              nQVMDBG100::tStatus2& status) override;
+  // The task's side: enters (or replaces) the first expert of a channel's chain, not owned; -50352
+  // when the table cannot grow. Null withdraws the channel.
+  void setChannelExpert(const nQVTVXS100::tCaseInsensitiveBasicString& channel, nQVMEL200::iChannelExpert* expert,
+                        nQVMDBG100::tStatus2& status);
+
   nQVMRL110::iRuntime& getRuntime() const { return runtime_; }
   // The ID was allocated here and not freed since.
   bool holdsPrimitiveID(u32 primitiveID) const;
@@ -42,5 +51,10 @@ class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSett
   nQVMRL110::iRuntime& runtime_;
   nQVMRL100::tRuntimeSpecificationChangeList changes_;
   nQVPAL100::tVector<u32> heldIDs_;
+  struct tChannel {
+    nQVTVXS100::tCaseInsensitiveBasicString name;
+    nQVMEL200::iChannelExpert* expert;
+  };
+  nQVPAL100::tVector<tChannel> channels_;
 };
 }  // namespace nQVMRU220

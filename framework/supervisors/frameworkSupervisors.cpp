@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/routing/tRoutableRegistrar.h"
 #include "framework/streams/tBufferInputStreamKernelModeSupervisor.h"
 #include "framework/streams/tBufferInputStreamUserModeSupervisor.h"
 #include "framework/streams/tDMATapPrimitiveSupervisor.h"
@@ -69,6 +70,11 @@ constexpr tEntry kSupervisors[] = {
     QV_FRAMEWORK_SUPERVISOR(nQVLMSDR100::tDMATransferCoordinatorPrimitiveSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tOutputStreamDispatcherPrimitiveSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tOutputStreamProxyPrimitiveSupervisor),
+    // the routing library's registrars
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tNoSYNKRoutableRegistrar),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tNoSYNKWithOBRRoutableRegistrar),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tPCIRoutableRegistrar),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tPXIRoutableRegistrar),
 };
 #undef QV_FRAMEWORK_SUPERVISOR
 constexpr u32 kSupervisorCount = sizeof(kSupervisors) / sizeof(kSupervisors[0]);

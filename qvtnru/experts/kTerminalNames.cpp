@@ -3,6 +3,7 @@
 #include <new>
 
 #include "framework/pal/memory.h"
+#include "qvtnru/support/raise.h"
 
 namespace nQVTNX100 {
 const char16_t* const kTerminalNameTexts[kTerminalNameCount] = {
@@ -54,6 +55,17 @@ const char16_t* const kTerminalNameTexts[kTerminalNameCount] = {
 };
 
 nQVTVXS100::tCaseInsensitiveBasicString* kTerminalNames[kTerminalNameCount] = {};
+
+const nQVTVXS100::tCaseInsensitiveBasicString* terminalName(eTerminalName name, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  const u32 index = static_cast<u32>(name);
+  const nQVTVXS100::tCaseInsensitiveBasicString* entry = index < kTerminalNameCount ? kTerminalNames[index] : nullptr;
+  if (!entry || entry->failed()) {
+    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    return nullptr;
+  }
+  return entry;
+}
 
 void initializeTerminalNames() {
   for (u32 i = 0; i < kTerminalNameCount; ++i) {

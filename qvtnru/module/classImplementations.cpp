@@ -32,9 +32,15 @@
 #include "qvtnru/device/tDriverInitializer.h"
 #include "qvtnru/device/tNetworkVersion.h"
 #include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
+#include "qvtnru/experts/tMasterTimebaseSubExpert.h"
+#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/tOutputRouteExpert.h"
 #include "qvtnru/experts/tScalingChannelExpert.h"
+#include "qvtnru/experts/tTimingExpert.h"
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
+#include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -133,6 +139,18 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMFXPhysicalChannelSupplier", nQVTNX100::tMFXPhysicalChannelSupplier),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tChannelExpertScaler", nQVTNX100::tChannelExpertScaler),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tScalingChannelExpert", nQVTNX100::tScalingChannelExpert),
+    // -- routes --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iRouteSpecifierStrategy", nQVTNX100::iRouteSpecifierStrategy),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iRouteSpecifierStrategyParamBlock", nQVTNX100::iRouteSpecifierStrategyParamBlock),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMRURouteSpecifierStrategy", nQVTNX100::tMRURouteSpecifierStrategy),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMRURouteSpecifierStrategyParamBlock",
+                         nQVTNX100::tMRURouteSpecifierStrategyParamBlock),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tOutputRouteExpert", nQVTNX100::tOutputRouteExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tZRKSampleOutputRouteExpert", nQVTNX100::tZRKSampleOutputRouteExpert),
+    // -- timing --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tTimebaseSubExpert", nQVTNX100::tTimebaseSubExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tMasterTimebaseSubExpert", nQVTNX100::tMasterTimebaseSubExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tTimingExpert", nQVTNX100::tTimingExpert),
     // -- routing topographies --
     QVTNR_CONCRETE_CLASS("nNoSYNKTarnSeries::tTopography", nNoSYNKTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),

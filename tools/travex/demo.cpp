@@ -21,6 +21,8 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCa
 bool stepChannels(tDemoContext& ctx, std::string& text);             // channelsCommand.cpp
 bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabilitiesCommand.cpp
 bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
+bool stepRoutes(tDemoContext& ctx, std::string& text);               // routesStep.cpp
+bool stepTiming(tDemoContext& ctx, std::string& text);               // timingStep.cpp
 
 namespace {
 bool stepLoad(tDemoContext& ctx, std::string& text) {
@@ -52,6 +54,8 @@ const tDemoStep kSteps[] = {
     {"channels", &stepChannels},
     {"capabilities", &stepCapabilities},
     {"topography", &stepTopography},
+    {"routes", &stepRoutes},
+    {"timing", &stepTiming},
 };
 }  // namespace
 

@@ -6,8 +6,11 @@
 
 #include "emulator/tBoard.h"
 #include "emulator/tEmulatedDevice.h"
+#include "framework/routing/tSelectorBankRegisters.h"
+#include "framework/routing/tDeviceTopographies.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/demoSupport.h"
+#include "tools/travex/tDemoContext.h"
 
 namespace nTravex {
 struct tDemoBoard {
@@ -24,6 +27,20 @@ inline bool findDemoBoard(const std::string& model, tDemoBoard& found, std::stri
   }
   nQVMDBG100::tStatus2 lookup;
   found.record = nQVTNR100::findBoard(found.emulated->productID, lookup);
+  return true;
+}
+
+// The same for a step that needs the board's topography: false with the reason in `text` when there
+// is no such board; a board whose routable registrar names no topography marks the step skipped.
+inline bool findDemoBoardWithTopography(tDemoContext& ctx, tDemoBoard& found, std::string& text) {
+  if (!findDemoBoard(ctx.model(), found, text)) return false;
+  if (!found.record) {
+    text = "the catalogue has no " + ctx.model();
+    return false;
+  }
+  const char* registrar = found.record->channels ? found.record->channels->routableRegistrar : "";
+  if (!nQVMRU220::topographyClassForRegistrar(registrar))
+    ctx.skipped = ctx.model() + "'s registrar " + registrar + " has no topography";
   return true;
 }
 
@@ -46,5 +63,13 @@ inline std::unique_ptr<nTarnEmu::tEmulatedDevice> newDemoDevice(const tDemoBoard
   std::unique_ptr<nTarnEmu::tEmulatedDevice> device = nTarnEmu::tEmulatedDevice::create(b.emulated->productID, options, error);
   if (!device) text = "cannot bring up an emulated " + model + ": " + error;
   return device;
+}
+
+// The selectors the board's timing chip sets: "a, b, c".
+inline std::string selectorsSet(const nTarnEmu::tBoard& board) {
+  std::string text;
+  for (u32 s = 0; s < nQVMRU220::tSelectorBankRegisters::kSelectorEntries; ++s)
+    if (board.selectorSetting(s)) text += (text.empty() ? "" : ", ") + std::to_string(s);
+  return text;
 }
 }  // namespace nTravex

@@ -48,17 +48,10 @@ bool useTopography(const nQVORB100::tGUID& device, u32& inflated, std::string& r
 
 bool stepTopography(tDemoContext& ctx, std::string& text) {
   tDemoBoard b;
-  if (!findDemoBoard(ctx.model(), b, text)) return false;
-  if (!b.record) {
-    text = "the catalogue has no " + ctx.model();
-    return false;
-  }
-  const char* registrar = b.record->channels ? b.record->channels->routableRegistrar : "";
+  if (!findDemoBoardWithTopography(ctx, b, text)) return false;
+  if (!ctx.skipped.empty()) return true;
+  const char* registrar = b.record->channels->routableRegistrar;
   const char* topographyClass = nQVMRU220::topographyClassForRegistrar(registrar);
-  if (!topographyClass) {
-    ctx.skipped = ctx.model() + "'s registrar " + registrar + " has no topography";
-    return true;
-  }
   tLibrary library;
   if (!library.load()) {
     text = "cannot load " + library.path() + ": " + library.error();

@@ -59,6 +59,8 @@ constexpr tSweepEntry kSweep[] = {
     // Not swept yet: a failed allocation late in the step leaves the image inflated after the last
     // release.
     {"topography", eSweep::kEveryAllocation, 0},
+    {"routes", eSweep::kEveryAllocation, 2},
+    {"timing", eSweep::kEveryAllocation, 2},
 };
 
 const tDemoStep* findStep(std::string_view name) {

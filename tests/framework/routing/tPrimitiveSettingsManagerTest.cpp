@@ -92,3 +92,45 @@ TEST_F(PrimitiveSettingsManager, NoIDUnderAnErrorOrWhenItCannotBeKept) {
   EXPECT_EQ(status.getCode(), nQVMRL100::kStatusPrimitiveNotFound);
   EXPECT_EQ(primitiveLog().entries, tLog{});
 }
+
+namespace {
+class tStubChannelExpert final : public nQVMEL200::iChannelExpert {
+ public:
+  void setParentExpert(iChannelExpert*) override {}
+  nQVMEL200::iAttribute* getAttribute(u32, u32, tStatus2&) override { return nullptr; }
+  nQVMEL200::iAttribute* getAttribute(u32, tStatus2&) override { return nullptr; }
+  nQVORB100::tObject* queryInterface(const nQVORB100::tClass&, tStatus2&) override { return nullptr; }
+  nQVORB100::tObject* queryParentInterface(const nQVORB100::tClass&, tStatus2&) override { return nullptr; }
+  void exportUserDesiredValues(nQVORB100::iObjectWriter&, tStatus2&) override {}
+  void initialize(const nQVTVXS100::tCaseInsensitiveBasicString&, nQVORB100::tObject*, iChannelExpert*,
+                  tStatus2&) override {}
+  nQVORB100::tObject* getInterface(const nQVORB100::tClass&, tStatus2&) override { return nullptr; }
+};
+}  // namespace
+
+TEST_F(PrimitiveSettingsManager, IsAlsoTheTasksChannelFacade) {
+  nQVORB100::tObject* owner = &manager_;
+  ASSERT_EQ(nQVORB100::castTo<nQVMRU220::iPrimitiveSettingsManager>(owner), &manager_);
+  nQVMEL200::iChannelTaskFacade* facade = nQVORB100::castTo<nQVMEL200::iChannelTaskFacade>(owner);
+  ASSERT_NE(facade, nullptr);
+  using tName = nQVTVXS100::tCaseInsensitiveBasicString;
+  tStubChannelExpert ai0, ai1, line;
+  manager_.setChannelExpert(tName(u"Dev1/ai0"), &ai0, status_);
+  manager_.setChannelExpert(tName(u"Dev1/port0/line3"), &line, status_);
+  EXPECT_EQ(facade->getChannelExpert(tName(u"dev1/AI0"), status_), &ai0);
+  EXPECT_EQ(facade->getChannelExpert(tName(u"Dev1/port0/line3"), status_), &line);
+  EXPECT_EQ(facade->getChannelExpert(tName(u"Dev1/ai1"), status_), nullptr);
+  manager_.setChannelExpert(tName(u"DEV1/ai0"), &ai1, status_);  // replaced
+  EXPECT_EQ(facade->getChannelExpert(tName(u"Dev1/ai0"), status_), &ai1);
+  manager_.setChannelExpert(tName(u"Dev1/ai0"), nullptr, status_);  // withdrawn
+  EXPECT_EQ(facade->getChannelExpert(tName(u"Dev1/ai0"), status_), nullptr);
+  EXPECT_EQ(status_.getCode(), 0);
+  tStatus2 failed;
+  failed.setCode(-3);
+  EXPECT_EQ(facade->getChannelExpert(tName(u"Dev1/port0/line3"), failed), nullptr);
+  const tName longName(u"Dev1/port0/line4");
+  nQVPAL100::memFailAfter(1);  // the copy of a name too long to be kept inline
+  manager_.setChannelExpert(longName, &line, status_);
+  nQVPAL100::memClearFault();
+  EXPECT_EQ(status_.getCode(), -50352);
+}

@@ -1,0 +1,78 @@
+// travex demo, step timing: the analog-input timing road on the demo board (an emulated KLT-7610T
+// while the demo board's capability row is not built): the rate and divisors verified, the routes
+// committed into the board's selector bank and put back by the uncommit. Skipped on a board whose
+// routable registrar has no topography, where nothing can be routed.
+#include <string>
+
+#include "framework/hwcf/tDeviceConfiguration.h"
+#include "framework/routing/tDeviceTopographies.h"
+#include "tools/travex/demoBoard.h"
+#include "tools/travex/statusText.h"
+#include "tools/travex/tDemoContext.h"
+#include "tools/travex/tLibrary.h"
+#include "tools/travex/timingRoad.h"
+
+namespace nTravex {
+namespace {
+constexpr const char* kFallbackModel = "KLT-7610T";
+
+bool rowBuilt(const nQVTNR100::tBoardDescriptor* record) {
+  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(record);
+  return row && row->aiTimingRanges;
+}
+
+bool runRoad(const tDemoBoard& b, const nTarnEmu::tBoard& board, std::string& text) {
+  nQVMDBG100::tStatus2 status;
+  tAITimingRoad road(*b.record, board.deviceGUID(), status);
+  road.verify(status);
+  if (status.isFatal()) {
+    text = "verify: " + statusText(status);
+    return false;
+  }
+  const std::string before = selectorsSet(board);
+  road.commit(status);
+  const std::string committed = selectorsSet(board);
+  if (status.isFatal() || committed.empty()) {
+    text = "commit: " + (status.isFatal() ? statusText(status) : "no selector set");
+    return false;
+  }
+  road.uncommit(status);
+  if (status.isFatal() || selectorsSet(board) != before) {
+    text = "uncommit: " + (status.isFatal() ? statusText(status) : "selectors left: " + selectorsSet(board));
+    return false;
+  }
+  text = road.summary() + "; routes committed (selectors " + committed + "), uncommitted";
+  return true;
+}
+}  // namespace
+
+bool stepTiming(tDemoContext& ctx, std::string& text) {
+  tDemoBoard b;
+  if (!findDemoBoard(ctx.model(), b, text)) return false;
+  std::string model = ctx.model();
+  if (!rowBuilt(b.record)) {
+    model = kFallbackModel;
+    if (!findDemoBoard(model, b, text)) return false;
+  }
+  const char* registrar = b.record->channels ? b.record->channels->routableRegistrar : "";
+  if (!nQVMRU220::topographyClassForRegistrar(registrar)) {
+    ctx.skipped = model + "'s registrar " + registrar + " has no topography";
+    return true;
+  }
+  tLibrary library;
+  if (!library.load()) {
+    text = "cannot load " + library.path() + ": " + library.error();
+    return false;
+  }
+  std::unique_ptr<nTarnEmu::tBoard> board = newDemoBoard(b, model, text);
+  if (!board) return false;
+  nQVMDBG100::tStatus2 status;
+  nQVMHWCF100::tDeviceConfiguration::addDevice(board->deviceGUID(), nQVPAL100::tWString(u"Dev1"), {}, status,
+                                               registrar);
+  const bool ok = status.isNotFatal() && runRoad(b, *board, text);
+  if (status.isFatal()) text = "cannot enter " + model + ": " + statusText(status);
+  nQVMHWCF100::tDeviceConfiguration::removeDevice(board->deviceGUID());
+  if (ok) text = model + ": " + text;
+  return ok;
+}
+}  // namespace nTravex
