@@ -1,0 +1,13 @@
+#pragma once
+// An expert that hands the input stream the expression of its channel's data.
+#include "framework/streams/iInputExpression.h"
+
+namespace nQVMSEL200 {
+class iInputProviderExpert : public virtual nQVORB100::tObject {
+  QV_INTERFACE(nQVMSEL200::iInputProviderExpert)
+  ~iInputProviderExpert() override = default;
+  // The channel's current expression (null when there is none); *changed := 1 when it changed
+  // since the last call.
+  virtual iInputExpression* getInputExpression(u32* changed, nQVMDBG100::tStatus2& status) = 0;
+};
+}  // namespace nQVMSEL200

@@ -1,0 +1,363 @@
+#include "qvtnru/ai/tAIChannelExpert.h"
+
+#include "framework/orb/tInterfaceClass.h"
+#include "qvtnru/ai/aiExpertStatus.h"
+#include "qvtnru/ai/tAttributeHashes.h"
+#include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
+#include "qvtnru/capabilities/kTerminalRangeInitializerTable.h"
+#include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "qvtnru/support/raise.h"
+#include "qvtnru/support/tPlatformObject.h"
+
+namespace nQVTNX100 {
+namespace {
+using nQVMDBG100::tStatus2;
+using nQVMEL200::iAttribute;
+
+constexpr const char* kSource = "source/qvmfxx/ai/tAIChannelExpert";
+constexpr const char* kF64kSource = "source/qvmfxx/f64k";
+constexpr i32 kLineOutOfRange = 474;
+constexpr i32 kLineUnsetBound = 53;
+constexpr u32 kChannelExpertHash = 0;
+
+// Terminal configurations by their scaling index 0..3.
+constexpr i32 kTerminalConfigurations[] = {10106, 12529, 10083, 10078};
+constexpr u32 kUnknownTerminalConfigurationIndex = 5;
+
+constexpr u32 kExcitationIDs[] = {6132, 6133, 6275, 6139, 6140};
+constexpr u32 kIntervalIDs[] = {6110, 6109, 4244, 8901, 8902, 6166, 6165, 5988, 5989};
+constexpr u32 kFilterIDs[] = {6146, 6147};
+
+// A bound the coercion needs, 0.0 and -213706 when it is unset.
+f64 boundOrRaise(const nQVTNR100::f64k& bound, tStatus2& status) {
+  if (bound.known) return bound.value;
+  nQVTNR100::raiseAtLine(status, nQVTNR100::kStatusUnsetValueRead, kF64kSource, kLineUnsetBound);
+  return 0.0;
+}
+}  // namespace
+
+tAIChannelExpert::tAIChannelExpert() = default;
+
+tAIChannelExpert::tAIChannelExpert(nQVMEL200::iAttributeOwner* owner, iCommittedAttributeChangeHandler* changeHandler,
+                                   nQVMEL200::iChannelExpert* next, tAIChannelExpert* templateExpert,
+                                   const tWideString& name,
+                                   const nQVMEL200::tPhysicalChannelConfiguration& configuration,
+                                   const nQVTNR100::tBoardDescriptor* board, iAICalibrationDataRetriever* retriever,
+                                   u32 deviceFlag, const tWideString* deviceIdentifier, tStatus2& status)
+    : tScalingChannelExpert(name, owner, next, status),
+      board_(board),
+      deviceIdentifier_(deviceIdentifier),
+      deviceFlag_(deviceFlag),
+      retriever_(retriever) {
+  if (board_ && board_->ai && board_->ai->converter && board_->ai->converter->adc)
+    adcResolution_ = board_->ai->converter->adc->resolutionBits;
+  if (status.isFatal()) return;
+
+  attributeMap_.wire(owner, attributeHash(kChannelExpertHash), status);
+  terminal_.initialize(attributeMap_, owner, board_, configuration, changeHandler, &name_, &deviceFlag_, status);
+  coupling_.initialize(attributeMap_, board_, status);
+  resistance_.initialize(attributeMap_, board_, status);
+  bridge_.initialize(attributeMap_, board_, status);
+  filter_.initialize(attributeMap_, frontEnd(), status);
+  excitation_.initialize(attributeMap_, board_, status);
+  interval_.initialize(&attributeMap_, owner, board_, changeHandler, &name_, deviceFlag_, status);
+
+  iAttribute* own[kOwnAttributeCount];
+  collectOwnAttributes(own);
+  attr6432_.checkValueStorage(status);
+  attr6431_.checkValueStorage(status);
+  attr6438_.checkValueStorage(status);
+  attr6436_.checkValueStorage(status);
+  attr6448_.checkValueStorage(status);
+  for (iAttribute* attribute : own) {
+    if (status.isFatal()) return;
+    attributeMap_.addAttribute(*attribute, status);
+  }
+  if (status.isFatal()) return;
+
+  const nQVTNR100::tChannelDescriptor* descriptor =
+      terminal_.findChannelDescriptor(terminal_.getPhysicalChannelName(), status);
+  if (status.isFatal() || !descriptor) return;
+
+  runCapabilityInitializers(*descriptor, status);
+  attr6448_.setDefaultValue(nQVMEL200::tF64List(), status);
+  if (templateExpert) copyTemplateTransferSettings(*templateExpert, status);
+
+  const nQVTNR100::tBoardAIFIFODescriptor* fifo = board_->ai ? board_->ai->fifo : nullptr;
+  if (status.isNotFatal() && fifo && fifo->rightJustified) {
+    divisorInUse_ = 1;
+    divisor_ = static_cast<f64>(1u << ((8u * fifo->sampleWidthBytes - adcResolution_) & 31u));
+  }
+}
+
+tAIChannelExpert::~tAIChannelExpert() {
+  nQVTNR100::deletePlatformObject(wiring_);
+  nQVTNR100::deletePlatformObject(trackHoldProtocol_);
+  terminal_.setScanningProtocol(nullptr);
+  nQVTNR100::deletePlatformObject(scanningProtocol_);
+}
+
+void tAIChannelExpert::collectOwnAttributes(iAttribute** out) {
+  iAttribute* own[kOwnAttributeCount] = {&attr6432_, &attr5984_, &attr6430_,  &attr6431_, &attr6438_, &attr6271_,
+                                         &attr7506_, &attr6385_, &attr9048_,  &attr6177_, &attr6283_, &attr8972_,
+                                         &attr104_,  &attr6284_, &attr6392_,  &attr6168_, &attr10681_, &attr80_,
+                                         &attr8922_, &attr6448_, &attr6436_,  &attr8552_, &attr8586_};
+  for (u32 i = 0; i < kOwnAttributeCount; ++i) out[i] = own[i];
+}
+
+// The board's channel initializer, then the terminal kind's, which overrides eight of its values.
+// A board without a channel initializer is -223747, a descriptor without terminal kind -50150.
+void tAIChannelExpert::runCapabilityInitializers(const nQVTNR100::tChannelDescriptor& descriptor, tStatus2& status) {
+  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(board_);
+  if (!row || !row->aiChannelRanges) {
+    QVTNR_RAISE_AT(status, nQVTNR100::kProductNotInCatalogue, kSource);
+    return;
+  }
+  row->aiChannelRanges(&attributeMap_, status);
+  if (status.isFatal()) return;
+  nQVTNR100::tRangeInitializerFunction terminalKind = nQVTNR100::findTerminalRangeInitializer(descriptor);
+  if (!terminalKind) {
+    QVTNR_RAISE_AT(status, kStatusUnsupportedCase, kSource);
+    return;
+  }
+  terminalKind(&attributeMap_, status);
+}
+
+void tAIChannelExpert::copyTemplateTransferSettings(tAIChannelExpert& templateExpert, tStatus2& status) {
+  const i32 mode = templateExpert.attr6177_.get(status);
+  attr6177_.setValue(mode, status);
+  const u32 transferFlag = templateExpert.attr6284_.get(status);
+  attr6284_.setValue(transferFlag, status);
+  const i32 condition = templateExpert.attr6283_.get(status);
+  attr6283_.setValue(condition, status);
+}
+
+const nQVTNR100::tBoardAIFrontEndDescriptor* tAIChannelExpert::frontEnd() const {
+  if (!board_ || !board_->ai || !board_->ai->converter) return nullptr;
+  return board_->ai->converter->frontEnd;
+}
+
+iAttribute* tAIChannelExpert::getAttribute(u32 id, u32 argument, tStatus2& status) {
+  if (status.isFatal() || !next_) return nullptr;
+  return next_->getAttribute(id, argument, status);
+}
+
+iAttribute* tAIChannelExpert::getAttribute(u32 id, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  const nQVTNR100::tBoardAIFrontEndDescriptor* fe = frontEnd();
+  iAttribute* found = nullptr;
+  switch (id) {
+    case 6177:
+      return &attr6177_;
+    case 8972: {
+      const nQVTNR100::tBoardAIFeatureFlags* features = board_ && board_->ai ? board_->ai->transfers : nullptr;
+      if (features && features->fifoThresholdExposed) found = &attr8972_;
+      break;
+    }
+    case 6147:
+      if (fe && fe->filterCount > 0) found = attributeMap_.getAttribute(id, status);
+      break;
+    case 6273:
+      if (fe && fe->class0Limits && terminal_.getChannelClass() == kChannelClassResistance)
+        found = attributeMap_.getAttribute(id, status);
+      break;
+    case 135:
+    case 148:
+    case 6124:
+    case 8661:
+      if (fe && fe->class1Limits && terminal_.getChannelClass() == kChannelClassBridge)
+        found = attributeMap_.getAttribute(id, status);
+      break;
+    case 6132:
+    case 6133:
+    case 6134:
+    case 6139:
+    case 6140:
+    case 6275:
+      if (fe && fe->excitation) found = attributeMap_.getAttribute(id, status);
+      break;
+    case 8649:
+    case 8650:
+    case 8654:
+    case 8655:
+    case 8657:
+    case 8658:
+    case 8659:
+    case 8660:
+    case 8853:
+      ensureWiringSubExpert(status);
+      if (status.isFatal()) return nullptr;
+      found = wiring_->getAttributeMap().getAttribute(id, status);
+      break;
+    case 8677:
+      ensureWiringSubExpert(status);
+      if (status.isFatal()) return nullptr;
+      if (fe && fe->class1Limits && fe->class1Limits->flag == 0)
+        found = wiring_->getAttributeMap().getAttribute(id, status);
+      break;
+    case 10676:
+    case 10677:
+      ensureWiringSubExpert(status);
+      if (status.isFatal()) return nullptr;
+      break;
+    default:
+      found = attributeMap_.getAttribute(id, status);
+      break;
+  }
+  if (found) return found;
+  return next_ ? next_->getAttribute(id, status) : nullptr;
+}
+
+void tAIChannelExpert::exportUserDesiredValues(nQVORB100::iObjectWriter& writer, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (const iAttributeHash* hash = attributeMap_.getHash()) {
+    for (const u32* id = hash->begin(); id != hash->end() && status.isNotFatal(); ++id)
+      if (iAttribute* attribute = attributeMap_.getAttribute(*id, status)) attribute->exportUserDesiredValue(writer, status);
+  }
+  if (next_) next_->exportUserDesiredValues(writer, status);
+}
+
+nQVORB100::tObject* tAIChannelExpert::getInterface(const nQVORB100::tClass& c, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  if (nQVORB100::isClassOf(c, nQVMSEL200::iInputProviderExpert::___classID))
+    return static_cast<nQVMSEL200::iInputProviderExpert*>(this);
+  if (nQVORB100::isClassOf(c, nQVSCI100::iSynchronousScanningProtocol::___classID)) {
+    if (!scanningProtocol_) {
+      scanningProtocol_ = nQVTNR100::newPlatformObject<nQVSCI100::tSynchronousScanningProtocol>(status, status);
+      if (status.isFatal()) return nullptr;
+      scanningProtocol_->setChannelName(name_, status);
+      if (status.isNotFatal()) terminal_.setScanningProtocol(scanningProtocol_);
+    }
+    return static_cast<nQVSCI100::iSynchronousScanningProtocol*>(scanningProtocol_);
+  }
+  if (nQVORB100::isClassOf(c, nQVSCI100::iTrackHoldProtocol::___classID)) {
+    if (!trackHoldProtocol_) {
+      tStatus2 allocation;
+      trackHoldProtocol_ = nQVTNR100::newPlatformObject<nQVSCI100::tTrackHoldProtocol>(allocation);
+      if (!trackHoldProtocol_) return nullptr;
+    }
+    return static_cast<nQVSCI100::iTrackHoldProtocol*>(trackHoldProtocol_);
+  }
+  return tScalingChannelExpert::getInterface(c, status);
+}
+
+bool tAIChannelExpert::isMarked(u32 id) {
+  tStatus2 lookup;
+  iAttribute* attribute = attributeMap_.getAttribute(id, lookup);
+  return attribute && attribute->getFlag() != 0;
+}
+
+void tAIChannelExpert::getScalingParameters(const nQVTNR100::tExactInterval** interval, f64* gain, f64* offset,
+                                            nQVMEL200::iChannelExpertScaler** scaler, nQVTNR100::f64kRange* range,
+                                            tStatus2& status) {
+  const u32 channelClass = terminal_.getChannelClass();
+  const nQVTNR100::tChannelDescriptor* descriptor = nullptr;
+  if (status.isNotFatal()) descriptor = terminal_.findChannelDescriptor(terminal_.getPhysicalChannelName(), status);
+
+  bool excitationMarked = true;
+  for (u32 id : kExcitationIDs) excitationMarked = excitationMarked && isMarked(id);
+  tStatus2 dropped;
+  const u32 measurementForExcitation = terminal_.getMeasurementIndex(dropped);
+  if ((status.isFatal() || !excitationMarked) && descriptor)
+    excitation_.verify(channelClass, measurementForExcitation, *descriptor, &interval_.scaleByExcitation(),
+                       &interval_.requestFactor(), &interval_.resultFactor(), status);
+
+  bool intervalMarked = true;
+  for (u32 id : kIntervalIDs) intervalMarked = intervalMarked && isMarked(id);
+  if (status.isFatal() || !intervalMarked) scalingChanged_ = 1;
+
+  u32 terminalIndex = kUnknownTerminalConfigurationIndex;
+  const i32 configuration = terminal_.terminalConfigurationAttribute().get(status);
+  for (u32 i = 0; i < 4; ++i)
+    if (kTerminalConfigurations[i] == configuration) terminalIndex = i;
+  if (terminalIndex == kUnknownTerminalConfigurationIndex) status.setCode(kStatusCatalogueCodeUnknown);
+
+  const u32 bridgeIndex =
+      status.isFatal() ? 4u : bridgeConfigurationIndexOf(bridge_.configurationAttribute().getUserDesiredValue());
+  const u32 measurementIndex = terminal_.getMeasurementIndex(status);
+
+  if (status.isNotFatal() && descriptor)
+    interval_.resolveInterval(interval, gain, offset, channelClass, *this, bridgeIndex, *descriptor, measurementIndex,
+                              terminalIndex, adcResolution_, range, status);
+
+  bool filterMarked = true;
+  for (u32 id : kFilterIDs) filterMarked = filterMarked && isMarked(id);
+  if (status.isFatal() || !filterMarked) scalingChanged_ = 1;
+  const nQVTNR100::tBoardAIFrontEndDescriptor* fe = frontEnd();
+  if (!isMarked(5984) && fe && fe->autoZero >= 0) scalingChanged_ = 1;
+  if (!isMarked(6430)) scalingChanged_ = 1;
+
+  if (scaler) {
+    linkParentOnce(status);
+    *scaler = parentScaler_;
+  }
+}
+
+void tAIChannelExpert::coerceToRange(const nQVTNR100::f64kRange& range, u32 coerce, f64& value, tStatus2& status) {
+  if (!coerce) {
+    if (status.isNotFatal()) nQVTNR100::raiseAtLine(status, kStatusValueOutOfRange, kSource, kLineOutOfRange);
+    return;
+  }
+  if (status.isFatal()) {
+    value = 0.0;
+    return;
+  }
+  const f64 minimum = boundOrRaise(range.low, status);
+  if (status.isFatal()) {
+    value = 0.0;
+    return;
+  }
+  value = value < minimum ? minimum : boundOrRaise(range.high, status);
+}
+
+void tAIChannelExpert::checkRange(const nQVTNR100::f64kRange& range, u32 coerce, f64& value, tStatus2& status) {
+  if (status.isFatal() || (range.low.known && value < range.low.value) || !range.high.known ||
+      range.high.value < value)
+    coerceToRange(range, coerce, value, status);
+}
+
+f64 tAIChannelExpert::scaleValue(f64 value, u32, u32 coerce, u32*, tStatus2& status) {
+  if (status.isFatal()) return value;
+  const f64 code = divisorInUse_ ? value / divisor_ : value;
+  f64 gain = 0.0;
+  f64 offset = 0.0;
+  nQVTNR100::f64kRange range{};
+  getScalingParameters(nullptr, &gain, &offset, nullptr, &range, status);
+  f64 result = gain * code + offset;
+  checkRange(range, coerce, result, status);
+  addChannelNameToStatus(status);
+  return result;
+}
+
+f64 tAIChannelExpert::unscaleValue(f64 value, u32, u32 coerce, u32*, tStatus2& status) {
+  if (status.isFatal()) return value;
+  f64 gain = 0.0;
+  f64 offset = 0.0;
+  nQVTNR100::f64kRange range{};
+  getScalingParameters(nullptr, &gain, &offset, nullptr, &range, status);
+  checkRange(range, coerce, value, status);
+  f64 result = (value - offset) / gain;
+  if (divisorInUse_) result *= divisor_;
+  addChannelNameToStatus(status);
+  return result;
+}
+
+nQVMSEL200::iInputExpression* tAIChannelExpert::getInputExpression(u32* changed, tStatus2& status) {
+  if (status.isFatal() || noConversion_) return nullptr;
+  if (scalingChanged_) {
+    if (changed) *changed = 1;
+    scalingChanged_ = 0;
+  }
+  return currentExpression_;
+}
+
+void tAIChannelExpert::ensureWiringSubExpert(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!wiring_) {
+    wiring_ = nQVTNR100::newPlatformObject<tAIWiringSubExpert>(status);
+    if (!wiring_) return;
+    wiring_->initialize(attributeMap_, attributeMap_.getOwner(), board_, status);
+  }
+  wiring_->computeNames(terminal_, status);
+}
+}  // namespace nQVTNX100
