@@ -4,7 +4,7 @@
 #include "framework/orb/tObject.h"
 
 namespace nQVMSEL200 {
-class iInputExpression : public virtual nQVORB100::tObject {
+class QV_FRAMEWORK_API iInputExpression : public virtual nQVORB100::tObject {
   QV_INTERFACE(nQVMSEL200::iInputExpression)
   ~iInputExpression() override = default;
 };
