@@ -7,6 +7,9 @@
 #include "qvtnru/capabilities/kTerminalRangeInitializerTable.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/support/raise.h"
+#include "qvtnru/support/rangeErrorDescriptions.h"
+#include "qvtnru/support/reportItems.h"
+#include "qvtnru/support/tGenericStatusDescription.h"
 #include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNX100 {
@@ -359,5 +362,223 @@ void tAIChannelExpert::ensureWiringSubExpert(tStatus2& status) {
     wiring_->initialize(attributeMap_, attributeMap_.getOwner(), board_, status);
   }
   wiring_->computeNames(terminal_, status);
+}
+}  // namespace nQVTNX100
+
+namespace nQVTNX100 {
+namespace {
+constexpr i32 kLine6177Differs = 683;
+constexpr i32 kLine6284Differs = 695;
+constexpr i32 kLine6283Differs = 711;
+constexpr i32 kLineThresholdAboveFIFO = 753;
+constexpr i32 kLine8972Differs = 758;
+constexpr const char* kInlineSource = "source/qvmfxx/ai/tAIChannelExpert.ipp";
+constexpr i32 kLineAutoZeroListMemory = 33;
+constexpr i32 kLineAutoZeroRefused = 36;
+constexpr i32 kLineAutoZeroUnknown = 64;
+constexpr u32 kForm1 = 1;
+constexpr u32 kForm2 = 2;
+constexpr i32 kAutoZeroOnce = 10164;
+constexpr i32 kAutoZeroNone = 10230;
+constexpr i32 kAutoZeroEverySample = 10244;
+constexpr i32 kDifferentialFloating = 10083;
+}  // namespace
+
+bool tAIChannelExpert::accessoryScans(tStatus2& status) {
+  return scanningProtocol_ && scanningProtocol_->isAccessoryScanning(status);
+}
+
+void tAIChannelExpert::markAllVerified(tStatus2& status) {
+  const iAttributeHash* hash = attributeMap_.getHash();
+  if (!hash) return;
+  for (const u32* id = hash->begin(); id != hash->end() && status.isNotFatal(); ++id)
+    if (iAttribute* attribute = attributeMap_.getAttribute(*id, status)) attribute->setFlag(1);
+}
+
+void tAIChannelExpert::reportSharedValueMismatch(u32 id, i32 value, u32 form, i32 line, tStatus2& status) {
+  if (status.isFatal()) return;
+  nQVTNR100::nQVMORWEN_1_0::tGenericStatusDescription description;
+  tStatus2 filling;
+  description.addPropertyIDItem(nQVTNR100::nQVMORWEN_1_0::kReportKeyAttribute, id);
+  if (form == kForm1)
+    nQVTNR100::nQVMORWEN_1_0::addEnumReportItem(nQVTNR100::nQVMORWEN_1_0::kReportKeyValue, id, value, description,
+                                                filling);
+  else
+    nQVTNR100::nQVMORWEN_1_0::addEnumValueItem(id, value, description, filling);
+  nQVTNR100::raiseAtLine(status, kStatusFilterSettingsDiffer, kSource, line, &description);
+}
+
+void tAIChannelExpert::verifySharedChannelSettings(const tSharedChannelSettings& shared, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (attr8586_.get(status) == 0 || status.isFatal()) return;
+  if (accessoryScans(status) || status.isFatal()) return;
+  const u32 first = *shared.firstChannel;
+  // Records the first channel's value, compares a later one's; true on a mismatch (reported).
+  auto recordOrCompare = [&](u32 value, u32* reference, u32 id, u32 form, i32 line) {
+    if (first) {
+      *reference = value;
+      return false;
+    }
+    if (value == *reference) return false;
+    reportSharedValueMismatch(id, static_cast<i32>(value), form, line, status);
+    return true;
+  };
+  if (attr6177_.getState() != nQVMEL200::kStateDefault) *shared.anySet6177 = 1;
+  if (recordOrCompare(static_cast<u32>(attr6177_.get(status)), shared.reference6177, 6177, kForm1, kLine6177Differs))
+    return;
+  if (attr6284_.getState() == nQVMEL200::kStateUserSet) *shared.anyUserSet6284 = 1;
+  if (recordOrCompare(attr6284_.get(status), shared.reference6284, 6284, kForm2, kLine6284Differs)) return;
+  filter_.verifySharedFilter(first, shared.anySet6146, shared.reference6146, status);
+  if (status.isFatal()) return;
+  if (attr6283_.getState() != nQVMEL200::kStateDefault) *shared.anySet6283 = 1;
+  if (recordOrCompare(static_cast<u32>(attr6283_.get(status)), shared.reference6283, 6283, kForm1, kLine6283Differs))
+    return;
+  excitation_.checkSharedExcitation(first, shared.excitation, status);
+  if (status.isFatal()) return;
+
+  const u32 threshold = attr8972_.get(status);
+  if (first) *shared.reference8972 = threshold;
+  const nQVTNR100::tBoardAIFeatureFlags* features = board_ && board_->ai ? board_->ai->transfers : nullptr;
+  if (features && features->fifoThresholdExposed) {
+    if (attr8972_.getState() != nQVMEL200::kStateDefault) *shared.anySet8972 = 1;
+    if (!first && threshold != *shared.reference8972) {
+      reportSharedValueMismatch(8972, static_cast<i32>(threshold), kForm2, kLine8972Differs, status);
+      return;
+    }
+    const nQVTNR100::tBoardAIFIFODescriptor* fifo = board_->ai->fifo;
+    if (first && fifo && fifo->sampleWidthBytes && threshold > fifo->depth / fifo->sampleWidthBytes) {
+      const u32 limit = fifo->depth / fifo->sampleWidthBytes;
+      nQVTNR100::nQVMORWEN_1_0::tGenericStatusDescription description;
+      tStatus2 filling;
+      nQVTNR100::nQVMORWEN_1_0::addStringReportItem(kReportUsageChannelName, name_, description, filling);
+      description.addNewline(filling);
+      description.addPropertyIDItem(nQVTNR100::nQVMORWEN_1_0::kReportKeyAttribute, 8972);
+      description.addU32Item(nQVTNR100::nQVMORWEN_1_0::kReportKeyRejectedValue, threshold);
+      description.addU32Item(nQVTNR100::nQVMORWEN_1_0::kReportKeyMaximum, limit);
+      nQVTNR100::raiseAtLine(status, kStatusValueOutOfRange, kSource, kLineThresholdAboveFIFO, &description);
+    }
+  }
+  tStatus2 frontEndStatus;
+  terminal_.checkOrGetFrontEndInput(first, *shared.frontEndInput, status.isFatal() ? frontEndStatus : status);
+  *shared.firstChannel = 0;
+}
+
+u32 tAIChannelExpert::getAutoZeroCode(tStatus2& status) {
+  if (status.isFatal()) return 0;
+  const tWideString& physical = terminal_.getPhysicalChannelName();
+  const bool special = physical == tWideString(u"_cjtemp") || physical == tWideString(u"_aignd_vs_aignd");
+  const i32 desired = attr5984_.getUserDesiredValue();
+  if (!special) {
+    switch (desired) {
+      case kAutoZeroOnce:
+        return 2;
+      case kAutoZeroNone:
+        return 0;
+      case kAutoZeroEverySample:
+        return 1;
+      default:
+        nQVTNR100::raiseAtLine(status, kStatusUnsupportedCase, kInlineSource, kLineAutoZeroUnknown);
+        return 0;
+    }
+  }
+  if (attr5984_.getState() != nQVMEL200::kStateUserSet || desired == kAutoZeroNone) {
+    attr5984_.setValue(kAutoZeroNone, status);
+    return 0;
+  }
+  nQVPAL100::tVector<i32> allowed;
+  if (!allowed.push_back(kAutoZeroNone)) {
+    nQVTNR100::raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kInlineSource, kLineAutoZeroListMemory);
+    return 0;
+  }
+  tStatus2 filling;
+  nQVTNR100::nQVMORWEN_1_0::tDiscreteRangeErrorDescription<i32> description(desired, 5984, allowed, filling);
+  nQVTNR100::raiseAtLine(status, kStatusValueOutOfRange, kInlineSource, kLineAutoZeroRefused, &description);
+  return 0;
+}
+
+void tAIChannelExpert::buildScanEntry(tAIChannelScanDescription* entry, const tSharedChannelSettings& shared,
+                                      nQVMEL200::iChannelExpertScaler** scaler, nQVTNR100::f64kRange* range,
+                                      u32* thirdCode, u32* coupling, const nQVTNR100::tExactInterval** interval,
+                                      tStatus2& status) {
+  if (status.isFatal()) return;
+  const u32 channelClass = terminal_.getChannelClass();
+  const nQVTNR100::tChannelDescriptor* descriptor =
+      terminal_.findChannelDescriptor(terminal_.getPhysicalChannelName(), status);
+  const nQVTNR100::tBoardAIFrontEndDescriptor* fe = frontEnd();
+  if (fe && fe->excitation && descriptor)
+    excitation_.verify(channelClass, terminal_.getMeasurementIndex(status), *descriptor,
+                       &interval_.scaleByExcitation(), &interval_.requestFactor(), &interval_.resultFactor(), status);
+  const bool bridgeChannel = fe && fe->class1Limits && channelClass == kChannelClassBridge;
+  u32 couplingFlag = 0;
+  u32 autoZero = 0;
+  u32 positive = kNoMuxCode;
+  u32 negative = kNoMuxCode;
+  u32 third = 0;
+  const nQVTNR100::tExactInterval* selected = &kNullInterval;
+  verifySharedChannelSettings(shared, status);
+  if (status.isNotFatal()) terminal_.verifyTerminal(status);
+  if (status.isNotFatal() && !bridgeChannel) couplingFlag = coupling_.getCouplingFlag(status);
+  if (status.isNotFatal()) {
+    if (fe && fe->class0Limits && channelClass == kChannelClassResistance)
+      resistance_.verify(&entry->resistanceConfiguration,
+                         static_cast<u32>(terminal_.measurementTypeAttribute().getUserDesiredValue()), status);
+    autoZero = getAutoZeroCode(status);
+    if (status.isNotFatal()) getScalingParameters(&selected, nullptr, nullptr, scaler, range, status);
+    if (!selected) selected = &kNullInterval;
+    terminal_.getMuxCodes(terminal_.getPhysicalChannelName(), positive, negative, third, status);
+  }
+  if (status.isNotFatal()) {
+    const nQVTNR100::tBoardADCDescriptor* adc = board_->ai->converter->adc;
+    if (adc && adc->specialHandling == 0 && terminal_.terminalConfigurationAttribute().get(status) == kDifferentialFloating)
+      interval_.resolutionAttribute().setValue(static_cast<f64>(adc->resolutionBits2), status);
+    u32 bridgeIndex = 4;
+    u32 bridgeValue = 0;
+    u32 bridgeInput = 0;
+    if (bridgeChannel)
+      bridge_.resolveBridgeInput(&bridgeIndex, &bridgeValue, &bridgeInput, terminal_.frontEndInputAttribute(),
+                                 coupling_.couplingAttribute(), status);
+    filter_.getScanFields(&entry->filterCode, &entry->filterEnable, status);
+    entry->measurementIndex = terminal_.getMeasurementIndex(status);
+    entry->value104 = attr104_.get(status);
+    entry->interval = selected;
+    entry->negativeCode = negative;
+    entry->positiveCode = positive;
+    entry->thirdCode = third;
+    entry->autoZeroCode = autoZero;
+    entry->bridgeConfigurationIndex = bridgeIndex;
+    entry->bridgeValue = bridgeValue;
+    entry->bridgeInputFlag = bridgeInput;
+    entry->excitation = shared.excitation ? *shared.excitation : nullptr;
+    if (!bridgeChannel) entry->couplingFlag = couplingFlag;
+    markAllVerified(status);
+    noConversion_ = positive == kNoMuxCode ? 1 : 0;
+    if (thirdCode) *thirdCode = third;
+    if (interval) *interval = selected;
+    if (coupling) *coupling = static_cast<u32>(coupling_.couplingAttribute().get(status));
+  }
+  addChannelNameToStatus(status);
+}
+
+void tAIChannelExpert::setSampleTime(nQVTNR100::f64k time, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!time.known) time = nQVTNR100::f64k{0.0, 1};
+  if (trackHoldProtocol_ && trackHoldProtocol_->isActive(status)) {
+    const f64 held = trackHoldProtocol_->getSampleTime(status);
+    if (status.isNotFatal()) time.value = held;
+  }
+  const f64 v = status.isFatal() ? 0.0 : time.value;
+  attr8552_.set(v, status);
+}
+
+u32 tAIChannelExpert::hasSameScanSettings(tAIChannelExpert& other, tStatus2& status) {
+  if (status.isFatal()) return 0;
+  const bool scansA = accessoryScans(status);
+  const bool scansB = other.accessoryScans(status);
+  if (scansA && scansB) return 1;
+  if (!interval_.hasSameRange(other.interval_, status)) return 0;
+  if (attr104_.get(status) != other.attr104_.get(status)) return 0;
+  if (coupling_.couplingAttribute().get(status) != other.coupling_.couplingAttribute().get(status)) return 0;
+  if (!terminal_.hasSameTerminal(other.terminal_, status)) return 0;
+  return scansA == scansB ? 1 : 0;
 }
 }  // namespace nQVTNX100

@@ -12,6 +12,7 @@
 #include "framework/streams/iInputProviderExpert.h"
 #include "qvtnru/ai/iAICalibrationDataRetriever.h"
 #include "qvtnru/ai/tAIBridgeSubExpert.h"
+#include "qvtnru/ai/tAIChannelScanDescription.h"
 #include "qvtnru/ai/tAICouplingSubExpert.h"
 #include "qvtnru/ai/tAIExcitationSubExpert.h"
 #include "qvtnru/ai/tAIFilterSubExpert.h"
@@ -70,9 +71,31 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   // Creates the wiring sub-expert on first need and computes its names once.
   void ensureWiringSubExpert(nQVMDBG100::tStatus2& status);
 
+  // The channel's record of the scan list: checks the shared settings against the task's first
+  // channel, resolves the channel's codes and interval and marks every attribute verified. The
+  // outputs (scaler, range, third code, coupling, interval) may be null.
+  void buildScanEntry(tAIChannelScanDescription* entry, const tSharedChannelSettings& shared,
+                      nQVMEL200::iChannelExpertScaler** scaler, nQVTNR100::f64kRange* range, u32* thirdCode,
+                      u32* coupling, const nQVTNR100::tExactInterval** interval, nQVMDBG100::tStatus2& status);
+  // The first channel taking part records 6177, 6284, 6146, 6283 and 8972; a later one must match
+  // (-200106). A channel with 8586 = 0 or one that an accessory scans takes no part.
+  void verifySharedChannelSettings(const tSharedChannelSettings& shared, nQVMDBG100::tStatus2& status);
+  // -200106 at `line` with the attribute (key 43) and the current value (key 83): as the attribute's
+  // enumeration value (form 1) or through addEnumValueItem (form 2).
+  void reportSharedValueMismatch(u32 id, i32 value, u32 form, i32 line, nQVMDBG100::tStatus2& status);
+  // 5984 as the scan entry's code (10164 -> 2, 10230 -> 0, 10244 -> 1); the "_cjtemp" and
+  // "_aignd_vs_aignd" channels allow only 10230.
+  u32 getAutoZeroCode(nQVMDBG100::tStatus2& status);
+  // 8552 := the sample time (the track-and-hold protocol's when it is active), as an expert-set value.
+  void setSampleTime(nQVTNR100::f64k time, nQVMDBG100::tStatus2& status);
+  // 1 when both channels' protocols scan, or they share range, 104, 100, terminal and scan answer.
+  u32 hasSameScanSettings(tAIChannelExpert& other, nQVMDBG100::tStatus2& status);
+
   tAITerminalSubExpert& terminal() { return terminal_; }
   tAIIntervalSubExpert& interval() { return interval_; }
   tMFXAttributeMap& attributeMap() { return attributeMap_; }
+  tAICouplingSubExpert& coupling() { return coupling_; }
+  u32 isNoConversion() const { return noConversion_; }
   tAIWiringSubExpert* wiring() const { return wiring_; }
   f64 getDivisor() const { return divisor_; }
   u32 isDivisorInUse() const { return divisorInUse_; }
@@ -86,6 +109,8 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   void runCapabilityInitializers(const nQVTNR100::tChannelDescriptor& descriptor, nQVMDBG100::tStatus2& status);
   void copyTemplateTransferSettings(tAIChannelExpert& templateExpert, nQVMDBG100::tStatus2& status);
   bool isMarked(u32 id);
+  bool accessoryScans(nQVMDBG100::tStatus2& status);
+  void markAllVerified(nQVMDBG100::tStatus2& status);
   const nQVTNR100::tBoardAIFrontEndDescriptor* frontEnd() const;
   // The range test of both conversions, with coercion when it fails.
   void checkRange(const nQVTNR100::f64kRange& range, u32 coerce, f64& value, nQVMDBG100::tStatus2& status);

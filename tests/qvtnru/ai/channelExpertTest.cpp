@@ -334,3 +334,100 @@ TEST(AIChannelExpert, AScalingChangeIsReportedOnce) {
   h.expert->getInputExpression(&changed, status);
   EXPECT_EQ(changed, 0u);
 }
+
+namespace {
+// The scan list's shared variables for one pass.
+struct tShared {
+  tShared() : settings{&first, &any[0], &ref[0], &any[1], &ref[1], &any[2], &ref[2], &any[3], &ref[3], &any[4], &ref[4], &frontEnd, &excitation} {}
+  u32 first = 1;
+  u32 any[5] = {7, 7, 7, 7, 7};
+  u32 ref[5] = {7, 7, 7, 7, 7};
+  tCaseInsensitiveBasicString frontEnd;
+  const nQVTNX100::tExcitationRecord* excitation = nullptr;
+  nQVTNX100::tSharedChannelSettings settings;
+};
+
+void build(tHarness& h, tShared& shared, nQVTNX100::tAIChannelScanDescription& entry) {
+  h.expert->buildScanEntry(&entry, shared.settings, nullptr, nullptr, nullptr, nullptr, nullptr, h.status);
+}
+}  // namespace
+
+TEST(AIChannelExpert, TheScanEntryChecksTheSharedSettingsAgainstTheFirstChannel) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7566T");
+  struct tCase {
+    u32 id;
+    i32 line;
+  } cases[] = {{6177, 683}, {6284, 695}, {6283, 711}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    tHarness a(board);
+    tHarness b(board, nullptr, a.expert.get(), u"ai1");
+    tShared shared;
+    nQVTNX100::tAIChannelScanDescription entry{};
+    build(a, shared, entry);
+    ASSERT_EQ(a.status.getCode(), 0);
+    EXPECT_EQ(shared.first, 0u);
+    nQVMEL200::iAttribute* attribute = b.expert->getAttribute(c.id, b.status);
+    const u32 value = shared.ref[c.id == 6177 ? 0 : c.id == 6284 ? 1 : 3] + 1;
+    if (c.id == 6284)
+      static_cast<nQVMEL200::tAttribute<u32>*>(attribute)->setValue(value, b.status);
+    else
+      static_cast<nQVMEL200::tAttribute<i32>*>(attribute)->setValue(i32(value), b.status);
+    build(b, shared, entry);
+    EXPECT_EQ(b.status.getCode(), -200106);
+    EXPECT_EQ(b.status.getLine(), c.line);
+    const std::string id = std::to_string(c.id);
+    EXPECT_EQ(items(b.status), (std::vector<std::string>{"43=attr " + id, "83=enum " + id + ":" + std::to_string(value),
+                                                         "-1=str \n", "0=str Dev1/ai0"}));
+  }
+}
+
+TEST(AIChannelExpert, AChannelTakingNoPartLeavesThePresetsAndTheNextOneIsFirst) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7566T");
+  tHarness a(board);
+  tHarness b(board, nullptr, a.expert.get(), u"ai1");
+  a.attribute<u32>(8586).initializeValues(0, a.status);
+  tShared shared;
+  nQVTNX100::tAIChannelScanDescription entry{};
+  build(a, shared, entry);
+  ASSERT_EQ(a.status.getCode(), 0);
+  EXPECT_EQ(shared.first, 1u);
+  for (u32 i = 0; i < 5; ++i) EXPECT_EQ(shared.ref[i], 7u);
+  build(b, shared, entry);
+  ASSERT_EQ(b.status.getCode(), 0);
+  EXPECT_EQ(shared.first, 0u);
+  EXPECT_EQ(shared.any[4], 7u);  // 8972 is not offered: its flag stays
+  EXPECT_EQ(entry.interval == &nQVTNX100::kNullInterval, false);
+  EXPECT_NE(entry.positiveCode, nQVTNX100::kNoMuxCode);
+  EXPECT_EQ(b.expert->isNoConversion(), 0u);
+  EXPECT_EQ(b.attribute<i32>(4247).getFlag(), 1u);
+  EXPECT_EQ(b.attribute<f64>(6110).getFlag(), 1u);
+}
+
+TEST(AIChannelExpert, TheSampleTimeIsAnExpertSetValue) {
+  tHarness h(catalogueBoard("PCI-7566T"));
+  h.expert->setSampleTime(nQVTNR100::f64k{2e-6, 1}, h.status);
+  EXPECT_EQ(h.status.getCode(), 0);
+  EXPECT_EQ(h.attribute<f64>(8552).getCurrentValue(), 2e-6);
+  EXPECT_EQ(h.attribute<f64>(8552).getState(), nQVMEL200::kStateUserDesired);
+  h.owner.refuse = true;
+  h.expert->setSampleTime(nQVTNR100::f64k{3e-6, 1}, h.status);
+  EXPECT_EQ(h.status.getCode(), -200557);
+}
+
+TEST(AIChannelExpert, ChannelsThatAnAccessoryScansHaveTheSameScanSettings) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7566T");
+  tHarness a(board);
+  tHarness b(board, nullptr, a.expert.get(), u"ai1");
+  tStatus2 status;
+  EXPECT_EQ(a.expert->hasSameScanSettings(*b.expert, status), 0u);  // other physical channels
+  auto protocolOf = [&](tHarness& h) {
+    return nQVORB100::castTo<nQVSCI100::tSynchronousScanningProtocol>(
+        h.expert->getInterface(nQVSCI100::iSynchronousScanningProtocol::staticGetClass(), status));
+  };
+  protocolOf(a)->setAccessoryScanning(true);
+  protocolOf(b)->setAccessoryScanning(true);
+  b.attribute<i32>(100).initializeValues(a.attribute<i32>(100).getCurrentValue() + 1, status);
+  EXPECT_EQ(a.expert->hasSameScanSettings(*b.expert, status), 1u);
+  EXPECT_EQ(status.getCode(), 0);
+}
