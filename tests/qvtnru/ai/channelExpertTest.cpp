@@ -431,3 +431,21 @@ TEST(AIChannelExpert, ChannelsThatAnAccessoryScansHaveTheSameScanSettings) {
   EXPECT_EQ(a.expert->hasSameScanSettings(*b.expert, status), 1u);
   EXPECT_EQ(status.getCode(), 0);
 }
+
+TEST(AIChannelExpert, TheAutoZeroModeGivesTheScanEntrysCode) {
+  tHarness h(catalogueBoard("PCI-7432T"));
+  struct tCase {
+    i32 mode;
+    u32 code;
+    i32 error;
+  } cases[] = {{10164, 2, 0}, {10230, 0, 0}, {10244, 1, 0}, {10001, 0, -50150}};
+  for (const tCase& c : cases) {
+    h.attribute<i32>(5984).initializeValues(c.mode, h.status);
+    tStatus2 status;
+    EXPECT_EQ(h.expert->getAutoZeroCode(status), c.code) << c.mode;
+    EXPECT_EQ(status.getCode(), c.error) << c.mode;
+    if (c.error) {
+      EXPECT_EQ(status.getLine(), 64);
+    }
+  }
+}
