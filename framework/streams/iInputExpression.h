@@ -7,5 +7,7 @@ namespace nQVMSEL200 {
 class QV_FRAMEWORK_API iInputExpression : public virtual nQVORB100::tObject {
   QV_INTERFACE(nQVMSEL200::iInputExpression)
   ~iInputExpression() override = default;
+  // The value of this stage for one raw scan; 0.0 under an error or without input.
+  virtual f64 evaluate(const u8* scan, nQVMDBG100::tStatus2& status) const = 0;
 };
 }  // namespace nQVMSEL200

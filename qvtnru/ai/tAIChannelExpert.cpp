@@ -582,3 +582,120 @@ u32 tAIChannelExpert::hasSameScanSettings(tAIChannelExpert& other, tStatus2& sta
   return scansA == scansB ? 1 : 0;
 }
 }  // namespace nQVTNX100
+
+namespace nQVTNX100 {
+namespace {
+constexpr i32 kLinePieceList1 = 1222;
+constexpr u32 kModeFiltered = 2;
+constexpr u32 kModeUnfiltered = 1;
+}  // namespace
+
+void tAIChannelExpert::commitInputScaling(u32* primitiveID, u32* offset, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (noConversion_) {
+    addChannelNameToStatus(status);
+    return;
+  }
+  if (dataSpecification_.getPrimitiveID() != *primitiveID || dataSpecification_.getOffset() != *offset)
+    scalingChanged_ = 1;
+  const nQVTNR100::tBoardAIFrontEndDescriptor* fe = frontEnd();
+  if (!isMarked(5984) || attr5984_.get(status) == kAutoZeroEverySample)
+    if (fe && fe->autoZero >= 0) scalingChanged_ = 1;
+  if (!scalingChanged_) {
+    *offset += sampleWidth_;
+    return;
+  }
+  if (scanningProtocol_) scanningProtocol_->setChannelOffset(*offset, status);
+  if (retriever_ && status.isNotFatal()) {
+    const f64 g = divisorInUse_ ? interval_.getCodeWidth() / divisor_ : interval_.getCodeWidth();
+    f64 o = interval_.getCodeOffset();
+    if (attr6430_.getState() != nQVMEL200::kStateDefault) {
+      retriever_->offsetAdjusted = 1;
+      o += g * attr6430_.get(status);
+    } else {
+      retriever_->offsetAdjusted = 0;
+    }
+    if (status.isNotFatal()) {
+      retriever_->gain = g;
+      retriever_->offset = o;
+    }
+  }
+  const u32 mode = filter_.enableAttribute().get(status) ? kModeFiltered : kModeUnfiltered;
+  u32 positive = kNoMuxCode;
+  u32 negative = kNoMuxCode;
+  u32 third = 0;
+  terminal_.getMuxCodes(terminal_.getPhysicalChannelName(), positive, negative, third, status);
+  bool pieceWise = false;
+  if (retriever_) {
+    coefficients_.clear();
+    retriever_->appendCoefficients(coefficients_, reinterpret_cast<u64>(interval_.getSelectedInterval()), mode,
+                                   terminal_.getPhysicalChannelName(), status);
+    if (status.isFatal()) {
+      *offset += sampleWidth_;
+      addChannelNameToStatus(status);
+      return;
+    }
+    const nQVTNR100::tBoardADCDescriptor* adc = board_->ai->converter->adc;
+    const u32 product = board_->productID;
+    pieceWise = deviceFlag_ == 0 && adc && adc->specialHandling == 0 &&
+                terminal_.terminalConfigurationAttribute().get(status) == kDifferentialFloating &&
+                !((product == 0x72CC || product == 0x72F3) && positive > 7);
+    if (pieceWise) {
+      const u32 r = adc->resolutionBits2 & 0xFF;
+      // The correction divides by mask & 0x7FFF, which is 0 above 15 bits.
+      if (r > 15 || coefficients_.size() < 2) {
+        QVTNR_RAISE_AT(status, kStatusUnsupportedCase, kSource);
+      } else {
+        const u32 mask = (0xFFFFu << (15 - r)) & 0xFFFFu;
+        const f64 c0 = coefficients_[0];
+        coefficients_[1] *= f64(mask) / f64(mask & 0x7FFFu);
+        coefficients_[0] = c0 - coefficients_[1] * 32768.0;
+        nQVPAL100::tVector<nQVPAL100::tVector<f64>> pieces;
+        nQVPAL100::tVector<f64> first{c0, 0.0};
+        nQVPAL100::tVector<f64> breakpoints{0.0, 32768.0};
+        if (first.failed() || breakpoints.failed() || coefficients_.failed() || !pieces.push_back(first) ||
+            !pieces.push_back(coefficients_))
+          nQVTNR100::raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, kLinePieceList1);
+        pieceWise_.setScalingValues(pieces, breakpoints, status);
+      }
+    } else {
+      polynomial_.setScalingValues(coefficients_, status);
+    }
+    if (status.isNotFatal()) {
+      nQVMEL200::tF64List list = coefficients_;
+      if (fe && fe->class2Limits && fe->class2Limits->fixed && fe->class2Limits->excitation != 0.0)
+        for (f64& c : list) c /= fe->class2Limits->excitation;
+      if (list.failed()) {
+        status.setCode(nQVPAL100::kStatusMemoryFull);
+      } else if (!(attr6448_.getState() == nQVMEL200::kStateUserDesired && attr6448_.getUserDesiredValue() == list &&
+                   !attr6448_.getCommittalStrategy())) {
+        attr6448_.set(list, status);
+      }
+      attr6448_.get(status);
+    }
+  }
+  interval_.highLimitAttribute().get(status);
+  bool isSigned = interval_.lowLimitAttribute().get(status) < 0.0;
+  if (deviceFlag_ == 0 && board_->ai->flagE) isSigned = false;
+  if (status.isFatal()) isSigned = false;
+  dataSpecification_.setPrimitiveID(*primitiveID);
+  dataSpecification_.setOffset(*offset);
+  const bool narrow = adcResolution_ <= 16 && sampleWidth_ <= 2;
+  dataSpecification_.setDataType((narrow ? nQVMSEL200::kDataTypeU16 : nQVMSEL200::kDataTypeU32) + (isSigned ? 1 : 0));
+  if (pieceWise) {
+    pieceWise_.setInputPtr(&dataSpecification_);
+    currentExpression_ = &pieceWise_;
+  } else {
+    polynomial_.setInputPtr(&dataSpecification_);
+    currentExpression_ = &polynomial_;
+  }
+  if (scanningProtocol_) scanningProtocol_->setDataFormat(dataSpecification_.getDataFormat(status), status);
+  if (interval_.scaleByExcitation()) {
+    linear_.setInputPtr(currentExpression_);
+    linear_.setScalingValues(interval_.resultFactor(), 0.0);
+    currentExpression_ = &linear_;
+  }
+  *offset += sampleWidth_;
+  addChannelNameToStatus(status);
+}
+}  // namespace nQVTNX100

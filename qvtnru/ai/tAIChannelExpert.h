@@ -10,6 +10,7 @@
 #include "framework/scanning/tSynchronousScanningProtocol.h"
 #include "framework/scanning/tTrackHoldProtocol.h"
 #include "framework/streams/iInputProviderExpert.h"
+#include "framework/streams/tInputScaleExpressions.h"
 #include "qvtnru/ai/iAICalibrationDataRetriever.h"
 #include "qvtnru/ai/tAIBridgeSubExpert.h"
 #include "qvtnru/ai/tAIChannelScanDescription.h"
@@ -86,6 +87,10 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   // 5984 as the scan entry's code (10164 -> 2, 10230 -> 0, 10244 -> 1); the "_cjtemp" and
   // "_aignd_vs_aignd" channels allow only 10230.
   u32 getAutoZeroCode(nQVMDBG100::tStatus2& status);
+  // Where the channel's raw codes lie in the scan of primitive `primitiveID` (at *offset, which
+  // advances by the sample width) and the expression from code to volts; rebuilt only when the
+  // scaling changed. Nothing for a channel without conversion.
+  void commitInputScaling(u32* primitiveID, u32* offset, nQVMDBG100::tStatus2& status);
   // 8552 := the sample time (the track-and-hold protocol's when it is active), as an expert-set value.
   void setSampleTime(nQVTNR100::f64k time, nQVMDBG100::tStatus2& status);
   // 1 when both channels' protocols scan, or they share range, 104, 100, terminal and scan answer.
@@ -96,6 +101,8 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   tMFXAttributeMap& attributeMap() { return attributeMap_; }
   tAICouplingSubExpert& coupling() { return coupling_; }
   u32 isNoConversion() const { return noConversion_; }
+  const nQVMSEL200::tInputDataSpecification& dataSpecification() const { return dataSpecification_; }
+  const nQVPAL100::tVector<f64>& coefficients() const { return coefficients_; }
   tAIWiringSubExpert* wiring() const { return wiring_; }
   f64 getDivisor() const { return divisor_; }
   u32 isDivisorInUse() const { return divisorInUse_; }
@@ -151,7 +158,11 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   nQVMEL200::tAttribute<f64> attr8552_{8552};
   nQVMEL200::tAttribute<u32> attr8586_{8586};
 
+  nQVMSEL200::tInputPolynomialScaleExpression polynomial_;
+  nQVMSEL200::tInputPieceWisePolynomialScaleExpression pieceWise_;
+  nQVMSEL200::tInputLinearScaleExpression linear_;
   nQVMSEL200::iInputExpression* currentExpression_ = nullptr;
+  nQVMSEL200::tInputDataSpecification dataSpecification_;
   u32 scalingChanged_ = 1;
   u32 sampleWidth_ = 0;
   u32 adcResolution_ = 0;

@@ -449,3 +449,46 @@ TEST(AIChannelExpert, TheAutoZeroModeGivesTheScanEntrysCode) {
     }
   }
 }
+
+TEST(AIChannelExpert, CommittingTheInputScalingGivesTheStreamTheCodesPlaceAndItsVolts) {
+  tHarness h(catalogueBoard("PCI-7566T"));
+  tShared shared;
+  nQVTNX100::tAIChannelScanDescription entry{};
+  build(h, shared, entry);
+  ASSERT_EQ(h.status.getCode(), 0);
+  h.expert->setSampleWidth(2);
+  u32 primitive = 5;
+  u32 offset = 4;
+  h.expert->commitInputScaling(&primitive, &offset, h.status);
+  ASSERT_EQ(h.status.getCode(), 0);
+  EXPECT_EQ(offset, 6u);
+  const nQVTNX100::tAIIntervalSubExpert& interval = h.expert->interval();
+  const f64 g = interval.getCodeWidth();
+  const f64 o = interval.getCodeOffset();
+  EXPECT_EQ(h.expert->coefficients(), (nQVPAL100::tVector<f64>{o, g}));
+  EXPECT_EQ(h.retriever.offsetAdjusted, 0u);
+  EXPECT_EQ(h.expert->dataSpecification().getPrimitiveID(), 5u);
+  EXPECT_EQ(h.expert->dataSpecification().getOffset(), 4u);
+  EXPECT_EQ(h.expert->dataSpecification().getDataType(), h.expert->interval().lowLimitAttribute().getCurrentValue() < 0 ? 4u : 3u);
+  u32 changed = 0;
+  nQVMSEL200::iInputExpression* expression = h.expert->getInputExpression(&changed, h.status);
+  ASSERT_NE(expression, nullptr);
+  const i16 code = -1234;
+  const u8 scan[8] = {0, 0, 0, 0, u8(u16(code) & 0xFF), u8(u16(code) >> 8), 0, 0};
+  tStatus2 status;
+  EXPECT_DOUBLE_EQ(expression->evaluate(scan, status), h.expert->scaleValue(code, 0, 1, nullptr, status));
+
+  offset = 4;
+  h.expert->commitInputScaling(&primitive, &offset, h.status);
+  EXPECT_EQ(offset, 6u) << "nothing changed: only the offset moves";
+  EXPECT_EQ(h.expert->coefficients(), (nQVPAL100::tVector<f64>{o, g}));
+
+  h.attribute<f64>(6430).setUserDesiredValue(0.5, h.status);
+  tShared next;
+  build(h, next, entry);  // the next pass sees the change
+  offset = 4;
+  h.expert->commitInputScaling(&primitive, &offset, h.status);
+  ASSERT_EQ(h.status.getCode(), 0);
+  EXPECT_EQ(h.expert->coefficients(), (nQVPAL100::tVector<f64>{o + g * 0.5, g}));
+  EXPECT_EQ(h.retriever.offsetAdjusted, 1u);
+}
