@@ -16,4 +16,12 @@ enum class tStrainGageBridgeType : i32 {};
 enum class tTerminalConfiguration : i32 {};
 enum class tUsageTypeAI : i32 {};
 enum class tVoltageUnits : i32 {};
+// The AI channel expert's own enumerations.
+enum class tAINativeUnits : i32 {};
+enum class tAutoZeroType : i32 {};
+enum class tCJCCapability : i32 {};
+enum class tChannelType : i32 {};
+enum class tDataJustification : i32 {};
+enum class tDataTransferActiveTransferMode : i32 {};
+enum class tInputDataTransferCondition : i32 {};
 }  // namespace nQVTVXA100

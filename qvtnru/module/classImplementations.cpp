@@ -1,6 +1,7 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
 #include "kAccessoryTables.h"
+#include "qvtnru/ai/tAIChannelExpert.h"
 #include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
 #include <array>
 
@@ -159,6 +160,7 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     // -- attribute range initializers --
     QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
     // -- AI experts --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAIChannelExpert", nQVTNX100::tAIChannelExpert),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::iAICalibrationDataRetriever", nQVTNX100::iAICalibrationDataRetriever),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAICalibrationDataRetriever", nQVTNX100::tDummyAICalibrationDataRetriever),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name

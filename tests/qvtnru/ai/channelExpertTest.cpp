@@ -1,0 +1,494 @@
+// The AI channel expert: construction with the capability defaults, attribute routing along the
+// chain, export order, the interfaces it creates, and the conversions between codes and volts.
+#include "qvtnru/ai/tAIChannelExpert.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "framework/pal/memory.h"
+#include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
+#include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
+#include "tests/qvtnru/ai/aiSubExpertTestSupport.h"
+
+using namespace nAITest;
+using nQVTNX100::tAIChannelExpert;
+
+namespace {
+const tCaseInsensitiveBasicString kDevice(u"Dev1");
+
+// The expert behind the AI channel expert: answers every lookup with its one attribute and
+// records what it was asked; its export writes the marker 999.
+class tNextExpert : public nQVTNX100::tChannelExpert {
+ public:
+  nQVMEL200::iAttribute* getAttribute(u32 id, u32 argument, tStatus2&) override {
+    asked.push_back(id);
+    arguments.push_back(argument);
+    return &answer;
+  }
+  nQVMEL200::iAttribute* getAttribute(u32 id, tStatus2&) override {
+    asked.push_back(id);
+    return &answer;
+  }
+  void exportUserDesiredValues(nQVORB100::iObjectWriter& writer, tStatus2& status) override {
+    writer.writeU32(999, status);
+  }
+  nQVORB100::tObject* getInterface(const nQVORB100::tClass&, tStatus2&) override { return nullptr; }
+
+  nQVMEL200::tAttribute<f64> answer{1};
+  std::vector<u32> asked;
+  std::vector<u32> arguments;
+};
+
+// Records the values written, as doubles, and which were 32-bit signed.
+struct tWriter : nQVORB100::iObjectWriter {
+  void writeI8(i8 v, tStatus2&) override { values.push_back(v); }
+  void writeU8(u8 v, tStatus2&) override { values.push_back(v); }
+  void writeI16(i16 v, tStatus2&) override { values.push_back(v); }
+  void writeU16(u16 v, tStatus2&) override { values.push_back(v); }
+  void writeI32(i32 v, tStatus2&) override { values.push_back(v); }
+  void writeU32(u32 v, tStatus2&) override { values.push_back(v); }
+  void write64(u64 v, tStatus2&) override { values.push_back(f64(v)); }
+  void writeF64(f64 v, tStatus2&) override { values.push_back(v); }
+  std::vector<f64> values;
+};
+
+// A channel expert of `board` built as the digitizer builds it.
+struct tHarness {
+  explicit tHarness(const nQVTNR100::tBoardDescriptor* board, nQVMEL200::iChannelExpert* next = nullptr,
+                    tAIChannelExpert* templateExpert = nullptr, const char16_t* physical = u"ai0") {
+    configure(configuration, physical, u"Dev1");
+    build(board, next, templateExpert);
+  }
+  void build(const nQVTNR100::tBoardDescriptor* board, nQVMEL200::iChannelExpert* next = nullptr,
+             tAIChannelExpert* templateExpert = nullptr) {
+    status = tStatus2();
+    expert = std::make_unique<tAIChannelExpert>(&owner, &handler, next, templateExpert, tCaseInsensitiveBasicString(u"Dev1/ai0"),
+                                                configuration, board, &retriever, 0, &kDevice, status);
+  }
+  template <class T>
+  nQVMEL200::tAttribute<T>& attribute(u32 id) {
+    tStatus2 lookup;
+    auto* a = expert->attributeMap().getAttribute(id, lookup);
+    EXPECT_NE(a, nullptr) << id;
+    return *static_cast<nQVMEL200::tAttribute<T>*>(a);
+  }
+
+  tAIHashes hashes;
+  tOwner owner;
+  tRecordingHandler handler;
+  nQVMEL200::tPhysicalChannelConfiguration configuration;
+  nQVTNX100::tDummyAICalibrationDataRetriever retriever;
+  tStatus2 status;
+  std::unique_ptr<tAIChannelExpert> expert;
+};
+
+const char* const kBoards[] = {"PCI-7566T", "PCI-7432T", "PCI-7351T"};
+}  // namespace
+
+TEST(AIChannelExpert, ConstructionGivesEveryAttributeItsCapabilityDefault) {
+  for (const char* model : kBoards) {
+    SCOPED_TRACE(model);
+    tHarness h(catalogueBoard(model));
+    ASSERT_EQ(h.status.getCode(), 0);
+    tStatus2 lookup;
+    u32 registered = 0;
+    const nQVTNX100::iAttributeHash* hash = nQVTNX100::attributeHash(0);
+    for (const u32* id = hash->begin(); id != hash->end(); ++id)
+      if (h.expert->attributeMap().getAttribute(*id, lookup)) ++registered;
+    EXPECT_EQ(registered, 51u);
+    auto& list = h.attribute<nQVMEL200::tF64List>(6448);
+    EXPECT_EQ(list.getState(), nQVMEL200::kStateDefault);
+    EXPECT_TRUE(list.getCurrentValue().empty());
+    EXPECT_EQ(h.attribute<i32>(4247).getState(), nQVMEL200::kStateDefault);
+    EXPECT_EQ(h.expert->getDivisor(), 1.0);
+    EXPECT_EQ(h.expert->isDivisorInUse(), 0u);
+    EXPECT_EQ(h.expert->wiring(), nullptr);
+  }
+}
+
+TEST(AIChannelExpert, AFailedAllocationLeavesAHalfBuiltExpertItsDestructorFrees) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7566T");
+  tHarness h(board);
+  u32 failures = 0;
+  for (u64 n = 1; n < 200; ++n) {
+    nQVPAL100::memFailAfter(n);
+    h.build(board);
+    nQVPAL100::memClearFault();
+    if (h.status.getCode() == 0) break;
+    EXPECT_EQ(h.status.getCode(), nQVPAL100::kStatusMemoryFull) << n;
+    ++failures;
+    h.expert.reset();
+  }
+  EXPECT_GT(failures, 0u);
+  EXPECT_EQ(h.status.getCode(), 0);
+}
+
+TEST(AIChannelExpert, ABoardWithoutChannelInitializerIsUnknownNeverACallThroughNull) {
+  tFixtureBoard fixture("PCI-7566T");
+  fixture.board.productID = 0xFFFF0001;
+  tHarness h(&fixture.board);
+  EXPECT_EQ(h.status.getCode(), nQVTNR100::kProductNotInCatalogue);
+}
+
+TEST(AIChannelExpert, RoutingSendsWhatTheBoardLacksToTheNextExpert) {
+  const u32 forwarded[] = {8972, 6147, 6273, 135, 148, 6124, 8661, 6132, 6133, 6134, 6139, 6140, 6275, 8677, 10676, 10677};
+  for (const char* model : kBoards) {
+    SCOPED_TRACE(model);
+    tNextExpert next;
+    tHarness h(catalogueBoard(model), &next);
+    ASSERT_EQ(h.status.getCode(), 0);
+    tHarness alone(catalogueBoard(model));
+    for (u32 id : forwarded) {
+      tStatus2 status;
+      EXPECT_EQ(h.expert->getAttribute(id, status), &next.answer) << id;
+      EXPECT_EQ(alone.expert->getAttribute(id, status), nullptr) << id;
+      EXPECT_EQ(status.getCode(), 0) << id;
+    }
+    EXPECT_EQ(next.asked, std::vector<u32>(std::begin(forwarded), std::end(forwarded)));
+    EXPECT_NE(h.expert->wiring(), nullptr);  // 8677, 10676 and 10677 create it
+    EXPECT_TRUE(h.expert->wiring()->namesGenerated());
+
+    tStatus2 status;
+    nQVMEL200::iAttribute* own = h.expert->getAttribute(6177, status);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getID(), 6177u);
+    EXPECT_EQ(h.expert->getAttribute(4247, status), &h.expert->terminal().terminalConfigurationAttribute());
+    EXPECT_NE(h.expert->getAttribute(8649, status), nullptr);
+    EXPECT_EQ(h.expert->getAttribute(8649, status)->getID(), 8649u);
+    next.asked.clear();
+    EXPECT_EQ(h.expert->getAttribute(4247, 7, status), &next.answer);
+    EXPECT_EQ(next.arguments, std::vector<u32>{7});
+    EXPECT_EQ(alone.expert->getAttribute(4247, 7, status), nullptr);
+    tStatus2 failed;
+    failed.setCode(-1);
+    EXPECT_EQ(h.expert->getAttribute(6177, failed), nullptr);
+  }
+}
+
+TEST(AIChannelExpert, ExportFollowsTheHashsIterationOrderThenTheNextExpert) {
+  tNextExpert next;
+  tHarness h(catalogueBoard("PCI-7432T"), &next);
+  ASSERT_EQ(h.status.getCode(), 0);
+  h.attribute<i32>(6271).initializeValues(-6271, h.status);
+  h.attribute<i32>(6385).initializeValues(-6385, h.status);
+  tWriter writer;
+  h.expert->exportUserDesiredValues(writer, h.status);
+  EXPECT_EQ(h.status.getCode(), 0);
+  ASSERT_GE(writer.values.size(), 3u);
+  EXPECT_EQ(writer.values.front(), -6271.0);
+  EXPECT_EQ(writer.values[writer.values.size() - 2], -6385.0);
+  EXPECT_EQ(writer.values.back(), 999.0);
+}
+
+TEST(AIChannelExpert, InterfacesAreCreatedOnFirstRequestAndKept) {
+  tHarness h(catalogueBoard("PCI-7566T"));
+  tStatus2 status;
+  nQVORB100::tObject* scanning = h.expert->getInterface(nQVSCI100::iSynchronousScanningProtocol::staticGetClass(), status);
+  ASSERT_NE(scanning, nullptr);
+  auto* protocol = nQVORB100::castTo<nQVSCI100::tSynchronousScanningProtocol>(scanning);
+  ASSERT_NE(protocol, nullptr);
+  EXPECT_EQ(text(protocol->getChannelName()), "Dev1/ai0");
+  EXPECT_EQ(h.expert->getInterface(nQVSCI100::iSynchronousScanningProtocol::staticGetClass(), status), scanning);
+  nQVORB100::tObject* trackHold = h.expert->getInterface(nQVSCI100::iTrackHoldProtocol::staticGetClass(), status);
+  EXPECT_NE(trackHold, nullptr);
+  EXPECT_EQ(h.expert->getInterface(nQVSCI100::iTrackHoldProtocol::staticGetClass(), status), trackHold);
+  EXPECT_NE(nQVORB100::castTo<nQVMSEL200::iInputProviderExpert>(
+                h.expert->getInterface(nQVMSEL200::iInputProviderExpert::staticGetClass(), status)),
+            nullptr);
+  EXPECT_NE(h.expert->getInterface(nQVMEL200::iChannelExpertScaler::staticGetClass(), status), nullptr);
+  EXPECT_EQ(status.getCode(), 0);
+
+  tHarness failing(catalogueBoard("PCI-7566T"));
+  nQVPAL100::memFailAfter(1);
+  EXPECT_EQ(failing.expert->getInterface(nQVSCI100::iTrackHoldProtocol::staticGetClass(), status), nullptr);
+  EXPECT_EQ(status.getCode(), 0);
+  nQVPAL100::memFailAfter(1);
+  EXPECT_EQ(failing.expert->getInterface(nQVSCI100::iSynchronousScanningProtocol::staticGetClass(), status), nullptr);
+  nQVPAL100::memClearFault();
+  EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+}
+
+TEST(AIChannelExpert, AFurtherChannelStartsWithTheFirstChannelsTransferSettings) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7351T");
+  tHarness first(board);
+  ASSERT_EQ(first.status.getCode(), 0);
+  const i32 mode = first.attribute<i32>(6177).getDefaultValue() + 1;
+  const u32 flag = first.attribute<u32>(6284).getDefaultValue() + 1;
+  const i32 condition = first.attribute<i32>(6283).getDefaultValue() + 1;
+  first.attribute<i32>(6177).setValue(mode, first.status);
+  first.attribute<u32>(6284).setValue(flag, first.status);
+  first.attribute<i32>(6283).setValue(condition, first.status);
+  tHarness second(board, nullptr, first.expert.get(), u"ai1");
+  ASSERT_EQ(second.status.getCode(), 0);
+  EXPECT_EQ(second.attribute<i32>(6177).getCurrentValue(), mode);
+  EXPECT_EQ(second.attribute<u32>(6284).getCurrentValue(), flag);
+  EXPECT_EQ(second.attribute<i32>(6283).getCurrentValue(), condition);
+  EXPECT_EQ(second.attribute<i32>(6177).getState(), nQVMEL200::kStateDefault);
+}
+
+namespace {
+nQVTNR100::f64kRange rangeOf(tAIChannelExpert& expert, f64& gain, f64& offset) {
+  nQVTNR100::f64kRange range{};
+  tStatus2 status;
+  expert.getScalingParameters(nullptr, &gain, &offset, nullptr, &range, status);
+  EXPECT_EQ(status.getCode(), 0);
+  return range;
+}
+}  // namespace
+
+TEST(AIChannelExpert, CodesAndVoltsConvertBothWaysWithinTheRange) {
+  for (const char* model : kBoards) {
+    SCOPED_TRACE(model);
+    tHarness h(catalogueBoard(model));
+    f64 gain = 0.0;
+    f64 offset = 0.0;
+    const nQVTNR100::f64kRange range = rangeOf(*h.expert, gain, offset);
+    ASSERT_TRUE(range.low.known && range.high.known);
+    EXPECT_GT(gain, 0.0);
+    for (f64 code : {-100.0, 0.0, 1234.0}) {
+      tStatus2 status;
+      const f64 volts = h.expert->scaleValue(code, 0, 0, nullptr, status);
+      EXPECT_DOUBLE_EQ(volts, gain * code + offset);
+      EXPECT_NEAR(h.expert->unscaleValue(volts, 0, 0, nullptr, status), code, 1e-6);
+      EXPECT_EQ(status.getCode(), 0);
+    }
+    tStatus2 status;
+    h.expert->unscaleValue(range.low.value, 0, 0, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0) << "the minimum is in range";
+    const f64 nan = std::numeric_limits<f64>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(h.expert->scaleValue(nan, 0, 0, nullptr, status)));
+    EXPECT_EQ(status.getCode(), 0);
+  }
+}
+
+TEST(AIChannelExpert, OutOfRangeValuesAreCoercedOrRefusedWithTheChannelName) {
+  tHarness h(catalogueBoard("PCI-7566T"));
+  f64 gain = 0.0;
+  f64 offset = 0.0;
+  const nQVTNR100::f64kRange range = rangeOf(*h.expert, gain, offset);
+  const f64 above = (range.high.value + 1.0 - offset) / gain;
+  const f64 below = (range.low.value - 1.0 - offset) / gain;
+  struct tCase {
+    f64 code;
+    u32 coerce;
+    f64 result;
+    i32 error;
+  } cases[] = {{above, 1, range.high.value, 0}, {below, 1, range.low.value, 0}, {above, 0, 0.0, -200077}, {below, 0, 0.0, -200077}};
+  for (const tCase& c : cases) {
+    tStatus2 status;
+    const f64 result = h.expert->scaleValue(c.code, 0, c.coerce, nullptr, status);
+    EXPECT_EQ(status.getCode(), c.error);
+    if (c.error) {
+      EXPECT_EQ(status.getLine(), 474);
+      EXPECT_EQ(items(status), std::vector<std::string>{"0=str Dev1/ai0"});
+    } else {
+      EXPECT_EQ(result, c.result);
+    }
+  }
+  tStatus2 status;
+  nQVTNR100::f64kRange noMaximum = range;
+  noMaximum.high.known = 0;
+  f64 value = range.high.value + 1.0;
+  h.expert->coerceToRange(noMaximum, 1, value, status);
+  EXPECT_EQ(status.getCode(), nQVTNR100::kStatusUnsetValueRead);
+  EXPECT_EQ(value, 0.0);
+}
+
+TEST(AIChannelExpert, AnUnknownTerminalConfigurationCannotBeScaled) {
+  tHarness h(catalogueBoard("PCI-7566T"));
+  h.expert->terminal().terminalConfigurationAttribute().initializeValues(1, h.status);
+  tStatus2 status;
+  h.expert->scaleValue(10.0, 0, 1, nullptr, status);
+  EXPECT_EQ(status.getCode(), -223744);
+  EXPECT_EQ(items(status), std::vector<std::string>{"0=str Dev1/ai0"});
+}
+
+TEST(AIChannelExpert, ARightJustifiedBoardDividesTheCodeFirst) {
+  tFixtureBoard fixture("PCI-7566T");
+  nQVTNR100::tBoardADCDescriptor adc = *fixture.converter.adc;
+  adc.resolutionBits = 12;
+  fixture.converter.adc = &adc;
+  nQVTNR100::tBoardAIFIFODescriptor fifo = *fixture.ai.fifo;
+  fifo.sampleWidthBytes = 2;
+  fifo.rightJustified = 1;
+  fixture.ai.fifo = &fifo;
+  tHarness h(&fixture.board);
+  ASSERT_EQ(h.status.getCode(), 0);
+  EXPECT_EQ(h.expert->getDivisor(), 16.0);
+  f64 gain = 0.0;
+  f64 offset = 0.0;
+  rangeOf(*h.expert, gain, offset);
+  tStatus2 status;
+  EXPECT_DOUBLE_EQ(h.expert->scaleValue(160.0, 0, 1, nullptr, status), gain * 10.0 + offset);
+  EXPECT_NEAR(h.expert->unscaleValue(gain * 10.0 + offset, 0, 1, nullptr, status), 160.0, 1e-6);
+}
+
+TEST(AIChannelExpert, AScalingChangeIsReportedOnce) {
+  tHarness h(catalogueBoard("PCI-7566T"));
+  tStatus2 status;
+  u32 changed = 0;
+  EXPECT_EQ(h.expert->getInputExpression(&changed, status), nullptr);
+  EXPECT_EQ(changed, 1u);
+  changed = 0;
+  h.expert->getInputExpression(&changed, status);
+  EXPECT_EQ(changed, 0u);
+}
+
+namespace {
+// The scan list's shared variables for one pass.
+struct tShared {
+  tShared() : settings{&first, &any[0], &ref[0], &any[1], &ref[1], &any[2], &ref[2], &any[3], &ref[3], &any[4], &ref[4], &frontEnd, &excitation} {}
+  u32 first = 1;
+  u32 any[5] = {7, 7, 7, 7, 7};
+  u32 ref[5] = {7, 7, 7, 7, 7};
+  tCaseInsensitiveBasicString frontEnd;
+  const nQVTNX100::tExcitationRecord* excitation = nullptr;
+  nQVTNX100::tSharedChannelSettings settings;
+};
+
+void build(tHarness& h, tShared& shared, nQVTNX100::tAIChannelScanDescription& entry) {
+  h.expert->buildScanEntry(&entry, shared.settings, nullptr, nullptr, nullptr, nullptr, nullptr, h.status);
+}
+}  // namespace
+
+TEST(AIChannelExpert, TheScanEntryChecksTheSharedSettingsAgainstTheFirstChannel) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7566T");
+  struct tCase {
+    u32 id;
+    i32 line;
+  } cases[] = {{6177, 683}, {6284, 695}, {6283, 711}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    tHarness a(board);
+    tHarness b(board, nullptr, a.expert.get(), u"ai1");
+    tShared shared;
+    nQVTNX100::tAIChannelScanDescription entry{};
+    build(a, shared, entry);
+    ASSERT_EQ(a.status.getCode(), 0);
+    EXPECT_EQ(shared.first, 0u);
+    nQVMEL200::iAttribute* attribute = b.expert->getAttribute(c.id, b.status);
+    const u32 value = shared.ref[c.id == 6177 ? 0 : c.id == 6284 ? 1 : 3] + 1;
+    if (c.id == 6284)
+      static_cast<nQVMEL200::tAttribute<u32>*>(attribute)->setValue(value, b.status);
+    else
+      static_cast<nQVMEL200::tAttribute<i32>*>(attribute)->setValue(i32(value), b.status);
+    build(b, shared, entry);
+    EXPECT_EQ(b.status.getCode(), -200106);
+    EXPECT_EQ(b.status.getLine(), c.line);
+    const std::string id = std::to_string(c.id);
+    EXPECT_EQ(items(b.status), (std::vector<std::string>{"43=attr " + id, "83=enum " + id + ":" + std::to_string(value),
+                                                         "-1=str \n", "0=str Dev1/ai0"}));
+  }
+}
+
+TEST(AIChannelExpert, AChannelTakingNoPartLeavesThePresetsAndTheNextOneIsFirst) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7566T");
+  tHarness a(board);
+  tHarness b(board, nullptr, a.expert.get(), u"ai1");
+  a.attribute<u32>(8586).initializeValues(0, a.status);
+  tShared shared;
+  nQVTNX100::tAIChannelScanDescription entry{};
+  build(a, shared, entry);
+  ASSERT_EQ(a.status.getCode(), 0);
+  EXPECT_EQ(shared.first, 1u);
+  for (u32 i = 0; i < 5; ++i) EXPECT_EQ(shared.ref[i], 7u);
+  build(b, shared, entry);
+  ASSERT_EQ(b.status.getCode(), 0);
+  EXPECT_EQ(shared.first, 0u);
+  EXPECT_EQ(shared.any[4], 7u);  // 8972 is not offered: its flag stays
+  EXPECT_EQ(entry.interval == &nQVTNX100::kNullInterval, false);
+  EXPECT_NE(entry.positiveCode, nQVTNX100::kNoMuxCode);
+  EXPECT_EQ(b.expert->isNoConversion(), 0u);
+  EXPECT_EQ(b.attribute<i32>(4247).getFlag(), 1u);
+  EXPECT_EQ(b.attribute<f64>(6110).getFlag(), 1u);
+}
+
+TEST(AIChannelExpert, TheSampleTimeIsAnExpertSetValue) {
+  tHarness h(catalogueBoard("PCI-7566T"));
+  h.expert->setSampleTime(nQVTNR100::f64k{2e-6, 1}, h.status);
+  EXPECT_EQ(h.status.getCode(), 0);
+  EXPECT_EQ(h.attribute<f64>(8552).getCurrentValue(), 2e-6);
+  EXPECT_EQ(h.attribute<f64>(8552).getState(), nQVMEL200::kStateUserDesired);
+  h.owner.refuse = true;
+  h.expert->setSampleTime(nQVTNR100::f64k{3e-6, 1}, h.status);
+  EXPECT_EQ(h.status.getCode(), -200557);
+}
+
+TEST(AIChannelExpert, ChannelsThatAnAccessoryScansHaveTheSameScanSettings) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7566T");
+  tHarness a(board);
+  tHarness b(board, nullptr, a.expert.get(), u"ai1");
+  tStatus2 status;
+  EXPECT_EQ(a.expert->hasSameScanSettings(*b.expert, status), 0u);  // other physical channels
+  auto protocolOf = [&](tHarness& h) {
+    return nQVORB100::castTo<nQVSCI100::tSynchronousScanningProtocol>(
+        h.expert->getInterface(nQVSCI100::iSynchronousScanningProtocol::staticGetClass(), status));
+  };
+  protocolOf(a)->setAccessoryScanning(true);
+  protocolOf(b)->setAccessoryScanning(true);
+  b.attribute<i32>(100).initializeValues(a.attribute<i32>(100).getCurrentValue() + 1, status);
+  EXPECT_EQ(a.expert->hasSameScanSettings(*b.expert, status), 1u);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+TEST(AIChannelExpert, TheAutoZeroModeGivesTheScanEntrysCode) {
+  tHarness h(catalogueBoard("PCI-7432T"));
+  struct tCase {
+    i32 mode;
+    u32 code;
+    i32 error;
+  } cases[] = {{10164, 2, 0}, {10230, 0, 0}, {10244, 1, 0}, {10001, 0, -50150}};
+  for (const tCase& c : cases) {
+    h.attribute<i32>(5984).initializeValues(c.mode, h.status);
+    tStatus2 status;
+    EXPECT_EQ(h.expert->getAutoZeroCode(status), c.code) << c.mode;
+    EXPECT_EQ(status.getCode(), c.error) << c.mode;
+    if (c.error) {
+      EXPECT_EQ(status.getLine(), 64);
+    }
+  }
+}
+
+TEST(AIChannelExpert, CommittingTheInputScalingGivesTheStreamTheCodesPlaceAndItsVolts) {
+  tHarness h(catalogueBoard("PCI-7566T"));
+  tShared shared;
+  nQVTNX100::tAIChannelScanDescription entry{};
+  build(h, shared, entry);
+  ASSERT_EQ(h.status.getCode(), 0);
+  h.expert->setSampleWidth(2);
+  u32 primitive = 5;
+  u32 offset = 4;
+  h.expert->commitInputScaling(&primitive, &offset, h.status);
+  ASSERT_EQ(h.status.getCode(), 0);
+  EXPECT_EQ(offset, 6u);
+  const nQVTNX100::tAIIntervalSubExpert& interval = h.expert->interval();
+  const f64 g = interval.getCodeWidth();
+  const f64 o = interval.getCodeOffset();
+  EXPECT_EQ(h.expert->coefficients(), (nQVPAL100::tVector<f64>{o, g}));
+  EXPECT_EQ(h.retriever.offsetAdjusted, 0u);
+  EXPECT_EQ(h.expert->dataSpecification().getPrimitiveID(), 5u);
+  EXPECT_EQ(h.expert->dataSpecification().getOffset(), 4u);
+  EXPECT_EQ(h.expert->dataSpecification().getDataType(), h.expert->interval().lowLimitAttribute().getCurrentValue() < 0 ? 4u : 3u);
+  u32 changed = 0;
+  nQVMSEL200::iInputExpression* expression = h.expert->getInputExpression(&changed, h.status);
+  ASSERT_NE(expression, nullptr);
+  const i16 code = -1234;
+  const u8 scan[8] = {0, 0, 0, 0, u8(u16(code) & 0xFF), u8(u16(code) >> 8), 0, 0};
+  tStatus2 status;
+  EXPECT_DOUBLE_EQ(expression->evaluate(scan, status), h.expert->scaleValue(code, 0, 1, nullptr, status));
+
+  offset = 4;
+  h.expert->commitInputScaling(&primitive, &offset, h.status);
+  EXPECT_EQ(offset, 6u) << "nothing changed: only the offset moves";
+  EXPECT_EQ(h.expert->coefficients(), (nQVPAL100::tVector<f64>{o, g}));
+
+  h.attribute<f64>(6430).setUserDesiredValue(0.5, h.status);
+  tShared next;
+  build(h, next, entry);  // the next pass sees the change
+  offset = 4;
+  h.expert->commitInputScaling(&primitive, &offset, h.status);
+  ASSERT_EQ(h.status.getCode(), 0);
+  EXPECT_EQ(h.expert->coefficients(), (nQVPAL100::tVector<f64>{o + g * 0.5, g}));
+  EXPECT_EQ(h.retriever.offsetAdjusted, 1u);
+}
