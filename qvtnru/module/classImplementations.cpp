@@ -1,6 +1,10 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
 #include "kAccessoryTables.h"
+#include "qvtnru/accessories/tKCM68ParentPhysChanMapper.h"
+#include "qvtnru/accessories/tKCMParentPhysicalChannelMapper.h"
+#include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
+#include "qvtnru/accessories/tKS5650ParentPhysChanMapper.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
 #include "qvtnru/calibration/tKSCalibrator.h"
@@ -137,6 +141,12 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nPXITarnSeries::tTopography", nPXITarnSeries::tTopography),
     // -- attribute range initializers --
     QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
+    // -- module carriers --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKS5645ParentPhysChanMapper", nQVTNX100::tKS5645ParentPhysChanMapper),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKS5650ParentPhysChanMapper", nQVTNX100::tKS5650ParentPhysChanMapper),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCM68ParentPhysChanMapper", nQVTNX100::tKCM68ParentPhysChanMapper),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tKCMCarrierParentPhysChanMapper", nQVTNX100::tKCMCarrierParentPhysChanMapper),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMParentPhysicalChannelMapper", nQVTNX100::tKCMParentPhysicalChannelMapper),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;
