@@ -67,7 +67,7 @@ inline HRESULT addKCMCarrier(IprdStorage& store, const nQVORB100::tGUID& carrier
   using namespace nQVMHWCF100;
   tPrdRef<IprdObject> object, productObject, board;
   HRESULT hr = store.createObject(carrier, kKindKCMCarrier, object.out());
-  if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMCarrier, productObject.out());
+  if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMProduct, productObject.out());
   if (succeeded(hr)) hr = productObject->setU32Property(kPropertyProductNumber, product);
   if (succeeded(hr)) hr = object->setRelatedObject(kRelationProduct, productObject.get());
   if (succeeded(hr)) hr = object->setU32Property(kPropertyConnectorIndex, connectorIndex);

@@ -3,6 +3,7 @@
 #include "kAccessoryTables.h"
 #include "qvtnru/accessories/tKCM68ParentPhysChanMapper.h"
 #include "qvtnru/accessories/tKCMParentPhysicalChannelMapper.h"
+#include "qvtnru/accessories/tKCMPhysicalChannelSupplier.h"
 #include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
 #include "qvtnru/accessories/tKS5650ParentPhysChanMapper.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
@@ -147,6 +148,7 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNX100::tKCM68ParentPhysChanMapper", nQVTNX100::tKCM68ParentPhysChanMapper),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tKCMCarrierParentPhysChanMapper", nQVTNX100::tKCMCarrierParentPhysChanMapper),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMParentPhysicalChannelMapper", nQVTNX100::tKCMParentPhysicalChannelMapper),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMPhysicalChannelSupplier", nQVTNX100::tKCMPhysicalChannelSupplier),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;
