@@ -35,15 +35,15 @@ tRef objectOf(nPRD::IprdStorage* store, const nQVORB100::tGUID& guid, nQVMDBG100
   return object;
 }
 
-// The GUIDs of the objects related under `id`, in order.
-std::vector<nQVORB100::tGUID> related(const tRef& object, u32 id, nQVMDBG100::tStatus2& status) {
+// The GUIDs of the objects a listing call gives, in order: `list(capacity, array, count)`.
+template <class F>
+std::vector<nQVORB100::tGUID> listed(F list, nQVMDBG100::tStatus2& status) {
   std::vector<nQVORB100::tGUID> guids;
-  if (status.isFatal() || !present(object, status)) return guids;
   u32 count = 0;
-  if (!check(object->listRelatedObjects(id, 0, nullptr, &count), status) || count == 0) return guids;
+  if (!check(list(0, nullptr, &count), status) || count == 0) return guids;
   std::vector<nPRD::IprdObject*> array(count, nullptr);
   u32 returned = 0;
-  const nPRD::HRESULT hr = object->listRelatedObjects(id, count, array.data(), &returned);
+  const nPRD::HRESULT hr = list(count, array.data(), &returned);
   for (u32 i = 0; i < count && i < returned; ++i) {
     tRef item = tRef::adopt(array[i]);
     nQVORB100::tGUID guid;
@@ -53,25 +53,22 @@ std::vector<nQVORB100::tGUID> related(const tRef& object, u32 id, nQVMDBG100::tS
   return guids;
 }
 
+// The GUIDs of the objects related under `id`, in order.
+std::vector<nQVORB100::tGUID> related(const tRef& object, u32 id, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal() || !present(object, status)) return {};
+  return listed([&](u32 n, nPRD::IprdObject** array, u32* count) { return object->listRelatedObjects(id, n, array, count); },
+                status);
+}
+
 std::vector<nQVORB100::tGUID> carriersOf(nPRD::IprdStorage* store, nQVMDBG100::tStatus2& status) {
-  std::vector<nQVORB100::tGUID> guids;
-  if (status.isFatal()) return guids;
+  if (status.isFatal()) return {};
   if (!store) {
     QV_RAISE(status, kStatusMissing, kComponent, nullptr);
-    return guids;
+    return {};
   }
-  u32 count = 0;
-  if (!check(store->listObjectsOfKind(kKindKCMCarrier, 0, nullptr, &count), status) || count == 0) return guids;
-  std::vector<nPRD::IprdObject*> array(count, nullptr);
-  u32 returned = 0;
-  const nPRD::HRESULT hr = store->listObjectsOfKind(kKindKCMCarrier, count, array.data(), &returned);
-  for (u32 i = 0; i < count && i < returned; ++i) {
-    tRef item = tRef::adopt(array[i]);
-    nQVORB100::tGUID guid;
-    if (nPRD::succeeded(hr) && item && check(item->getObjectGUID(&guid), status)) guids.push_back(guid);
-  }
-  check(hr, status);
-  return guids;
+  return listed([&](u32 n, nPRD::IprdObject** array, u32* count) {
+    return store->listObjectsOfKind(kKindKCMCarrier, n, array, count);
+  }, status);
 }
 
 std::vector<nQVORB100::tGUID> slotsOf(nPRD::IprdStorage* store, const nQVORB100::tGUID& carrier,
