@@ -223,3 +223,24 @@ TEST_F(KCMParentMapper, RaisesWhatIsMissing) {
   EXPECT_EQ(abstract.getCode(), -88306);
 }
 }  // namespace
+
+namespace {
+// One mapper per model after channels of all three; destroying the parent destroys them (the leak
+// check of the sanitizer builds sees any left).
+TEST_F(KCMParentMapper, CreatesAMapperForEachCarrierModel) {
+  carrier(0, kKS5645, 0, 20, {{2, 1242}});
+  carrier(1, kKS5650, 0, 10, {{2, 1242}});
+  carrier(2, kKCM68, 0, 4, {{2, 1242}});
+  auto* mapper = create<nQVTNX100::tKCMParentPhysicalChannelMapper>();
+  nQVMHWCF100::tMappedPhysicalChannelList out;
+  tStatus2 status;
+  for (u32 n = 0; n < 3; ++n) {
+    nQVMHWCF100::tMappedPhysicalChannel child{moduleGUID(n, 2), {nQVPAL100::tWString(u"ai0")}, {}};
+    mapper->map(*config_, child, out, status);
+  }
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(out.size(), 6u);
+  for (u32 model = 0; model < 3; ++model) EXPECT_NE(mapper->carrierMapper(model), nullptr) << model;
+  destroy(mapper);
+}
+}  // namespace
