@@ -3,9 +3,11 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/hwcf/tKCMConfiguration.h"
 #include "framework/mel/caseFold.h"
 #include "framework/mrl/tDriverBroker.h"
 #include "framework/pal/memory.h"
+#include "framework/store/tPrdRef.h"
 
 namespace nQVMHWCF100 {
 namespace {
@@ -74,13 +76,28 @@ void tDeviceConfiguration::getDeviceGuidByDeviceIdentifier(const nQVTVXS100::tCa
   raise(status, kStatusNoSuchDevice);
 }
 
+namespace {
+void storedProductNumber(nPRD::IprdStorage* store, const nQVORB100::tGUID& device, u32& productNumber,
+                         nQVMDBG100::tStatus2& status) {
+  nPRD::tPrdRef<nPRD::IprdObject> object;
+  nPRD::HRESULT hr = store ? store->getObjectByGUID(device, object.out()) : nPRD::kE_NOTFOUND;
+  u32 number = 0;
+  if (nPRD::succeeded(hr) && !object) hr = nPRD::kE_NOTFOUND;
+  if (nPRD::succeeded(hr)) hr = object->getU32Property(kPropertyProductNumber, &number);
+  if (nPRD::failed(hr)) return raise(status, kStatusNoSuchDevice);
+  productNumber = number;
+}
+}  // namespace
+
 void tDeviceConfiguration::getProductNumber(const nQVORB100::tGUID& device, u32& productNumber,
                                             nQVMDBG100::tStatus2& status) const {
   if (status.isFatal()) return;
+  bool inTable = false;
   {
     std::lock_guard<std::mutex> hold(table().lock);
-    if (!findDevice(device)) return raise(status, kStatusNoSuchDevice);
+    inTable = findDevice(device) != nullptr;
   }
+  if (!inTable) return storedProductNumber(store_, device, productNumber, status);
   u8 bytes[4] = {};
   nQVMRL100::tFixedSizeControlParameterBlock out(bytes, sizeof(bytes));
   nQVMRL120::tDriverBroker::controlDriver(device, 11, nullptr, &out, status);

@@ -9,6 +9,7 @@
 #include "framework/mel/tCaseInsensitiveBasicString.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tVector.h"
+#include "framework/store/IprdStorage.h"
 
 namespace nQVMHWCF100 {
 
@@ -44,8 +45,9 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
   // The GUID of the device named `identifier` (without regard to case); -50004 when none is.
   void getDeviceGuidByDeviceIdentifier(const nQVTVXS100::tCaseInsensitiveBasicString& identifier,
                                        nQVORB100::tGUID& device, nQVMDBG100::tStatus2& status) const;
-  // The product number of a device of the table, as its lower driver gives it (control code 11);
-  // -50004 for a device not in the table, the driver broker's code when no driver answers.
+  // The product number of a device of the table, as its lower driver gives it (control code 11); of
+  // any other device, the store's (a module, say); -50004 for a device neither holds, the driver
+  // broker's code when no driver answers.
   void getProductNumber(const nQVORB100::tGUID& device, u32& productNumber, nQVMDBG100::tStatus2& status) const;
 
   // The class name of the device's routable registrar ("" when the host gave none); -50004 for a
@@ -68,5 +70,11 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
                         const tPhysicalChannelInfoList& records, nQVMDBG100::tStatus2& status,
                         const char* routableRegistrar = nullptr);
   static void removeDevice(const nQVORB100::tGUID& device);
+
+  // The configuration store that answers for devices outside the table (null: none).
+  void useStore(nPRD::IprdStorage* store) { store_ = store; }
+
+ private:
+  nPRD::IprdStorage* store_ = nullptr;
 };
 }  // namespace nQVMHWCF100

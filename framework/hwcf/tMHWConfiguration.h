@@ -1,8 +1,10 @@
 #pragma once
 // A session with the hardware configuration of a host, through which device questions are asked.
 #include "framework/hwcf/tDeviceConfiguration.h"
+#include "framework/hwcf/tKCMConfiguration.h"
 #include "framework/pal/tBasicString.h"
 #include "framework/store/IprdStorage.h"
+#include "framework/store/tPrdRef.h"
 
 namespace nQVMHWCF100 {
 class QV_FRAMEWORK_API tMHWConfiguration {
@@ -17,6 +19,11 @@ class QV_FRAMEWORK_API tMHWConfiguration {
 
   // The device configuration of the session; null under an error.
   tDeviceConfiguration* getDeviceConfiguration(nQVMDBG100::tStatus2& status);
+  // The carriers and modules of the configuration; null under an error.
+  tKCMConfiguration* getKCMConfiguration(nQVMDBG100::tStatus2& status);
+  // The session's configuration store (a new reference; null when the session has none or under an
+  // error).
+  nPRD::tPrdRef<nPRD::IprdStorage> getStorage(nQVMDBG100::tStatus2& status);
   const nQVPAL100::tWString& getHost() const { return host_; }
   // The session follows changes of the configuration store from now on. The device table is
   // shared and live, so every session sees them; the session records that it asked to.
@@ -38,6 +45,8 @@ class QV_FRAMEWORK_API tMHWConfiguration {
   tMHWConfiguration() = default;
   nQVPAL100::tWString host_;
   tDeviceConfiguration devices_;
+  nPRD::tPrdRef<nPRD::IprdStorage> store_;
+  tKCMConfiguration kcm_;
   bool changeDetection_ = false;
 };
 }  // namespace nQVMHWCF100

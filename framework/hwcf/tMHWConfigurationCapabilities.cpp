@@ -17,7 +17,7 @@ u32 tMHWConfiguration::getCapabilityByCLSID(nPRD::IprdObject* device, const nQVO
     return 0;
   }
   nPRD::tPrdRef<nPRD::IprdStorage> store;
-  nPRD::HRESULT hr = device->getAssociatedObject(store.out());
+  nPRD::HRESULT hr = device->getStorage(store.out());
   if (nPRD::succeeded(hr) && !store) hr = nPRD::kE_FAIL;
   if (nPRD::succeeded(hr)) hr = store->getCapabilityByCLSID(device, clsid, capability);
   if (nPRD::failed(hr)) {

@@ -1,7 +1,14 @@
 #include "framework/hwcf/tPhysicalChannelInfo.h"
 
+#include <string>
+
+#include "framework/hwcf/tKCMConfiguration.h"
+
 namespace nQVMHWCF100 {
 namespace {
+constexpr const char* kComponent = "qvmhwcf";
+
+
 bool listFailed(const tNameList& list) {
   if (list.failed()) return true;
   for (const auto& s : list)
@@ -21,6 +28,30 @@ bool copyNames(tNameList& target, const tNameList& value) {
 }  // namespace
 
 tPhysicalChannelInfo::tPhysicalChannelInfo(nQVMDBG100::tStatus2&) {}
+
+tPhysicalChannelInfo::tPhysicalChannelInfo(const nPRD::IprdObjectEZPtr& channel, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!channel) {
+    QV_RAISE(status, -50004, kComponent, nullptr);
+    return;
+  }
+  std::u16string name, usage;
+  nPRD::HRESULT hr = channel->getObjectGUID(&prdPhysicalChannel_);
+  if (nPRD::succeeded(hr)) hr = readTextProperty(*channel.get(), nPRD::kTextName, name);
+  if (nPRD::succeeded(hr)) hr = readTextProperty(*channel.get(), kTextUsageTypes, usage);
+  if (nPRD::failed(hr)) {
+    QV_RAISE(status, hr == nPRD::kE_NOTFOUND ? -50401 : hr, kComponent, nullptr);
+    return;
+  }
+  tValueList types;
+  for (std::size_t at = 0; at < usage.size();) {
+    i64 value = 0;
+    for (; at < usage.size() && usage[at] >= u'0' && usage[at] <= u'9'; ++at) value = value * 10 + (usage[at] - u'0');
+    types.push_back(static_cast<i32>(value));
+    ++at;  // the separator
+  }
+  if (!setName(name) || !setUsageTypes(types)) QV_RAISE(status, nQVPAL100::kStatusMemoryFull, kComponent, nullptr);
+}
 
 bool tPhysicalChannelInfo::setName(std::u16string_view name) { return name_.assign(name); }
 bool tPhysicalChannelInfo::setSupportedTerminalConfigurationTypes(const tValueList& types) {

@@ -7,6 +7,7 @@
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tBasicString.h"
 #include "framework/pal/tVector.h"
+#include "framework/store/tPrdRef.h"
 
 namespace nQVMHWCF100 {
 using tNameList = nQVPAL100::tVector<nQVTVXS100::tCaseInsensitiveBasicString>;
@@ -16,6 +17,9 @@ class QV_FRAMEWORK_API tPhysicalChannelInfo {
  public:
   // An empty record: no name, empty lists, every word 0.
   explicit tPhysicalChannelInfo(nQVMDBG100::tStatus2& status);
+  // The record of a channel object of the store: its name, its usage types and its GUID as the
+  // store channel. A failed store call raises its code (0x80040309: -50401); no object -50004.
+  tPhysicalChannelInfo(const nPRD::IprdObjectEZPtr& channel, nQVMDBG100::tStatus2& status);
   tPhysicalChannelInfo(const tPhysicalChannelInfo& other) = default;
   tPhysicalChannelInfo& operator=(const tPhysicalChannelInfo& other) = default;
   tPhysicalChannelInfo(tPhysicalChannelInfo&& other) noexcept = default;
@@ -28,6 +32,7 @@ class QV_FRAMEWORK_API tPhysicalChannelInfo {
   bool setUsageTypes(const tValueList& types);
   bool setExpansionList(const tNameList& lines);
   bool setAliases(const tNameList& aliases);
+  void setPRDPhysicalChannel(const nQVORB100::tGUID& channel) { prdPhysicalChannel_ = channel; }
 
   const nQVTVXS100::tCaseInsensitiveBasicString& getName() const { return name_; }
   const tValueList& getSupportedTerminalConfigurationTypes() const { return terminalConfigurations_; }
@@ -35,6 +40,7 @@ class QV_FRAMEWORK_API tPhysicalChannelInfo {
   const tValueList& getUsageTypes() const { return usageTypes_; }
   const tNameList& getExpansionList() const { return expansion_; }
   const tNameList& getAliases() const { return aliases_; }
+  const nQVORB100::tGUID& getPRDPhysicalChannel() const { return prdPhysicalChannel_; }
   // True when any value of the record failed to get memory.
   bool failed() const;
 
@@ -54,6 +60,7 @@ class QV_FRAMEWORK_API tPhysicalChannelInfo {
   tValueList usageTypes_;
   tNameList expansion_;
   tNameList aliases_;
+  nQVORB100::tGUID prdPhysicalChannel_;
 };
 using tPhysicalChannelInfoList = nQVPAL100::tVector<tPhysicalChannelInfo>;
 }  // namespace nQVMHWCF100

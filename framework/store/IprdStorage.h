@@ -31,6 +31,7 @@ constexpr u32 kQueryIsKind = 1;  // answer 1 when the object is of the kind, els
 constexpr u32 kRelationCapabilities = 0xEEC00010;  // a device's capability objects
 constexpr u32 kRelationDeviceStorage = 0x20C0001A;  // a capability's device storage (the device itself)
 constexpr u32 kTextName = 0x10C00001;               // an object's name, e.g. "Dev1"
+constexpr u32 kRelationAssociated = 0x20C00030;     // what getAssociatedObject answers
 
 class IprdStorage;
 
@@ -46,8 +47,8 @@ class IprdUnknown {
 class IprdObject : public IprdUnknown {
  public:
   virtual HRESULT getObjectGUID(nQVORB100::tGUID* guid) = 0;
-  // The store the object lives in.
-  virtual HRESULT getAssociatedObject(IprdStorage** store) = 0;
+  // The object this one stands for (a module's device, say): kS_FALSE and null when it has none.
+  virtual HRESULT getAssociatedObject(IprdObject** object) = 0;
   virtual HRESULT queryKind(u32 mode, const nQVORB100::tGUID& kind, u32* answer) = 0;
   virtual HRESULT getU32Property(u32 id, u32* value) = 0;
   // The first object related under `id`; kE_NOTFOUND when there is none.
@@ -64,6 +65,8 @@ class IprdObject : public IprdUnknown {
   // Replaces the objects related under `id` by `object` (none when null).
   virtual HRESULT setRelatedObject(u32 id, IprdObject* object) = 0;
   virtual HRESULT addRelatedObject(u32 id, IprdObject* object) = 0;
+  // The store the object lives in.
+  virtual HRESULT getStorage(IprdStorage** store) = 0;
 
  protected:
   ~IprdObject() = default;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/hwcf/tKCMConfiguration.h"
 #include "framework/os/codePage.h"
 #include "framework/os/registry.h"
 #include "framework/store/prdExports.h"
@@ -55,6 +56,74 @@ inline HRESULT addDevice(IprdStorage& store, const nQVORB100::tGUID& device, con
   if (succeeded(hr) && deviceObject) {
     dev->addRef();
     *deviceObject = dev.get();
+  }
+  return hr;
+}
+
+// A signal-conditioning carrier: its product object (`product` the carrier model), its connector
+// index on the board `digitizer`, its identifier and `slots` empty-slot objects.
+inline HRESULT addKCMCarrier(IprdStorage& store, const nQVORB100::tGUID& carrier, u32 product, u32 connectorIndex,
+                             const nQVORB100::tGUID& digitizer, const char16_t* identifier, u32 slots) {
+  using namespace nQVMHWCF100;
+  tPrdRef<IprdObject> object, productObject, board;
+  HRESULT hr = store.createObject(carrier, kKindKCMCarrier, object.out());
+  if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMProduct, productObject.out());
+  if (succeeded(hr)) hr = productObject->setU32Property(kPropertyProductNumber, product);
+  if (succeeded(hr)) hr = object->setRelatedObject(kRelationProduct, productObject.get());
+  if (succeeded(hr)) hr = object->setU32Property(kPropertyConnectorIndex, connectorIndex);
+  if (succeeded(hr)) hr = store.getObjectByGUID(digitizer, board.out());
+  if (succeeded(hr)) hr = object->setRelatedObject(kRelationDigitizer, board.get());
+  if (succeeded(hr) && identifier) hr = object->setTextProperty(kTextName, identifier);
+  for (u32 i = 0; i < slots && succeeded(hr); ++i) {
+    tPrdRef<IprdObject> slot;
+    hr = store.createObject(nQVORB100::tGUID{}, kKindKCMEmptySlot, slot.out());
+    if (succeeded(hr)) hr = object->addRelatedObject(kRelationSlots, slot.get());
+  }
+  return hr;
+}
+
+// One channel object of a module: its name and usage types.
+struct tKCMChannelSetup {
+  const char16_t* name;
+  std::vector<u32> usageTypes;
+};
+
+// A module of `type` in `slot` of the carrier, in place of what the slot held: its device (the
+// module object's associated object) gives `capabilities`, and one channel object per entry of
+// `channels`.
+inline HRESULT addKCMModule(IprdStorage& store, const nQVORB100::tGUID& carrier, u32 slot,
+                            const nQVORB100::tGUID& module, u32 type, u32 capabilities,
+                            const std::vector<tKCMChannelSetup>& channels) {
+  using namespace nQVMHWCF100;
+  tPrdRef<IprdObject> object, device, carrierObject;
+  HRESULT hr = store.createObject(module, kKindKCMModule, object.out());
+  if (succeeded(hr)) hr = object->setU32Property(kPropertyProductNumber, type);
+  if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMModuleDevice, device.out());
+  if (succeeded(hr)) hr = device->setU32Property(kPropertyAISupport, capabilities);
+  if (succeeded(hr)) hr = object->setRelatedObject(kRelationAssociated, device.get());
+  for (const tKCMChannelSetup& c : channels) {
+    tPrdRef<IprdObject> channel;
+    std::u16string usage;
+    for (u32 t : c.usageTypes) {
+      if (!usage.empty()) usage += u',';
+      for (char d : std::to_string(t)) usage += static_cast<char16_t>(d);
+    }
+    if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMChannel, channel.out());
+    if (succeeded(hr)) hr = channel->setTextProperty(kTextName, c.name);
+    if (succeeded(hr)) hr = channel->setTextProperty(kTextUsageTypes, usage.c_str());
+    if (succeeded(hr)) hr = object->addRelatedObject(kRelationModuleObjects, channel.get());
+  }
+  // The carrier's slots again, with the module in `slot`.
+  if (succeeded(hr)) hr = store.getObjectByGUID(carrier, carrierObject.out());
+  u32 count = 0;
+  if (succeeded(hr)) hr = carrierObject->listRelatedObjects(kRelationSlots, 0, nullptr, &count);
+  std::vector<IprdObject*> slots(count, nullptr);
+  if (succeeded(hr) && count) hr = carrierObject->listRelatedObjects(kRelationSlots, count, slots.data(), &count);
+  if (succeeded(hr) && slot >= slots.size()) hr = kE_INVALIDARG;
+  if (succeeded(hr)) hr = carrierObject->setRelatedObject(kRelationSlots, nullptr);
+  for (u32 i = 0; i < slots.size(); ++i) {
+    if (succeeded(hr)) hr = carrierObject->addRelatedObject(kRelationSlots, i == slot ? object.get() : slots[i]);
+    if (slots[i]) slots[i]->release();
   }
   return hr;
 }

@@ -43,3 +43,7 @@ class tPrdRef {
   T* p_ = nullptr;
 };
 }  // namespace nPRD
+
+namespace nPRD {
+using IprdObjectEZPtr = tPrdRef<IprdObject>;
+}  // namespace nPRD

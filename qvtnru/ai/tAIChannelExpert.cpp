@@ -113,14 +113,14 @@ void tAIChannelExpert::collectOwnAttributes(iAttribute** out) {
 void tAIChannelExpert::runCapabilityInitializers(const nQVTNR100::tChannelDescriptor& descriptor, tStatus2& status) {
   const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(board_);
   if (!row || !row->aiChannelRanges) {
-    QVTNR_RAISE_AT(status, nQVTNR100::kProductNotInCatalogue, kSource);
+    ::nQVTNR100::raiseAtLine(status, nQVTNR100::kProductNotInCatalogue, kSource, 0);
     return;
   }
   row->aiChannelRanges(&attributeMap_, status);
   if (status.isFatal()) return;
   nQVTNR100::tRangeInitializerFunction terminalKind = nQVTNR100::findTerminalRangeInitializer(descriptor);
   if (!terminalKind) {
-    QVTNR_RAISE_AT(status, kStatusUnsupportedCase, kSource);
+    ::nQVTNR100::raiseAtLine(status, kStatusUnsupportedCase, kSource, 0);
     return;
   }
   terminalKind(&attributeMap_, status);
@@ -644,7 +644,7 @@ void tAIChannelExpert::commitInputScaling(u32* primitiveID, u32* offset, tStatus
       const u32 r = adc->resolutionBits2 & 0xFF;
       // The correction divides by mask & 0x7FFF, which is 0 above 15 bits.
       if (r > 15 || coefficients_.size() < 2) {
-        QVTNR_RAISE_AT(status, kStatusUnsupportedCase, kSource);
+        ::nQVTNR100::raiseAtLine(status, kStatusUnsupportedCase, kSource, 0);
       } else {
         const u32 mask = (0xFFFFu << (15 - r)) & 0xFFFFu;
         const f64 c0 = coefficients_[0];

@@ -5,6 +5,11 @@
 #include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
 #include <array>
 
+#include "qvtnru/accessories/tKCM68ParentPhysChanMapper.h"
+#include "qvtnru/accessories/tKCMParentPhysicalChannelMapper.h"
+#include "qvtnru/accessories/tKCMPhysicalChannelSupplier.h"
+#include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
+#include "qvtnru/accessories/tKS5650ParentPhysChanMapper.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
 #include "qvtnru/calibration/tKSCalibrator.h"
@@ -163,6 +168,13 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nQVTNX100::tAIChannelExpert", nQVTNX100::tAIChannelExpert),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::iAICalibrationDataRetriever", nQVTNX100::iAICalibrationDataRetriever),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAICalibrationDataRetriever", nQVTNX100::tDummyAICalibrationDataRetriever),
+    // -- module carriers --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKS5645ParentPhysChanMapper", nQVTNX100::tKS5645ParentPhysChanMapper),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKS5650ParentPhysChanMapper", nQVTNX100::tKS5650ParentPhysChanMapper),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCM68ParentPhysChanMapper", nQVTNX100::tKCM68ParentPhysChanMapper),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tKCMCarrierParentPhysChanMapper", nQVTNX100::tKCMCarrierParentPhysChanMapper),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMParentPhysicalChannelMapper", nQVTNX100::tKCMParentPhysicalChannelMapper),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMPhysicalChannelSupplier", nQVTNX100::tKCMPhysicalChannelSupplier),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;

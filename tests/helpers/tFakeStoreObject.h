@@ -18,7 +18,8 @@ class tFakeStoreObject final : public nPRD::IprdObject {
     return hr_;
   }
   nPRD::HRESULT getObjectGUID(nQVORB100::tGUID*) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT getAssociatedObject(nPRD::IprdStorage**) override { return nPRD::kE_FAIL; }
+  nPRD::HRESULT getAssociatedObject(nPRD::IprdObject**) override { return nPRD::kE_FAIL; }
+  nPRD::HRESULT getStorage(nPRD::IprdStorage**) override { return nPRD::kE_FAIL; }
   nPRD::HRESULT queryKind(u32, const nQVORB100::tGUID&, u32*) override { return nPRD::kE_FAIL; }
   nPRD::HRESULT getRelatedObject(u32, nPRD::IprdObject**) override { return nPRD::kE_FAIL; }
   nPRD::HRESULT listRelatedObjects(u32, u32, nPRD::IprdObject**, u32*) override { return nPRD::kE_FAIL; }

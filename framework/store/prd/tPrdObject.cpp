@@ -45,7 +45,14 @@ HRESULT tPrdObject::getObjectGUID(nQVORB100::tGUID* guid) {
   return hr;
 }
 
-HRESULT tPrdObject::getAssociatedObject(IprdStorage** store) {
+HRESULT tPrdObject::getAssociatedObject(IprdObject** object) {
+  if (!object) return kE_POINTER;
+  *object = nullptr;
+  const HRESULT hr = getRelatedObject(kRelationAssociated, object);
+  return hr == kE_NOTFOUND ? kS_FALSE : hr;
+}
+
+HRESULT tPrdObject::getStorage(IprdStorage** store) {
   if (!store) return kE_POINTER;
   *store = tPrdStore::create(db_);
   return *store ? kS_OK : kE_OUTOFMEMORY;

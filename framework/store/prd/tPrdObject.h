@@ -18,7 +18,7 @@ class tPrdObject final : public IprdObject {
   u32 release() override;
 
   HRESULT getObjectGUID(nQVORB100::tGUID* guid) override;
-  HRESULT getAssociatedObject(IprdStorage** store) override;
+  HRESULT getAssociatedObject(IprdObject** object) override;
   HRESULT queryKind(u32 mode, const nQVORB100::tGUID& kind, u32* answer) override;
   HRESULT getU32Property(u32 id, u32* value) override;
   HRESULT getRelatedObject(u32 id, IprdObject** object) override;
@@ -28,6 +28,7 @@ class tPrdObject final : public IprdObject {
   HRESULT setTextProperty(u32 id, const char16_t* text) override;
   HRESULT setRelatedObject(u32 id, IprdObject* object) override;
   HRESULT addRelatedObject(u32 id, IprdObject* object) override;
+  HRESULT getStorage(IprdStorage** store) override;
 
  private:
   tPrdObject(tPrdDatabase* db, const nQVORB100::tGUID& guid) : db_(db), guid_(guid) { db_->addRef(); }

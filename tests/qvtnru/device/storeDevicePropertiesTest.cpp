@@ -26,7 +26,8 @@ class tFakeStore final : public nPRD::IprdStorage {
       *g = kDevice;
       return nPRD::kS_OK;
     }
-    HRESULT getAssociatedObject(nPRD::IprdStorage** s) override {
+    HRESULT getAssociatedObject(nPRD::IprdObject**) override { return nPRD::kE_FAIL; }
+    HRESULT getStorage(nPRD::IprdStorage** s) override {
       store_.addRef();
       *s = &store_;
       return nPRD::kS_OK;
