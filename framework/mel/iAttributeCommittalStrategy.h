@@ -9,7 +9,8 @@ class tAttributeBase;
 class QV_FRAMEWORK_API iAttributeCommittalStrategy : public virtual nQVORB100::tObject {
   QV_INTERFACE(nQVMEL200::iAttributeCommittalStrategy)
   ~iAttributeCommittalStrategy() override = default;
-  // Non-zero when the change was applied. An error makes the attribute take back its old values.
+  // 0 when the change was applied, 1 when it was not. An error or 1 makes the attribute take back
+  // its old values.
   virtual u32 commit(tAttributeBase& attribute, nQVMDBG100::tStatus2& status) = 0;
 };
 }  // namespace nQVMEL200

@@ -176,11 +176,12 @@ class tAttribute : public tAttributeBase {
     return applyUserValue(value, kStateUserDesired, status);
   }
 
-  // setUserDesiredValue; with a committal strategy the change is committed at once, and a commit
-  // that fails gives back the earlier state words, user-desired and current values.
+  // setUserDesiredValue; with a committal strategy, while the owner's control state is non-zero,
+  // the change is committed at once, and a commit that fails or answers 1 (not applied) gives back
+  // the earlier state words, user-desired and current values.
   bool set(const T& value, nQVMDBG100::tStatus2& status) {
     if (status.isFatal()) return false;
-    if (!committal_) return setUserDesiredValue(value, status);
+    if (!committal_ || getControlState(status) == 0) return setUserDesiredValue(value, status);
     const u32 savedState = state_;
     const u32 savedFlag = flag_;
     T savedUserDesired = userDesiredValue_;
@@ -190,7 +191,7 @@ class tAttribute : public tAttributeBase {
     if (status.isFatal()) return false;
     setUserDesiredValue(value, status);
     const u32 committed = _invokeCommittalStrategy(status);
-    if (status.isFatal()) {
+    if (status.isFatal() || committed == 1) {
       // Moved back, so taking back the old values cannot fail.
       state_ = savedState;
       flag_ = savedFlag;
@@ -198,7 +199,7 @@ class tAttribute : public tAttributeBase {
       currentValue_ = std::move(savedCurrent);
       return false;
     }
-    return committed != 0;
+    return true;
   }
 
   void importUserDesiredValue(nQVORB100::iObjectReader& reader, nQVMDBG100::tStatus2& status) override {

@@ -1,6 +1,7 @@
 // Every class the library implements, by registered name. A registered name without an entry here
 // is still to come; abstract names may give their type for its class ID.
 #include "kAccessoryTables.h"
+#include "qvtnru/ao/tDummyAOCalibrationDataRetriever.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
 #include "qvtnru/calibration/tKSCalibrator.h"
@@ -135,6 +136,9 @@ const tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nPCITarnSeries::tTopography", nPCITarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nPXITarnSeries::tTopography", nPXITarnSeries::tTopography),
+    // -- analog output --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iAOCalibrationDataRetriever", nQVTNX100::iAOCalibrationDataRetriever),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAOCalibrationDataRetriever", nQVTNX100::tDummyAOCalibrationDataRetriever),
     // -- attribute range initializers --
     QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name

@@ -17,7 +17,9 @@ namespace {
 class tOwner : public iAttributeOwner {
  public:
   bool areValuesFrozen(const tAttributeBase&, tStatus2&) override { return frozen; }
+  u32 getControlState(tStatus2&) override { return controlState; }
   bool frozen = false;
+  u32 controlState = 1;
 };
 
 // Commits by answering `answer` or failing with `failure`; records the values it saw.
@@ -30,7 +32,7 @@ class tCommitter : public iAttributeCommittalStrategy {
     return answer;
   }
   i32 failure = 0;
-  u32 answer = 1;
+  u32 answer = 0;
   int calls = 0;
   u32 sawState = 0;
 };
@@ -217,11 +219,10 @@ TEST(Attribute, VectorSetRestoresTheOldValuesWhenTheCommitFails) {
   EXPECT_EQ(coefficients.getState(), kStateUserDesired);
   EXPECT_EQ(coefficients.getFlag(), 1u);
 
-  // A commit that succeeds keeps the new values and gives the strategy's answer.
+  // A commit that succeeds keeps the new values.
   tStatus2 clean;
   committer.failure = 0;
-  committer.answer = 0;
-  EXPECT_FALSE(coefficients.set(list({0.25, 4.0}), clean));
+  EXPECT_TRUE(coefficients.set(list({0.25, 4.0}), clean));
   EXPECT_EQ(clean.getCode(), 0);
   EXPECT_TRUE(coefficients.getCurrentValue() == list({0.25, 4.0}));
   EXPECT_EQ(coefficients.getFlag(), 0u);
@@ -231,6 +232,35 @@ TEST(Attribute, VectorSetRestoresTheOldValuesWhenTheCommitFails) {
   EXPECT_FALSE(coefficients.set(list({0.25, 4.0}), clean));
   EXPECT_TRUE(coefficients.set(list({0.25}), clean));
   EXPECT_EQ(committer.calls, 2);
+}
+
+TEST(Attribute, SetCommitsOnlyWhileControlsReachThePrimitives) {
+  tOwner owner;
+  owner.frozen = true;
+  tAttribute<f64> rate(4932);
+  rate.setOwner(&owner);
+  tStatus2 status;
+  rate.setDefaultValue(1000.0, status);
+  tCommitter committer;
+  rate.setCommittalStrategy(&committer);
+
+  // An answer of 1 (not applied) takes the earlier values back, without an error.
+  committer.answer = 1;
+  EXPECT_FALSE(rate.set(2000.0, status));
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(committer.calls, 1);
+  EXPECT_EQ(rate.getUserDesiredValue(), 1000.0);
+  EXPECT_EQ(rate.getCurrentValue(), 1000.0);
+  EXPECT_EQ(rate.getState(), kStateDefault);
+
+  // No control state: the value is only stored, for the next commit.
+  owner.controlState = 0;
+  EXPECT_TRUE(rate.set(3000.0, status));
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(committer.calls, 1);
+  EXPECT_EQ(rate.getUserDesiredValue(), 3000.0);
+  EXPECT_EQ(rate.getCurrentValue(), 3000.0);
+  EXPECT_EQ(rate.getState(), kStateUserDesired);
 }
 
 TEST(Attribute, StorageFailuresAreMinus50352) {
