@@ -3,9 +3,9 @@
 // off code goes to the AO ground-reference primitive when the value changed or a first send is
 // pending, and only while the ground reference is allowed. Answers 1 when the status ends with an
 // error, else 0.
-#include "framework/orb/tClass.h"
 #include "framework/mel/iAttributeCommittalStrategy.h"
 #include "framework/mrl/tControlOperation.h"
+#include "framework/orb/tClass.h"
 #include "framework/routing/iPrimitiveSettingsManager.h"
 
 namespace nQVTNX100 {

@@ -3,9 +3,9 @@
 // sent to the running AO timing primitive as control 262; a non-zero answer means it was applied,
 // and 4932 then holds the rate that divisor gives. Answers 0 when applied (or nothing to do), 1 when
 // not.
-#include "framework/orb/tClass.h"
 #include "framework/mel/iAttributeCommittalStrategy.h"
 #include "framework/mel/tAttribute.h"
+#include "framework/orb/tClass.h"
 #include "framework/routing/iPrimitiveSettingsManager.h"
 #include "qvtnru/support/f64k.h"
 

@@ -199,6 +199,24 @@ TEST(Attribute, FrozenValuesNeedACommittalStrategy) {
   EXPECT_EQ(committer.calls, 1);
   EXPECT_EQ(committer.sawState, kStateUserDesired);
   EXPECT_EQ(rate.getCurrentValue(), 2000.0);
+
+  // An answer of 1 (not applied) takes the earlier values back, without an error.
+  committer.answer = 1;
+  rate.setFlag(1);
+  EXPECT_FALSE(rate.set(4000.0, running));
+  EXPECT_EQ(running.getCode(), 0);
+  EXPECT_EQ(committer.calls, 2);
+  EXPECT_EQ(rate.getUserDesiredValue(), 2000.0);
+  EXPECT_EQ(rate.getCurrentValue(), 2000.0);
+  EXPECT_EQ(rate.getFlag(), 1u);
+
+  // No control state: the value is only stored, for the next commit.
+  owner.controlState = 0;
+  EXPECT_TRUE(rate.set(3000.0, running));
+  EXPECT_EQ(running.getCode(), 0);
+  EXPECT_EQ(committer.calls, 2);
+  EXPECT_EQ(rate.getUserDesiredValue(), 3000.0);
+  EXPECT_EQ(rate.getCurrentValue(), 3000.0);
 }
 
 TEST(Attribute, VectorSetRestoresTheOldValuesWhenTheCommitFails) {
@@ -232,35 +250,6 @@ TEST(Attribute, VectorSetRestoresTheOldValuesWhenTheCommitFails) {
   EXPECT_FALSE(coefficients.set(list({0.25, 4.0}), clean));
   EXPECT_TRUE(coefficients.set(list({0.25}), clean));
   EXPECT_EQ(committer.calls, 2);
-}
-
-TEST(Attribute, SetCommitsOnlyWhileControlsReachThePrimitives) {
-  tOwner owner;
-  owner.frozen = true;
-  tAttribute<f64> rate(4932);
-  rate.setOwner(&owner);
-  tStatus2 status;
-  rate.setDefaultValue(1000.0, status);
-  tCommitter committer;
-  rate.setCommittalStrategy(&committer);
-
-  // An answer of 1 (not applied) takes the earlier values back, without an error.
-  committer.answer = 1;
-  EXPECT_FALSE(rate.set(2000.0, status));
-  EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(committer.calls, 1);
-  EXPECT_EQ(rate.getUserDesiredValue(), 1000.0);
-  EXPECT_EQ(rate.getCurrentValue(), 1000.0);
-  EXPECT_EQ(rate.getState(), kStateDefault);
-
-  // No control state: the value is only stored, for the next commit.
-  owner.controlState = 0;
-  EXPECT_TRUE(rate.set(3000.0, status));
-  EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(committer.calls, 1);
-  EXPECT_EQ(rate.getUserDesiredValue(), 3000.0);
-  EXPECT_EQ(rate.getCurrentValue(), 3000.0);
-  EXPECT_EQ(rate.getState(), kStateUserDesired);
 }
 
 TEST(Attribute, StorageFailuresAreMinus50352) {
