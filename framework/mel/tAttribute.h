@@ -184,12 +184,13 @@ class tAttribute : public tAttributeBase {
     return applyUserValue(value, kStateUserDesired, status);
   }
 
-  // setUserDesiredValue; with a committal strategy the change is committed at once, and a commit
-  // that fails or answers kChangeNotApplied gives back the earlier state words, user-desired and
-  // current values. With a strategy, true when the commit applied the change.
+  // setUserDesiredValue; with a committal strategy, while the owner's control state is non-zero,
+  // the change is committed at once, and a commit that fails or answers kChangeNotApplied gives back
+  // the earlier state words, user-desired and current values. With a strategy, true when the commit
+  // applied the change.
   bool set(const T& value, nQVMDBG100::tStatus2& status) {
     if (status.isFatal()) return false;
-    if (!committal_) return setUserDesiredValue(value, status);
+    if (!committal_ || getControlState(status) == 0) return setUserDesiredValue(value, status);
     const u32 savedState = state_;
     const u32 savedFlag = flag_;
     T savedUserDesired = userDesiredValue_;

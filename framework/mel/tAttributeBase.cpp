@@ -6,6 +6,11 @@ bool tAttributeBase::areValuesFrozen(nQVMDBG100::tStatus2& status) const {
   return owner_->areValuesFrozen(*this, status);
 }
 
+u32 tAttributeBase::getControlState(nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return 0;
+  return owner_ ? owner_->getControlState(status) : 1;
+}
+
 void tAttributeBase::_invokeRetrievalStrategy(nQVMDBG100::tStatus2& status) {
   if (retrieval_ && status.isNotFatal()) retrieval_->retrieve(*this, status);
 }

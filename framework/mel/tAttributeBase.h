@@ -47,6 +47,8 @@ class QV_FRAMEWORK_API tAttributeBase : public virtual nQVORB100::tObject {
 
   // The owner's answer; false without an owner or under an error.
   bool areValuesFrozen(nQVMDBG100::tStatus2& status) const;
+  // The owner's control state; 1 without an owner, 0 under an error.
+  u32 getControlState(nQVMDBG100::tStatus2& status) const;
   // Runs the retrieval strategy when there is one (not under an error).
   void _invokeRetrievalStrategy(nQVMDBG100::tStatus2& status);
   // Runs the committal strategy and gives its answer; 0 without one or under an error.

@@ -6,6 +6,7 @@
 #include "framework/mrl/tEnvironmentID.h"
 #include "framework/mrl/tFixedSizeControlParameterBlock.h"
 #include "framework/mrl/tPrimitiveSettings.h"
+#include "framework/pal/tBasicString.h"
 
 namespace nQVMRU220 {
 class QV_FRAMEWORK_API iPrimitiveSettingsManager : public virtual nQVORB100::tObject {
@@ -32,6 +33,14 @@ class QV_FRAMEWORK_API iPrimitiveSettingsManager : public virtual nQVORB100::tOb
   virtual void sendControl(const nQVMRL100::tControlOperation& operation,
                            nQVMRL100::tFixedSizeControlParameterBlock* input,
                            nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) = 0;
+  // Non-zero while controls can reach the task's running primitives; 0 under an error.
+  virtual u32 getControlState(nQVMDBG100::tStatus2&) { return 0; }
+  // 0 when the task's runtimes run in this process, 1 for a device on a remote host.
+  virtual u32 getManagerKind(nQVMDBG100::tStatus2&) { return 0; }
+  // The identifier of the task's device; empty when the manager knows no device.
+  virtual void getDeviceName(nQVPAL100::tWString& name, nQVMDBG100::tStatus2& status) {
+    if (status.isNotFatal()) name.clear();
+  }
 
   u32 newHandle(nQVMDBG100::tStatus2& status) { return allocatePrimitiveID(status); }
   void releaseHandle(u32 handle, nQVMDBG100::tStatus2& status) { freePrimitiveID(handle, status); }

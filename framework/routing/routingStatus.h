@@ -17,4 +17,6 @@ constexpr i32 kStatusNoTopography = -89105;
 constexpr i32 kStatusCorruptTopography = -89110;
 // The decompressor was asked for a version other than its own.
 constexpr i32 kStatusTopographyVersion = -89111;
+// A control that asks for an answer reached a primitive before its commit.
+constexpr i32 kStatusControlNotDeliverable = -89120;
 }  // namespace nQVMRU220

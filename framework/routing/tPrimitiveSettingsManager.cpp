@@ -1,5 +1,8 @@
 #include "framework/routing/tPrimitiveSettingsManager.h"
 
+#include "framework/hwcf/tDeviceConfiguration.h"
+#include "framework/routing/routingStatus.h"
+
 namespace nQVMRU220 {
 using nQVMDBG100::tStatus2;
 
@@ -39,8 +42,13 @@ void tPrimitiveSettingsManager::addPrimitiveSettings(const nQVMRL100::iPrimitive
                                                      const nQVPAL100::tString& supervisorClassName,
                                                      const nQVMRL100::tEnvironmentID& environment, tStatus2& status) {
   if (status.isFatal()) return;
+  if (!publishedIDs_.reserve(publishedIDs_.size() + 1)) {
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+    return;
+  }
   changes_.add(settings, supervisorClassName.c_str(), environment, status);
   applyChange(status);
+  if (status.isNotFatal()) publishedIDs_.push_back(settings.getRuntimePrimitiveID(status));  // storage reserved above
 }
 
 void tPrimitiveSettingsManager::removePrimitiveSettings(const u32& primitiveID,
@@ -49,6 +57,13 @@ void tPrimitiveSettingsManager::removePrimitiveSettings(const u32& primitiveID,
   if (status.isFatal()) return;
   changes_.remove(primitiveID, environment, status);
   applyChange(status);
+  if (status.isFatal()) return;
+  for (std::size_t i = publishedIDs_.size(); i-- > 0;)
+    if (publishedIDs_[i] == primitiveID) publishedIDs_.erase(i);
+  for (std::size_t i = committedIDs_.size(); i-- > 0;)
+    if (committedIDs_[i] == primitiveID) committedIDs_.erase(i);
+  for (std::size_t i = held_.size(); i-- > 0;)
+    if (held_[i].operation.primitiveID == primitiveID) held_.erase(i);
 }
 
 void tPrimitiveSettingsManager::changePrimitiveSettings(const nQVMRL100::iPrimitiveSettings& settings,
@@ -59,10 +74,81 @@ void tPrimitiveSettingsManager::changePrimitiveSettings(const nQVMRL100::iPrimit
   applyChange(status);
 }
 
+namespace {
+bool contains(const nQVPAL100::tVector<u32>& ids, u32 id) {
+  for (const u32 held : ids)
+    if (held == id) return true;
+  return false;
+}
+}  // namespace
+
+bool tPrimitiveSettingsManager::isPublished(u32 primitiveID) const { return contains(publishedIDs_, primitiveID); }
+bool tPrimitiveSettingsManager::isCommitted(u32 primitiveID) const { return contains(committedIDs_, primitiveID); }
+
 void tPrimitiveSettingsManager::sendControl(const nQVMRL100::tControlOperation& operation,
                                             nQVMRL100::tFixedSizeControlParameterBlock* input,
                                             nQVMRL100::tFixedSizeControlParameterBlock* output, tStatus2& status) {
+  if (status.isFatal()) return;
+  constexpr u32 kCommit = 1;
+  constexpr u32 kUncommit = 4;
+  const u32 id = operation.primitiveID;
+  if (operation.code != kCommit && isPublished(id) && !isCommitted(id)) {
+    // An answer cannot wait for the commit.
+    if (output) {
+      status.setCode(kStatusControlNotDeliverable);
+      return;
+    }
+    tHeldControl control{operation, input != nullptr, {}};
+    if ((input && !control.input.assign(input->getData(), input->getData() + input->getSize())) ||
+        !held_.push_back(std::move(control))) {
+      status.setCode(nQVPAL100::kStatusMemoryFull);
+    }
+    return;
+  }
+  if (operation.code == kCommit && !isCommitted(id) && !committedIDs_.reserve(committedIDs_.size() + 1)) {
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+    return;
+  }
   runtime_.control(operation, input, output, status);
+  if (status.isFatal()) return;
+  if (operation.code == kCommit) {
+    controlsOn_ = true;
+    if (!isCommitted(id)) committedIDs_.push_back(id);  // storage reserved above
+    releaseHeld(id, status);
+  } else if (operation.code == kUncommit) {
+    controlsOn_ = false;
+    for (std::size_t i = committedIDs_.size(); i-- > 0;)
+      if (committedIDs_[i] == id) committedIDs_.erase(i);
+  }
+}
+
+void tPrimitiveSettingsManager::releaseHeld(u32 primitiveID, tStatus2& status) {
+  std::size_t i = 0;
+  while (i < held_.size() && status.isNotFatal()) {
+    if (held_[i].operation.primitiveID != primitiveID) {
+      ++i;
+      continue;
+    }
+    tHeldControl control = std::move(held_[i]);
+    held_.erase(i);
+    nQVMRL100::tFixedSizeControlParameterBlock block(control.input.data(), static_cast<u32>(control.input.size()));
+    runtime_.control(control.operation, control.hasInput ? &block : nullptr, nullptr, status);
+  }
+}
+
+u32 tPrimitiveSettingsManager::getControlState(tStatus2& status) {
+  if (status.isFatal() || controlStateForcedOff_) return 0;
+  return controlsOn_ ? 1 : 0;
+}
+
+bool tPrimitiveSettingsManager::areValuesFrozen(const nQVMEL200::tAttributeBase&, tStatus2& status) {
+  return getControlState(status) != 0;
+}
+
+void tPrimitiveSettingsManager::getDeviceName(nQVPAL100::tWString& name, tStatus2& status) {
+  if (status.isFatal()) return;
+  name.clear();
+  if (hasDevice_) nQVMHWCF100::tDeviceConfiguration().getDeviceIdentifier(device_, name, status);
 }
 
 nQVMEL200::iChannelExpert* tPrimitiveSettingsManager::getChannelExpert(

@@ -7,11 +7,21 @@
 #include "framework/mel/iChannelTaskFacade.h"
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/tRuntimeChangeList.h"
+#include "framework/mel/iAttributeOwner.h"
+#include "framework/orb/tGUID.h"
 #include "framework/routing/iPrimitiveSettingsManager.h"
 
 namespace nQVMRU220 {
+// It owns the attributes of the task's experts: their values are frozen while controls can reach
+// the running primitives.
+//
+// A control without output block for a primitive whose settings were handed over but that has not
+// had its commit control (code 1) yet is held, and sent, in order, right after that commit control.
+// The control state is non-zero from the first commit control until the first uncommit control
+// (code 4).
 class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSettingsManager,
-                                                  public virtual nQVMEL200::iChannelTaskFacade {
+                                                  public virtual nQVMEL200::iChannelTaskFacade,
+                                                  public virtual nQVMEL200::iAttributeOwner {
  public:
   QV_INTERFACE(nQVMRU220::tPrimitiveSettingsManager)
   explicit tPrimitiveSettingsManager(nQVMRL110::iRuntime& runtime) : runtime_(runtime) {}
@@ -31,6 +41,19 @@ class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSett
                                nQVMDBG100::tStatus2& status) override;
   void sendControl(const nQVMRL100::tControlOperation& operation, nQVMRL100::tFixedSizeControlParameterBlock* input,
                    nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
+  u32 getControlState(nQVMDBG100::tStatus2& status) override;
+  u32 getManagerKind(nQVMDBG100::tStatus2& status) override { return status.isFatal() ? 0 : managerKind_; }
+  void getDeviceName(nQVPAL100::tWString& name, nQVMDBG100::tStatus2& status) override;
+  bool areValuesFrozen(const nQVMEL200::tAttributeBase& attribute, nQVMDBG100::tStatus2& status) override;
+
+  // Tests: 1 answers 0 whatever the task's state; 0 answers the state again.
+  void forceControlStateOff(bool off) { controlStateForcedOff_ = off; }
+  void setManagerKind(u32 kind) { managerKind_ = kind; }
+  // The device whose identifier getDeviceName answers (from the hardware configuration).
+  void setDevice(const nQVORB100::tGUID& device) {
+    device_ = device;
+    hasDevice_ = true;
+  }
 
   // The expert entered for the channel; null when none is.
   nQVMEL200::iChannelExpert* getChannelExpert(const nQVTVXS100::tCaseInsensitiveBasicString& channel,
@@ -47,6 +70,16 @@ class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSett
  private:
   // Applies the change list's one change to the runtime and empties the list.
   void applyChange(nQVMDBG100::tStatus2& status);
+  bool isPublished(u32 primitiveID) const;
+  bool isCommitted(u32 primitiveID) const;
+  // Sends, in order, the controls held for the primitive, and drops them.
+  void releaseHeld(u32 primitiveID, nQVMDBG100::tStatus2& status);
+
+  struct tHeldControl {
+    nQVMRL100::tControlOperation operation;
+    bool hasInput;
+    nQVPAL100::tVector<u8> input;
+  };
 
   nQVMRL110::iRuntime& runtime_;
   nQVMRL100::tRuntimeSpecificationChangeList changes_;
@@ -56,5 +89,13 @@ class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSett
     nQVMEL200::iChannelExpert* expert;
   };
   nQVPAL100::tVector<tChannel> channels_;
+  nQVPAL100::tVector<u32> publishedIDs_;
+  nQVPAL100::tVector<u32> committedIDs_;
+  nQVPAL100::tVector<tHeldControl> held_;
+  bool controlsOn_ = false;
+  bool controlStateForcedOff_ = false;
+  u32 managerKind_ = 0;
+  nQVORB100::tGUID device_{};
+  bool hasDevice_ = false;
 };
 }  // namespace nQVMRU220

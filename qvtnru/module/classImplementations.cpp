@@ -10,6 +10,7 @@
 #include "qvtnru/accessories/tKCMPhysicalChannelSupplier.h"
 #include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
 #include "qvtnru/accessories/tKS5650ParentPhysChanMapper.h"
+#include "qvtnru/ao/tDummyAOCalibrationDataRetriever.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
 #include "qvtnru/calibration/tKSCalibrator.h"
@@ -162,6 +163,9 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nPCITarnSeries::tTopography", nPCITarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nPXITarnSeries::tTopography", nPXITarnSeries::tTopography),
+    // -- analog output --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iAOCalibrationDataRetriever", nQVTNX100::iAOCalibrationDataRetriever),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAOCalibrationDataRetriever", nQVTNX100::tDummyAOCalibrationDataRetriever),
     // -- attribute range initializers --
     QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
     // -- AI experts --

@@ -2,7 +2,8 @@
 // A supervisor that records what its runtime asks of it, registered under a test's class name for
 // the lifetime of a tRecordingPrimitiveClass: "add" when its primitive joins the runtime, "change F"
 // for new settings with change flag F, "control C" (with " N" for the first u32 of an input block)
-// and "finish". It keeps a copy of the latest settings, and every control leaves the scripted code.
+// and "finish". It keeps a copy of the latest settings, and every control leaves the scripted code
+// and writes the scripted answer as a u32 into an output block.
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace nTestSupport {
 struct tPrimitiveLog {
   std::vector<std::string> entries;
   i32 controlCode = 0;
+  u32 answer = 0;
 };
 inline tPrimitiveLog& primitiveLog() {
   static tPrimitiveLog log;
@@ -32,10 +34,11 @@ class tRecordingPrimitive final : public nQVMRL110::tSupervisorBase {
     copy_ = settings ? settings->clone(status) : nullptr;
   }
   void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
-               nQVMRL100::tFixedSizeControlParameterBlock*, nQVMDBG100::tStatus2& status) override {
+               nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override {
     std::string entry = "control " + std::to_string(action);
     if (input) entry += " " + std::to_string(nQVMRL100::tDelegatingControlParameterBlock(*input).readU32(status));
     primitiveLog().entries.push_back(entry);
+    if (output) nQVMRL100::tDelegatingControlParameterBlock(*output).writeU32(primitiveLog().answer, status);
     if (primitiveLog().controlCode != 0) status.setCode(primitiveLog().controlCode);
   }
   void finish(nQVMDBG100::tStatus2&) override { primitiveLog().entries.push_back("finish"); }

@@ -17,7 +17,9 @@ namespace {
 class tOwner : public iAttributeOwner {
  public:
   bool areValuesFrozen(const tAttributeBase&, tStatus2&) override { return frozen; }
+  u32 getControlState(tStatus2&) override { return controlState; }
   bool frozen = false;
+  u32 controlState = 1;
 };
 
 // Commits by answering `answer` or failing with `failure`; records the values it saw.
@@ -197,6 +199,24 @@ TEST(Attribute, FrozenValuesNeedACommittalStrategy) {
   EXPECT_EQ(committer.calls, 1);
   EXPECT_EQ(committer.sawState, kStateUserDesired);
   EXPECT_EQ(rate.getCurrentValue(), 2000.0);
+
+  // An answer of 1 (not applied) takes the earlier values back, without an error.
+  committer.answer = 1;
+  rate.setFlag(1);
+  EXPECT_FALSE(rate.set(4000.0, running));
+  EXPECT_EQ(running.getCode(), 0);
+  EXPECT_EQ(committer.calls, 2);
+  EXPECT_EQ(rate.getUserDesiredValue(), 2000.0);
+  EXPECT_EQ(rate.getCurrentValue(), 2000.0);
+  EXPECT_EQ(rate.getFlag(), 1u);
+
+  // No control state: the value is only stored, for the next commit.
+  owner.controlState = 0;
+  EXPECT_TRUE(rate.set(3000.0, running));
+  EXPECT_EQ(running.getCode(), 0);
+  EXPECT_EQ(committer.calls, 2);
+  EXPECT_EQ(rate.getUserDesiredValue(), 3000.0);
+  EXPECT_EQ(rate.getCurrentValue(), 3000.0);
 }
 
 TEST(Attribute, VectorSetRestoresTheOldValuesWhenTheCommitFails) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/hwcf/tDeviceConfiguration.h"
+#include "framework/mel/tAttribute.h"
+#include "framework/routing/routingStatus.h"
 #include "tests/helpers/recordingPrimitive.h"
 
 using nQVMDBG100::tStatus2;
@@ -59,7 +62,11 @@ TEST_F(PrimitiveSettingsManager, CarriesARecordThroughTheRuntimeUnderEitherName)
   EXPECT_EQ(recordingPrimitive(*runtime_, id)->received<tValueSettings>()->value, 6u);
   u8 bytes[4] = {9, 0, 0, 0};
   nQVMRL100::tFixedSizeControlParameterBlock block(bytes, sizeof bytes);
+  // Published, not yet committed: held (with a copy of its block) until the commit control.
   m.sendControl({id, 12}, &block, nullptr, status_);
+  bytes[0] = 7;
+  EXPECT_EQ(primitiveLog().entries.size(), 3u);
+  m.sendControl({id, 1}, nullptr, nullptr, status_);
 
   m.removeSettings(id, kernel_, status_);
   EXPECT_EQ(recordingPrimitive(*runtime_, id), nullptr);
@@ -68,7 +75,66 @@ TEST_F(PrimitiveSettingsManager, CarriesARecordThroughTheRuntimeUnderEitherName)
   EXPECT_FALSE(manager_.holdsPrimitiveID(id));
   EXPECT_TRUE(manager_.holdsPrimitiveID(other));
   EXPECT_EQ(status_.getCode(), 0);
-  EXPECT_EQ(primitiveLog().entries, (tLog{"add", "change 3", "change 0", "control 12 9", "finish"}));
+  EXPECT_EQ(primitiveLog().entries, (tLog{"add", "change 3", "change 0", "control 1", "control 12 9", "finish"}));
+}
+
+TEST_F(PrimitiveSettingsManager, HoldsControlsUntilTheCommitAndTracksTheControlState) {
+  const u32 early = manager_.allocatePrimitiveID(status_);
+  const u32 late = manager_.allocatePrimitiveID(status_);
+  for (const u32 id : {early, late}) {
+    tValueSettings record;
+    record.setRuntimePrimitiveID(id, status_);
+    manager_.addPrimitiveSettings(record, supervisor_, kernel_, status_);
+  }
+  const nQVMEL200::tAttribute<f64> attribute(4932);
+  EXPECT_EQ(manager_.getControlState(status_), 0u);
+  EXPECT_FALSE(manager_.areValuesFrozen(attribute, status_));
+
+  // An answer cannot wait: a control with an output block is refused before the commit.
+  u8 answer[4] = {};
+  nQVMRL100::tFixedSizeControlParameterBlock out(answer, sizeof answer);
+  tStatus2 refused;
+  manager_.sendControl({late, 262}, nullptr, &out, refused);
+  EXPECT_EQ(refused.getCode(), nQVMRU220::kStatusControlNotDeliverable);
+
+  manager_.sendControl({late, 257}, nullptr, nullptr, status_);
+  manager_.sendControl({late, 258}, nullptr, nullptr, status_);
+  manager_.sendControl({early, 1}, nullptr, nullptr, status_);
+  EXPECT_EQ(manager_.getControlState(status_), 1u);
+  EXPECT_TRUE(manager_.areValuesFrozen(attribute, status_));
+  manager_.sendControl({early, 262}, nullptr, &out, status_);  // committed: sent at once
+  manager_.sendControl({late, 1}, nullptr, nullptr, status_);
+  manager_.sendControl({late, 257}, nullptr, nullptr, status_);
+  EXPECT_EQ(status_.getCode(), 0);
+  EXPECT_EQ(primitiveLog().entries, (tLog{"add", "add", "control 1", "control 262", "control 1", "control 257",
+                                          "control 258", "control 257"}));
+
+  manager_.forceControlStateOff(true);
+  EXPECT_EQ(manager_.getControlState(status_), 0u);
+  manager_.forceControlStateOff(false);
+  manager_.sendControl({late, 4}, nullptr, nullptr, status_);
+  EXPECT_EQ(manager_.getControlState(status_), 0u);
+  tStatus2 failed;
+  failed.setCode(-7);
+  EXPECT_EQ(manager_.getControlState(failed), 0u);
+}
+
+TEST_F(PrimitiveSettingsManager, AnswersItsKindAndTheDeviceIdentifier) {
+  nQVMRU220::iPrimitiveSettingsManager& m = manager_;
+  EXPECT_EQ(m.getManagerKind(status_), 0u);
+  manager_.setManagerKind(1);
+  EXPECT_EQ(m.getManagerKind(status_), 1u);
+
+  nQVPAL100::tWString name(u"stale");
+  m.getDeviceName(name, status_);
+  EXPECT_TRUE(name.empty());
+  const nQVORB100::tGUID device{0x5AB1E0, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  nQVMHWCF100::tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(u"Dev7"), {}, status_);
+  manager_.setDevice(device);
+  m.getDeviceName(name, status_);
+  nQVMHWCF100::tDeviceConfiguration::removeDevice(device);
+  EXPECT_EQ(status_.getCode(), 0);
+  EXPECT_TRUE(name == nQVPAL100::tWString(u"Dev7"));
 }
 
 TEST_F(PrimitiveSettingsManager, NoIDUnderAnErrorOrWhenItCannotBeKept) {
