@@ -52,15 +52,23 @@ void describe(const nQVTNX100::tRouteExpert& route, std::string& text) {
             terminalText(compiled, chain.destination);
 }
 
+// A runtime of its own and its manager; neither when the runtime cannot be created (the status says
+// why).
 struct tTask {
-  tTask() : runtime(nQVMRL110::tRuntimeFactory::createRuntime(nullptr, status)), manager(*runtime) {}
+  tTask() : runtime(nQVMRL110::tRuntimeFactory::createRuntime(nullptr, status)) {
+    if (!runtime) return;
+    // Objects come from the platform allocator: a failed allocation yields null.
+    manager.reset(new nQVMRU220::tPrimitiveSettingsManager(*runtime));
+    if (!manager) status.setCode(nQVPAL100::kStatusMemoryFull);
+  }
   ~tTask() {
+    manager.reset();
     tStatus2 dropped;
     nQVMRL110::tRuntimeFactory::destroyRuntime(runtime, dropped);
   }
   tStatus2 status;
   nQVMRL110::iRuntime* runtime;
-  nQVMRU220::tPrimitiveSettingsManager manager;
+  std::unique_ptr<nQVMRU220::tPrimitiveSettingsManager> manager;
   nQVMRU220::tTerminalUtilities utilities;
 };
 
@@ -75,7 +83,7 @@ bool exportSampleStart(tTask& task, const nQVORB100::tGUID& device, const nTarnE
   std::string routes, during, after;
   tOperationCollector commits, uncommits;
   if (route && block) {
-    route->initialize(&task.manager, &task.utilities, &device, kExportAttribute, block, status);
+    route->initialize(task.manager.get(), &task.utilities, &device, kExportAttribute, block, status);
     nQVPAL100::tVector<tName> destinations;
     destinations.push_back(tName(u"PFI7"));
     route->getExportAttribute().setUserDesiredValue(destinations, status);
