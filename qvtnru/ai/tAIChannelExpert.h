@@ -123,7 +123,7 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   void checkRange(const nQVTNR100::f64kRange& range, u32 coerce, f64& value, nQVMDBG100::tStatus2& status);
 
   const nQVTNR100::tBoardDescriptor* board_ = nullptr;
-  const tWideString* deviceIdentifier_ = nullptr;
+  [[maybe_unused]] const tWideString* deviceIdentifier_ = nullptr;
   tAITerminalSubExpert terminal_;
   tAICouplingSubExpert coupling_;
   tAIResistanceSubExpert resistance_;
