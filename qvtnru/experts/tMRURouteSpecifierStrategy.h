@@ -3,7 +3,7 @@
 // every operation is forwarded unchanged; initialize first casts its owner to the task's
 // primitive-settings manager.
 #include "framework/orb/tClass.h"
-#include "framework/routing/tRouteSpecifier.h"
+#include "framework/routing/routeCompiler.h"
 #include "qvtnru/experts/iRouteSpecifierStrategy.h"
 
 namespace nQVTNX100 {

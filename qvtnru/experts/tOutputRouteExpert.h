@@ -4,7 +4,7 @@
 // a terminal operation (its output driver switched on) instead of a route. Registered by name.
 #include "framework/mel/tAttribute.h"
 #include "framework/orb/tClass.h"
-#include "framework/routing/tTerminalOperationSpecifier.h"
+#include "framework/routing/terminalOperation.h"
 #include "qvtnru/experts/tRouteExpert.h"
 
 namespace nQVTNX100 {

@@ -1,7 +1,7 @@
 #include "qvtnru/experts/tRouteExpert.h"
 
 #include "framework/mel/iAttributeOwner.h"
-#include "qvtnru/experts/createRouteSpecifierStrategy.h"
+#include "qvtnru/experts/routeStrategyFactory.h"
 #include "qvtnru/experts/expertStatus.h"
 #include "qvtnru/support/raise.h"
 

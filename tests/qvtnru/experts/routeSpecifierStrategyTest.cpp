@@ -4,8 +4,8 @@
 
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/routing/routingStatus.h"
-#include "framework/routing/tTerminalOperationSpecifier.h"
-#include "qvtnru/experts/createRouteSpecifierStrategy.h"
+#include "framework/routing/terminalOperation.h"
+#include "qvtnru/experts/routeStrategyFactory.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "qvtnru/module/classRegistration.h"
 #include "tests/qvtnru/experts/routeTask.h"

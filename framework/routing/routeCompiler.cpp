@@ -1,4 +1,4 @@
-#include "framework/routing/tRouteSpecifier.h"
+#include "framework/routing/routeCompiler.h"
 
 namespace nQVMRU220 {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/routing/tTerminalOperationSpecifier.h"
+#include "framework/routing/terminalOperation.h"
 
 #include "framework/routing/routingStatus.h"
 #include "framework/routing/tSelectorBankRegisters.h"

@@ -1,4 +1,4 @@
-#include "qvtnru/experts/createRouteSpecifierStrategy.h"
+#include "qvtnru/experts/routeStrategyFactory.h"
 
 #include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
