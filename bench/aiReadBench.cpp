@@ -52,11 +52,25 @@ struct tPairedTiming {
   f64 library = 0;
   f64 baseline = 0;
 
-  void add(benchmark::State& state, f64 l, f64 b) {
-    library += l;
-    baseline += b;
-    ratios.push_back(l / b);
-    state.SetIterationTime(l + b);
+  // Each iteration times a batch of each, in turns as to which goes first.
+  template <class tLibrary, class tBaseline>
+  void run(benchmark::State& state, tLibrary timeLibrary, tBaseline timeBaseline) {
+    bool libraryFirst = true;
+    for (auto _ : state) {
+      f64 l, b;
+      if (libraryFirst) {
+        l = timeLibrary();
+        b = timeBaseline();
+      } else {
+        b = timeBaseline();
+        l = timeLibrary();
+      }
+      libraryFirst = !libraryFirst;
+      library += l;
+      baseline += b;
+      ratios.push_back(l / b);
+      state.SetIterationTime(l + b);
+    }
   }
   // Counters: nanoseconds per item of each side and the median ratio (its inverse for a bandwidth).
   void report(benchmark::State& state, u64 itemsPerBatch, bool bandwidth) {
@@ -197,7 +211,7 @@ void fifoTapAgainstRaw(benchmark::State& state) {
   }
   const u64 stray = nQVPAL100::busStrayAccessCount();
   u64 fromTap = 0, fromRaw = 0;
-  bool emptied = true, tapFirst = true;
+  bool emptied = true;
   tPairedTiming timing;
   auto tapBatch = [&] {
     fill(batch * n);
@@ -216,18 +230,7 @@ void fifoTapAgainstRaw(benchmark::State& state) {
     emptied = emptied && bench().board->fifoCount() == 0;
     return t;
   };
-  for (auto _ : state) {
-    f64 l, b;
-    if (tapFirst) {
-      l = tapBatch();
-      b = rawBatch();
-    } else {
-      b = rawBatch();
-      l = tapBatch();
-    }
-    tapFirst = !tapFirst;
-    timing.add(state, l, b);
-  }
+  timing.run(state, tapBatch, rawBatch);
   const u64 expected = static_cast<u64>(state.iterations()) * batch;
   if (status.getCode() != 0) state.SkipWithError("read failed");
   else if (fromTap != expected || fromRaw != expected) state.SkipWithError("scans missing");
@@ -362,7 +365,7 @@ void ringReadAgainstMemcpy(benchmark::State& state) {
   std::vector<u16> readBuffer(static_cast<u64>(perRead) * p), copyBuffer(static_cast<u64>(perRead) * p);
   std::vector<u32> filled(batch);
   u64 delivered = 0;
-  bool freed = true, readFirst = true;
+  bool freed = true;
   tPairedTiming timing;
   auto readBatch = [&] {
     for (u32 k = 0; k < reads * perRead; ++k) run.produce();
@@ -388,18 +391,7 @@ void ringReadAgainstMemcpy(benchmark::State& state) {
     for (u32 k = 0; k < reads * perRead; ++k) copy.release(filled[k]);
     return t;
   };
-  for (auto _ : state) {
-    f64 l, b;
-    if (readFirst) {
-      l = readBatch();
-      b = copyBatch();
-    } else {
-      b = copyBatch();
-      l = readBatch();
-    }
-    readFirst = !readFirst;
-    timing.add(state, l, b);
-  }
+  timing.run(state, readBatch, copyBatch);
   const std::vector<u16> lastRead(readBuffer.end() - p, readBuffer.end());
   const std::vector<u16> lastCopy(copyBuffer.end() - p, copyBuffer.end());
   if (status.getCode() != 0) state.SkipWithError("ring read failed");
