@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pairedTiming.h"
 #include "bench/ratio.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
@@ -31,58 +32,12 @@
 
 namespace {
 using nQVZRK200::tMemMappedZRK;
-using tClock = std::chrono::steady_clock;
+using nBench::timed;
+using nBench::tPairedTiming;
 constexpr u32 kDevice = 91;
 constexpr u32 kForever = 0xFFFFFFFF;
 
-f64 seconds(tClock::time_point from, tClock::time_point to) { return std::chrono::duration<f64>(to - from).count(); }
 
-template <class tWork>
-f64 timed(tWork work) {
-  const auto t0 = tClock::now();
-  work();
-  return seconds(t0, tClock::now());
-}
-
-// A goal's timing: each iteration times a batch of the library's path and one of its baseline, in
-// alternating order, so that both meet the same machine. The ratio reported is the median over the
-// iterations of library time over baseline time.
-struct tPairedTiming {
-  std::vector<f64> ratios;
-  f64 library = 0;
-  f64 baseline = 0;
-
-  // Each iteration times a batch of each, in turns as to which goes first.
-  template <class tLibrary, class tBaseline>
-  void run(benchmark::State& state, tLibrary timeLibrary, tBaseline timeBaseline) {
-    bool libraryFirst = true;
-    for (auto _ : state) {
-      f64 l, b;
-      if (libraryFirst) {
-        l = timeLibrary();
-        b = timeBaseline();
-      } else {
-        b = timeBaseline();
-        l = timeLibrary();
-      }
-      libraryFirst = !libraryFirst;
-      library += l;
-      baseline += b;
-      ratios.push_back(l / b);
-      state.SetIterationTime(l + b);
-    }
-  }
-  // Counters: nanoseconds per item of each side and the median ratio (its inverse for a bandwidth).
-  void report(benchmark::State& state, u64 itemsPerBatch, bool bandwidth) {
-    if (ratios.empty()) return;
-    std::sort(ratios.begin(), ratios.end());
-    const f64 median = ratios[ratios.size() / 2];
-    const f64 items = static_cast<f64>(ratios.size()) * static_cast<f64>(itemsPerBatch);
-    state.counters["library_ns"] = library / items * 1e9;
-    state.counters["baseline_ns"] = baseline / items * 1e9;
-    state.counters["ratio"] = bandwidth ? 1.0 / median : median;
-  }
-};
 
 // One board with its companion for the whole run.
 struct tBench {
