@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pairedTiming.h"
 #include "bench/ratio.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
@@ -31,44 +32,12 @@
 
 namespace {
 using nQVZRK200::tMemMappedZRK;
-using tClock = std::chrono::steady_clock;
+using nBench::timed;
+using nBench::tPairedTiming;
 constexpr u32 kDevice = 91;
 constexpr u32 kForever = 0xFFFFFFFF;
 
-f64 seconds(tClock::time_point from, tClock::time_point to) { return std::chrono::duration<f64>(to - from).count(); }
 
-template <class tWork>
-f64 timed(tWork work) {
-  const auto t0 = tClock::now();
-  work();
-  return seconds(t0, tClock::now());
-}
-
-// A goal's timing: each iteration times a batch of the library's path and one of its baseline, in
-// alternating order, so that both meet the same machine. The ratio reported is the median over the
-// iterations of library time over baseline time.
-struct tPairedTiming {
-  std::vector<f64> ratios;
-  f64 library = 0;
-  f64 baseline = 0;
-
-  void add(benchmark::State& state, f64 l, f64 b) {
-    library += l;
-    baseline += b;
-    ratios.push_back(l / b);
-    state.SetIterationTime(l + b);
-  }
-  // Counters: nanoseconds per item of each side and the median ratio (its inverse for a bandwidth).
-  void report(benchmark::State& state, u64 itemsPerBatch, bool bandwidth) {
-    if (ratios.empty()) return;
-    std::sort(ratios.begin(), ratios.end());
-    const f64 median = ratios[ratios.size() / 2];
-    const f64 items = static_cast<f64>(ratios.size()) * static_cast<f64>(itemsPerBatch);
-    state.counters["library_ns"] = library / items * 1e9;
-    state.counters["baseline_ns"] = baseline / items * 1e9;
-    state.counters["ratio"] = bandwidth ? 1.0 / median : median;
-  }
-};
 
 // One board with its companion for the whole run.
 struct tBench {
@@ -197,7 +166,7 @@ void fifoTapAgainstRaw(benchmark::State& state) {
   }
   const u64 stray = nQVPAL100::busStrayAccessCount();
   u64 fromTap = 0, fromRaw = 0;
-  bool emptied = true, tapFirst = true;
+  bool emptied = true;
   tPairedTiming timing;
   auto tapBatch = [&] {
     fill(batch * n);
@@ -216,18 +185,7 @@ void fifoTapAgainstRaw(benchmark::State& state) {
     emptied = emptied && bench().board->fifoCount() == 0;
     return t;
   };
-  for (auto _ : state) {
-    f64 l, b;
-    if (tapFirst) {
-      l = tapBatch();
-      b = rawBatch();
-    } else {
-      b = rawBatch();
-      l = tapBatch();
-    }
-    tapFirst = !tapFirst;
-    timing.add(state, l, b);
-  }
+  timing.run(state, tapBatch, rawBatch);
   const u64 expected = static_cast<u64>(state.iterations()) * batch;
   if (status.getCode() != 0) state.SkipWithError("read failed");
   else if (fromTap != expected || fromRaw != expected) state.SkipWithError("scans missing");
@@ -362,7 +320,7 @@ void ringReadAgainstMemcpy(benchmark::State& state) {
   std::vector<u16> readBuffer(static_cast<u64>(perRead) * p), copyBuffer(static_cast<u64>(perRead) * p);
   std::vector<u32> filled(batch);
   u64 delivered = 0;
-  bool freed = true, readFirst = true;
+  bool freed = true;
   tPairedTiming timing;
   auto readBatch = [&] {
     for (u32 k = 0; k < reads * perRead; ++k) run.produce();
@@ -388,18 +346,7 @@ void ringReadAgainstMemcpy(benchmark::State& state) {
     for (u32 k = 0; k < reads * perRead; ++k) copy.release(filled[k]);
     return t;
   };
-  for (auto _ : state) {
-    f64 l, b;
-    if (readFirst) {
-      l = readBatch();
-      b = copyBatch();
-    } else {
-      b = copyBatch();
-      l = readBatch();
-    }
-    readFirst = !readFirst;
-    timing.add(state, l, b);
-  }
+  timing.run(state, readBatch, copyBatch);
   const std::vector<u16> lastRead(readBuffer.end() - p, readBuffer.end());
   const std::vector<u16> lastCopy(copyBuffer.end() - p, copyBuffer.end());
   if (status.getCode() != 0) state.SkipWithError("ring read failed");

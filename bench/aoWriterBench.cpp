@@ -1,16 +1,20 @@
-// The memory-mapped DAC writer against raw stores to the same emulated register window.
+// The memory-mapped DAC writer against raw stores of the same codes to the same emulated register,
+// paired in one benchmark: batches of writes of n codes each (n = 1 and 1000), about a thousand codes
+// a batch. Each checks that the DAC holds the last code and that no access went astray.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/pairedTiming.h"
 #include "bench/ratio.h"
 #include "emulator/tBoard.h"
 #include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
 
 namespace {
 constexpr u32 kDevice = 90;
+constexpr u32 kCodesPerBatch = 1000;
 
 // One board for the whole run; its DAC log is off so that memory stays flat.
 nTarnEmu::tBoard& board() {
@@ -25,44 +29,60 @@ nTarnEmu::tBoard& board() {
 
 std::vector<i16> codes(u32 n) {
   std::vector<i16> c(n);
-  for (u32 i = 0; i < n; ++i) c[i] = static_cast<i16>(i * 37);
+  for (u32 i = 0; i < n; ++i) c[i] = static_cast<i16>(i * 37 + 11);
   return c;
 }
 
-void writerWrite(benchmark::State& state) {
-  board();
+void writerAgainstRawStores(benchmark::State& state) {
   const u32 n = static_cast<u32>(state.range(0));
+  const u32 writes = kCodesPerBatch / n;
   const std::vector<i16> c = codes(n);
+  nTarnEmu::tBoard& b = board();  // in the device tree before the writer maps it
   nQVMDBG100::tStatus2 status;
   nQVTNP100::tAO7xxxMemoryMappedWriter writer(kDevice, 0, 2, status);
-  if (status.isFatal()) state.SkipWithError("writer not mapped");
-  for (auto _ : state) benchmark::DoNotOptimize(writer.write(c.data(), n, status));
-  state.counters["items"] = n;
-  state.SetItemsProcessed(state.iterations() * n);
+  i32 code = 0;
+  nQVPAL100::tBusMapping* mapping = b.bus().map(0, 0, 0, 0, &code);
+  if (status.isFatal() || !mapping) {
+    state.SkipWithError("writer or window not mapped");
+    b.bus().unmap(&mapping, nullptr);
+    return;
+  }
+  const nQVPAL100::tBusAddress dac0 = mapping->base + nTarnEmu::tBoard::kDACDataOffset;
+  const u64 stray = nQVPAL100::busStrayAccessCount();
+  bool lastCodes = true;
+  auto expectLastCode = [&] { lastCodes = lastCodes && b.dacCode(0) == static_cast<u16>(c.back()); };
+  nBench::tPairedTiming timing;
+  timing.run(
+      state,
+      [&] {
+        b.clearDACLog();
+        const f64 t = nBench::timed([&] {
+          for (u32 k = 0; k < writes; ++k) benchmark::DoNotOptimize(writer.write(c.data(), n, status));
+        });
+        expectLastCode();
+        return t;
+      },
+      [&] {
+        const f64 t = nBench::timed([&] {
+          for (u32 k = 0; k < writes; ++k)
+            for (u32 i = 0; i < n; ++i) nQVPAL100::busWrite16(dac0, static_cast<u16>(c[i]));
+        });
+        expectLastCode();
+        return t;
+      });
+  b.bus().unmap(&mapping, nullptr);
+  if (status.getCode() != 0) state.SkipWithError("write failed");
+  else if (!lastCodes) state.SkipWithError("the DAC does not hold the last code");
+  else if (nQVPAL100::busStrayAccessCount() != stray) state.SkipWithError("stray register access");
+  timing.report(state, static_cast<u64>(writes) * n, false);
 }
 
-void rawStore(benchmark::State& state) {
-  const u32 n = static_cast<u32>(state.range(0));
-  const std::vector<i16> c = codes(n);
-  i32 code = 0;
-  nQVPAL100::tBusMapping* mapping = board().bus().map(0, 0, 0, 0, &code);
-  if (!mapping) state.SkipWithError("window not mapped");
-  const nQVPAL100::tBusAddress dac0 = mapping ? mapping->base + 0x18 : 0;
-  for (auto _ : state) {
-    for (u32 i = 0; i < n; ++i) nQVPAL100::busWrite16(dac0, static_cast<u16>(c[i]));
-  }
-  board().bus().unmap(&mapping, nullptr);
-  state.counters["items"] = n;
-  state.SetItemsProcessed(state.iterations() * n);
-}
+const nBench::tGoal kWriterOne("AO writer, 1 code a write, time over raw stores", nBench::eBound::kAtMost, 1.2,
+                               [](const nBench::tResults& r) { return r.counter("writerAgainstRawStores/1", "ratio"); });
+const nBench::tGoal kWriterMany("AO writer, 1000 codes a write, time over raw stores", nBench::eBound::kAtMost, 1.2,
+                                [](const nBench::tResults& r) {
+                                  return r.counter("writerAgainstRawStores/1000", "ratio");
+                                });
 }  // namespace
 
-BENCHMARK(writerWrite)->Arg(1)->Arg(1000);
-BENCHMARK(rawStore)->Arg(1)->Arg(1000);
-
-static const nBench::tGoal kWriterOne("AO writer, 1 code, time over raw stores", nBench::eBound::kAtMost, 1.2,
-                                      [](const nBench::tResults& r) { return r.timeRatio("writerWrite/1", "rawStore/1"); });
-static const nBench::tGoal kWriterMany("AO writer, 1000 codes, time over raw stores", nBench::eBound::kAtMost, 1.2,
-                                       [](const nBench::tResults& r) {
-                                         return r.timeRatio("writerWrite/1000", "rawStore/1000");
-                                       });
+BENCHMARK(writerAgainstRawStores)->Arg(1)->Arg(1000)->UseManualTime();

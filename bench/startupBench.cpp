@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "bench/ratio.h"
 #include "framework/os/loader.h"
@@ -70,7 +71,9 @@ const nBench::tGoal kLoad("library load, start-up, attach, detach and unload, ti
                           [](const nBench::tResults& r) { return r.counter("libraryLoad", "ratio"); });
 [[maybe_unused]] const bool kFirstFigure = [] {
   nBench::addFigure("first load and unload of the library in the process, time over the empty library's",
-                    [](const nBench::tResults&) { return first().library / first().empty; });
+                    [](const nBench::tResults&) {
+                      return first().empty > 0 ? first().library / first().empty : std::nan("");
+                    });
   return true;
 }();
 }  // namespace

@@ -318,33 +318,41 @@ u32 tBaseAIImmediateDMATap::readScans(void* buffer, u32 bufferSize, u32 scanCoun
   // The common case inline, scan after scan: in order, without the keep-up test, each scan complete
   // and room for it. readScan's steps then reduce to the copy and the slot freed; whatever else
   // comes (an error, the newest mode, an overrun, a wait, the keep-up test) goes the whole way in
-  // readRemaining. An open ring has its cursors set with at least one sample per slot.
+  // readRemaining, which takes over from the scans delivered inline. An open ring has its cursors
+  // set with at least one sample per slot. A read of one scan, the usual one, is all here.
   const u64 ring = ring_;
-  u32 delivered = 0;
-  u32 total = 0;
-  if (ring != 0 && current_ && buffer && scanCount != 0 && status.isNotFatal() && header(ring, kKeepUpCheck) == 0) {
-    if (scanCount == 1) {
-      // A read of one scan, the usual one, runs no loop.
-      u16* p = current_;
-      total = takeInOrder(ring, p, static_cast<u8*>(buffer), bufferSize);
+  u16* p = current_;
+  if (scanCount == 1 && ring != 0 && p && buffer && status.isNotFatal() && header(ring, kKeepUpCheck) == 0) {
+    const u32 b = takeInOrder(ring, p, static_cast<u8*>(buffer), bufferSize);
+    if (b != 0) {
       current_ = p;
-      delivered = total != 0 ? 1 : 0;
-    } else {
-      u32 many = 0;
-      delivered = readInOrder(static_cast<u8*>(buffer), bufferSize, scanCount, many);
-      total = many;
+      *bytes = b;
+      return 1;
     }
+  }
+  return readMany(buffer, bufferSize, scanCount, status, bytes, timeout);
+}
+
+[[gnu::noinline]] u32 tBaseAIImmediateDMATap::readMany(void* buffer, u32 bufferSize, u32 scanCount,
+                                                       nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout) {
+  if (scanCount > 1 && ring_ != 0 && current_ && buffer && status.isNotFatal() && word(kKeepUpCheck) == 0) {
+    u32 total = 0;
+    const u32 delivered = readInOrder(static_cast<u8*>(buffer), bufferSize, scanCount, total);
     if (delivered == scanCount) {
       *bytes = total;
       return delivered;
     }
+    inlineDelivered_ = delivered;
+    inlineBytes_ = total;
   }
-  return readRemaining(buffer, bufferSize, scanCount, status, bytes, timeout, delivered, total);
+  return readRemaining(buffer, bufferSize, scanCount, status, bytes, timeout);
 }
 
 [[gnu::noinline]] u32 tBaseAIImmediateDMATap::readRemaining(void* buffer, u32 bufferSize, u32 scanCount,
-                                                            nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout,
-                                                            u32 delivered, u32 total) {
+                                                            nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout) {
+  u32 delivered = inlineDelivered_;
+  u32 total = inlineBytes_;
+  inlineDelivered_ = inlineBytes_ = 0;
   // The keep-up test's grace counts reads that began with the test on; those never took the inline
   // path, which leaves it off.
   u32 suppress = 0;

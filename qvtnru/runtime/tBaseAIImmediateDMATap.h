@@ -92,12 +92,13 @@ class tBaseAIImmediateDMATap {
   // readScan's work, which readScans calls directly.
   u32 readFully(u16* out, u32 capacity, nQVMDBG100::tStatus2& status, u32* bytes, u32* timeoutStarted, u32 timeout,
                 u32 unit, u32 suppressKeepUp);
-  // readScans' inline path: one scan, and a loop of them.
+  // readScans' inline path: one scan, and a loop of them for a read of several.
   u32 takeInOrder(u64 ring, u16*& p, u8* out, u32 room) const;
   u32 readInOrder(u8* out, u32 room, u32 count, u32& total);
-  // readScans from scan `delivered` on, `total` bytes delivered before it.
+  u32 readMany(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout);
+  // readScans from the scans the inline path delivered on (inlineDelivered_, inlineBytes_).
   u32 readRemaining(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status, u32* bytes,
-                    u32 timeout, u32 delivered, u32 total);
+                    u32 timeout);
   // Waits while slot s is incomplete; false when the read must end without a scan.
   bool waitForScan(const u16* s, nQVMDBG100::tStatus2& status, u32* timeoutStarted, u32 timeout, u32 unit);
 
@@ -111,6 +112,8 @@ class tBaseAIImmediateDMATap {
   u16* readStart_ = nullptr;
   u16* current_ = nullptr;
   u16* end_ = nullptr;
+  u32 inlineDelivered_ = 0;  // scans and bytes of readScans' inline path, for readRemaining
+  u32 inlineBytes_ = 0;
   u32 slotCount_ = 0;       // S and P as openRing checked them
   u32 samplesPerSlot_ = 0;
 };

@@ -287,7 +287,7 @@ inline void tBaseAIImmediateTap::takeFIFOSample(u16* sample, nQVMDBG100::tStatus
 }
 
 // The ADC error and FIFO overflow flags; true when the read must leave (an error or a cancel).
-bool tBaseAIImmediateTap::checkErrors(nQVMDBG100::tStatus2& status) {
+inline bool tBaseAIImmediateTap::checkErrors(nQVMDBG100::tStatus2& status) {
   if (boardADC_ ? boardADC_->readErrorFlag(status) : adc_->readErrorFlag(status))
     raiseForDevice(status, kStatusADCError, kSource, kLineADCError, device_);
   if (boardFIFO_ ? boardFIFO_->readOverflowFlag(status) : fifo_->readOverflowFlag(status))
@@ -295,7 +295,8 @@ bool tBaseAIImmediateTap::checkErrors(nQVMDBG100::tStatus2& status) {
   return status.isFatal() || cancel_.load() != 0;
 }
 
-tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::readScan(u8* buffer, u32 capacity, nQVMDBG100::tStatus2& status) {
+[[gnu::always_inline]] inline tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::readScan(u8* buffer, u32 capacity,
+                                                                                            nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return {false, 0};
   if (!waiter_) {
     QVTNR_RAISE(status, kStatusNotConfigured);
@@ -316,42 +317,54 @@ tBaseAIImmediateTap::tScanResult tBaseAIImmediateTap::readScan(u8* buffer, u32 c
   }
   u8* p = buffer;
   u8* const end = buffer + needed;
-  auto takeSample = [&] {
-    u16 sample = 0;
-    takeFIFOSample(&sample, status);
-    std::memcpy(p, &sample, sizeof sample);
-    --remaining_;
-    p += stride_;
-  };
-
-  for (;;) {
-    while (p < end && status.isNotFatal() && fifoIsNotEmpty(status)) takeSample();
-    if (checkErrors(status)) break;
-    if (p >= end) {
+  // The first pass, which the samples there usually complete; waits and timeouts in waitForScan.
+  while (p < end && status.isNotFatal() && fifoIsNotEmpty(status)) takeSample(p, status);
+  if (!checkErrors(status)) {
+    if (p >= end)
       waiter_->clear();
-      break;
-    }
-    if (timeout_.hasExpired()) {
-      raiseForDevice(status, kStatusTimeout, kSource, kLinePollTimeout, device_);
-      break;
-    }
-    if (waiter_->wait(status)) break;
-    if (waiter_->keepPolling()) continue;
-    // After a blocking wait: take what arrives until the scan is complete.
-    for (;;) {
-      if (fifoIsNotEmpty(status)) takeSample();
-      if (checkErrors(status)) break;
-      if (p >= end) break;
-      if (timeout_.hasExpired()) {
-        raiseForDevice(status, kStatusTimeout, kSource, kLineDrainTimeout, device_);
-        break;
-      }
-    }
-    break;
+    else
+      waitForScan(p, end, status);
   }
   const u64 bytes = static_cast<u64>(p - buffer);
   if (bytes > 0xFFFFFFFFull) QVTNR_RAISE(status, kStatusValueTooLarge);
   return {remaining_ == 0, static_cast<u32>(bytes)};
+}
+
+inline void tBaseAIImmediateTap::takeSample(u8*& p, nQVMDBG100::tStatus2& status) {
+  u16 sample = 0;
+  takeFIFOSample(&sample, status);
+  std::memcpy(p, &sample, sizeof sample);
+  --remaining_;
+  p += stride_;
+}
+
+// The inner read after a first pass that left the scan incomplete without an error: the timeout
+// test, the waiter, and more polling, or after a blocking wait the samples as they arrive.
+[[gnu::noinline]] void tBaseAIImmediateTap::waitForScan(u8*& p, u8* end, nQVMDBG100::tStatus2& status) {
+  for (;;) {
+    if (timeout_.hasExpired()) {
+      raiseForDevice(status, kStatusTimeout, kSource, kLinePollTimeout, device_);
+      return;
+    }
+    if (waiter_->wait(status)) return;
+    if (!waiter_->keepPolling()) break;
+    while (p < end && status.isNotFatal() && fifoIsNotEmpty(status)) takeSample(p, status);
+    if (checkErrors(status)) return;
+    if (p >= end) {
+      waiter_->clear();
+      return;
+    }
+  }
+  // After a blocking wait: take what arrives until the scan is complete.
+  for (;;) {
+    if (fifoIsNotEmpty(status)) takeSample(p, status);
+    if (checkErrors(status)) return;
+    if (p >= end) return;
+    if (timeout_.hasExpired()) {
+      raiseForDevice(status, kStatusTimeout, kSource, kLineDrainTimeout, device_);
+      return;
+    }
+  }
 }
 
 // Passes of the inner read until the FIFO reports empty; each pass overwrites the one before, so
@@ -427,7 +440,7 @@ u32 tBaseAIImmediateTap::read(void* buffer, u32 bufferSize, u32 scanCount, nQVMD
   u32 bytes = 0;
   for (u32 scan = 0; scan < scanCount && complete == scan; ++scan) {
     tScanResult r{false, 0};
-    if (status.isNotFatal()) r = runRoutine(p, left, status);
+    if (status.isNotFatal()) r = routine_ == eRoutine::kA ? readScan(p, left, status) : runRoutine(p, left, status);
     ++scansRead_;
     complete += r.complete ? 1 : 0;
     p += r.bytes;

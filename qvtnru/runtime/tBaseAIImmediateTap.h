@@ -99,6 +99,8 @@ class tBaseAIImmediateTap : public iAIImmediateTap {
   void deleteWaiter();
   tScanResult runRoutine(u8* buffer, u32 capacity, nQVMDBG100::tStatus2& status);
   tScanResult readScan(u8* buffer, u32 capacity, nQVMDBG100::tStatus2& status);
+  void takeSample(u8*& p, nQVMDBG100::tStatus2& status);
+  void waitForScan(u8*& p, u8* end, nQVMDBG100::tStatus2& status);
   tScanResult drain(u8* buffer, u32 capacity, bool guarded, u32& passes, nQVMDBG100::tStatus2& status);
   bool checkErrors(nQVMDBG100::tStatus2& status);
   // The primitives' flags and data: called directly where the primitive is the board's own.
