@@ -82,6 +82,7 @@ inline std::vector<std::string> crossCheckRow(u32 row, u32& installed) {
     for (u32 i = 0; slots[s] && i < slots[s]->slot().count; ++i)
       installed += slots[s]->at(i).getState() == nQVMEL200::kStateDefault ? 1 : 0;
   }
+  if (!failures.empty()) return failures;  // the checks need every slot whole
   const auto& aiDevice = slots[0];
   const auto& aiTiming = slots[1];
   const auto& aiChannel = slots[2];

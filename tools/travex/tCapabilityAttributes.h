@@ -46,6 +46,12 @@ class tCapabilityAttributes : public nQVMEL200::iAttributeProvider {
   }
 
   const tSlotClauses& slot() const { return slot_; }
+  // An attribute could not be made (attributes live on the platform allocator).
+  bool failed() const {
+    for (const auto& a : attributes_)
+      if (!a) return true;
+    return false;
+  }
   tAttributeBase& at(u32 index) const { return *attributes_[index]; }
   template <class T>
   tAttribute<T>& typed(u32 index) const {
@@ -97,6 +103,11 @@ inline std::unique_ptr<tCapabilityAttributes> installSlot(const nQVTNR100::tBoar
   const nQVTNR100::tRangeInitializerFunction run = row.*nQVTNR100::kBoardSlots[slot];
   if (!run) return nullptr;
   auto attributes = std::make_unique<tCapabilityAttributes>(nQVTNR100::nCapabilityClauses::kBoardSlotClauses[slot], status);
+  // The attributes live on the platform allocator: one that could not be made ends the slot.
+  if (attributes->failed()) {
+    if (!status.isFatal()) status.setCode(nQVPAL100::kStatusMemoryFull);
+    return nullptr;
+  }
   run(attributes.get(), status);
   return attributes;
 }

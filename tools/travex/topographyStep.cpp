@@ -27,9 +27,12 @@ bool useTopography(const nQVORB100::tGUID& device, u32& inflated, std::string& r
   nQVMRU220::tRouteSearch search(topographies);
   nQVMDBG100::tStatus2 status;
   nQVTVXS100::tCaseInsensitiveBasicString source;
-  utilities.resolve(nQVPAL100::tWString(kSource), &device, source, status);
+  const nQVPAL100::tWString sourceName(kSource);
+  nQVTVXS100::tCaseInsensitiveBasicString destination(kDestination);
   nQVPAL100::tVector<nQVTVXS100::tCaseInsensitiveBasicString> destinations;
-  destinations.push_back(nQVTVXS100::tCaseInsensitiveBasicString(kDestination));
+  if (sourceName.failed() || destination.failed() || !destinations.push_back(std::move(destination)))
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+  utilities.resolve(sourceName, &device, source, status);
   nQVMRU220::tRoute found;
   search.search(device, source, destinations, nQVMRU220::kModifierNone, 1, found, status);
   if (status.isFatal()) {
@@ -64,7 +67,7 @@ bool stepTopography(tDemoContext& ctx, std::string& text) {
   enterBoardDevice(device, u"Dev1", *b.record, status);
   if (status.isFatal()) {
     nQVMHWCF100::tDeviceConfiguration::removeDevice(device);
-    text = "entering the device failed: " + statusText(status);
+    text = "cannot enter " + ctx.model() + " into the hardware configuration: " + statusText(status);
     return false;
   }
   u32 inflated = 0;
@@ -75,7 +78,11 @@ bool stepTopography(tDemoContext& ctx, std::string& text) {
 
   // Every user gone: a new instance of the class finds nothing inflated.
   auto* topography = newObjectAs<nQVMRU230::iReferenceCountingTopography>(topographyClass, status);
-  const bool released = topography && !topography->getTopographyInformation();
+  if (!topography) {
+    text = std::string(topographyClass) + ": " + statusText(status);
+    return false;
+  }
+  const bool released = !topography->getTopographyInformation();
   nQVMRL100::deleteThroughClass(topography);
   if (inflated != 1 || !released) {
     text = std::string(topographyClass) + " inflated " + std::to_string(inflated) + " times" +

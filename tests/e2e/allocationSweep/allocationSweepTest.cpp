@@ -54,11 +54,8 @@ constexpr tSweepEntry kSweep[] = {
     {"external-calibration", eSweep::kEveryCallSite, 6},
     {"remote-calibration", eSweep::kEveryAllocation, 3},
     {"channels", eSweep::kEveryAllocation, 2},
-    // The host's own copy of the tables over the host's fixture attributes: no library allocation.
-    {"capabilities", eSweep::kEveryAllocation, 0},
-    // Not swept yet: a failed allocation late in the step leaves the image inflated after the last
-    // release.
-    {"topography", eSweep::kEveryAllocation, 0},
+    {"capabilities", eSweep::kEveryCallSite, 3},
+    {"topography", eSweep::kEveryAllocation, 1},
     {"routes", eSweep::kEveryAllocation, 2},
     {"timing", eSweep::kEveryAllocation, 2},
 };
