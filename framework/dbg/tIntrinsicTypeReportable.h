@@ -89,8 +89,9 @@ class QV_FRAMEWORK_API tIntrinsicTypeReportable : public iVariantReportable {
     return true;
   }
   static void raiseMemoryFull(tStatus2& status) {
+    // The named source carries no line.
     status._allocateImplementationObject(nQVPAL100::kStatusMemoryFull, kReportableComponent,
-                                         kIntrinsicReportableSource, __LINE__);
+                                         kIntrinsicReportableSource, 0);
   }
   nQVPAL100::tVector<T> values_;
 };

@@ -14,7 +14,7 @@ class QV_FRAMEWORK_API tEnvironmentID : public virtual nQVORB100::tObject, publi
   // Empty name; one that fails to allocate raises -50352.
   tEnvironmentID(u32 environment, u32 value, nQVMDBG100::tStatus2& status) : environment_(environment), value_(value) {
     if (name_.failed() && status.isNotFatal())
-      status._allocateImplementationObject(nQVPAL100::kStatusMemoryFull, "qvtnru", kSource, __LINE__);
+      status._allocateImplementationObject(nQVPAL100::kStatusMemoryFull, "qvtnru", kSource, 0);  // no line named
   }
   tEnvironmentID(const tEnvironmentID& other)
       : nQVORB100::tObject(), nQVORB100::iExternalizable(), environment_(other.environment_), value_(other.value_),

@@ -10,8 +10,10 @@ namespace nQVTNR100 {
 using nQVMDBG100::tStatus2;
 
 namespace {
+// Errors of this class carry its source path, without a line.
+constexpr const char* kSource = "source/qvmfxr/tBaseMFXCalibrationManager";
 void notOffered(tStatus2& status) {
-  if (status.isNotFatal()) QVTNR_RAISE(status, kStatusNotOffered);
+  if (status.isNotFatal()) raiseAtLine(status, kStatusNotOffered, kSource, 0);
 }
 }  // namespace
 
@@ -21,7 +23,7 @@ void tBaseMFXCalibrationManager::attach(nQVMRL120::tDriverProxy& proxy, tStatus2
   if (status.isFatal()) return;
   tStatus2 lookup;
   const tBoardDescriptor* board = findBoard(productID, lookup);
-  if (!board) QVTNR_RAISE(status, kProductNotInCatalogue);
+  if (!board) raiseAtLine(status, kProductNotInCatalogue, kSource, 0);
   board_ = board;
   const nQVORB100::tGUID device = proxy.getDeviceGUID(status);
   initialize(device, board, proxy, status);
@@ -50,7 +52,7 @@ void tBaseMFXCalibrationManager::calibrateWithContext(const nQVCAL100::tCalibrat
     externalCalibrate(reference, status);
     return;
   }
-  if (status.isNotFatal()) QVTNR_RAISE(status, kStatusCalibrationNotOffered);
+  if (status.isNotFatal()) raiseAtLine(status, kStatusCalibrationNotOffered, kSource, 0);
 }
 
 void tBaseMFXCalibrationManager::beginDataCollection(const nQVCAL100::tCalibrationContext&, tStatus2& status) {

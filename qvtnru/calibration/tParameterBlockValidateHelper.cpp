@@ -4,6 +4,8 @@
 
 namespace nQVTNR100 {
 namespace {
+// Errors of this class carry its source path, without a line.
+constexpr const char* kSource = "source/qvmfxr/tParameterBlockValidateHelper";
 constexpr i32 kStatusMissingBlock = -50004;
 constexpr i32 kStatusUnsupported = -50150;
 }  // namespace
@@ -11,7 +13,7 @@ constexpr i32 kStatusUnsupported = -50150;
 bool tParameterBlockValidateHelper::requireBlock(const nQVMRL100::tFixedSizeControlParameterBlock* block,
                                                  nQVMDBG100::tStatus2& status) {
   if (block) return true;
-  if (status.isNotFatal()) QVTNR_RAISE(status, kStatusMissingBlock);
+  if (status.isNotFatal()) raiseAtLine(status, kStatusMissingBlock, kSource, 0);
   return false;
 }
 
@@ -19,7 +21,7 @@ bool tParameterBlockValidateHelper::examine(const nQVMDBG100::tStatus2& blockSta
   if (blockStatus.isFatal())
     status.merge(blockStatus);
   else if (blockStatus.getCode() == nQVMRL100::kStatusBlockOverrun)
-    QVTNR_RAISE(status, kStatusUnsupported);
+    raiseAtLine(status, kStatusUnsupported, kSource, 0);
   return status.isNotFatal();
 }
 }  // namespace nQVTNR100

@@ -9,6 +9,8 @@
 
 namespace nQVTNR100 {
 namespace {
+// Errors of this class carry its source path, without a line.
+constexpr const char* kSource = "source/qvmfxr/tRemotingCalibrationManager";
 using nQVMDBG100::tStatus2;
 using nQVMRL100::tDelegatingControlParameterBlock;
 
@@ -30,11 +32,11 @@ class tOwnedBlock {
   tOwnedBlock(u64 size, tStatus2& status) {
     if (status.isFatal()) return;
     if (size > nQVMRL110::kRemoteMessageLimit) {
-      QVTNR_RAISE(status, kStatusValueTooLarge);
+      raiseAtLine(status, kStatusValueTooLarge, kSource, 0);
       return;
     }
     if (!bytes_.resize(static_cast<std::size_t>(size))) {
-      QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+      raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
       return;
     }
     block_ = nQVMRL100::tFixedSizeControlParameterBlock(bytes_.data(), static_cast<u32>(size));
@@ -65,7 +67,7 @@ void tRemotingCalibrationManager::attach(nQVMRL120::tDriverProxy& proxy, tStatus
   device_ = proxy.getDeviceGUID(status);
   changeList_ = nQVMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
   host_ = proxy.getHostName(status);
-  if (host_.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (host_.failed()) raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
   if (status.isFatal()) return;
   runtime_ = nQVMRL110::tRuntimeFactory::createRuntime(host_.c_str(), status);
   if (runtime_ && status.isNotFatal()) primitiveId_ = runtime_->newPrimitiveID(status);
@@ -76,18 +78,18 @@ nQVORB100::tObject* tRemotingCalibrationManager::getInterface(const nQVORB100::t
 void tRemotingCalibrationManager::setRemoteManagerClass(const char* className, tStatus2& status) {
   if (status.isFatal()) return;
   managerClass_ = className ? className : "";
-  if (managerClass_.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (managerClass_.failed()) raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
 }
 
 void tRemotingCalibrationManager::connect(tStatus2& status) {
   if (status.isFatal()) return;
   tStatusRecord record = makeStatusRecord();
   if (isLocalMachineName(host_.c_str(), record)) {
-    QVTNR_RAISE(status, kStatusLocalHost);
+    raiseAtLine(status, kStatusLocalHost, kSource, 0);
     return;
   }
   if (!runtime_ || !changeList_) {
-    QVTNR_RAISE(status, kStatusMissing);
+    raiseAtLine(status, kStatusMissing, kSource, 0);
     return;
   }
   settings_.setRuntimePrimitiveID(primitiveId_, status);
@@ -95,7 +97,7 @@ void tRemotingCalibrationManager::connect(tStatus2& status) {
   settings_.device = device_;
   settings_.managerClass = managerClass_;
   if (settings_.managerClass.failed()) {
-    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
     return;
   }
   const nQVMRL100::tEnvironmentID environment = userEnvironment(status);
@@ -158,7 +160,7 @@ u32 tRemotingCalibrationManager::askU32(u32 code, u32 failed, tStatus2& status) 
 }
 
 void tRemotingCalibrationManager::notOffered(tStatus2& status) {
-  if (status.isNotFatal()) QVTNR_RAISE(status, kStatusNotOffered);
+  if (status.isNotFatal()) raiseAtLine(status, kStatusNotOffered, kSource, 0);
 }
 
 void tRemotingCalibrationManager::openSession(const nQVPAL100::tWString&, u32&, tStatus2& status) {
@@ -207,7 +209,7 @@ nQVPAL100::tWString tRemotingCalibrationManager::readTextRecord(tStatus2& status
 void tRemotingCalibrationManager::writeTextRecord(const nQVPAL100::tWString& text, tStatus2& status) {
   if (status.isFatal()) return;
   if (text.size() > 0xFFFFFFFFu) {
-    QVTNR_RAISE(status, kStatusValueTooLarge);
+    raiseAtLine(status, kStatusValueTooLarge, kSource, 0);
     return;
   }
   tOwnedBlock input(4 + 2 * static_cast<u64>(text.size()), status);
@@ -234,7 +236,7 @@ void tRemotingCalibrationManager::selfCalibrate(tStatus2& status) {
   remote(kRemotingSelfCalibrate, nullptr, nullptr, status);
   if (status.getCode() == kStatusSearchUnbracketed) {
     status.clear();
-    QVTNR_RAISE(status, kStatusSelfCalibrationUnbracketed);
+    raiseAtLine(status, kStatusSelfCalibrationUnbracketed, kSource, 0);
   }
 }
 }  // namespace nQVTNR100

@@ -9,6 +9,8 @@
 
 namespace nQVTNR100 {
 namespace {
+// Errors of this class carry its source path, without a line.
+constexpr const char* kSource = "source/qvmfxr/tRemotingCalibrationManagerSupervisor";
 using nQVMDBG100::tStatus2;
 using nQVMRL100::tDelegatingControlParameterBlock;
 using tCheck = tParameterBlockValidateHelper;
@@ -79,13 +81,13 @@ void tRemotingCalibrationManagerSupervisor::applySettings(const nQVMRL100::iPrim
   if (status.isFatal()) return;
   const auto* given = nQVORB100::castTo<tRemotingCalibrationManagerSettings>(settings);
   if (!given) {
-    QVTNR_RAISE(status, nQVORB100::kStatusWrongClass);
+    raiseAtLine(status, nQVORB100::kStatusWrongClass, kSource, 0);
     return;
   }
   settings_.productId = given->productId;
   settings_.device = given->device;
   settings_.managerClass = given->managerClass;
-  if (settings_.managerClass.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (settings_.managerClass.failed()) raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
   settings_.setRuntimePrimitiveID(given->getRuntimePrimitiveID(status), status);
   delete driverProxy_;
   driverProxy_ = new nQVMRL120::tDriverProxy(settings_.device, "", status);
@@ -100,11 +102,11 @@ void tRemotingCalibrationManagerSupervisor::commit(tStatus2& status) {
   tracked(tracker_, nQVMRTB100::kEventCommit, status, [&] {
     const nQVPAL100::tString name = settings_.managerClass;
     if (name.failed()) {
-      QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+      raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
       return;
     }
     if (!isOfferedManager(name)) {
-      QVTNR_RAISE(status, nQVORB100::kStatusWrongClass);
+      raiseAtLine(status, nQVORB100::kStatusWrongClass, kSource, 0);
       return;
     }
     i32 code = 0;
@@ -115,7 +117,7 @@ void tRemotingCalibrationManagerSupervisor::commit(tStatus2& status) {
     if (driverProxy_)
       manager_->attach(*driverProxy_, status);
     else
-      QVTNR_RAISE(status, kStatusMissing);
+      raiseAtLine(status, kStatusMissing, kSource, 0);
     if (status.isFatal()) deleteManager(status);
   });
 }
@@ -144,11 +146,11 @@ void tRemotingCalibrationManagerSupervisor::control(u32 code, tBlock* input, tBl
   if (status.isFatal()) return;
   tracked(tracker_, code, status, [&] {
     if (!manager_)
-      QVTNR_RAISE(status, kStatusMissing);
+      raiseAtLine(status, kStatusMissing, kSource, 0);
     else if (code >= kRemotingFirstCode && code <= kRemotingLastCode)
       serve(kCodes[code - kRemotingFirstCode], input, output, status);
     else
-      QVTNR_RAISE(status, kStatusNotOffered);
+      raiseAtLine(status, kStatusNotOffered, kSource, 0);
   });
 }
 
@@ -157,7 +159,7 @@ void tRemotingCalibrationManagerSupervisor::serve(tCode code, tBlock* input, tBl
 }
 
 void tRemotingCalibrationManagerSupervisor::notServed(tBlock*, tBlock*, tStatus2& status) {
-  QVTNR_RAISE(status, kStatusNotOffered);
+  raiseAtLine(status, kStatusNotOffered, kSource, 0);
 }
 
 bool tRemotingCalibrationManagerSupervisor::readExternalFlag(tBlock* input, tBlock* output, u32& external,

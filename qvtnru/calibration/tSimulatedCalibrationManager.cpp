@@ -7,11 +7,13 @@ namespace nQVTNR100 {
 using nQVMDBG100::tStatus2;
 
 namespace {
+// Errors of this class carry its source path, without a line.
+constexpr const char* kSource = "source/qvmfxr/cal/managers/tSimulatedCalibrationManager";
 // The simulated manager accepts one unit more than the local one.
 constexpr u32 kSimulatedPasswordLength = 5;
 
 void raiseIfClear(tStatus2& status, i32 code) {
-  if (status.isNotFatal()) QVTNR_RAISE(status, code);
+  if (status.isNotFatal()) raiseAtLine(status, code, kSource, 0);
 }
 }  // namespace
 
@@ -33,7 +35,7 @@ void tSimulatedCalibrationManager::initialize(const nQVORB100::tGUID& device, co
                                               nQVMRL120::tDriverProxy& proxy, tStatus2& status) {
   if (status.isFatal()) return;
   if (!host_.assign(proxy.getHostName(status))) {
-    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
     return;
   }
   device_ = device;
@@ -47,11 +49,11 @@ void tSimulatedCalibrationManager::externalCalibrate(f64, tStatus2& status) {
 void tSimulatedCalibrationManager::openSession(const nQVPAL100::tWString&, u32& token, tStatus2& status) {
   if (status.isFatal()) return;
   if (!externalOffered()) {
-    QVTNR_RAISE(status, kStatusCalibrationNotOffered);
+    raiseAtLine(status, kStatusCalibrationNotOffered, kSource, 0);
     return;
   }
   if (token_ != 0) {
-    QVTNR_RAISE(status, kStatusSessionAlreadyOpen);
+    raiseAtLine(status, kStatusSessionAlreadyOpen, kSource, 0);
     return;
   }
   token_ = nQVMSAI100::tTokenManager::addPointer(static_cast<nQVCAL100::iCalibrationManager*>(this), status);
@@ -61,7 +63,7 @@ void tSimulatedCalibrationManager::openSession(const nQVPAL100::tWString&, u32& 
 void tSimulatedCalibrationManager::closeSession(u32, u32& token, tStatus2& status) {
   if (status.isFatal()) return;
   if (token != token_ || token_ == 0) {
-    QVTNR_RAISE(status, kStatusWrongSessionToken);
+    raiseAtLine(status, kStatusWrongSessionToken, kSource, 0);
     return;
   }
   nQVMSAI100::tTokenManager::deleteToken(token_, status);

@@ -16,6 +16,8 @@ using nQVMDBG100::tStatus2;
 using nQVPAL100::tWString;
 
 namespace {
+// Errors of this class carry its source path, without a line.
+constexpr const char* kSource = "source/qvmfxr/zrk/tarnseries/tTarnSeriesCalibrationManager";
 constexpr u32 kTemperatureDivisor = 1000;
 constexpr u32 kSettleTime = 50;
 constexpr char16_t kTemperatureChannel[] = u"_board_temp_sensor";
@@ -33,7 +35,7 @@ void merged(tStatus2& target, F&& step) {
 void replaceCannotBracket(tStatus2& status, i32 code) {
   if (status.getCode() != kStatusCaldacCannotBracket) return;
   status.clear();
-  QVTNR_RAISE(status, code);
+  raiseAtLine(status, code, kSource, 0);
 }
 
 u32 unitsIn(const u8 (&record)[kEEPROMRecordSize]) {
@@ -81,7 +83,7 @@ tWString stringFromRecord(const u8 (&record)[kEEPROMRecordSize], tStatus2& statu
   const u32 n = unitsIn(record);
   for (u32 i = 0; i < n; ++i) text.append(static_cast<char16_t>(record[2 * i] | (record[2 * i + 1] << 8)));
   if (text.failed()) {
-    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
     return {};
   }
   return text;
@@ -99,7 +101,7 @@ tTarnSeriesCalibrationManager::~tTarnSeriesCalibrationManager() {
 bool tTarnSeriesCalibrationManager::ready(tStatus2& status) {
   if (status.isFatal()) return false;
   if (board_ && proxy_) return true;
-  QVTNR_RAISE(status, kProductNotInCatalogue);
+  raiseAtLine(status, kProductNotInCatalogue, kSource, 0);
   return false;
 }
 
@@ -111,13 +113,13 @@ void tTarnSeriesCalibrationManager::initialize(const nQVORB100::tGUID& device, c
   board_ = board;
   proxy_ = proxy.duplicate(status);
   if (status.isNotFatal() && proxy_ && !host_.assign(proxy_->getHostName(status)))
-    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
 }
 
 void tTarnSeriesCalibrationManager::ensureEEPROM(tStatus2& status) {
   if (eeprom_ || !ready(status)) return;
   eeprom_ = new tEEPROMRuntimeManager(host_.c_str(), device_, board_->productID, status);
-  if (!eeprom_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  if (!eeprom_) raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
 }
 
 void tTarnSeriesCalibrationManager::openForReading(tStatus2& status) {
@@ -163,11 +165,11 @@ void tTarnSeriesCalibrationManager::openSession(const tWString& password, u32& t
   }
   if (!accepted) {
     if (!open) tearDown(&status);
-    QVTNR_RAISE(status, kStatusPasswordNotAccepted);
+    raiseAtLine(status, kStatusPasswordNotAccepted, kSource, 0);
     return;
   }
   if (open) {
-    QVTNR_RAISE(status, kStatusSessionAlreadyOpen);
+    raiseAtLine(status, kStatusSessionAlreadyOpen, kSource, 0);
     return;
   }
   externalInSession_ = 0;
@@ -178,7 +180,7 @@ void tTarnSeriesCalibrationManager::openSession(const tWString& password, u32& t
 void tTarnSeriesCalibrationManager::closeSession(u32 cancel, u32& token, tStatus2& status) {
   if (status.isFatal()) return;
   if (token_ == 0 || token != token_) {
-    QVTNR_RAISE(status, kStatusWrongSessionToken);
+    raiseAtLine(status, kStatusWrongSessionToken, kSource, 0);
     return;
   }
   nQVMSAI100::tTokenManager::deleteToken(token_, status);
@@ -198,7 +200,8 @@ nQVPAL100::tSSTimeAbsolute tTarnSeriesCalibrationManager::getCalibrationTime(u32
   if (status.isFatal()) return {};
   const i64 seconds = external ? eeprom_->readExternalCalibrationTime(status) : eeprom_->readSelfCalibrationTime(status);
   if (seconds == 0 && status.isNotFatal())
-    QVTNR_RAISE(status, external ? kStatusNoExternalCalibrationTime : kStatusNoSelfCalibrationTime);
+    raiseAtLine(status, external ? kStatusNoExternalCalibrationTime : kStatusNoSelfCalibrationTime, kSource,
+                0);
   stopMerged(status);
   return {0, static_cast<u64>(seconds)};
 }
@@ -213,7 +216,7 @@ bool tTarnSeriesCalibrationManager::hasTemperatureSensor() const {
 f64 tTarnSeriesCalibrationManager::getCalibrationTemperature(u32 external, tStatus2& status) {
   if (!ready(status)) return 0.0;
   if (!hasTemperatureSensor()) {
-    QVTNR_RAISE(status, kStatusNoTemperatureSensor);
+    raiseAtLine(status, kStatusNoTemperatureSensor, kSource, 0);
     return 0.0;
   }
   ensureEEPROM(status);
@@ -221,7 +224,8 @@ f64 tTarnSeriesCalibrationManager::getCalibrationTemperature(u32 external, tStat
   openForReading(status);
   const u32 code = eeprom_->readInfoField(external ? kInfoFieldExternalTemperature : kInfoFieldSelfTemperature, status);
   if (code == 0 && status.isNotFatal())
-    QVTNR_RAISE(status, external ? kStatusNoExternalCalibrationTemperature : kStatusNoSelfCalibrationTemperature);
+    raiseAtLine(status, external ? kStatusNoExternalCalibrationTemperature : kStatusNoSelfCalibrationTemperature,
+                kSource, 0);
   const f64 celsius = codeToCelsius(code, board_);
   stopMerged(status);
   return celsius;
@@ -235,9 +239,9 @@ void tTarnSeriesCalibrationManager::changePassword(const tWString& oldPassword, 
     eeprom_->start(status);
   }
   if (newPassword.length() > kLocalPasswordLength) {
-    if (status.isNotFatal()) QVTNR_RAISE(status, kStatusPasswordTooLong);
+    if (status.isNotFatal()) raiseAtLine(status, kStatusPasswordTooLong, kSource, 0);
   } else if (!checkPassword(oldPassword, status)) {
-    if (status.isNotFatal()) QVTNR_RAISE(status, kStatusPasswordNotAccepted);
+    if (status.isNotFatal()) raiseAtLine(status, kStatusPasswordNotAccepted, kSource, 0);
   } else {
     u8 record[kEEPROMRecordSize];
     recordFromString(newPassword, record);
@@ -268,7 +272,8 @@ void tTarnSeriesCalibrationManager::writeTextRecord(const tWString& text, tStatu
   eeprom_->writeTextRecord(record, status);
   eeprom_->stop(status);
   eepromReadOpen_ = 0;
-  if (text.length() > kMaximumTextLength && status.getCode() == 0) QVTNR_RAISE(status, kWarningTextTruncated);
+  if (text.length() > kMaximumTextLength && status.getCode() == 0)
+    raiseAtLine(status, kWarningTextTruncated, kSource, 0);
 }
 
 u32 tTarnSeriesCalibrationManager::getMaximumTextLength(tStatus2&) { return kMaximumTextLength; }
@@ -300,7 +305,7 @@ void tTarnSeriesCalibrationManager::buildStack(tStatus2& status) {
   if (!context_) {
     context_ = new tDACCalibrator(ai_, ao_, caldacs_, board_, kSettleTime);
     if (!context_) {
-      QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+      raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, 0);
       return;
     }
   }
@@ -351,7 +356,7 @@ void tTarnSeriesCalibrationManager::selfCalibrate(tStatus2& status) {
   if (!ready(status)) return;
   tStatusRecord record = makeStatusRecord();
   if (!isLocalMachineName(host_.c_str(), record)) {
-    QVTNR_RAISE(status, kStatusNotOffered);
+    raiseAtLine(status, kStatusNotOffered, kSource, 0);
     return;
   }
   buildStack(status);
@@ -373,7 +378,7 @@ void tTarnSeriesCalibrationManager::selfCalibrate(tStatus2& status) {
 void tTarnSeriesCalibrationManager::externalCalibrate(f64 referenceVolts, tStatus2& status) {
   // Only the holder of the session's password may rewrite the constants.
   if (token_ == 0) {
-    if (status.isNotFatal()) QVTNR_RAISE(status, kStatusWrongSessionToken);
+    if (status.isNotFatal()) raiseAtLine(status, kStatusWrongSessionToken, kSource, 0);
     return;
   }
   lastRunSucceeded_ = 0;
@@ -384,7 +389,7 @@ void tTarnSeriesCalibrationManager::externalCalibrate(f64 referenceVolts, tStatu
     nQVMORWEN_1_0::tGenericStatusDescription description;
     description.addDoubleItem(kReportKeyReferenceLower, range.lower);
     description.addDoubleItem(kReportKeyReferenceUpper, range.upper);
-    QVTNR_RAISE_DESC(status, kStatusReferenceOutOfRange, &description);
+    raiseAtLine(status, kStatusReferenceOutOfRange, kSource, 0, &description);
     return;
   }
   buildStack(status);

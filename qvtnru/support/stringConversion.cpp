@@ -8,10 +8,9 @@
 
 namespace nQVTNR100 {
 namespace {
-// Into the string layer's record, at the repository file and line that found the failure.
-void report(tStatusRecord& record, i32 code, const char* file = __builtin_FILE(), u32 line = __builtin_LINE()) {
-  setStatusRecord(record, code, kComponentName, file, line);
-}
+// Into the string layer's record, under its named source (which has no line).
+constexpr const char* kSource = "includes/qvmorwen/vxa/nString";
+void report(tStatusRecord& record, i32 code) { setStatusRecord(record, code, kComponentName, kSource, 0); }
 
 // out := in converted by `convert` (the platform's call; the units needed for a capacity of 0) through
 // a buffer of n + 1 units, up to the first NUL. Nothing when the record holds an error; an empty

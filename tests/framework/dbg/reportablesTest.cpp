@@ -100,6 +100,8 @@ TEST_F(Reportables, ClonesAndTheirFailures) {
   tStatus2 f;
   tIntrinsicTypeReportable<tWString> partial(texts.getValues(), f);
   EXPECT_EQ(f.getCode(), nQVPAL100::kStatusMemoryFull);
+  EXPECT_STREQ(f.getFile(), "includes/qvmdbg/tIntrinsicTypeReportable");  // a source named without a line
+  EXPECT_EQ(f.getLine(), 0);
   EXPECT_TRUE(partial.getValues().empty());
 }
 

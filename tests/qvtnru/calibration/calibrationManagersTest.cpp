@@ -51,6 +51,8 @@ TEST_F(BaseManager, UnknownProductLeavesNoBoardAndEveryOperationGuarded) {
   tStatus2 s;
   probe.attach(proxyOf(d), s);
   EXPECT_EQ(s.getCode(), -223747);
+  EXPECT_STREQ(s.getFile(), "source/qvmfxr/tBaseMFXCalibrationManager");
+  EXPECT_EQ(s.getLine(), 0);
   EXPECT_EQ(probe.initializeCalls, 1u);
   EXPECT_EQ(probe.initializedBoard, nullptr);
   // Nothing reads a missing board record afterwards.
@@ -242,6 +244,7 @@ TEST_F(SimulatedManager, RefusesWhatTheBoardRecordDoesNotOffer) {
     tStatus2 s;
     op(s);
     EXPECT_EQ(s.getCode(), -200445);
+    EXPECT_STREQ(s.getFile(), "source/qvmfxr/cal/managers/tSimulatedCalibrationManager");
   }
   tStatus2 s;
   EXPECT_EQ(m.isSelfCalibrationSupported(s), 0u);

@@ -202,6 +202,10 @@ TEST_F(RemotingSupervisor, BlocksThatAreMissingOrTooSmallEndTheCodeBeforeTheMana
     supervisor_.control(c.code, c.input.empty() ? nullptr : &in.block, c.outputSize ? &out.block : nullptr, status);
     EXPECT_EQ(status.getCode(), c.expected);
     EXPECT_STREQ(status.getComponent(), "qvtnru");
+    // Codes not served are the supervisor's, block checks the helper's; their sources name no line.
+    EXPECT_STREQ(status.getFile(), c.expected == -50256 ? "source/qvmfxr/tRemotingCalibrationManagerSupervisor"
+                                                        : "source/qvmfxr/tParameterBlockValidateHelper");
+    EXPECT_EQ(status.getLine(), 0);
     EXPECT_EQ(!tFakeManager::calls.empty(), c.managerCalled);
     EXPECT_TRUE(tFakeManager::written.empty());
   }

@@ -278,7 +278,11 @@ TEST_F(RemotingManager, SessionsPasswordsAndRestoringAreNotOfferedAndCode510IsNe
   m->closeSession(0, token, s2);
   m->changePassword(u"a", u"b", s3);
   m->restoreExternalCalibration(s4);
-  for (tStatus2* s : {&s1, &s2, &s3, &s4}) EXPECT_EQ(s->getCode(), -50256);
+  for (tStatus2* s : {&s1, &s2, &s3, &s4}) {
+    EXPECT_EQ(s->getCode(), -50256);
+    EXPECT_STREQ(s->getFile(), "source/qvmfxr/tRemotingCalibrationManager");
+    EXPECT_EQ(s->getLine(), 0);
+  }
   EXPECT_EQ(m->getInterface(&nQVCAL110::iCalibrationManager::___classID, s5), nullptr);
   EXPECT_EQ(tRecordingSupervisor::log, tLog{});
 }

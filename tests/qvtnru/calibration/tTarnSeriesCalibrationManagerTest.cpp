@@ -115,6 +115,8 @@ TEST_F(TarnManager, ExternalCalibrationNeedsAnOpenSession) {
   tStatus2 s;
   m.externalCalibrate(7.0, s);
   EXPECT_EQ(s.getCode(), -200112);
+  EXPECT_STREQ(s.getFile(), "source/qvmfxr/zrk/tarnseries/tTarnSeriesCalibrationManager");
+  EXPECT_EQ(s.getLine(), 0);
   EXPECT_TRUE(log.empty());
   EXPECT_TRUE(holds().empty());
 }

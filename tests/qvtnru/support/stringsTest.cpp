@@ -107,8 +107,8 @@ TEST_F(Strings, ConversionsAndTheAdaptor) {
   toWideString("ai0", wide, warned);
   EXPECT_EQ(warned.getCode(), kStatusNarrowToWideFailed);
   EXPECT_STREQ(warned.getComponent(), "qvtnru");
-  EXPECT_STREQ(warned.getFile(), "qvtnru/support/stringConversion.cpp");
-  EXPECT_GT(warned.getLine(), 0);
+  EXPECT_STREQ(warned.getFile(), "includes/qvmorwen/vxa/nString");
+  EXPECT_EQ(warned.getLine(), 0);  // the string layer's source is named without a line
 
   tStatusRecord failed = makeStatusRecord();
   nString::wideToMultiByte(nQVPAL100::tWString(u"ai0"), narrow, failed);
@@ -127,7 +127,8 @@ TEST_F(Strings, ConversionAllocationFailure) {
   nQVPAL100::memFailAfter(1);  // the conversion buffer
   nString::multiByteToWide("ai0", wide, r);
   EXPECT_EQ(r.code, nQVPAL100::kStatusMemoryFull);
-  EXPECT_STREQ(r.file, "qvtnru/support/stringConversion.cpp");
+  EXPECT_STREQ(r.file, "includes/qvmorwen/vxa/nString");
+  EXPECT_EQ(r.line, 0u);
 
   tStatus2 status;
   const nQVPAL100::tString longText("longer than any inline buffer");
