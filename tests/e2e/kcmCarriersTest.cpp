@@ -2,7 +2,6 @@
 // module channels listed and mapped by the library's KCM supplier and mapper created by name; and
 // travex accessories listing a state directory that holds them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <memory>
 #include <set>
@@ -156,13 +155,6 @@ TEST(EmulatedCarriers, MapAsTheirSlotPlansSayOntoTheBoardsChannels) {
 }
 
 namespace {
-std::vector<std::string> travex(const std::string& arguments, int& exitCode) {
-  int status = -1;
-  auto lines = nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " " + arguments + " 2>&1", status);
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return lines;
-}
-
 // A state directory whose configuration store holds the boards and carriers of `setups`, the n-th
 // board named "Dev<n>" and its carrier "SC<n>".
 void writeState(const std::string& directory, const std::vector<tSetup>& setups) {
@@ -184,7 +176,7 @@ TEST(AccessoriesCommand, ListsTheCarriersOfAStateDirectory) {
   writeState(state.path(), {{"PCI-7432T", 0, kKS5650, {{2, 1242}, {8, 1215}}},
                             {"PCI-7351T", 1, kKS5645, {{3, 1242}, {11, 1210, true}, {12, 1206}}}});
   int exitCode = -1;
-  EXPECT_EQ(travex("accessories --state " + state.path(), exitCode),
+  EXPECT_EQ(nTestSupport::runTravex("accessories --state " + state.path(), exitCode),
             (std::vector<std::string>{
                 "carrier SC1: KS-5650 (28926) on Dev1, connector index 0, 10 slots",
                 "  slot 2: AI41 (1242)",
@@ -208,12 +200,12 @@ TEST(AccessoriesCommand, ReportsAChannelItCannotMapAndAnEmptyStore) {
   nQVTest::tTempDir state;
   writeState(state.path(), {{"PCI-7351T", 1, kKS5645, {{19, 29294}}}});
   int exitCode = -1;
-  const auto lines = travex("accessories --state " + state.path(), exitCode);
+  const auto lines = nTestSupport::runTravex("accessories --state " + state.path(), exitCode);
   EXPECT_EQ(exitCode, 1);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "  slot 19: counter (29294)");
   EXPECT_EQ(lines[2].rfind("    ctr0: FAILED -200851 qvtnru ", 0), 0u) << lines[2];
 
-  EXPECT_EQ(travex("accessories", exitCode), std::vector<std::string>{"no carriers in the configuration store"});
+  EXPECT_EQ(nTestSupport::runTravex("accessories", exitCode), std::vector<std::string>{"no carriers in the configuration store"});
   EXPECT_EQ(exitCode, 0);
 }
