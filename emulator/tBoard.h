@@ -140,7 +140,7 @@ class tBoard {
   // Empties every log of writes the board keeps for tests (DACs, timing chip, strobes, caldacs),
   // for a long run that does not read them.
   void clearLogs();
-  // Connectors: one for every 16 analog inputs, two at most (a 100-pin connector splits into two).
+  // Connectors: one on boards of up to 16 analog inputs, two on the others (inputs from 16 on).
   // What is cabled to them is set up before the board is used and stays until the board goes.
   u32 connectorCount() const;
   // Cables `attachment` to connector `connector`; false with a reason when there is no such
