@@ -45,6 +45,14 @@ bool call(nPRD::HRESULT hr, tStatus2& status) {
   return false;
 }
 
+// The connection's store object; -50004 without a store or when none comes back.
+nPRD::IprdObjectEZPtr connectionObject(nPRD::IprdStorage* storage, const tGUID& connection, tStatus2& status) {
+  nPRD::IprdObjectEZPtr object;
+  if (storage && !call(storage->getObjectByGUID(connection, object.out()), status)) return object;
+  if (!object) raise(status, kStatusStoreObjectMissing, 0);
+  return object;
+}
+
 // The channel number of "ai<n>": the text after the first two characters, read as the number it
 // starts with (blanks skipped, an optional '-').
 i32 channelNumber(const nQVPAL100::tWString& name) {
@@ -75,16 +83,8 @@ bool connectorName(const nQVTNR100::tBoardDescriptor* board, const tMappedPhysic
 // Whether the accessory's connection asks for an accessory device expert: the first child of
 // another kind decides by its flag; without one that decides, it does.
 bool wantsAccessoryExpert(nPRD::IprdStorage* storage, const tGUID& connection, tStatus2& status) {
-  if (!storage) {
-    raise(status, kStatusStoreObjectMissing, 0);
-    return false;
-  }
-  nPRD::IprdObjectEZPtr object;
-  if (!call(storage->getObjectByGUID(connection, object.out()), status)) return false;
-  if (!object) {
-    raise(status, kStatusStoreObjectMissing, 0);
-    return false;
-  }
+  nPRD::IprdObjectEZPtr object = connectionObject(storage, connection, status);
+  if (!object) return false;
   nQVPAL100::tVector<nPRD::IprdObjectEZPtr> children;
   tChildAccessoriesPhysicalChannelMapper::getChildObjects(object.get(), children, status);
   for (const nPRD::IprdObjectEZPtr& c : children) {
@@ -171,16 +171,8 @@ bool tChildAccessoriesPhysicalChannelMapper::isOnConnector(const nQVPAL100::tWSt
                                                            tStatus2& status) {
   if (status.isFatal()) return false;
   if (connectorName.empty()) return true;
-  if (!storage) {
-    raise(status, kStatusStoreObjectMissing, 0);
-    return false;
-  }
-  nPRD::IprdObjectEZPtr object;
-  if (!call(storage->getObjectByGUID(connection, object.out()), status)) return false;
-  if (!object) {
-    raise(status, kStatusStoreObjectMissing, 0);
-    return false;
-  }
+  nPRD::IprdObjectEZPtr object = connectionObject(storage, connection, status);
+  if (!object) return false;
   u32 number = 0;
   if (!call(object->getU32Property(nQVMHWCF100::kPropertyConnectorNumber, &number), status)) return false;
   char text[51];
