@@ -667,3 +667,49 @@ TEST(AIDigitizer, RepeatedChannelsMustShareTheirCouplingOnBoardsThatCheck) {
             (std::vector<std::string>{"304=empty", "0=str c0", "43=attr 100", value + std::to_string(dc), "-1=str \n",
                                       "0=str c2", "43=attr 100", value + std::to_string(dc + 1)}));
 }
+
+TEST(AIDigitizer, OnFrontEndKindZeroTheTriggerSourceRecordNamesTheLastMatchingChannel) {
+  tFixtureBoard fixture("PCI-7432T");
+  fixture.frontEnd.kind = 0;
+  tDigitizerTask t(&fixture.board);
+  t.addChannels({"ai0", "ai1"});
+  tName start(6227);
+  tName reference(6228);
+  tStatus2 set;
+  start.setValue(tCaseInsensitiveBasicString(u"c0"), set);
+  reference.setValue(tCaseInsensitiveBasicString(u"c1"), set);
+  t.buildScanList(&start, &reference);
+  ASSERT_EQ(t.status.getCode(), 0);
+  EXPECT_EQ(t.record.channelExpert, &t.channel(1));
+  EXPECT_EQ(t.result.accessory.mode, 0u);
+}
+
+TEST(AIDigitizer, EveryAllocationFailureIsReportedAndTheTaskStaysWhole) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7432T");
+  tName start(6227);
+  tStatus2 set;
+  start.setValue(tCaseInsensitiveBasicString(u"c9"), set);
+  u32 failures = 0;
+  for (u64 n = 1; n < 2000; ++n) {
+    SCOPED_TRACE(n);
+    tDigitizerTask t(board);
+    t.digitizer.reset();
+    nQVMEL200::tPhysicalChannelConfiguration configurations[2];
+    configure(configurations[0], u"ai0", u"Dev1");
+    configure(configurations[1], u"ai1", u"Dev1");
+    const tCaseInsensitiveBasicString names[2] = {tCaseInsensitiveBasicString(u"c0"), tCaseInsensitiveBasicString(u"c1")};
+    nQVPAL100::memFailAfter(n);
+    t.build(board);
+    for (u32 i = 0; i < 2; ++i)
+      t.digitizer->createChannelExpert(names[i], configurations[i], &t.retriever, nullptr, t.status);
+    t.buildScanList();
+    tStatus2 unknownSource;
+    t.digitizer->checkTriggerSourceChannels(&start, nullptr, nullptr, 2, unknownSource);
+    nQVPAL100::memClearFault();
+    if (t.status.getCode() == 0 && unknownSource.getCode() == -200265) break;
+    ++failures;
+    const i32 code = t.status.getCode() != 0 ? t.status.getCode() : unknownSource.getCode();
+    EXPECT_EQ(code, nQVPAL100::kStatusMemoryFull);
+  }
+  EXPECT_GT(failures, 10u);
+}
