@@ -12,6 +12,7 @@
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "qvtnru/ai/tAIChannelExpert.h"
 #include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
+#include "tests/helpers/tFakeStoreObject.h"
 #include "tests/qvtnru/ai/aiSubExpertTestSupport.h"
 #include "tests/qvtnru/experts/taskRuntime.h"
 
@@ -24,42 +25,15 @@ using tName = nQVMEL200::tAttribute<tCaseInsensitiveBasicString>;
 namespace {
 const nQVORB100::tGUID kDeviceGUID{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-// A device storage with a GUID and the device flag; either query can be made to fail.
-class tStorage final : public nPRD::IprdObject {
- public:
-  u32 addRef() override { return ++refs; }
-  u32 release() override { return --refs; }
-  nPRD::HRESULT getU32Property(u32 id, u32* value) override {
-    if (id != 0x58C00025) return nPRD::kE_NOTFOUND;
-    *value = flag;
-    return flagResult;
-  }
-  nPRD::HRESULT getObjectGUID(nQVORB100::tGUID* guid) override {
-    *guid = kDeviceGUID;
-    return guidResult;
-  }
-  nPRD::HRESULT getAssociatedObject(nPRD::IprdObject**) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT getStorage(nPRD::IprdStorage**) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT queryKind(u32, const nQVORB100::tGUID&, u32*) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT getRelatedObject(u32, nPRD::IprdObject**) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT listRelatedObjects(u32, u32, nPRD::IprdObject**, u32*) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT setU32Property(u32, u32) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT getTextProperty(u32, u32, char16_t*, u32*) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT setTextProperty(u32, const char16_t*) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT setRelatedObject(u32, nPRD::IprdObject*) override { return nPRD::kE_FAIL; }
-  nPRD::HRESULT addRelatedObject(u32, nPRD::IprdObject*) override { return nPRD::kE_FAIL; }
-
-  u32 refs = 0;
-  u32 flag = 0;
-  nPRD::HRESULT flagResult = 0;
-  nPRD::HRESULT guidResult = 0;
-};
-
 std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // A digitizer of one board in a task, built as the device expert builds it.
 struct tDigitizerTask {
-  explicit tDigitizerTask(const nQVTNR100::tBoardDescriptor* board) { build(board); }
+  explicit tDigitizerTask(const nQVTNR100::tBoardDescriptor* board) {
+    storage.objectGUID = kDeviceGUID;
+    storage.guidResult = 0;
+    build(board);
+  }
   ~tDigitizerTask() { digitizer.reset(); }
 
   void build(const nQVTNR100::tBoardDescriptor* board) {
@@ -97,7 +71,8 @@ struct tDigitizerTask {
   }
 
   nTestSupport::tTaskRuntime task;
-  tStorage storage;
+  // The device storage: its GUID and the device flag.
+  nTestSupport::tFakeStoreObject storage{0, 0};
   const tCaseInsensitiveBasicString device{u"Dev1"};
   nQVTNX100::tDummyAICalibrationDataRetriever retriever;
   tStatus2 status;
@@ -156,7 +131,7 @@ TEST(AIDigitizer, ConstructionConfiguresTheMasterAndRegistersBothRecords) {
   EXPECT_EQ(t.digitizer->getDeviceFlag(), 0u);
   EXPECT_FALSE(frontEnd.isRegistered());
 
-  t.storage.flag = 7;
+  t.storage.answer(0, 7);
   t.build(catalogueBoard("PCI-7566T"));
   EXPECT_EQ(t.digitizer->getDeviceFlag(), 1u);
 }
@@ -170,7 +145,7 @@ TEST(AIDigitizer, AStorageThatCannotAnswerStopsConstruction) {
   for (const tCase& c : cases) {
     tDigitizerTask t(catalogueBoard("PCI-7566T"));
     t.storage.guidResult = c.guid;
-    t.storage.flagResult = c.flag;
+    t.storage.answer(c.flag, 0);
     t.build(catalogueBoard("PCI-7566T"));
     EXPECT_EQ(t.status.getCode(), c.code);
     // The master is made all the same, and never initialized.
