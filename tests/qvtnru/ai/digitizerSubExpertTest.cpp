@@ -166,8 +166,15 @@ TEST(AIDigitizer, ChannelsJoinTheListInOrderAndTheNextExpertLearnsItsParent) {
   tAIChannelExpert* first = t.add("a", "ai0", &next);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(next.getParentExpert(), static_cast<nQVMEL200::iChannelExpert*>(first));
+  // The first channel is the template of every later one: its transfer settings carry over.
+  tStatus2 set;
+  auto* transfer = static_cast<nQVMEL200::tAttribute<u32>*>(first->getAttribute(6284, set));
+  const u32 flipped = transfer->getCurrentValue() == 0 ? 1 : 0;
+  transfer->setValue(flipped, set);
   // Front-end kind 1: the same physical channel twice.
-  EXPECT_NE(t.add("b", "ai0"), nullptr);
+  tAIChannelExpert* second = t.add("b", "ai0");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(static_cast<nQVMEL200::tAttribute<u32>*>(second->getAttribute(6284, set))->getCurrentValue(), flipped);
   EXPECT_EQ(t.order(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(t.add("c", ""), nullptr);
   EXPECT_EQ(t.status.getCode(), -50004);
