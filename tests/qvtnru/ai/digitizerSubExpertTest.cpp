@@ -467,6 +467,19 @@ TEST(AIDigitizer, ProtocolChainsPutEachAccessoryChannelBehindItsPredecessor) {
     for (u32 i = 0; i < 4; ++i)
       EXPECT_EQ(held[i], static_cast<nQVSCI100::iSynchronousScanningProtocol*>(t.channel(i).getScanningProtocol()));
   }
+  // Front-end kind 0 hands every channel's protocol over as it stands, null for none.
+  tFixtureBoard fixture("PCI-7566T");
+  fixture.frontEnd.kind = 0;
+  tDigitizerTask kindZero(&fixture.board);
+  kindZero.addChannels({"ai0", "ai1"});
+  giveProtocols(kindZero, {nullptr, nullptr, u"k", u"x"});
+  kindZero.digitizer->prepareScanningProtocols(kindZero.status);
+  const auto& handed = kindZero.digitizer->getScanningMaster()->getScanningProtocols();
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[0], nullptr);
+  EXPECT_NE(handed[1], nullptr);
+  EXPECT_EQ(kindZero.order(), (std::vector<std::string>{"c0", "c1"}));
+
   tDigitizerTask none(catalogueBoard("PCI-7566T"));
   none.addChannels({"ai0", "ai1"});
   none.digitizer->prepareScanningProtocols(none.status);
@@ -519,15 +532,19 @@ TEST(AIDigitizer, TheScanSizeTakesEachConvertingChannelsSampleWidth) {
   fixture.ai.transfers = &transfers;
   struct tCase {
     const nQVTNR100::tBoardDescriptor* board;
+    u32 deviceFlag;
     u32 buffered;
     u32 mechanism;
     u32 bytes;
-  } cases[] = {{catalogueBoard("PCI-7566T"), 0, 10054, 4},
-               {&fixture.board, 0, 10054, 6},
-               {&fixture.board, 1, 10054, 8},
-               {&fixture.board, 0, 10204, 8}};
+  } cases[] = {{catalogueBoard("PCI-7566T"), 0, 0, 10054, 4},
+               {&fixture.board, 0, 0, 10054, 6},
+               {&fixture.board, 1, 0, 10054, 8},
+               {&fixture.board, 0, 1, 10054, 8},
+               {&fixture.board, 0, 0, 10204, 8}};
   for (const tCase& c : cases) {
     tDigitizerTask t(c.board);
+    t.storage.answer(0, c.deviceFlag);
+    t.build(c.board);
     t.addChannels({"ai0", "ai1", "ai2"});
     tStatus2 status;
     nQVORB100::castTo<nQVSCI100::tSynchronousScanningProtocol>(
