@@ -135,6 +135,13 @@ class tAnalogTriggerSubExpert {
   void computeWindowCodes(u32& condition, tLevelAttribute& top, tLevelAttribute& bottom,
                           const tAnalogTriggerChannelContext& context, f64& topCode, f64& bottomCode,
                           nQVMDBG100::tStatus2& status);
+  // The type and range claims, then the condition and the two codes.
+  void claimThresholds(u32 type, const tAnalogTriggerChannelContext& context, tClaimedSetting<u32>& conditionClaim,
+                       u32 condition, tClaimedSetting<f64>& firstClaim, f64 first, tClaimedSetting<f64>& secondClaim,
+                       f64 second, iTriggerAttributeDescriptionSetter* trigger, nQVMDBG100::tStatus2& status);
+  // The allowed range in scaled units, in order, and the inversion the scaler reports.
+  void scaledBounds(f64 amin, f64 amax, const tAnalogTriggerChannelContext& context, f64& smin, f64& smax,
+                    u32& flag) const;
   // -200077 for `attribute` (its value `value`) outside [minimum, maximum] in scaled units; the
   // status is cleared first.
   void reportOutOfRange(tLevelAttribute& attribute, f64 value, f64 minimum, f64 maximum, f64 amin, f64 amax,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "framework/mel/iChannelExpertScaler.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
@@ -253,44 +254,50 @@ TEST(AnalogTriggerClaims, EqualClaimsOfTwoTriggersKeepTheFirstAsOwner) {
   EXPECT_EQ(t.circuit->getRangeClaim().getOwner(), &start);
 }
 
+// A claim of one trigger: a level (a = level, b = hysteresis) or a window (a = top, b = bottom).
+struct tClaim {
+  u32 tag;
+  bool window;
+  f64 a;
+  f64 b;
+};
+
 TEST(AnalogTriggerClaims, ConflictsNameTheNewClaimantFirst) {
-  tAnalogTriggerTask t(kKLT7610T);
-  tTriggerAttributes startAttributes(5016), pauseAttributes(4976);
-  startAttributes.set(1.0, 0.0);
-  pauseAttributes.set(2.0, 0.0);
-  tTagTrigger start(1), pause(3);
-  t.claimLevel(start, startAttributes, kActiveLevelAbove);
-  ASSERT_EQ(t.status.getCode(), 0);
-  t.claimLevel(pause, pauseAttributes, kActiveLevelAbove);
-  EXPECT_EQ(t.status.getCode(), -200261);
-  EXPECT_EQ(t.items(), (Items{"4=u32 3", "4=u32 1"}));
-  // The later operations of the pass, the commit included, return at once.
-  t.circuit->commit(t.status);
-  EXPECT_TRUE(t.circuit->getTypeClaim().isClaimed());
-  EXPECT_FALSE(t.circuit->getSettingsManager().isRegistered());
-}
-
-TEST(AnalogTriggerClaims, EdgeAndWindowInOnePassConflictOnTheType) {
-  tAnalogTriggerTask t(kKLT7610T);
-  tTriggerAttributes edge(5016), window(5120);
-  window.window(5.0, -5.0);
-  tTagTrigger start(1), reference(2);
-  t.claimLevel(start, edge, kActiveLevelAbove);
-  t.claimWindow(reference, window, kWindowInside);
-  EXPECT_EQ(t.status.getCode(), -200261);
-  EXPECT_EQ(t.items(), (Items{"1=u32 2", "1=u32 1"}));
-}
-
-TEST(AnalogTriggerClaims, OwnersAreNotComparedSoATriggerConflictsWithItself) {
-  tAnalogTriggerTask t(kKLT7610T);
-  tTriggerAttributes first(5016), second(5016);
-  first.set(1.0, 0.0);
-  second.set(-1.0, 0.0);
-  tTagTrigger start(1);
-  t.claimLevel(start, first, kActiveLevelAbove);
-  t.claimLevel(start, second, kActiveLevelAbove);
-  EXPECT_EQ(t.status.getCode(), -200261);
-  EXPECT_EQ(t.items(), (Items{"4=u32 1", "4=u32 1"}));
+  const struct {
+    tClaim first;
+    tClaim second;
+    Items items;
+  } cases[] = {
+      // Start and pause trigger with other levels: the level-code claim.
+      {{1, false, 1.0, 0.0}, {3, false, 2.0, 0.0}, {"4=u32 3", "4=u32 1"}},
+      // An edge and a window in one pass: the type claim.
+      {{1, false, 0.0, 0.0}, {2, true, 5.0, -5.0}, {"1=u32 2", "1=u32 1"}},
+      // Owners are not compared: a trigger that claims twice conflicts with itself.
+      {{1, false, 1.0, 0.0}, {1, false, -1.0, 0.0}, {"4=u32 1", "4=u32 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items.front());
+    tAnalogTriggerTask t(kKLT7610T);
+    tTagTrigger first(c.first.tag), other(c.second.tag);
+    tTagTrigger& second = c.first.tag == c.second.tag ? first : other;
+    tTriggerAttributes firstAttributes(5016), secondAttributes(4976);
+    for (auto [claim, trigger, attributes] :
+         {std::tuple{c.first, &first, &firstAttributes}, std::tuple{c.second, &second, &secondAttributes}}) {
+      if (claim.window) {
+        attributes->window(claim.a, claim.b);
+        t.claimWindow(*trigger, *attributes, kWindowInside);
+      } else {
+        attributes->set(claim.a, claim.b);
+        t.claimLevel(*trigger, *attributes, kActiveLevelAbove);
+      }
+    }
+    EXPECT_EQ(t.status.getCode(), -200261);
+    EXPECT_EQ(t.items(), c.items);
+    // The later operations of the pass, the commit included, return at once.
+    t.circuit->commit(t.status);
+    EXPECT_TRUE(t.circuit->getTypeClaim().isClaimed());
+    EXPECT_FALSE(t.circuit->getSettingsManager().isRegistered());
+  }
 }
 
 TEST(AnalogTriggerClaims, WindowBottomNotBelowTopIs200082) {
