@@ -160,8 +160,10 @@ void tAnalogTriggerSubExpert::raiseNotATriggerTerminal(tSourceAttribute& source,
   description.addPropertyStringValue(source.getID(), source.getCurrentValue());
   nQVPAL100::tVector<nQVPAL100::tWString> names;
   for (const char* const* name = record() ? record()->terminalNames : nullptr; name && *name; ++name) {
+    const nQVPAL100::tString narrow(*name);
+    if (narrow.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
     nQVPAL100::tWString wide;
-    nQVTNR100::toByteVector(nQVPAL100::tString(*name), wide, status);
+    nQVTNR100::toByteVector(narrow, wide, status);
     if (!names.push_back(std::move(wide))) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
   }
   if (status.isFatal()) return;

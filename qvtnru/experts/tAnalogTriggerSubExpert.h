@@ -21,6 +21,7 @@
 #include "qvtnru/experts/tClaimedSetting.h"
 #include "qvtnru/experts/tSettingsManager.h"
 #include "qvtnru/runtime/tAnalogTriggerSettings.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNX100 {
 inline constexpr i32 kStatusNotATriggerTerminal = -200265;
@@ -43,7 +44,8 @@ inline constexpr i32 kModeBelowWithHysteresis = 4;
 inline constexpr u32 kAnalogTriggerArm = 1;
 inline constexpr u32 kAnalogTriggerDisarm = 4;
 
-class tAnalogTriggerSubExpert {
+// On the platform allocator (newPlatformObject, or new giving null when memory runs out).
+class tAnalogTriggerSubExpert : public nQVTNR100::tPlatformObject {
  public:
   using tName = nQVTVXS100::tCaseInsensitiveBasicString;
   using tSourceAttribute = nQVMEL200::tAttributeObservable<tName>;

@@ -491,6 +491,38 @@ TEST(AnalogTriggerCommit, RecordAddedChangedAndWithdrawnOverThreePasses) {
   EXPECT_TRUE(t.uncommitOperations().empty());
 }
 
+TEST(AnalogTriggerCommit, AFailedWithdrawalStillMarksTheRecordUnregistered) {
+  tAnalogTriggerTask t(kKLT7610T);
+  tTriggerAttributes a(5016);
+  tTagTrigger start(1);
+  t.claimLevel(start, a, kActiveLevelAbove);
+  t.circuit->commit(t.status);
+  ASSERT_TRUE(t.circuit->getSettingsManager().isRegistered());
+  t.manager.failRemoval = true;
+  t.circuit->commit(t.status);
+  EXPECT_EQ(t.status.getCode(), -50150);
+  EXPECT_FALSE(t.circuit->getSettingsManager().isRegistered());
+}
+
+TEST(AnalogTriggerCommit, ATerminalSourceLeavesTheChannelSelector) {
+  tAnalogTriggerTask t(kKLT7610T);
+  tTriggerAttributes a(5016);
+  tTagTrigger start(1);
+  nQVTNX100::tAnalogTriggerChannelContext channel;
+  channel.inputRange = kTenVolts;
+  channel.coupling = u32(kCouplingDC);
+  channel.selector = 12;
+  nQVTNX100::tAnalogTriggerChannelContext* context = &channel;
+  t.circuit->claimSource(a.source, a.coupling, &start, &context, t.status);
+  t.circuit->claimLevel(u32(kActiveLevelAbove), a.level, a.hysteresis, channel, &start, t.status);
+  t.circuit->commit(t.status);
+  t.claimLevel(start, a, kActiveLevelAbove);  // next pass: PFI0
+  t.circuit->commit(t.status);
+  ASSERT_EQ(t.status.getCode(), 0);
+  EXPECT_EQ(t.settings().sourceCode, 0);
+  EXPECT_EQ(t.settings().channelSelector, 12u);
+}
+
 TEST(AnalogTriggerCommit, ControlOperationsArmAndDisarmTheEmulatedCircuit) {
   tAnalogTriggerTask t(kKLT7610T);
   tTriggerAttributes a(5016);
@@ -549,5 +581,44 @@ TEST(ZRKAnalogTrigger, ReleaseGivesBothLockOutRoutesUp) {
   nRouteTest::tRecordingCollector commits;
   zrkOf(t).addCommitControlOperations(commits, status);
   EXPECT_TRUE(commits.items.empty());
+}
+// Every failing allocation of a pass, from construction to the control operations, ends the pass
+// with -50352; the pass after it runs clean.
+TEST(AnalogTriggerAllocation, EachFailingAllocationIsReported) {
+  tAnalogTriggerTask t(kKLT7610T);
+  t.circuit.reset();
+  const auto pass = [&](tStatus2& status) {
+    std::unique_ptr<tAnalogTriggerSubExpert> circuit(nQVTNR100::newPlatformObject<tAnalogTriggerSubExpert>(
+        status, &t.manager, nPRD::tPrdRef<nPRD::IprdObject>(), &t.utilities, t.device, &t.block, t.board, status));
+    if (!circuit) return;
+    tTriggerAttributes a(5016), b(5100);
+    a.set(0.0, 1.0);
+    tTagTrigger start(1), pause(3);
+    nQVTNX100::tAnalogTriggerChannelContext* context = nullptr;
+    circuit->resetClaims(status);
+    circuit->claimSource(a.source, a.coupling, &start, &context, status);
+    if (context) circuit->claimLevel(u32(kActiveLevelAbove), a.level, a.hysteresis, *context, &start, status);
+    b.source.setUserDesiredValue(tName(u"PFI1"), status);
+    tStatus2 refused;
+    nQVTNX100::tAnalogTriggerChannelContext* other = nullptr;
+    circuit->claimSource(b.source, b.coupling, &pause, &other, refused);  // -200265 and its description
+    if (refused.getCode() != -200265) status.merge(refused);
+    circuit->commit(status);
+    nRouteTest::tRecordingCollector operations;
+    circuit->addCommitControlOperations(operations, status);
+    circuit->resetClaims(status);
+    circuit->commit(status);  // withdrawn
+  };
+  u64 n = 1;
+  for (; n < 2000; ++n) {
+    tStatus2 status;
+    nQVPAL100::memFailAfter(n);
+    pass(status);
+    nQVPAL100::memClearFault();
+    if (status.getCode() == 0) break;
+    ASSERT_EQ(status.getCode(), -50352) << "allocation " << n;
+  }
+  EXPECT_GT(n, 1u);
+  EXPECT_LT(n, 2000u);
 }
 }  // namespace
