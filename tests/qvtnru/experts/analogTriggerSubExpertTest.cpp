@@ -10,6 +10,7 @@
 #include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "qvtnru/experts/tZRKAnalogTriggerSubExpert.h"
 #include "tests/qvtnru/experts/analogTriggerTask.h"
+#include "tests/qvtnru/experts/channelExpertTestSupport.h"
 
 namespace {
 using namespace nAnalogTriggerTest;
@@ -366,6 +367,28 @@ TEST(AnalogTriggerClaims, TheRangeReportReplacesAnEarlierError) {
   tTagTrigger start(1);
   t.circuit->claimLevel(u32(kActiveLevelAbove), a.level, a.hysteresis, channel, &start, t.status);
   EXPECT_EQ(t.status.getCode(), -200077);
+}
+
+// A channel source's range error is explained through the task's channel facade: a channel the task
+// does not know leaves no lookup object (-50004); a known one whose value lies outside the bounds
+// leaves the range error.
+TEST(AnalogTriggerClaims, RangeErrorOfAChannelSourceGoesThroughTheChannelFacade) {
+  for (const bool entered : {false, true}) {
+    SCOPED_TRACE(entered);
+    tAnalogTriggerTask t(kKLT7610T);
+    nChannelExpertTest::tPlainExpert expert('a');
+    expert.initialize(tName(u"ai0"), &t.manager, nullptr, t.status);
+    if (entered) t.manager.setChannelExpert(tName(u"ai0"), &expert, t.status);
+    nQVTNX100::tAnalogTriggerChannelContext channel;
+    channel.inputRange = kTenVolts;
+    channel.channel = &expert;
+    channel.coupling = u32(kCouplingDC);
+    tTriggerAttributes a(5016);
+    a.set(10.5, 0.0);
+    tTagTrigger start(1);
+    t.circuit->claimLevel(u32(kActiveLevelAbove), a.level, a.hysteresis, channel, &start, t.status);
+    EXPECT_EQ(t.status.getCode(), entered ? -200077 : -50004);
+  }
 }
 
 TEST(AnalogTriggerClaims, ChannelCouplingIsFollowedOrConflicts) {
