@@ -4,6 +4,7 @@
 
 #include "qvtnru/ao/tUpdateRateCommittalStrategy.h"
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
+#include "qvtnru/experts/tAnalogTriggerSubExpert.h"
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/roundToU32.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
@@ -74,6 +75,7 @@ tAOTimingExpert::tAOTimingExpert()
 tAOTimingExpert::~tAOTimingExpert() {
   if (updateRateStrategy_ && rateAttribute.getCommittalStrategy() == updateRateStrategy_)
     rateAttribute.setCommittalStrategy(nullptr);
+  nQVTNR100::deletePlatformObject(analogTrigger_);
   delete updateRateStrategy_;
   delete updateClockExport_;
 }
@@ -86,6 +88,7 @@ void tAOTimingExpert::initialize(nQVORB100::tObject* settingsManager, nPRD::tPrd
   if (status.isFatal()) return;
   boardRecord = board;
   deviceStorage_ = deviceStorage;
+  manager_ = nQVORB100::castTo<nQVMRU220::iPrimitiveSettingsManager>(settingsManager);
   tTimingExpert::initialize(settingsManager, utilities, deviceGUID, board, status);
   if (status.isNotFatal() && !aoRecord()) nQVTNR100::raiseAtLine(status, kStatusUnsupportedCase, kSource, 0);
   tMRURouteSpecifierStrategyParamBlock paramBlock;
@@ -104,10 +107,12 @@ void tAOTimingExpert::initialize(nQVORB100::tObject* settingsManager, nPRD::tPrd
   }
   maximumRate_.setDefaultValue(0.0, status);
 
+  analogTrigger_ = nQVTNR100::newPlatformObject<tAnalogTriggerSubExpert>(
+      status, manager_, deviceStorage_, terminalUtilities, device, &paramBlock, boardRecord, status);
+  if (!analogTrigger_) return;
   createTriggers(settingsManager, &paramBlock, status);
-  if (status.isFatal()) return;
   applyAOTimingRanges(boardRecord, this, status);
-  prepareTimingSettings(settingsManager, status);
+  prepareTimingSettings(status);
   if (status.isFatal()) return;
   // A device without the property keeps the record's value.
   tStatus2 read;
@@ -118,14 +123,13 @@ void tAOTimingExpert::initialize(nQVORB100::tObject* settingsManager, nPRD::tPrd
 
 void tAOTimingExpert::createTriggers(nQVORB100::tObject*, const tMRURouteSpecifierStrategyParamBlock*, tStatus2&) {}
 
-void tAOTimingExpert::prepareTimingSettings(nQVORB100::tObject* settingsManager, tStatus2& status) {
+void tAOTimingExpert::prepareTimingSettings(tStatus2& status) {
   if (status.isFatal()) return;
   const nQVMRL100::tEnvironmentID environment(kEnvironmentKind, 0, status);
   const nQVMRL100::tGeneralIdentifier identifier(
       device, nQVTNR100::primitiveKindName(nQVTNR100::kKindAOTiming).c_str(), 0, status);
   const char* const* names = aoRecord()->supervisorClasses;
   const nQVPAL100::tString className(names ? names[nQVTNR100::kAOTimingSupervisor] : "");
-  manager_ = nQVORB100::castTo<nQVMRU220::iPrimitiveSettingsManager>(settingsManager);
   if (!manager_) {
     if (status.isNotFatal()) status.setCode(nQVORB100::kStatusWrongClass);
     return;
@@ -162,6 +166,7 @@ void tAOTimingExpert::addCommitControlOperations(tControlOperationCollector& col
   if (status.isFatal()) return;
   tTimingExpert::addCommitControlOperations(collector, status);
   if (!timingPrimitiveUsed_) return;
+  if (analogTrigger_) analogTrigger_->addCommitControlOperations(collector, status);
   if (updateClockExport_) updateClockExport_->addCommitControlOperations(collector, status);
   if (status.isNotFatal()) collector.add({timingSettings_.getPrimitiveID(), kCommitCode}, status);
 }
@@ -171,6 +176,7 @@ void tAOTimingExpert::addUncommitControlOperations(tControlOperationCollector& c
   if (timingPrimitiveUsed_) {
     collector.add({timingSettings_.getPrimitiveID(), kUncommitCode}, status);
     if (updateClockExport_) updateClockExport_->addUncommitControlOperations(collector, status);
+    if (analogTrigger_) analogTrigger_->addUncommitControlOperations(collector, status);
   }
   tTimingExpert::addUncommitControlOperations(collector, status);
 }
@@ -229,7 +235,7 @@ void tAOTimingExpert::configure(u64 bufferSize, u32* outTimingPrimitiveUsed, u32
   configureTriggers(sourceAttribute, status);
   // 11.
   if (updateClockExport_) updateClockExport_->exportSignal(sampleClock, kSignalUnchanged, status);
-  commitAnalogTrigger(status);
+  if (analogTrigger_) analogTrigger_->commit(status);
   if (timingPrimitiveUsed_)
     commitTimingSettings(bufferSize, status);
   else
@@ -310,7 +316,6 @@ void tAOTimingExpert::configureTriggers(nQVMEL200::tAttribute<tRouteName>*, tSta
   record.value18 = 1;
 }
 
-void tAOTimingExpert::commitAnalogTrigger(tStatus2&) {}
 
 f64k tAOTimingExpert::startTriggerDelayRate(const f64k&, tStatus2&) { return {}; }
 

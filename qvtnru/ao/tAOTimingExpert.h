@@ -89,11 +89,10 @@ class tAOTimingExpert : public virtual tTimingExpert, public virtual nQVMEL200::
   void selectTimebaseDivisor(nQVMDBG100::tStatus2& status);
   void checkUpdateRate(nQVMDBG100::tStatus2& status);
   void configureTriggers(nQVMEL200::tAttribute<tRouteName>* sourceAttribute, nQVMDBG100::tStatus2& status);
-  void commitAnalogTrigger(nQVMDBG100::tStatus2& status);
   void commitTimingSettings(u64 bufferSize, nQVMDBG100::tStatus2& status);
   void createTriggers(nQVORB100::tObject* settingsManager, const tMRURouteSpecifierStrategyParamBlock* paramBlock,
                       nQVMDBG100::tStatus2& status);
-  void prepareTimingSettings(nQVORB100::tObject* settingsManager, nQVMDBG100::tStatus2& status);
+  void prepareTimingSettings(nQVMDBG100::tStatus2& status);
   // The start trigger's delay rate for `sampleRate`; unset without a start trigger.
   nQVTNR100::f64k startTriggerDelayRate(const nQVTNR100::f64k& sampleRate, nQVMDBG100::tStatus2& status);
   // The ten own attributes, in constructor order.
