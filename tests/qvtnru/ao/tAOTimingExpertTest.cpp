@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "qvtnru/ao/tUpdateRateCommittalStrategy.h"
 #include "tests/helpers/reportText.h"
 #include "tests/qvtnru/ao/aoTimingTask.h"
@@ -99,5 +101,131 @@ TEST_F(AOTimingExpert, AHardwareTimedConfigureAddsTheRecordAndCollectsItsOperati
   ASSERT_FALSE(uncommit.empty());
   EXPECT_EQ(uncommit.front().primitiveID, expert().getRuntimePrimitiveID());
   EXPECT_EQ(uncommit.front().code, 4u);
+}
+
+// One configure of a fresh task per case.
+struct tConfigureCase {
+  const char* what;
+  std::function<void(nTestSupport::tAOTimingTask&)> setUp;
+  u64 bufferSize;
+  i32 code;
+  i32 line;  // of an error or warning raised here; 0: not checked
+  std::vector<std::string> items;
+  u32 used;
+  bool registered;
+  bool strategy;
+  std::vector<u32> counts;  // fields 8, 9, 10 of the record received; empty: no record
+  std::function<void(nTestSupport::tAOTimingTask&)> check = nullptr;
+  u32 productID = nTestSupport::kPCI7566T;
+};
+
+constexpr u32 kBlock = 1u << 24;
+const char* const kFile = "source/qvmfxx/ao/tAOTimingExpert";
+
+void finite(nTestSupport::tAOTimingTask& t, u64 count) {
+  t.set<i32>(4935, 10388);
+  t.set<i32>(4864, 10178);
+  t.set<u64>(4880, count);
+}
+
+TEST(AOTimingExpertConfigure, CoversTheRateTimingTypeAndCountCases) {
+  const tConfigureCase cases[] = {
+      {"on-demand defaults: no timing primitive, nothing added", [](auto&) {}, 4000, 0, 0, {}, 0, false, false, {}},
+      {"rate above the maximum with sample clock timing: warning, rate kept",
+       [](auto& t) {
+         t.template set<i32>(4935, 10388);
+         t.template set<f64>(4932, 5000000.0);
+       },
+       4000, 200040, 489, {}, 1, true, true, {kBlock - 1, kBlock - 1, kBlock - 1},
+       [](auto& t) {
+         EXPECT_EQ(t.template attribute<f64>(8904).getCurrentValue(), 1000000.0);
+         EXPECT_EQ(t.template attribute<f64>(4932).getCurrentValue(), 5000000.0);
+       },
+       nTestSupport::kKLT7610TBoard},
+      {"the same rate on demand: no warning",
+       [](auto& t) { t.template set<f64>(4932, 5000000.0); }, 4000, 0, 0, {}, 0, false, false, {},
+       [](auto& t) { EXPECT_EQ(t.template attribute<f64>(8904).getCurrentValue(), 1000000.0); },
+       nTestSupport::kKLT7610TBoard},
+      {"on demand with hardware-timed single point",
+       [](auto& t) { t.template set<i32>(4864, 12522); }, 4000, -200997, 299,
+       {"166=attr 4935", "83=enum 4935:10390", "-1=str \n", "166=attr 4864", "83=enum 4864:12522"}, 0, false, false, {}},
+      {"8608 with sample clock timing", [](auto& t) {
+         t.template set<i32>(4935, 10388);
+         t.template set<u32>(8608, 1);
+       },
+       4000, -200831, 318, {}, 1, false, false, {}},
+      {"8608 on demand: the update clock from Low, no strategy",
+       [](auto& t) { t.template set<u32>(8608, 1); }, 4000, 0, 0, {}, 1, true, false,
+       {kBlock - 1, kBlock - 1, kBlock - 1},
+       [](auto& t) {
+         EXPECT_EQ(t.received()->value23, 1u);
+         EXPECT_EQ(t.received()->value22, 1);
+         EXPECT_EQ(t.received()->value11, 1);
+       }},
+      {"finite, one full block", [](auto& t) { finite(t, kBlock); }, 4000, 0, 0, {}, 1, true, true, {kBlock, 0, 1}},
+      {"finite, one more", [](auto& t) { finite(t, kBlock + 1u); }, 4000, 0, 0, {}, 1, true, true, {1, kBlock, 2}},
+      {"finite, two full blocks", [](auto& t) { finite(t, 2u * kBlock); }, 4000, 0, 0, {}, 1, true, true,
+       {kBlock, kBlock, 2}},
+      {"finite, below the minimum", [](auto& t) { finite(t, 1); }, 4000, -200077, 566,
+       {"43=attr 4880", "36=u64 1", "115=u64 281474976710655", "116=u64 2"}, 1, false, true, {}},
+      {"finite, above the maximum", [](auto& t) { finite(t, u64{kBlock} * kBlock); }, 4000, -200077, 566,
+       {"43=attr 4880", "36=u64 281474976710656", "115=u64 281474976710655", "116=u64 2"}, 1, false, true, {}},
+      {"finite without a buffer counts as unbounded", [](auto& t) { finite(t, 5); }, 0, 0, 0, {}, 1, true, true,
+       {kBlock - 1, kBlock - 1, kBlock - 1},
+       [](auto& t) {
+         EXPECT_EQ(t.received()->value11, 2);
+         EXPECT_EQ(t.received()->value22, 0);
+         EXPECT_EQ(t.received()->value23, 1u);
+       }},
+      {"continuous whatever 4880 is",
+       [](auto& t) {
+         t.template set<i32>(4935, 10388);
+         t.template set<u64>(4880, 1);
+       },
+       4000, 0, 0, {}, 1, true, true, {kBlock - 1, kBlock - 1, kBlock - 1},
+       [](auto& t) { EXPECT_EQ(t.received()->value11, 1); }},
+      {"8941 below 10 is raised silently",
+       [](auto& t) {
+         t.template set<i32>(4935, 10388);
+         t.template set<u32>(8941, 3);
+       },
+       4000, 0, 0, {}, 1, true, true, {kBlock - 1, kBlock - 1, kBlock - 1},
+       [](auto& t) {
+         EXPECT_EQ(t.received()->value24, 10u);
+         EXPECT_EQ(t.template attribute<u32>(8941).getCurrentValue(), 10u);
+       }},
+  };
+  for (const tConfigureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    nTestSupport::tAOTimingTask t(c.productID);
+    ASSERT_NE(t.expert, nullptr);
+    ASSERT_EQ(t.status.getCode(), 0) << describe(t.status);
+    c.setUp(t);
+    tStatus2 status;
+    u32 used = 99;
+    u32 value8608 = 99;
+    t.expert->configure(c.bufferSize, &used, &value8608, status);
+    EXPECT_EQ(status.getCode(), c.code) << describe(status);
+    if (c.line != 0) {
+      EXPECT_STREQ(status.getFile(), kFile);
+      EXPECT_EQ(status.getLine(), c.line);
+      EXPECT_EQ(nQVTest::itemTexts(status.getDescription()), c.items);
+    }
+    EXPECT_EQ(used, c.used);
+    EXPECT_EQ(value8608, t.attribute<u32>(8608).getCurrentValue());
+    EXPECT_EQ(t.expert->isRegistered(), c.registered);
+    EXPECT_EQ(t.expert->getUpdateRateStrategy() != nullptr, c.strategy);
+    const nQVTNR100::tAOTimingSettings* received = t.received();
+    if (c.counts.empty()) {
+      EXPECT_EQ(received, nullptr);
+      // An error leaves the record as it was built.
+      EXPECT_EQ(t.expert->getTimingSettings().value8, 400u);
+    } else if (received) {
+      EXPECT_EQ((std::vector<u32>{received->value8, received->value9, received->value10}), c.counts);
+    } else {
+      ADD_FAILURE() << "no record received";
+    }
+    if (c.check && received) c.check(t);
+  }
 }
 }  // namespace
