@@ -4,6 +4,7 @@
 #include "framework/pal/tTypes.h"
 
 namespace nQVTVXA100 {
+enum class tAcquisitionType : i32 {};
 enum class tBridgeConfiguration : i32 {};
 enum class tCoupling : i32 {};
 enum class tExcitationDCorAC : i32 {};
@@ -11,6 +12,7 @@ enum class tExcitationSource : i32 {};
 enum class tExcitationVoltageOrCurrent : i32 {};
 enum class tResistanceConfiguration : i32 {};
 enum class tResolutionType : i32 {};
+enum class tSampleTimingType : i32 {};
 enum class tShuntCalSelect : i32 {};
 enum class tStrainGageBridgeType : i32 {};
 enum class tTerminalConfiguration : i32 {};
