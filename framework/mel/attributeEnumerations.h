@@ -18,6 +18,7 @@ enum class tStrainGageBridgeType : i32 {};
 enum class tTerminalConfiguration : i32 {};
 enum class tUsageTypeAI : i32 {};
 enum class tVoltageUnits : i32 {};
+enum class tWaitMode : i32 {};
 // The AI channel expert's own enumerations.
 enum class tAINativeUnits : i32 {};
 enum class tAutoZeroType : i32 {};

@@ -48,6 +48,8 @@
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
+#include "qvtnru/experts/tZRKAnalogTriggerSubExpert.h"
+#include "qvtnru/experts/iAnalogTriggerCalibrationDataRetriever.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -154,6 +156,11 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
                          nQVTNX100::tMRURouteSpecifierStrategyParamBlock),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tOutputRouteExpert", nQVTNX100::tOutputRouteExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tZRKSampleOutputRouteExpert", nQVTNX100::tZRKSampleOutputRouteExpert),
+    // -- analog trigger --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iChipAnalogTriggerSubExpert", nQVTNX100::iChipAnalogTriggerSubExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tZRKAnalogTriggerSubExpert", nQVTNX100::tZRKAnalogTriggerSubExpert),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iAnalogTriggerCalibrationDataRetriever",
+                         nQVTNX100::iAnalogTriggerCalibrationDataRetriever),
     // -- timing --
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tTimebaseSubExpert", nQVTNX100::tTimebaseSubExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMasterTimebaseSubExpert", nQVTNX100::tMasterTimebaseSubExpert),
