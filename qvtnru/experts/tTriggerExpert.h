@@ -6,8 +6,9 @@
 //
 // Trigger experts are plain classes; a timing expert creates them with `new` (the platform
 // allocator), owns them and deletes them through the virtual destructor.
-#include "framework/mel/attributeEnumerations.h"
 #include "framework/mel/tAttributeEnum.h"
+#include "framework/mel/tAttributeObservable.h"
+#include "framework/mel/triggerAttributeValues.h"
 #include "qvtnru/experts/iTriggerAttributeDescriptionSetter.h"
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/tInputRouteExpert.h"
@@ -15,16 +16,15 @@
 #include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNX100 {
-using tTriggerTypeAttribute = nQVMEL200::tAttribute<i32>;
+using tTriggerTypeAttribute = nQVMEL200::tAttributeObservable<i32>;
 using tSampleTimingTypeAttribute = nQVMEL200::tAttributeEnum<nQVTVXA100::tSampleTimingType>;
 
-// Trigger types.
-inline constexpr i32 kTriggerAnalogEdge = 10099;
-inline constexpr i32 kTriggerAnalogLevel = 10101;
-inline constexpr i32 kTriggerAnalogWindow = 10103;
-inline constexpr i32 kTriggerDigitalEdge = 10150;
-inline constexpr i32 kTriggerDigitalLevel = 10152;
-inline constexpr i32 kTriggerNone = 10230;
+using nQVTVXA100::kTriggerAnalogEdge;
+using nQVTVXA100::kTriggerAnalogLevel;
+using nQVTVXA100::kTriggerAnalogWindow;
+using nQVTVXA100::kTriggerDigitalEdge;
+using nQVTVXA100::kTriggerDigitalLevel;
+using nQVTVXA100::kTriggerNone;
 // The sample-timing type that admits no trigger but 10230.
 inline constexpr i32 kSampleTimingOnDemand = 10390;
 
