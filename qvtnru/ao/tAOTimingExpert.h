@@ -89,6 +89,8 @@ class tAOTimingExpert : public virtual tTimingExpert, public virtual nQVMEL200::
   void selectTimebaseDivisor(nQVMDBG100::tStatus2& status);
   void checkUpdateRate(nQVMDBG100::tStatus2& status);
   void configureTriggers(nQVMEL200::tAttribute<tRouteName>* sourceAttribute, nQVMDBG100::tStatus2& status);
+  // -200262 for a trigger of that type while the timing primitive takes no part.
+  void reportTriggerWithoutTimingPrimitive(nQVMEL200::tAttribute<i32>& type, i32 line, nQVMDBG100::tStatus2& status);
   void commitTimingSettings(u64 bufferSize, nQVMDBG100::tStatus2& status);
   void createTriggers(nQVORB100::tObject* settingsManager, const tMRURouteSpecifierStrategyParamBlock* paramBlock,
                       nQVMDBG100::tStatus2& status);

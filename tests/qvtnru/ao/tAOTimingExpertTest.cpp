@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include "framework/orb/tRecordingObjectWriter.h"
 #include "qvtnru/ao/tUpdateRateCommittalStrategy.h"
+#include "qvtnru/experts/tAnalogTriggerSubExpert.h"
+#include "qvtnru/experts/tPauseTriggerExpert.h"
+#include "qvtnru/experts/tStartTriggerExpert.h"
 #include "tests/helpers/reportText.h"
 #include "tests/qvtnru/ao/aoTimingTask.h"
 
@@ -184,6 +189,27 @@ TEST(AOTimingExpertConfigure, CoversTheRateTimingTypeAndCountCases) {
        },
        4000, 0, 0, {}, 1, true, true, {kBlock - 1, kBlock - 1, kBlock - 1},
        [](auto& t) { EXPECT_EQ(t.received()->value11, 1); }},
+      {"a start trigger without the timing primitive",
+       [](auto& t) { t.template set<i32>(5011, 10150); }, 4000, -200262, 468,
+       {"43=attr 5011", "83=enum 5011:10150", "43=attr 4935", "83=enum 4935:10390"}, 0, false, false, {}},
+      {"a pause trigger without the timing primitive",
+       [](auto& t) { t.template set<i32>(4966, 10152); }, 4000, -200262, 477,
+       {"43=attr 4966", "83=enum 4966:10152", "43=attr 4935", "83=enum 4935:10390"}, 0, false, false, {}},
+      {"no start trigger: its record fields",
+       [](auto& t) { t.template set<i32>(4935, 10388); }, 4000, 0, 0, {}, 1, true, true,
+       {kBlock - 1, kBlock - 1, kBlock - 1},
+       [](auto& t) {
+         const nQVTNR100::tAOTimingSettings& r = *t.received();
+         EXPECT_EQ((std::vector<i32>{r.value14, r.value15, r.value16, r.value18, r.value19, r.value20, r.value21}),
+                   (std::vector<i32>{1, 1, 0, 1, 0, 0, 0}));
+         EXPECT_EQ(r.value17, 2u);
+         EXPECT_EQ(r.value1, 0u);
+         EXPECT_EQ(r.value7, 0);
+         EXPECT_EQ(r.value6, 20000u);  // 1000 Hz from the 20 MHz timebase
+         EXPECT_EQ(r.value24, 100u);
+         EXPECT_EQ(r.value26, 0u);
+         EXPECT_EQ(r.value28, 7u);
+       }},
       {"8941 below 10 is raised silently",
        [](auto& t) {
          t.template set<i32>(4935, 10388);
@@ -227,5 +253,209 @@ TEST(AOTimingExpertConfigure, CoversTheRateTimingTypeAndCountCases) {
     }
     if (c.check && received) c.check(t);
   }
+}
+
+TEST(AOTimingExpertConfigure, WaitModesMapToTheirCodes) {
+  const std::pair<i32, u32> modes[] = {{12523, 0}, {12524, 1}, {12525, 2}, {12547, 3}, {10000, 0}};
+  for (const auto& [mode, code] : modes) {
+    nTestSupport::tAOTimingTask t;
+    ASSERT_NE(t.expert, nullptr);
+    t.set<i32>(4935, 10388);
+    t.attribute<i32>(8943).setRange(nullptr);  // the board offers only the first two
+    t.set<i32>(8943, mode);
+    tStatus2 status;
+    t.expert->configure(4000, nullptr, nullptr, status);
+    ASSERT_EQ(status.getCode(), 0) << describe(status);
+    ASSERT_NE(t.received(), nullptr);
+    EXPECT_EQ(t.received()->value26, code) << mode;
+  }
+}
+
+TEST_F(AOTimingExpert, ATriggeredTaskWithdrawsItsRecordWhenItGoesOnDemand) {
+  t_.set<i32>(4935, 10388);
+  tStatus2 status;
+  configure(status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  ASSERT_TRUE(expert().isRegistered());
+  // On demand with a start trigger: refused, the record stays.
+  t_.set<i32>(4935, 10390);
+  t_.set<i32>(5011, 10150);
+  configure(status);
+  EXPECT_EQ(status.getCode(), -200262);
+  EXPECT_EQ(used_, 0u);
+  EXPECT_TRUE(expert().isRegistered());
+  // Without the trigger it goes through and the record is withdrawn.
+  t_.set<i32>(5011, 10230);
+  status.clear();
+  configure(status);
+  EXPECT_EQ(status.getCode(), 0) << describe(status);
+  EXPECT_FALSE(expert().isRegistered());
+  EXPECT_EQ(t_.received(), nullptr);
+  // Only the base's operations are collected now.
+  for (const tControlOperation& op : t_.commitOperations()) EXPECT_NE(op.primitiveID, expert().getRuntimePrimitiveID());
+  EXPECT_TRUE(t_.uncommitOperations().empty() ||
+              t_.uncommitOperations().front().primitiveID != expert().getRuntimePrimitiveID());
+}
+
+TEST_F(AOTimingExpert, ASecondConfigureUpdatesTheRecordAndReplacesTheStrategy) {
+  t_.set<i32>(4935, 10388);
+  t_.set<f64>(4932, 3000.0);
+  tStatus2 status;
+  configure(status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  EXPECT_NEAR(expert().getUpdateRateStrategy()->getAppliedRate(), 2e7 / 6667, 1e-9);
+  EXPECT_EQ(primitiveLog().entries, (std::vector<std::string>{"add"}));
+  t_.set<f64>(4932, 500.0);
+  configure(status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  EXPECT_EQ(primitiveLog().entries, (std::vector<std::string>{"add", "change 0"}));
+  EXPECT_EQ(t_.received()->value6, 40000u);
+  const nQVTNX100::tUpdateRateCommittalStrategy* strategy = expert().getUpdateRateStrategy();
+  ASSERT_NE(strategy, nullptr);
+  EXPECT_EQ(strategy->getAppliedRate(), 500.0);
+  EXPECT_EQ(t_.attribute<f64>(4932).getCommittalStrategy(), strategy);
+}
+
+// The operations of each part, in the order the expert must collect them.
+tOperations partsInOrder(tAOTimingExpert& e, bool commit) {
+  nRouteTest::tRecordingCollector c;
+  tStatus2 s;
+  const u32 id = e.getRuntimePrimitiveID();
+  auto add = [&](auto* part) {
+    if (commit)
+      part->addCommitControlOperations(c, s);
+    else
+      part->addUncommitControlOperations(c, s);
+  };
+  if (commit) {
+    e.nQVTNX100::tTimingExpert::addCommitControlOperations(c, s);
+    add(e.getStartTrigger()->getInputRoute());
+    add(e.getStartTrigger()->getExportRoute());
+    add(e.getPauseTrigger()->getInputRoute());
+    add(e.getPauseTrigger()->getExportRoute());
+    add(e.getAnalogTriggerCircuit());
+    add(e.getUpdateClockExportRoute());
+    c.add({id, 1}, s);
+  } else {
+    c.add({id, 4}, s);
+    add(e.getStartTrigger()->getExportRoute());
+    add(e.getStartTrigger()->getInputRoute());
+    add(e.getPauseTrigger()->getExportRoute());
+    add(e.getPauseTrigger()->getInputRoute());
+    add(e.getUpdateClockExportRoute());
+    add(e.getAnalogTriggerCircuit());
+    e.nQVTNX100::tTimingExpert::addUncommitControlOperations(c, s);
+  }
+  return c.items;
+}
+
+std::vector<std::pair<u32, u32>> pairs(const tOperations& ops) {
+  std::vector<std::pair<u32, u32>> out;
+  for (const tControlOperation& op : ops) out.push_back({op.primitiveID, op.code});
+  return out;
+}
+
+TEST_F(AOTimingExpert, OperationsComeInOrderAndRunTheTaskWithTheRateStrategy) {
+  t_.set<i32>(4935, 10388);
+  t_.set<nQVMEL200::tWideStringList>(5731, nQVMEL200::tWideStringList{nQVMEL200::tWideString(u"PFI6")});
+  t_.set<nQVMEL200::tWideStringList>(1412, nQVMEL200::tWideStringList{nQVMEL200::tWideString(u"PFI7")});
+  tStatus2 status;
+  configure(status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  const tOperations commit = t_.commitOperations();
+  const tOperations uncommit = t_.uncommitOperations();
+  EXPECT_EQ(pairs(commit), pairs(partsInOrder(expert(), true)));
+  EXPECT_EQ(pairs(uncommit), pairs(partsInOrder(expert(), false)));
+  EXPECT_GT(commit.size(), 3u);  // the exports add operations of their own
+
+  // The running task takes a new rate through the strategy on 4932.
+  t_.run(commit, status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  primitiveLog().entries.clear();
+  primitiveLog().answer = 1;
+  EXPECT_TRUE(t_.attribute<f64>(4932).set(3000.0, status));
+  EXPECT_EQ(status.getCode(), 0) << describe(status);
+  EXPECT_EQ(primitiveLog().entries, (std::vector<std::string>{"control 262 6667"}));
+  EXPECT_NEAR(t_.attribute<f64>(4932).getCurrentValue(), 2e7 / 6667, 1e-9);
+  EXPECT_EQ(t_.attribute<u32>(6379).getCurrentValue(), 6667u);
+  t_.run(uncommit, status);
+  EXPECT_EQ(status.getCode(), 0) << describe(status);
+}
+
+TEST_F(AOTimingExpert, LooksUpItsPartsAndExportsAllButTheMaximumRate) {
+  tStatus2 status;
+  // The parts answer their own IDs: the update-clock export, the triggers, the base's timebases.
+  for (u32 id : {5731u, 5011u, 6230u, 6344u, 4966u, 4867u, 6226u, 5719u}) EXPECT_NE(expert().getAttribute(id, status), nullptr) << id;
+  EXPECT_EQ(expert().getAttribute(1u, status), nullptr);
+  EXPECT_EQ(expert().getAttribute(4932u, 0u, status), nullptr);
+  nQVMEL200::iAttributeProvider* provider = nQVORB100::castTo<nQVMEL200::iAttributeProvider>(
+      static_cast<nQVORB100::tObject*>(&expert()));
+  ASSERT_NE(provider, nullptr);
+  EXPECT_EQ(provider->getAttribute(8941u, status), expert().getAttribute(8941u, status));
+  EXPECT_EQ(provider->getAttribute(8941u, 0u, status), nullptr);
+
+  t_.attribute<f64>(8904).setUserDesiredValue(123.25, status);
+  t_.set<u32>(8941, 4242);
+  nQVORB100::tRecordingObjectWriter writer;
+  expert().exportUserDesiredValues(writer, status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  bool sawMaximum = false;
+  bool saw8941 = false;
+  for (const auto& v : writer.values()) {
+    f64 x;
+    std::memcpy(&x, &v.value, sizeof x);
+    if (v.kind == nQVORB100::eValueKind::kF64 && x == 123.25) sawMaximum = true;
+    if (v.kind == nQVORB100::eValueKind::kU32 && v.value == 4242) saw8941 = true;
+  }
+  EXPECT_FALSE(sawMaximum);
+  EXPECT_TRUE(saw8941);
+}
+
+// Every allocation of initialize fails once in turn: -50352, and the expert then configures,
+// collects, looks up and exports without the parts it could not build.
+TEST(AOTimingExpertAllocation, EachFailingAllocationOfInitializeLeavesAUsableExpert) {
+  nTestSupport::tAOTimingTask t;
+  ASSERT_NE(t.expert, nullptr);
+  u64 total = 0;
+  // One allocation is made only by the first of these initializations: measured after it.
+  for (int round = 0; round < 2; ++round) {
+    nQVTNX100::tAOTimingExpert fresh;
+    const u64 before = nQVPAL100::memAllocationCount();
+    tStatus2 status;
+    fresh.initialize(&t.task.manager, nPRD::tPrdRef<nPRD::IprdObject>(&t.storage), &t.utilities, t.device, t.board,
+                     status);
+    total = nQVPAL100::memAllocationCount() - before;
+    ASSERT_EQ(status.getCode(), 0) << describe(status);
+  }
+  ASSERT_GT(total, 10u);
+  for (u64 n = 1; n <= total; ++n) {
+    SCOPED_TRACE(n);
+    nQVTNX100::tAOTimingExpert fresh;
+    tStatus2 status;
+    nQVPAL100::memFailAfter(n);
+    fresh.initialize(&t.task.manager, nPRD::tPrdRef<nPRD::IprdObject>(&t.storage), &t.utilities, t.device, t.board,
+                     status);
+    nQVPAL100::memClearFault();
+    EXPECT_EQ(status.getCode(), -50352);
+    for (u64 bufferSize : {u64{0}, u64{4000}}) {
+      tStatus2 later;
+      u32 used = 0;
+      u32 value8608 = 0;
+      fresh.configure(bufferSize, &used, &value8608, later);
+      nRouteTest::tRecordingCollector collector;
+      tStatus2 collecting;
+      fresh.addCommitControlOperations(collector, collecting);
+      fresh.addUncommitControlOperations(collector, collecting);
+      for (u32 id : {5731u, 5011u, 4966u, 4932u, 8941u}) {
+        tStatus2 looking;
+        fresh.getAttribute(id, looking);
+      }
+      nQVORB100::tRecordingObjectWriter writer;
+      tStatus2 exporting;
+      fresh.exportUserDesiredValues(writer, exporting);
+    }
+  }
+  // Only the task's own expert still holds the storage.
+  EXPECT_EQ(t.storage.refs, 1u);
 }
 }  // namespace
