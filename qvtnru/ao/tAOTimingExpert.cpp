@@ -344,17 +344,11 @@ void tAOTimingExpert::checkUpdateRate(tStatus2& status) {
 void tAOTimingExpert::configureTriggers(nQVMEL200::tAttribute<tRouteName>* sourceAttribute, tStatus2& status) {
   if (status.isFatal()) return;
   const nQVTNR100::tBoardAODescriptor& ao = *aoRecord();
-  nQVTNR100::tAOTimingSettings& record = timingSettings_.getSettings();
+  triggerFields_ = {};
   u32 delayTicks = ao.minStartDelayTicks;
-  record.value18 = 1;
   const i32 startType = startTrigger_ ? startTrigger_->getType(status) : kNoTrigger;
   if (status.isFatal()) return;
-  if (startType == kNoTrigger) {
-    record.value14 = 1;
-    record.value15 = 1;
-    record.value16 = 0;
-    record.value19 = 0;
-  }
+  triggerFields_.noStartTrigger = startType == kNoTrigger;
   if (timingPrimitiveUsed_) {
     if (startTrigger_) {
       const f64 rate = rateAttribute.get(status);
@@ -364,7 +358,7 @@ void tAOTimingExpert::configureTriggers(nQVMEL200::tAttribute<tRouteName>* sourc
                                ao.minStartDelayTicks, ao.maxStartDelayTicks, delayTicks, nullptr,
                                nameOf(eTerminalName::kAOStartTrigger, status),
                                nameOf(eTerminalName::kAOStartTrigger, status), status, nullptr);
-      if (status.isNotFatal()) record.value17 = delayTicks;
+      if (status.isNotFatal()) triggerFields_.delayTicks = delayTicks;
     }
     if (pauseTrigger_) {
       const tRouteName pause = nameOf(eTerminalName::kAOPauseTrigger, status);
@@ -434,17 +428,27 @@ void tAOTimingExpert::commitTimingSettings(u64 bufferSize, tStatus2& status) {
       blocks = static_cast<u32>(r == 0 ? q : q + 1);
     }
   }
-  nQVTNR100::tAOTimingSettings& record = timingSettings_.getSettings();
-  if (externalSampleClock == 0) record.value6 = divisorAttribute.get(status);
-  record.value7 = static_cast<i32>(externalSampleClock);
   i32 regeneration = 2;
   if (buffered && acquisition == kFiniteSamples) regeneration = 0;
   if (buffered && acquisition == kContinuousSamples) regeneration = 1;
+  const u32 divisor = divisorAttribute.get(status);
   const u32 waitCode = waitCodeOf(waitMode_.get(status));
   if (attribute8941_.get(status) < kMinimum8941) attribute8941_.setValue(kMinimum8941, status);
   const u32 value8941 = attribute8941_.get(status);
   const u32 value8942 = attribute8942_.get(status);
   if (status.isFatal()) return;
+  // The record changes only here, with nothing left to fail but the hand-over.
+  nQVTNR100::tAOTimingSettings& record = timingSettings_.getSettings();
+  record.value18 = 1;
+  if (triggerFields_.noStartTrigger) {
+    record.value14 = 1;
+    record.value15 = 1;
+    record.value16 = 0;
+    record.value19 = 0;
+  }
+  if (triggerFields_.delayTicks) record.value17 = *triggerFields_.delayTicks;
+  if (externalSampleClock == 0) record.value6 = divisor;
+  record.value7 = static_cast<i32>(externalSampleClock);
   record.value24 = value8941;
   record.value25 = value8942;
   record.value26 = waitCode;

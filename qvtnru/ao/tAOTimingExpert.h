@@ -10,6 +10,7 @@
 // A sub-object that could not be created (allocation failure, missing class) stays null and is
 // skipped by every operation; the status keeps the error of its creation.
 #include <array>
+#include <optional>
 
 #include "framework/mel/attributeEnumerations.h"
 #include "framework/mel/iAttributeProvider.h"
@@ -120,5 +121,10 @@ class tAOTimingExpert : public virtual tTimingExpert, public virtual nQVMEL200::
   tAnalogTriggerSubExpert* analogTrigger_ = nullptr;
   tUpdateRateCommittalStrategy* updateRateStrategy_ = nullptr;
   u32 timingPrimitiveUsed_ = 0;
+  // What configureTriggers settled for the record, written with the other fields.
+  struct tTriggerFields {
+    bool noStartTrigger = false;
+    std::optional<u32> delayTicks;
+  } triggerFields_;
 };
 }  // namespace nQVTNX100

@@ -458,4 +458,84 @@ TEST(AOTimingExpertAllocation, EachFailingAllocationOfInitializeLeavesAUsableExp
   // Only the task's own expert still holds the storage.
   EXPECT_EQ(t.storage.refs, 1u);
 }
+
+TEST_F(AOTimingExpert, AFailedConfigureLeavesTheCommittedRecord) {
+  t_.set<i32>(4935, 10388);
+  t_.set<i32>(4864, 10178);
+  t_.set<u32>(8941, 50);
+  t_.set<f64>(6230, 100.0);  // ticks of the delay timebase
+  tStatus2 status;
+  configure(status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  EXPECT_EQ(record().value17, 100u);
+  const nQVTNR100::tAOTimingSettings before = record();
+  t_.set<u64>(4880, 1);
+  t_.set<u32>(8941, 60);
+  t_.set<i32>(4864, 10178);
+  t_.set<f64>(6230, 300.0);
+  configure(status);
+  EXPECT_EQ(status.getCode(), -200077);
+  const nQVTNR100::tAOTimingSettings& after = record();
+  EXPECT_EQ((std::vector<u32>{after.value8, after.value9, after.value10, after.value17, after.value24}),
+            (std::vector<u32>{before.value8, before.value9, before.value10, before.value17, before.value24}));
+  EXPECT_EQ(primitiveLog().entries, (std::vector<std::string>{"add"}));
+}
+
+TEST(AOTimingExpertConfigure, AWarningAlreadyThereSuppressesTheRateWarning) {
+  nTestSupport::tAOTimingTask t(nTestSupport::kKLT7610TBoard);
+  ASSERT_NE(t.expert, nullptr);
+  t.set<i32>(4935, 10388);
+  t.set<f64>(4932, 5000000.0);
+  tStatus2 status;
+  status.setCode(1234);
+  t.expert->configure(4000, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), 1234);
+  EXPECT_EQ(t.attribute<f64>(4932).getCurrentValue(), 5000000.0);
+  EXPECT_TRUE(t.expert->isRegistered());
+}
+
+// Fresh attributes of the AO device expert's five IDs, answered by ID.
+class tDeviceAttributes final : public nQVMEL200::iAttributeProvider {
+ public:
+  nQVMEL200::tAttributeBase* getAttribute(u32, u32, tStatus2&) override { return nullptr; }
+  nQVMEL200::tAttributeBase* getAttribute(u32 id, tStatus2&) override {
+    switch (id) {
+      case 6253: return &bufferSize;
+      case 8971: return &fifo;
+      case 8881: return &mode;
+      case 8882: return &interval;
+      case 5203: return &transfer;
+      default: return nullptr;
+    }
+  }
+  nQVMEL200::tAttribute<u64> bufferSize{6253};
+  nQVMEL200::tAttribute<u64> fifo{8971};
+  nQVMEL200::tAttributeEnum<nQVTVXA100::tDataTransferActiveTransferMode> mode{8881};
+  nQVMEL200::tAttribute<f64> interval{8882};
+  nQVMEL200::tAttributeEnum<nQVTVXA100::tDataTransferActiveTransferMode> transfer{5203};
+};
+
+TEST(AOTimingExpertLookups, InstallTheBoardRowsAndRefuseABoardWithoutThem) {
+  tStatus2 status;
+  const nQVTNR100::tBoardDescriptor* board = nQVTNR100::findBoard(nTestSupport::kPCI7566T, status);
+  tDeviceAttributes device;
+  tAOTimingExpert::applyAODeviceRanges(board, &device, status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  EXPECT_EQ(device.fifo.getCurrentValue(), board->ao->aoFIFODepth);
+  EXPECT_EQ(device.mode.getCurrentValue(), 12547);
+  EXPECT_EQ(device.interval.getCurrentValue(), 0.001);
+  EXPECT_EQ(device.transfer.getCurrentValue(), 10097);
+
+  const nQVTNR100::tBoardDescriptor* noOutput = nQVTNR100::findBoard(0x28B0, status);  // PCI-7523
+  ASSERT_EQ(status.getCode(), 0);
+  tAOTimingExpert::applyAODeviceRanges(noOutput, &device, status);
+  EXPECT_EQ(status.getCode(), -50150);
+  status.clear();
+  tAOTimingExpert expert;
+  tAOTimingExpert::applyAOTimingRanges(noOutput, &expert, status);
+  EXPECT_EQ(status.getCode(), -50150);
+  status.clear();
+  tAOTimingExpert::applyAOTimingRanges(nullptr, &expert, status);
+  EXPECT_EQ(status.getCode(), -50150);
+}
 }  // namespace
