@@ -538,4 +538,26 @@ TEST(AOTimingExpertLookups, InstallTheBoardRowsAndRefuseABoardWithoutThem) {
   tAOTimingExpert::applyAOTimingRanges(nullptr, &expert, status);
   EXPECT_EQ(status.getCode(), -50150);
 }
+
+TEST_F(AOTimingExpert, AFailedConfigureStillReplacesTheStrategyButLeavesItDetached) {
+  t_.set<i32>(4935, 10388);
+  tStatus2 status;
+  configure(status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  ASSERT_NE(t_.attribute<f64>(4932).getCommittalStrategy(), nullptr);
+  // Faster than the smallest divisor allows: the base's verify refuses it.
+  t_.attribute<f64>(4932).setRange(nullptr);
+  t_.set<f64>(4932, 1.5e7);
+  configure(status);
+  EXPECT_EQ(status.getCode(), -200332) << describe(status);
+  EXPECT_NE(expert().getUpdateRateStrategy(), nullptr);
+  EXPECT_EQ(t_.attribute<f64>(4932).getCommittalStrategy(), nullptr);
+  // The next configure without error attaches a fresh one.
+  t_.set<f64>(4932, 2000.0);
+  status.clear();
+  configure(status);
+  ASSERT_EQ(status.getCode(), 0) << describe(status);
+  EXPECT_EQ(t_.attribute<f64>(4932).getCommittalStrategy(), expert().getUpdateRateStrategy());
+  EXPECT_EQ(expert().getUpdateRateStrategy()->getAppliedRate(), 2000.0);
+}
 }  // namespace
