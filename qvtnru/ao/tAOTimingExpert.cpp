@@ -63,6 +63,19 @@ u32 waitCodeOf(i32 mode) {
   return 0;
 }
 
+// The board row's initializer in `slot` over `provider`; -50150 for a board without the row or slot.
+void runBoardSlot(const nQVTNR100::tBoardDescriptor* board,
+                  nQVTNR100::tRangeInitializerFunction nQVTNR100::tBoardRangeInitializerEntry::*slot,
+                  nQVMEL200::iAttributeProvider& provider, tStatus2& status) {
+  if (status.isFatal()) return;
+  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(board);
+  if (!row || !(row->*slot)) {
+    nQVTNR100::raiseAtLine(status, kStatusUnsupportedCase, kSource, 0);
+    return;
+  }
+  (row->*slot)(&provider, status);
+}
+
 nQVTVXS100::tCaseInsensitiveBasicString nameOf(eTerminalName name, tStatus2& status) {
   const nQVTVXS100::tCaseInsensitiveBasicString* text = terminalName(name, status);
   return text ? *text : nQVTVXS100::tCaseInsensitiveBasicString();
@@ -466,25 +479,13 @@ void tAOTimingExpert::commitTimingSettings(u64 bufferSize, tStatus2& status) {
 
 void tAOTimingExpert::applyAOTimingRanges(const nQVTNR100::tBoardDescriptor* board, nQVMEL200::iTimingExpert* expert,
                                           tStatus2& status) {
-  if (status.isFatal()) return;
-  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(board);
-  if (!row || !row->aoTimingRanges) {
-    nQVTNR100::raiseAtLine(status, kStatusUnsupportedCase, kSource, 0);
-    return;
-  }
   tTimingExpertAttributeProvider provider(expert);
-  row->aoTimingRanges(&provider, status);
+  runBoardSlot(board, &nQVTNR100::tBoardRangeInitializerEntry::aoTimingRanges, provider, status);
 }
 
 void tAOTimingExpert::applyAODeviceRanges(const nQVTNR100::tBoardDescriptor* board,
                                           nQVMEL200::iAttributeProvider* provider, tStatus2& status) {
-  if (status.isFatal()) return;
-  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(board);
-  if (!row || !row->aoDeviceRanges) {
-    nQVTNR100::raiseAtLine(status, kStatusUnsupportedCase, kSource, 0);
-    return;
-  }
   tDeviceExpertAttributeProvider adapter(provider);
-  row->aoDeviceRanges(&adapter, status);
+  runBoardSlot(board, &nQVTNR100::tBoardRangeInitializerEntry::aoDeviceRanges, adapter, status);
 }
 }  // namespace nQVTNX100
