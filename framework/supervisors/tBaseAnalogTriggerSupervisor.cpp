@@ -41,7 +41,8 @@ void tBaseAnalogTriggerSupervisor::control(u32 action, nQVMRL100::tFixedSizeCont
   if (status.isFatal()) return;
   switch (action) {
     case kArm:
-      if (!inState(circuit_.isMapped(), status)) return;
+      circuit_.map(identifier_.getDevice(), tAnalogTriggerWindow::kWindowIndex, status);
+      if (status.isFatal()) return;
       circuit_.write(tAnalogTriggerWindow::kControl, tAnalogTriggerWindow::kDisarm);
       circuit_.write(tAnalogTriggerWindow::kMode, static_cast<u16>(fields_.mode));
       circuit_.write(tAnalogTriggerWindow::kUpperCode, fields_.upperCode);
@@ -52,8 +53,7 @@ void tBaseAnalogTriggerSupervisor::control(u32 action, nQVMRL100::tFixedSizeCont
       circuit_.write(tAnalogTriggerWindow::kControl, tAnalogTriggerWindow::kArm);
       return;
     case kDisarm:
-      if (!inState(circuit_.isMapped(), status)) return;
-      circuit_.write(tAnalogTriggerWindow::kControl, tAnalogTriggerWindow::kDisarm);
+      uncommit(status);
       return;
     default:
       raise(status, nQVMRL100::kStatusNotOffered);

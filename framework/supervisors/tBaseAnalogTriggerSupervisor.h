@@ -1,7 +1,7 @@
 #pragma once
-// The framework's supervisor of a board's analog-trigger circuit, mapped from commit to uncommit.
-// Controls: 1 writes the settings into the circuit and arms it, 4 disarms it (both need a committed
-// primitive, -50150); any other: -50256. Settings: the wire form of the library's analog-trigger
+// The framework's supervisor of a board's analog-trigger circuit (bus window 3), mapped from commit,
+// or the commit control, to uncommit. Controls: 1 writes the settings into the circuit and arms it,
+// 4 disarms it; any other: -50256. Settings: the wire form of the library's analog-trigger
 // record (source, mode, upper and lower code, AC flag, channel selector, a word, the identifier).
 #include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/supervisors/tDeviceWindow.h"

@@ -226,8 +226,9 @@ void tAnalogTriggerSubExpert::claimLevel(u32 condition, tLevelAttribute& level, 
 void tAnalogTriggerSubExpert::computeLevelCodes(u32& condition, tLevelAttribute& level, tLevelAttribute& hysteresis,
                                                 const tAnalogTriggerChannelContext& context, f64& levelCode,
                                                 f64& hysteresisCode, tStatus2& status) {
+  // Without the circuit there is nothing to convert; the commit refuses the claim.
   const nQVTNR100::tBoardAnalogTriggerDescriptor* r = record();
-  if (!r) return QVTNR_RAISE(status, kStatusUnsupportedCase);
+  if (!r) return;
   u32 invert = r->initialInversion;
   const u32 requested = condition;
   const f64kRange allowed = getAllowedLevelRange(context.inputRange, status);
@@ -288,7 +289,7 @@ void tAnalogTriggerSubExpert::computeWindowCodes(u32& condition, tLevelAttribute
                                                  const tAnalogTriggerChannelContext& context, f64& topCode,
                                                  f64& bottomCode, tStatus2& status) {
   const nQVTNR100::tBoardAnalogTriggerDescriptor* r = record();
-  if (!r) return QVTNR_RAISE(status, kStatusUnsupportedCase);
+  if (!r) return;
   u32 invert = r->initialInversion;
   if (bottom.getUserDesiredValue() >= top.getUserDesiredValue()) {
     tTriggerDescription description;
