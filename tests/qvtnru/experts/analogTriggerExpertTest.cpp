@@ -243,3 +243,62 @@ TEST_F(AnalogTriggers, ExportsWriteTheMemberRoutesThenTheAnalogAttributes) {
   EXPECT_EQ(status.getCode(), 0);
 }
 }  // namespace
+
+namespace {
+std::vector<std::string> describedBy(nQVTNX100::iTriggerAttributeDescriptionSetter& t) {
+  using tSetter = nQVTNX100::iTriggerAttributeDescriptionSetter;
+  nQVTNX100::tTriggerDescription d;
+  for (auto op : {&tSetter::setTypeDescription, &tSetter::setSourceDescription, &tSetter::setSlopeDescription,
+                  &tSetter::setLevelDescription, &tSetter::setHysteresisDescription,
+                  &tSetter::setWindowConditionDescription, &tSetter::setWindowTopDescription,
+                  &tSetter::setWindowBottomDescription, &tSetter::setSpareDescription, &tSetter::setCouplingDescription})
+    (t.*op)(d);
+  return nQVTest::itemTexts(d);
+}
+
+TEST_F(AnalogTriggers, DescriptionsFollowTheActiveMode) {
+  setDouble(5014, 0.5);
+  setDouble(5123, 4.0);
+  setDouble(5122, -4.0);
+  setName(5127, u"PFI2");
+  setType(5011, 10099);
+  EXPECT_EQ(describedBy(start()), (tItems{"43=attr 5011", "83=enum 5011:10099", "43=attr 5016", "83=str PFI0",
+                                          "43=attr 5015", "83=enum 5015:10280", "43=attr 5014", "83=f64 0.5",
+                                          "43=attr 5013", "83=f64 0", "43=attr 8755", "83=enum 8755:10050"}));
+  setType(5011, 10103);
+  EXPECT_EQ(describedBy(start()), (tItems{"43=attr 5011", "83=enum 5011:10103", "43=attr 5120", "83=str PFI0",
+                                          "43=attr 5121", "83=enum 5121:10163", "43=attr 5123", "83=f64 4",
+                                          "43=attr 5122", "83=f64 -4", "43=attr 8756", "83=enum 8756:10050"}));
+  setType(5011, 10150);
+  EXPECT_EQ(describedBy(start()), (tItems{"43=attr 5011", "83=enum 5011:10150", "43=attr 5127", "83=str PFI2",
+                                          "43=attr 5124", "83=enum 5124:10280"}));
+  setType(4966, 10101);
+  EXPECT_EQ(describedBy(pause()), (tItems{"43=attr 4966", "83=enum 4966:10101", "43=attr 4976", "83=str PFI0",
+                                          "43=attr 4977", "83=enum 4977:10093", "43=attr 4969", "83=f64 0",
+                                          "43=attr 4968", "83=f64 0", "43=attr 8758", "83=enum 8758:10050"}));
+  setType(4966, 10152);
+  EXPECT_EQ(describedBy(pause()), (tItems{"43=attr 4966", "83=enum 4966:10152", "43=attr 4985", "83=str PFI1",
+                                          "43=attr 4992", "83=enum 4992:10192"}));
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+TEST(AnalogTriggersWithoutACircuit, TheAttributesSetAreNamedInTheirOrderWhateverTheType) {
+  tTriggerTask task(nTestSupport::kTriggerPCI7523);
+  tStatus2& status = task.status;
+  ASSERT_EQ(status.getCode(), 0);
+  task.attribute<nQVMEL200::tAttribute<f64>>(4981).setUserDesiredValue(-1.0, status);
+  task.attribute<nQVMEL200::tAttribute<i32>>(4980).setUserDesiredValue(10251, status);
+  task.attribute<nQVMEL200::tAttribute<nQVMEL200::tWideString>>(4976).setUserDesiredValue(tRouteName(u"PFI3"), status);
+  // Set by the user, though to the default value.
+  task.attribute<nQVMEL200::tAttribute<i32>>(8758).setUserDesiredValue(10050, status);
+  ASSERT_EQ(status.getCode(), 0);
+  task.road->verify(status);
+  EXPECT_EQ(status.getCode(), -200214);
+  EXPECT_EQ(nQVTest::itemTexts(status.getDescription()),
+            (tItems{"43=attr 4976", "83=str PFI3", "43=attr 8758", "83=enum 8758:10050", "43=attr 4980", "83=f64 10251",
+                    "43=attr 4981", "83=f64 -1"}));
+  // Nothing was claimed or routed on the way.
+  EXPECT_EQ(task.road->circuit()->getTypeClaim().getValue(), 0u);
+  EXPECT_FALSE(task.road->circuit()->getSettingsManager().isRegistered());
+}
+}  // namespace
