@@ -15,6 +15,7 @@
 #include "emulator/tAnalogTriggerCircuit.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/routing/tDeviceTopographies.h"
+#include "qvtnru/module/moduleState.h"
 #include "qvtnru/module/startupTable.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/statusText.h"
@@ -43,12 +44,21 @@ std::string volts(f64 v) {
   return out;
 }
 
-// The start-up of the host's copy of the library, for the lifetime of the object.
+// The start-up of the host's copy of the library, for the lifetime of the object; `failure` is
+// what it recorded (a class that could not be registered).
 struct tHostCopy {
-  tHostCopy() { nQVTNR100::runStartup(); }
-  ~tHostCopy() { nQVTNR100::runTeardown(); }
+  tHostCopy() {
+    nQVTNR100::clearStartupFailure();
+    nQVTNR100::runStartup();
+    failure = nQVTNR100::startupFailure();
+  }
+  ~tHostCopy() {
+    nQVTNR100::runTeardown();
+    nQVTNR100::clearStartupFailure();
+  }
   tHostCopy(const tHostCopy&) = delete;
   tHostCopy& operator=(const tHostCopy&) = delete;
+  i32 failure = 0;
 };
 
 bool runRoad(const tDemoBoard& b, nTarnEmu::tBoard& board, std::string& text) {
@@ -114,6 +124,10 @@ bool stepAnalogTrigger(tDemoContext& ctx, std::string& text) {
     return true;
   }
   const tHostCopy copy;
+  if (copy.failure < 0) {
+    text = "start-up of the host's copy of the library: " + std::to_string(copy.failure);
+    return false;
+  }
   std::unique_ptr<nTarnEmu::tBoard> board = newDemoBoard(b, model, text);
   if (!board) return false;
   nQVMDBG100::tStatus2 status;
