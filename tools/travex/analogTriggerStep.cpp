@@ -13,8 +13,6 @@
 #include <string>
 
 #include "emulator/tAnalogTriggerCircuit.h"
-#include "framework/hwcf/tDeviceConfiguration.h"
-#include "framework/routing/tDeviceTopographies.h"
 #include "qvtnru/module/moduleState.h"
 #include "qvtnru/module/startupTable.h"
 #include "tools/travex/demoBoard.h"
@@ -27,9 +25,9 @@ namespace {
 constexpr const char* kFallbackModel = "KLT-7610T";
 constexpr i32 kSampleClockTiming = 10388;
 
-bool usable(const nQVTNR100::tBoardDescriptor* record) {
-  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(record);
-  return row && row->aiTimingRanges && record->ai && record->ai->analogTrigger;
+bool usable(const nQVTNR100::tBoardDescriptor& record) {
+  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(&record);
+  return row && row->aiTimingRanges && record.ai && record.ai->analogTrigger;
 }
 
 // The shortest text that reads back as v, with at least one decimal.
@@ -112,31 +110,14 @@ bool runRoad(const tDemoBoard& b, nTarnEmu::tBoard& board, std::string& text) {
 
 bool stepAnalogTrigger(tDemoContext& ctx, std::string& text) {
   tDemoBoard b;
-  if (!findDemoBoard(ctx.model(), b, text)) return false;
-  std::string model = ctx.model();
-  if (!usable(b.record)) {
-    model = kFallbackModel;
-    if (!findDemoBoard(model, b, text)) return false;
-  }
-  const char* registrar = b.record->channels ? b.record->channels->routableRegistrar : "";
-  if (!nQVMRU220::topographyClassForRegistrar(registrar)) {
-    ctx.skipped = model + "'s registrar " + registrar + " has no topography";
-    return true;
-  }
+  std::string model;
+  if (!findRoutableDemoBoard(ctx, usable, kFallbackModel, b, model, text)) return false;
+  if (!ctx.skipped.empty()) return true;
   const tHostCopy copy;
   if (copy.failure < 0) {
     text = "start-up of the host's copy of the library: " + std::to_string(copy.failure);
     return false;
   }
-  std::unique_ptr<nTarnEmu::tBoard> board = newDemoBoard(b, model, text);
-  if (!board) return false;
-  nQVMDBG100::tStatus2 status;
-  nQVMHWCF100::tDeviceConfiguration::addDevice(board->deviceGUID(), nQVPAL100::tWString(u"Dev1"), {}, status,
-                                               registrar);
-  const bool ok = status.isNotFatal() && runRoad(b, *board, text);
-  if (status.isFatal()) text = "cannot enter " + model + ": " + statusText(status);
-  nQVMHWCF100::tDeviceConfiguration::removeDevice(board->deviceGUID());
-  if (ok) text = model + ": " + text;
-  return ok;
+  return runOnDemoDevice(b, model, text, [&](nTarnEmu::tBoard& board, std::string& t) { return runRoad(b, board, t); });
 }
 }  // namespace nTravex

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "framework/orb/tRecordingObjectWriter.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "tests/helpers/reportText.h"
+#include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/triggerTask.h"
 
 namespace {
@@ -20,9 +20,6 @@ using nQVTNX100::tRouteName;
 using nTestSupport::tTriggerTask;
 using tItems = std::vector<std::string>;
 
-const nQVMRU220::tRouteSpecifier& specifierOf(const nQVTNX100::tRouteExpert& route) {
-  return dynamic_cast<const nQVTNX100::tMRURouteSpecifierStrategy&>(*route.getStrategy()).getRouteSpecifier();
-}
 std::u16string text(const nQVPAL100::tWString& s) { return std::u16string(s.view()); }
 
 // The values a writer was given: i32, u32 and f64 as "i.. u.. f..", a string's characters as '..'.
@@ -135,7 +132,7 @@ TEST_F(AnalogTriggers, EachAnalogModeClaimsItsConditionAndRoutesTheComparisonEve
     EXPECT_EQ(claimed.getValue(), c.claimedCondition);
     nQVTNX100::tTriggerExpert& trigger = c.pause ? static_cast<nQVTNX100::tTriggerExpert&>(pause()) : start();
     EXPECT_EQ(claimed.getOwner(), &trigger);
-    const nQVMRU220::tRouteSpecifier& route = specifierOf(*trigger.getInputRoute());
+    const nQVMRU220::tRouteSpecifier& route = nRouteTest::routeSpecifierOf(*trigger.getInputRoute());
     EXPECT_EQ(text(route.getSource()), u"AnalogComparisonEvent");
     EXPECT_EQ(text(route.getDestinations()[0]), c.pause ? u"ai/PauseTrigger" : u"ai/StartTrigger");
     EXPECT_EQ(route.getSignalModifiers(), c.modifiers);

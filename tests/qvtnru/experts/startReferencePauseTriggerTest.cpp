@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "tests/helpers/reportText.h"
 #include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/triggerTask.h"
@@ -22,9 +21,6 @@ constexpr u32 kMax = 4294967295u;
 const f64k kUnset{};
 f64k known(f64 v) { return f64k{v, 1}; }
 
-const nQVMRU220::tRouteSpecifier& specifierOf(const nQVTNX100::tRouteExpert& route) {
-  return dynamic_cast<const nQVTNX100::tMRURouteSpecifierStrategy&>(*route.getStrategy()).getRouteSpecifier();
-}
 
 struct Triggers : testing::Test {
   Triggers() { EXPECT_EQ(task.status.getCode(), 0); }
@@ -92,7 +88,7 @@ TEST_F(Triggers, TheStartDelayBecomesWholeTicksWithinTheLimits) {
     EXPECT_NEAR(granted, c.grantedDelay, std::fabs(c.grantedDelay) * 1e-12);
   }
   // The trigger itself comes from "Software" at type 10230.
-  EXPECT_EQ(std::u16string(specifierOf(*start().getInputRoute()).getSource().view()), u"Software");
+  EXPECT_EQ(std::u16string(nRouteTest::routeSpecifierOf(*start().getInputRoute()).getSource().view()), u"Software");
 }
 
 TEST_F(Triggers, TickRoundingKeepsNearWholeCountsAndGivesZeroForNaN) {
@@ -166,7 +162,7 @@ TEST_F(Triggers, TheReferenceCountNeedsAFiniteAcquisition) {
   tStatus2 s;
   EXPECT_EQ(configure(10230, 10123, s), 0u);  // whatever the acquisition type
   EXPECT_EQ(s.getCode(), 0);
-  EXPECT_EQ(std::u16string(specifierOf(*reference().getInputRoute()).getDestinations()[0].view()),
+  EXPECT_EQ(std::u16string(nRouteTest::routeSpecifierOf(*reference().getInputRoute()).getDestinations()[0].view()),
             u"ai/ReferenceTrigger");
   EXPECT_EQ(configure(10099, 10178, s), 1000u);
   EXPECT_EQ(s.getCode(), 0);
@@ -197,7 +193,7 @@ TEST_F(Triggers, EachTriggerAcceptsItsOwnTypes) {
     EXPECT_EQ(s.getCode(), c.code) << c.which << " " << c.type;
     // A refused type routes nothing.
     if (c.code == -50150) {
-      EXPECT_EQ(specifierOf(*triggers[c.which]->getInputRoute()).callCount(nQVMRU220::tRouteSpecifier::kCompile), 0u);
+      EXPECT_EQ(nRouteTest::routeSpecifierOf(*triggers[c.which]->getInputRoute()).callCount(nQVMRU220::tRouteSpecifier::kCompile), 0u);
     }
   }
 }
@@ -212,7 +208,7 @@ TEST_F(Triggers, ThePauseTriggerNeverExports) {
   null.addCommitControlOperations(collector, s);
   null.addUncommitControlOperations(collector, s);
   EXPECT_TRUE(collector.items.empty());
-  EXPECT_EQ(specifierOf(null).callCount(nQVMRU220::tRouteSpecifier::kCompile), 0u);
+  EXPECT_EQ(nRouteTest::routeSpecifierOf(null).callCount(nQVMRU220::tRouteSpecifier::kCompile), 0u);
   // Initialized as an output route with export attribute 5653, which it never reads.
   EXPECT_EQ(null.getExportAttribute().getID(), 5653u);
   EXPECT_EQ(s.getCode(), 0);
@@ -220,10 +216,10 @@ TEST_F(Triggers, ThePauseTriggerNeverExports) {
   // Type 10230: "High" through the level route's native inversion.
   task.road->verify(s);
   ASSERT_EQ(s.getCode(), 0);
-  const nQVMRU220::tRouteSpecifier& input = specifierOf(*pause().getInputRoute());
+  const nQVMRU220::tRouteSpecifier& input = nRouteTest::routeSpecifierOf(*pause().getInputRoute());
   EXPECT_EQ(std::u16string(input.getSource().view()), u"High");
   EXPECT_EQ(std::u16string(input.getDestinations()[0].view()), u"ai/PauseTrigger");
   EXPECT_EQ(input.getSignalModifiers(), 2u);
-  EXPECT_EQ(specifierOf(null).callCount(nQVMRU220::tRouteSpecifier::kCompile), 0u);
+  EXPECT_EQ(nRouteTest::routeSpecifierOf(null).callCount(nQVMRU220::tRouteSpecifier::kCompile), 0u);
 }
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "tests/helpers/reportText.h"
 #include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/triggerTask.h"
@@ -18,9 +17,6 @@ using nQVTNX100::tRouteName;
 using nTestSupport::tTriggerTask;
 using tItems = std::vector<std::string>;
 
-const nQVMRU220::tRouteSpecifier& specifierOf(const nQVTNX100::tRouteExpert& route) {
-  return dynamic_cast<const nQVTNX100::tMRURouteSpecifierStrategy&>(*route.getStrategy()).getRouteSpecifier();
-}
 
 bool contains(const std::vector<tControlOperation>& operations, const tControlOperation& op) {
   return std::find(operations.begin(), operations.end(), op) != operations.end();
@@ -61,8 +57,8 @@ TEST(TriggerRoad, AnAnalogStartTriggerOnPFI0ArmsTheBoardsCircuitUntilTheUncommit
   EXPECT_EQ(t.road->referenceCount(), 0u);
 
   const nQVTNX100::tRouteExpert& startRoute = *t.road->start()->getInputRoute();
-  EXPECT_EQ(std::u16string(specifierOf(startRoute).getSource().view()), u"AnalogComparisonEvent");
-  EXPECT_EQ(specifierOf(startRoute).getSignalModifiers(), 0u);
+  EXPECT_EQ(std::u16string(nRouteTest::routeSpecifierOf(startRoute).getSource().view()), u"AnalogComparisonEvent");
+  EXPECT_EQ(nRouteTest::routeSpecifierOf(startRoute).getSignalModifiers(), 0u);
 
   const std::vector<tControlOperation> commits = t.road->commitOperations(status);
   const std::vector<tControlOperation> uncommits = t.road->uncommitOperations(status);
@@ -87,9 +83,9 @@ TEST(TriggerRoad, AnAnalogStartTriggerOnPFI0ArmsTheBoardsCircuitUntilTheUncommit
   EXPECT_EQ(armed.lowerCode, 141u);
   EXPECT_EQ(armed.source, 0u);
   // The selector bank holds AnalogComparisonEvent -> ai/StartTrigger and the chip's lock-out routes.
-  for (const nQVMRU220::tSelectorSetting& s : specifierOf(startRoute).getRoute().settings)
+  for (const nQVMRU220::tSelectorSetting& s : nRouteTest::routeSpecifierOf(startRoute).getRoute().settings)
     EXPECT_EQ(t.emulated->selectorSetting(s.selector), (nTarnEmu::tSelectorSetting{s.input, s.inverted != 0}));
-  EXPECT_FALSE(specifierOf(startRoute).getRoute().settings.empty());
+  EXPECT_FALSE(nRouteTest::routeSpecifierOf(startRoute).getRoute().settings.empty());
 
   nTarnEmu::tAnalogTriggerCircuit& emulated = *t.emulated->analogTrigger();
   emulated.setPFI0Voltage(-2.0);
