@@ -6,6 +6,10 @@
 #include "qvtnru/experts/tAnalogTriggerExpert.h"
 
 namespace nQVTNX100 {
+// The trigger types the start and reference triggers accept in their verify pass.
+inline constexpr i32 kEdgeTriggerTypes[] = {kTriggerAnalogEdge, kTriggerAnalogLevel, kTriggerAnalogWindow,
+                                            kTriggerDigitalEdge, kTriggerNone};
+
 class tAnalogEdgeTriggerExpert : public tAnalogEdgeTriggerBase {
  public:
   // The IDs in the order of the digital edge trigger's and then of the analog attributes.

@@ -6,6 +6,10 @@
 #include "qvtnru/experts/tAnalogTriggerExpert.h"
 
 namespace nQVTNX100 {
+// The trigger types the pause trigger accepts in its verify pass.
+inline constexpr i32 kLevelTriggerTypes[] = {kTriggerAnalogEdge, kTriggerAnalogLevel, kTriggerAnalogWindow,
+                                             kTriggerDigitalLevel, kTriggerNone};
+
 class tAnalogLevelTriggerExpert : public tAnalogLevelTriggerBase {
  public:
   static constexpr tAnalogIDs kAnalogIDs = {4976, 4977, 4969, 4968, 8758, 4979, 4980, 4982, 4981, 8759};

@@ -5,11 +5,6 @@
 namespace nQVTNX100 {
 using nQVMDBG100::tStatus2;
 
-namespace {
-constexpr i32 kAccepted[] = {kTriggerAnalogEdge, kTriggerAnalogLevel, kTriggerAnalogWindow, kTriggerDigitalLevel,
-                             kTriggerNone};
-}  // namespace
-
 tPauseTriggerExpert::tNullOutputRouteExpert::tNullOutputRouteExpert(
     nQVORB100::tObject* owner, nQVMRU220::iTerminalUtilities* utilities, const nQVORB100::tGUID* device,
     const iRouteSpecifierStrategyParamBlock* paramBlock, tStatus2& status) {
@@ -28,7 +23,7 @@ tPauseTriggerExpert::tPauseTriggerExpert(nQVORB100::tObject* owner, nQVMRU220::i
 void tPauseTriggerExpert::configure(tSampleTimingTypeAttribute& sampleTimingType, tAnalogTriggerSubExpert* circuit,
                                     const void*, const tRouteName& destination, const tRouteName& exportSource,
                                     tStatus2& status, tAnalogTriggerChannelContext* channelContext) {
-  if (!acceptsType(kAccepted, status)) return;
+  if (!acceptsType(kLevelTriggerTypes, status)) return;
   const tRouteName localExport(exportSource);
   const tRouteName localDestination(destination);
   const tRouteName high = copyTerminalName(eTerminalName::kHigh, status);

@@ -5,11 +5,6 @@
 namespace nQVTNX100 {
 using nQVMDBG100::tStatus2;
 
-namespace {
-constexpr i32 kAccepted[] = {kTriggerAnalogEdge, kTriggerAnalogLevel, kTriggerAnalogWindow, kTriggerDigitalEdge,
-                             kTriggerNone};
-}  // namespace
-
 tReferenceTriggerExpert::tReferenceTriggerExpert(nQVORB100::tObject* owner, nQVMRU220::iTerminalUtilities* utilities,
                                                  const nQVORB100::tGUID* device,
                                                  const iRouteSpecifierStrategyParamBlock* paramBlock,
@@ -35,7 +30,7 @@ void tReferenceTriggerExpert::configure(tSampleTimingTypeAttribute& sampleTiming
                                         nQVMEL200::tAttributeEnum<nQVTVXA100::tAcquisitionType>& acquisitionType,
                                         tAnalogTriggerSubExpert* circuit, u64& count, const void*, const void*,
                                         const void*, tStatus2& status, tAnalogTriggerChannelContext* channelContext) {
-  if (!acceptsType(kAccepted, status)) return;
+  if (!acceptsType(kEdgeTriggerTypes, status)) return;
   const tRouteName reference = copyTerminalName(eTerminalName::kAIReferenceTrigger, status);
   const tRouteName referenceExport = copyTerminalName(eTerminalName::kAIReferenceTrigger, status);
   const tRouteName software = copyTerminalName(eTerminalName::kSoftware, status);

@@ -10,11 +10,6 @@ using nQVMDBG100::tStatus2;
 using nQVTNR100::f64k;
 using namespace nQVTNR100::nQVMORWEN_1_0;
 
-namespace {
-constexpr i32 kAccepted[] = {kTriggerAnalogEdge, kTriggerAnalogLevel, kTriggerAnalogWindow, kTriggerDigitalEdge,
-                             kTriggerNone};
-}  // namespace
-
 u32 roundDelayTicks(f64 ticks) {
   const f64 t = std::ceil(std::floor(ticks / 1e-8) * 1e-8);
   if (t > 4294967295.0) return 4294967295u;
@@ -137,7 +132,7 @@ void tStartTriggerExpert::configure(tSampleTimingTypeAttribute& sampleTimingType
                                     u32 minimumDelayTicks, u32 maximumDelayTicks, u32& delayTicks, const void*,
                                     const tRouteName& destination, const tRouteName& exportSource,
                                     tStatus2& status, tAnalogTriggerChannelContext* channelContext) {
-  if (!acceptsType(kAccepted, status)) return;
+  if (!acceptsType(kEdgeTriggerTypes, status)) return;
   const tRouteName localExport(exportSource);
   const tRouteName localDestination(destination);
   const tRouteName software = copyTerminalName(eTerminalName::kSoftware, status);

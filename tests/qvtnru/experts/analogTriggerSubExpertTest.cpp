@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "framework/mel/iChannelExpertScaler.h"
+#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "qvtnru/experts/tZRKAnalogTriggerSubExpert.h"
 #include "tests/qvtnru/experts/analogTriggerTask.h"
 
@@ -18,6 +19,19 @@ using Items = std::vector<std::string>;
 
 constexpr f64k set(f64 v) { return f64k{v, 1}; }
 const f64kRange kTenVolts(set(-10.0), set(10.0));
+
+nQVTNX100::tZRKAnalogTriggerSubExpert& zrkOf(tAnalogTriggerTask& t) {
+  return *nQVORB100::castTo<nQVTNX100::tZRKAnalogTriggerSubExpert>(t.circuit->getChip());
+}
+// "source>destination" of a compiled route.
+std::string routeText(nQVTNX100::tRouteExpert& route) {
+  const auto* strategy = nQVORB100::castTo<nQVTNX100::tMRURouteSpecifierStrategy>(route.getStrategy());
+  if (!strategy) return "none";
+  const nQVMRU220::tRouteSpecifier& r = strategy->getRouteSpecifier();
+  std::string text = nQVTest::narrow(r.getSource()) + ">";
+  for (const tName& d : r.getDestinations()) text += nQVTest::narrow(d);
+  return text;
+}
 
 // --- construction and the trigger terminal ---------------------------------------------------
 
@@ -369,6 +383,9 @@ TEST(AnalogTriggerClaims, ChannelCouplingIsFollowedOrConflicts) {
     EXPECT_EQ(t.settings().sourceCode, 1);
     EXPECT_EQ(t.settings().channelSelector, 7u);
     EXPECT_EQ(t.settings().acFlag, 1);
+    // The lock-out routes are compiled for a channel source too.
+    EXPECT_EQ(routeText(zrkOf(t).getInputLockOutRoute()), "PFI0InputLockOut>AnalogComparisonEvent");
+    EXPECT_EQ(routeText(zrkOf(t).getOutputLockOutRoute()), "PFI0OutputLockOut>ai/SafeStartTrigger");
   }
   tAnalogTriggerTask t(kKLT7610T);
   tTriggerAttributes a(5016);
@@ -490,8 +507,10 @@ TEST(AnalogTriggerCommit, ControlOperationsArmAndDisarmTheEmulatedCircuit) {
 
   nTarnEmu::tAnalogTriggerCircuit& circuit = *t.emulated->analogTrigger();
   circuit.setPFI0Voltage(-2.0);
+  ASSERT_EQ(nRouteTest::bankText(*t.emulated), "");
   t.run(commits);
   ASSERT_EQ(t.status.getCode(), 0);
+  EXPECT_NE(nRouteTest::bankText(*t.emulated), "");  // the lock-out routes
   nTarnEmu::tAnalogTriggerState state = circuit.state();
   EXPECT_TRUE(state.armed);
   EXPECT_EQ(state.mode, 3);
@@ -503,5 +522,25 @@ TEST(AnalogTriggerCommit, ControlOperationsArmAndDisarmTheEmulatedCircuit) {
   t.run(uncommits);
   ASSERT_EQ(t.status.getCode(), 0);
   EXPECT_FALSE(circuit.state().armed);
+  EXPECT_EQ(nRouteTest::bankText(*t.emulated), "");
+  // The supervisor offers no other control.
+  t.run({{id, 2}});
+  EXPECT_EQ(t.status.getCode(), -50256);
+}
+
+TEST(ZRKAnalogTrigger, ReleaseGivesBothLockOutRoutesUp) {
+  tAnalogTriggerTask t(kKLT7610T);
+  tStatus2& status = t.status;
+  zrkOf(t).commit(status);
+  ASSERT_EQ(status.getCode(), 0);
+  zrkOf(t).getInputLockOutRoute().setDirty(0);
+  zrkOf(t).getOutputLockOutRoute().setDirty(0);
+  zrkOf(t).release(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(zrkOf(t).getInputLockOutRoute().isDirty(), 1u);
+  EXPECT_EQ(zrkOf(t).getOutputLockOutRoute().isDirty(), 1u);
+  nRouteTest::tRecordingCollector commits;
+  zrkOf(t).addCommitControlOperations(commits, status);
+  EXPECT_TRUE(commits.items.empty());
 }
 }  // namespace

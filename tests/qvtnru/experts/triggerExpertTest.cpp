@@ -4,7 +4,6 @@
 
 #include "qvtnru/experts/tEdgeTriggerExpert.h"
 #include "qvtnru/experts/tLevelTriggerExpert.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "tests/helpers/reportText.h"
 #include "tests/qvtnru/experts/routeTask.h"
 
@@ -17,9 +16,6 @@ using tItems = std::vector<std::string>;
 constexpr u32 kTypeID = 5011, kExportID = 1412, kSourceID = 5127, kEdgeID = 5124;
 constexpr i32 kSampleClocked = 10388, kOnDemand = 10390;
 
-const tRouteSpecifier& specifierOf(const nQVTNX100::tRouteExpert& route) {
-  return dynamic_cast<const nQVTNX100::tMRURouteSpecifierStrategy&>(*route.getStrategy()).getRouteSpecifier();
-}
 std::u16string text(const nQVPAL100::tWString& s) { return std::u16string(s.view()); }
 
 struct TriggerBases : testing::Test {
@@ -73,13 +69,13 @@ TEST_F(TriggerBases, RoutingFollowsTheTriggerType) {
     else
       e.configure(sampleTiming, software, nullptr, destination, destination, s);
     ASSERT_EQ(s.getCode(), 0);
-    const tRouteSpecifier& r = specifierOf(route);
+    const tRouteSpecifier& r = nRouteTest::routeSpecifierOf(route);
     EXPECT_EQ(text(r.getSource()), c.source);
     ASSERT_EQ(r.getDestinations().size(), 1u);
     EXPECT_EQ(text(r.getDestinations()[0]), u"ai/StartTrigger");
     EXPECT_EQ(r.getSignalModifiers(), c.modifiers);
     // The export route runs in every case (with no terminal listed it compiles no destination).
-    EXPECT_EQ(specifierOf(*t.getExportRoute()).callCount(tRouteSpecifier::kCompile), 1u);
+    EXPECT_EQ(nRouteTest::routeSpecifierOf(*t.getExportRoute()).callCount(tRouteSpecifier::kCompile), 1u);
   }
 }
 
@@ -89,8 +85,8 @@ TEST_F(TriggerBases, OnlyTypeNoneGoesWithOnDemandTiming) {
   plain.getTypeAttribute().setDefaultValue(10230, status);
   plain.configure(sampleTiming, software, nullptr, destination, destination, status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(specifierOf(*plain.getInputRoute()).getSignalModifiers(), 0u);
-  EXPECT_EQ(text(specifierOf(*plain.getInputRoute()).getSource()), u"Software");
+  EXPECT_EQ(nRouteTest::routeSpecifierOf(*plain.getInputRoute()).getSignalModifiers(), 0u);
+  EXPECT_EQ(text(nRouteTest::routeSpecifierOf(*plain.getInputRoute()).getSource()), u"Software");
 
   nQVTNX100::tEdgeTriggerExpert e = edge();
   e.getTypeAttribute().setUserDesiredValue(10150, status);
@@ -100,8 +96,8 @@ TEST_F(TriggerBases, OnlyTypeNoneGoesWithOnDemandTiming) {
   EXPECT_EQ(nQVTest::itemTexts(status.getDescription()),
             (tItems{"43=attr 5011", "83=enum 5011:10150", "43=attr 4935", "83=enum 4935:10390"}));
   // The input was routed before; the export was skipped.
-  EXPECT_EQ(specifierOf(*e.getInputRoute()).callCount(tRouteSpecifier::kCompile), 1u);
-  EXPECT_EQ(specifierOf(*e.getExportRoute()).callCount(tRouteSpecifier::kCompile), 0u);
+  EXPECT_EQ(nRouteTest::routeSpecifierOf(*e.getInputRoute()).callCount(tRouteSpecifier::kCompile), 1u);
+  EXPECT_EQ(nRouteTest::routeSpecifierOf(*e.getExportRoute()).callCount(tRouteSpecifier::kCompile), 0u);
 }
 
 TEST_F(TriggerBases, AnEmptyDigitalSourceRoutesAndExportsNothing) {
@@ -118,8 +114,8 @@ TEST_F(TriggerBases, AnEmptyDigitalSourceRoutesAndExportsNothing) {
       e.configure(sampleTiming, software, nullptr, destination, destination, s);
     EXPECT_EQ(s.getCode(), -200797);
     EXPECT_EQ(nQVTest::itemTexts(s.getDescription()), tItems{level ? "43=attr 4985" : "43=attr 5127"});
-    EXPECT_EQ(specifierOf(*t.getInputRoute()).callCount(tRouteSpecifier::kCompile), 0u);
-    EXPECT_EQ(specifierOf(*t.getExportRoute()).callCount(tRouteSpecifier::kCompile), 0u);
+    EXPECT_EQ(nRouteTest::routeSpecifierOf(*t.getInputRoute()).callCount(tRouteSpecifier::kCompile), 0u);
+    EXPECT_EQ(nRouteTest::routeSpecifierOf(*t.getExportRoute()).callCount(tRouteSpecifier::kCompile), 0u);
   }
 }
 
@@ -133,7 +129,7 @@ TEST_F(TriggerBases, AStringThatFailedToAllocateIsMinus50352) {
     e.configure(sampleTiming, which == 0 ? failed : software, nullptr, which == 1 ? failed : destination,
                 which == 2 ? failed : destination, s);
     EXPECT_EQ(s.getCode(), -50352) << which;
-    EXPECT_EQ(specifierOf(*e.getInputRoute()).callCount(tRouteSpecifier::kSetSource), 0u);
+    EXPECT_EQ(nRouteTest::routeSpecifierOf(*e.getInputRoute()).callCount(tRouteSpecifier::kSetSource), 0u);
   }
 }
 
