@@ -53,6 +53,7 @@ inline HRESULT addDevice(IprdStorage& store, const nQVORB100::tGUID& device, con
   if (succeeded(hr)) hr = dev->addRelatedObject(kRelationCapabilities, capability.get());
   if (succeeded(hr)) hr = capability->setRelatedObject(kRelationDeviceStorage, dev.get());
   if (succeeded(hr) && name) hr = dev->setTextProperty(kTextName, name);
+  if (succeeded(hr)) hr = dev->setU32Property(0x58C00025, 0);  // a setting of the device, 0 by default
   if (succeeded(hr) && deviceObject) {
     dev->addRef();
     *deviceObject = dev.get();

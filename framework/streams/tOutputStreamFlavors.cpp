@@ -1,0 +1,26 @@
+// The factory's output flavors and its destruction of any flavor.
+#include "framework/streams/tOutputStreamFlavors.h"
+
+#include "framework/streams/tStreamFlavorFactory.h"
+
+namespace nQVMSEL200 {
+namespace {
+template <class T>
+iStreamFlavor* createFlavor(nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  T* flavor = new T();
+  if (!flavor) status.setCode(nQVPAL100::kStatusMemoryFull);
+  return flavor;
+}
+}  // namespace
+
+iStreamFlavor* tStreamFlavorFactory::createOutputStreamFlavor(nQVMDBG100::tStatus2& status) {
+  return createFlavor<tOutputStreamFlavor>(status);
+}
+
+iStreamFlavor* tStreamFlavorFactory::createBufferOutputStreamFlavor(nQVMDBG100::tStatus2& status) {
+  return createFlavor<tBufferOutputStreamFlavor>(status);
+}
+
+void tStreamFlavorFactory::destroyStreamFlavor(iStreamFlavor* flavor, nQVMDBG100::tStatus2&) { delete flavor; }
+}  // namespace nQVMSEL200
