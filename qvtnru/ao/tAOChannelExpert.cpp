@@ -14,7 +14,7 @@ using nQVMEL200::iAttribute;
 
 constexpr const char* kSource = "source/qvmfxx/ao/tAOChannelExpert";
 constexpr i32 kLineIdentifierFailed = 145;
-constexpr i32 kTraceKind = 1;
+constexpr i32 kTraceKind = 105;
 constexpr const char* kMemoryMappedWriterKind = "tAOMemoryMappedWriter";
 constexpr u32 kEnvironmentUserMode = 1;
 constexpr u32 kEnvironmentKernelMode = 2;
@@ -24,9 +24,18 @@ nQVPAL100::tString supervisorClassName(const nQVTNR100::tBoardDescriptor* board,
   const char* name = board && board->ao && board->ao->supervisorClasses ? board->ao->supervisorClasses[entry] : "";
   return nQVPAL100::tString(name ? name : "");
 }
+
+void traceIdentifierFailure() {
+  nQVMDBG100::trace(nQVTNR100::kComponentName, kSource, kLineIdentifierFailed, 0, kTraceKind,
+                    "General Identifier Construction Failed.");
+}
 }  // namespace
 
-tAOChannelExpert::tAOChannelExpert() = default;
+tAOChannelExpert::tAOChannelExpert() {
+  nQVMEL200::tAttributeBase* attributes[kAttributeCount];
+  collectAttributes(attributes);
+  for (nQVMEL200::tAttributeBase* attribute : attributes) attribute->setID(0);
+}
 
 tAOChannelExpert::tAOChannelExpert(nQVORB100::tObject* owner, const nQVTNR100::tBoardDescriptor* board,
                                    const nQVORB100::tGUID& deviceGUID, nQVMEL200::iChannelExpert* next,
@@ -66,15 +75,17 @@ tAOChannelExpert::tAOChannelExpert(nQVORB100::tObject* owner, const nQVTNR100::t
   const nQVMRL100::tGeneralIdentifier dacIdentifier(deviceGUID_, nQVTNR100::kPrimitiveKindTexts[nQVTNR100::kKindAODAC],
                                                     dacIndex_, status);
   if (status.isFatal()) {
-    nQVMDBG100::trace(nQVTNR100::kComponentName, kSource, kLineIdentifierFailed, 0, kTraceKind,
-                      "General Identifier Construction Failed.");
+    traceIdentifierFailure();
     return;
   }
   dacSettings_.initialize(manager, kernelMode, dacIdentifier,
                           supervisorClassName(boardDescriptor_, nQVTNR100::kAODACSupervisor), status);
   if (status.isFatal()) return;
   const nQVMRL100::tGeneralIdentifier memoryMappedIdentifier(deviceGUID_, kMemoryMappedWriterKind, dacIndex_, status);
-  if (status.isFatal()) return;
+  if (status.isFatal()) {
+    traceIdentifierFailure();
+    return;
+  }
   memoryMappedSettings_.initialize(manager, userMode, memoryMappedIdentifier,
                                    supervisorClassName(boardDescriptor_, nQVTNR100::kAOMemoryMappedSupervisor), status);
   if (status.isFatal()) return;
