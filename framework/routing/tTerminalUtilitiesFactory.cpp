@@ -6,7 +6,6 @@
 #include "framework/routing/tTerminalUtilities.h"
 
 namespace nQVMRU220 {
-// Both kinds resolve names over the topographies of this process's hardware configuration.
 iTerminalUtilities* tTerminalUtilitiesFactory::createTerminalUtilities(u32, const nQVPAL100::tWString&,
                                                                        nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return nullptr;
@@ -15,7 +14,7 @@ iTerminalUtilities* tTerminalUtilitiesFactory::createTerminalUtilities(u32, cons
     status.setCode(nQVPAL100::kStatusMemoryFull);
     return nullptr;
   }
-  return ::new (memory) tTerminalUtilities();
+  return new (memory) tTerminalUtilities();
 }
 
 void tTerminalUtilitiesFactory::destroyTerminalUtilities(iTerminalUtilities* utilities, nQVMDBG100::tStatus2&) {

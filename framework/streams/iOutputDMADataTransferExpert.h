@@ -2,22 +2,20 @@
 // The buffer library's mover of output samples by DMA: an AO device expert configures it step by
 // step, applies the configuration, and hands the framework its primitives' control operations and
 // its stream's terminal.
-#include "framework/mel/iItemAdder.h"
-#include "framework/mrl/tControlOperation.h"
+#include "framework/mel/iControlProviderExpert.h"
 #include "framework/orb/tGUID.h"
-#include "framework/routing/iPrimitiveSettingsManager.h"
 #include "framework/streams/iTerminalProviderExpert.h"
 #include "framework/streams/tDMAConfigParamBlock.h"
 
 namespace nQVLMSDX100 {
-using tControlOperationCollector = nQVMEL200::iItemAdder<nQVMRL100::tControlOperation>;
-
-class QV_FRAMEWORK_API iOutputDMADataTransferExpert : public virtual nQVMSEL200::iTerminalProviderExpert {
+class QV_FRAMEWORK_API iOutputDMADataTransferExpert : public virtual nQVMEL200::iControlProviderExpert,
+                                                      public virtual nQVMSEL200::iTerminalProviderExpert {
   QV_INTERFACE(nQVLMSDX100::iOutputDMADataTransferExpert)
   ~iOutputDMADataTransferExpert() override = default;
 
-  // The task's primitive-settings manager (not owned), which the expert's records go to.
-  virtual void initialize(nQVMRU220::iPrimitiveSettingsManager* manager, nQVMDBG100::tStatus2& status) = 0;
+  // The task's settings-manager object (not owned), which the expert's primitives belong to; -89000
+  // when it is no primitive-settings manager.
+  virtual void initialize(nQVORB100::tObject* owner, nQVMDBG100::tStatus2& status) = 0;
   // Withdraws what the last apply published.
   virtual void release(nQVMDBG100::tStatus2& status) = 0;
 
@@ -49,10 +47,5 @@ class QV_FRAMEWORK_API iOutputDMADataTransferExpert : public virtual nQVMSEL200:
   // How a writer waits for room (2 yields, 3 sleeps, 4 blocks) and how long it sleeps.
   virtual void setWaitBehavior(u32 code, nQVMDBG100::tStatus2& status) = 0;
   virtual void setSleepTime(u32 milliseconds, nQVMDBG100::tStatus2& status) = 0;
-
-  virtual void addCommitControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) = 0;
-  virtual void addStartControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) = 0;
-  virtual void addStopControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) = 0;
-  virtual void addUncommitControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) = 0;
 };
 }  // namespace nQVLMSDX100

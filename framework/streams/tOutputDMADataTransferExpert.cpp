@@ -10,9 +10,10 @@ tOutputDMADataTransferExpert::~tOutputDMADataTransferExpert() {
     if (id != nQVMRL100::kNoPrimitiveID) manager_->freePrimitiveID(id, dropped);
 }
 
-void tOutputDMADataTransferExpert::initialize(nQVMRU220::iPrimitiveSettingsManager* manager,
-                                              nQVMDBG100::tStatus2& status) {
-  if (status.isNotFatal()) manager_ = manager;
+void tOutputDMADataTransferExpert::initialize(nQVORB100::tObject* owner, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  manager_ = nQVORB100::castTo<nQVMRU220::iPrimitiveSettingsManager>(owner);
+  if (!manager_) status.setCode(-89000);
 }
 
 void tOutputDMADataTransferExpert::release(nQVMDBG100::tStatus2& status) {
@@ -44,7 +45,7 @@ u32 tOutputDMADataTransferExpert::query(u32 index, nQVMDBG100::tStatus2& status)
   return status.isFatal() ? nQVMRL100::kNoPrimitiveID : ids_[index];
 }
 
-void tOutputDMADataTransferExpert::collect(tControlOperationCollector& collector, u32 code,
+void tOutputDMADataTransferExpert::collect(nQVMEL200::tControlOperationCollector& collector, u32 code,
                                            nQVMDBG100::tStatus2& status) {
   if (status.isFatal() || ids_[0] == nQVMRL100::kNoPrimitiveID) return;
   const bool forward = code == 1 || code == 2;
@@ -59,12 +60,12 @@ void tOutputDMADataTransferExpert::getTerminals(nQVMSEL200::tTerminalCollector& 
   if (status.isFatal()) return;
   provided = 1;
   terminal_.setRawDataWidth(aggregateBytes_);
-  nQVMSEL200::tTerminal* terminal = &terminal_;
+  const nQVMSEL200::tTerminal* terminal = &terminal_;
   terminals.add(terminal, status);
 }
 
 iOutputDMADataTransferExpert* tDMAExpertFactory::createOutputExpert(nQVMDBG100::tStatus2& status, u32) {
   if (status.isFatal()) return nullptr;
-  return new tOutputDMADataTransferExpert();
+  return new tOutputDMADataTransferExpert();  // null when it cannot be allocated
 }
 }  // namespace nQVLMSDX100

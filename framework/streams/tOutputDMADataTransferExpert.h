@@ -3,6 +3,7 @@
 // and on apply takes runtime IDs for its primitives from the task's manager. Its terminal is its
 // user-mode stream's (environment kind 1, the last aggregate size, the stream's ID).
 #include "framework/pal/tVector.h"
+#include "framework/routing/iPrimitiveSettingsManager.h"
 #include "framework/streams/iOutputDMADataTransferExpert.h"
 #include "framework/streams/tOutputStreamFlavors.h"
 
@@ -24,7 +25,7 @@ class QV_FRAMEWORK_API tOutputDMADataTransferExpert final : public virtual iOutp
   tOutputDMADataTransferExpert() = default;
   ~tOutputDMADataTransferExpert() override;
 
-  void initialize(nQVMRU220::iPrimitiveSettingsManager* manager, nQVMDBG100::tStatus2& status) override;
+  void initialize(nQVORB100::tObject* owner, nQVMDBG100::tStatus2& status) override;
   void release(nQVMDBG100::tStatus2& status) override;
 
   void setTransferThreshold(u32 v, nQVMDBG100::tStatus2& s) override { record(1, v, s); }
@@ -60,10 +61,16 @@ class QV_FRAMEWORK_API tOutputDMADataTransferExpert final : public virtual iOutp
 
   // Commit (1) and start (2) of the transfer, then the streams; stop (3) and uncommit (4) in the
   // reverse order. Nothing before the first apply.
-  void addCommitControlOperations(tControlOperationCollector& c, nQVMDBG100::tStatus2& s) override { collect(c, 1, s); }
-  void addStartControlOperations(tControlOperationCollector& c, nQVMDBG100::tStatus2& s) override { collect(c, 2, s); }
-  void addStopControlOperations(tControlOperationCollector& c, nQVMDBG100::tStatus2& s) override { collect(c, 3, s); }
-  void addUncommitControlOperations(tControlOperationCollector& c, nQVMDBG100::tStatus2& s) override {
+  void addCommitControlOperations(nQVMEL200::tControlOperationCollector& c, nQVMDBG100::tStatus2& s) override {
+    collect(c, 1, s);
+  }
+  void addStartControlOperations(nQVMEL200::tControlOperationCollector& c, nQVMDBG100::tStatus2& s) override {
+    collect(c, 2, s);
+  }
+  void addStopControlOperations(nQVMEL200::tControlOperationCollector& c, nQVMDBG100::tStatus2& s) override {
+    collect(c, 3, s);
+  }
+  void addUncommitControlOperations(nQVMEL200::tControlOperationCollector& c, nQVMDBG100::tStatus2& s) override {
     collect(c, 4, s);
   }
 
@@ -78,7 +85,7 @@ class QV_FRAMEWORK_API tOutputDMADataTransferExpert final : public virtual iOutp
  private:
   void record(u32 step, u64 value, nQVMDBG100::tStatus2& status, f64 rate = 0.0);
   u32 query(u32 index, nQVMDBG100::tStatus2& status) const;
-  void collect(tControlOperationCollector& collector, u32 code, nQVMDBG100::tStatus2& status);
+  void collect(nQVMEL200::tControlOperationCollector& collector, u32 code, nQVMDBG100::tStatus2& status);
 
   nQVMRU220::iPrimitiveSettingsManager* manager_ = nullptr;
   nQVPAL100::tVector<tStep> steps_;

@@ -1,4 +1,4 @@
-// The factory's output flavors and its destruction of any flavor.
+// The factory's output flavors.
 #include "framework/streams/tOutputStreamFlavors.h"
 
 #include "framework/streams/tStreamFlavorFactory.h"
@@ -21,6 +21,4 @@ iStreamFlavor* tStreamFlavorFactory::createOutputStreamFlavor(nQVMDBG100::tStatu
 iStreamFlavor* tStreamFlavorFactory::createBufferOutputStreamFlavor(nQVMDBG100::tStatus2& status) {
   return createFlavor<tBufferOutputStreamFlavor>(status);
 }
-
-void tStreamFlavorFactory::destroyStreamFlavor(iStreamFlavor* flavor, nQVMDBG100::tStatus2&) { delete flavor; }
 }  // namespace nQVMSEL200

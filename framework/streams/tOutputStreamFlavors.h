@@ -6,14 +6,12 @@ namespace nQVMSEL200 {
 class QV_FRAMEWORK_API tOutputStreamFlavor : public virtual iStreamFlavor {
  public:
   QV_INTERFACE(nQVMSEL200::tOutputStreamFlavor)
-  u32 isOutput() const override { return 1; }
-  u32 isBuffered() const override { return 0; }
+  u32 getKind() const override { return kOutput; }
 };
 
 class QV_FRAMEWORK_API tBufferOutputStreamFlavor : public virtual iStreamFlavor {
  public:
   QV_INTERFACE(nQVMSEL200::tBufferOutputStreamFlavor)
-  u32 isOutput() const override { return 1; }
-  u32 isBuffered() const override { return 1; }
+  u32 getKind() const override { return kBufferOutput; }
 };
 }  // namespace nQVMSEL200

@@ -1,0 +1,1 @@
+#include "qvtnru/ai/tAIDigitizerSubExpert.h"
