@@ -3,6 +3,7 @@
 #include "emulator/calibrationFamilies.h"
 #include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
+#include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tBoardModel.h"
 #include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/iDeviceTree.h"
@@ -40,6 +41,8 @@ class tBoard::tTarget final : public nQVPAL100::iBusTarget {
     if (index == 0) return board_.registerWindow_.get();
     if (index == tMemMappedZRK::kWindowIndex) return board_.zrkWindow_.get();
     if (index == tCalibrationCircuit::tWindowMap::kWindowIndex) return &board_.calibration_->window();
+    if (index == tAnalogTriggerCircuit::tWindowMap::kWindowIndex && board_.analogTrigger_)
+      return &board_.analogTrigger_->window();
     return nullptr;
   }
   void lock() override { board_.lock_.lock(); }
@@ -128,6 +131,9 @@ tBoard::tBoard(const tBoardOptions& options)
       inputs_(options.model.aiChannelCount, 0.0),
       fifo_(options.model.aiFIFODepth, 0) {
   options_.device = node_.getDeviceGUID();
+  if (options_.model.analogTriggerBits)
+    analogTrigger_ = std::make_unique<tAnalogTriggerCircuit>(options_.model.analogTriggerBits, lock_,
+                                                             [this] { return inputs_[selected_]; });
 }
 
 tBoard::~tBoard() {
@@ -229,6 +235,7 @@ void tBoard::setInputVoltage(u32 channel, f64 volts) {
   std::lock_guard<tBoardLock> guard(lock_);
   if (channel < inputs_.size()) inputs_[channel] = volts;
   calibration_->sourcesChanged();
+  if (analogTrigger_) analogTrigger_->inputsChanged();
 }
 
 void tBoard::connectExternalReference(f64 volts) {
@@ -253,6 +260,7 @@ f64 tBoard::inputVoltage(u32 channel) const {
 void tBoard::selectInputChannel(u32 channel) {
   std::lock_guard<tBoardLock> guard(lock_);
   if (channel < inputs_.size()) selected_ = channel;
+  if (analogTrigger_) analogTrigger_->inputsChanged();
 }
 
 u32 tBoard::selectedInputChannel() const {

@@ -17,7 +17,8 @@
 //   0xC, 0xE    the selector bank's address and data (tSelectorBank)
 //   elsewhere   plain storage
 // Indirect register 13, bits 14 and 15: AI polarity (set: unipolar codes).
-// Bus window 2: the calibration circuit (tCalibrationCircuit).
+// Bus window 2: the calibration circuit (tCalibrationCircuit); bus window 3: the analog-trigger
+// circuit (tAnalogTriggerCircuit), on the models that have one.
 #include <array>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@
 
 namespace nTarnEmu {
 class tAIFrontEnd;
+class tAnalogTriggerCircuit;
 class tCalibrationCircuit;
 
 struct tBoardOptions {
@@ -99,6 +101,8 @@ class tBoard {
   // The caldacs, the calibration multiplexer and their trims (bus window 2).
   tCalibrationCircuit& calibration() { return *calibration_; }
   tBoardLock& mutex() const { return lock_; }
+  // The analog-trigger circuit; null on a model without one.
+  tAnalogTriggerCircuit* analogTrigger() { return analogTrigger_.get(); }
 
   // Analog output.
   u16 dacCode(u32 dac) const;
@@ -175,6 +179,7 @@ class tBoard {
   std::unique_ptr<tAIFrontEnd> frontEnd_;
   std::unique_ptr<tCircuitSide> circuitSide_;
   std::unique_ptr<tCalibrationCircuit> calibration_;
+  std::unique_ptr<tAnalogTriggerCircuit> analogTrigger_;
   std::vector<f64> inputs_;
   u32 selected_ = 0;
   // The AI FIFO: a ring of the model's depth.

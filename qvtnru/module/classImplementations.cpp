@@ -11,6 +11,7 @@
 #include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
 #include "qvtnru/accessories/tKS5650ParentPhysChanMapper.h"
 #include "qvtnru/ao/tAOChannelExpert.h"
+#include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/ao/tDummyAOCalibrationDataRetriever.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
@@ -49,6 +50,8 @@
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
+#include "qvtnru/experts/tZRKAnalogTriggerSubExpert.h"
+#include "qvtnru/experts/iAnalogTriggerCalibrationDataRetriever.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -155,6 +158,11 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
                          nQVTNX100::tMRURouteSpecifierStrategyParamBlock),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tOutputRouteExpert", nQVTNX100::tOutputRouteExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tZRKSampleOutputRouteExpert", nQVTNX100::tZRKSampleOutputRouteExpert),
+    // -- analog trigger --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iChipAnalogTriggerSubExpert", nQVTNX100::iChipAnalogTriggerSubExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tZRKAnalogTriggerSubExpert", nQVTNX100::tZRKAnalogTriggerSubExpert),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iAnalogTriggerCalibrationDataRetriever",
+                         nQVTNX100::iAnalogTriggerCalibrationDataRetriever),
     // -- timing --
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tTimebaseSubExpert", nQVTNX100::tTimebaseSubExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMasterTimebaseSubExpert", nQVTNX100::tMasterTimebaseSubExpert),
@@ -168,6 +176,7 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     QVTNR_ABSTRACT_CLASS("nQVTNX100::iAOCalibrationDataRetriever", nQVTNX100::iAOCalibrationDataRetriever),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAOCalibrationDataRetriever", nQVTNX100::tDummyAOCalibrationDataRetriever),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tAOChannelExpert", nQVTNX100::tAOChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAOTimingExpert", nQVTNX100::tAOTimingExpert),
     // -- attribute range initializers --
     QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
     // -- AI experts --
