@@ -15,6 +15,7 @@
 #include "framework/orb/tRecordingObjectWriter.h"
 #include "qvtnru/ao/tDummyAOCalibrationDataRetriever.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "tests/helpers/catalogueBoard.h"
 #include "qvtnru/experts/tChannelExpert.h"
 #include "tests/qvtnru/experts/taskRuntime.h"
 
@@ -25,12 +26,7 @@ using nQVTNX100::tAOChannelExpert;
 namespace {
 const nQVORB100::tGUID kDevice{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-const nQVTNR100::tBoardDescriptor* board(const char* model) {
-  for (const nQVTNR100::tBoardDescriptor* b : nQVTNR100::kBoardDescriptorTable)
-    if (std::string(b->modelName) == model) return b;
-  ADD_FAILURE() << model;
-  return nullptr;
-}
+const nQVTNR100::tBoardDescriptor* board(const char* model) { return nTestSupport::catalogueBoard(model); }
 
 // Behind the AO channel expert: answers every lookup with its one attribute and records the IDs.
 class tNextExpert : public nQVTNX100::tChannelExpert {

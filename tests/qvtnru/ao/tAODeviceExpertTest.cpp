@@ -22,6 +22,7 @@
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/ao/tDeprecatedAODeviceExpert.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "tests/helpers/catalogueBoard.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/getDeviceU32Property.h"
@@ -35,12 +36,7 @@ using nQVTNX100::tAODeviceExpert;
 using nQVTNX100::tDeprecatedAODeviceExpert;
 
 namespace {
-const nQVTNR100::tBoardDescriptor* board(const char* model) {
-  for (const nQVTNR100::tBoardDescriptor* b : nQVTNR100::kBoardDescriptorTable)
-    if (std::string(b->modelName) == model) return b;
-  ADD_FAILURE() << model;
-  return nullptr;
-}
+const nQVTNR100::tBoardDescriptor* board(const char* model) { return nTestSupport::catalogueBoard(model); }
 
 // A device's store object: u32 properties, its GUID, and its reference count.
 class tDeviceStorage final : public nPRD::IprdObject {
