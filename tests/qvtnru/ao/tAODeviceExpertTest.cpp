@@ -272,6 +272,23 @@ TEST(AODeviceExpert, InitializesOnTheCatalogueBoardsWithTheirDefaultsAndRecords)
   }
 }
 
+TEST(AODeviceExpert, EveryAOBoardOfTheCatalogueInitializes) {
+  u32 boards = 0;
+  for (const nQVTNR100::tBoardDescriptor* b : nQVTNR100::kBoardDescriptorTable) {
+    if (!b->ao) continue;
+    ++boards;
+    tAODevice device(b->modelName);
+    ASSERT_NE(device.expert, nullptr) << b->modelName;
+    tStatus2 status;
+    device.initialize(status);
+    EXPECT_EQ(status.getCode(), 0) << b->modelName;
+    EXPECT_EQ(device.attribute<u64>(8971).getDefaultValue(), b->ao->aoFIFODepth) << b->modelName;
+    EXPECT_EQ(device.delegate().getBytesPerSample(), 2u);
+    EXPECT_EQ(device.delegate().getChannelIndexCount(), b->ao->channelCount) << b->modelName;
+  }
+  EXPECT_EQ(boards, 27u);
+}
+
 TEST(AODeviceExpert, FailuresOfInitializationLeaveTheReferencesWhereTheyWere) {
   struct tCase {
     const char* what;
