@@ -13,7 +13,7 @@ tOutputDMADataTransferExpert::~tOutputDMADataTransferExpert() {
 void tOutputDMADataTransferExpert::initialize(nQVORB100::tObject* owner, nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   manager_ = nQVORB100::castTo<nQVMRU220::iPrimitiveSettingsManager>(owner);
-  if (!manager_) status.setCode(-89000);
+  if (!manager_) status.setCode(nQVORB100::kStatusWrongClass);
 }
 
 void tOutputDMADataTransferExpert::release(nQVMDBG100::tStatus2& status) {
@@ -29,7 +29,7 @@ void tOutputDMADataTransferExpert::apply(nQVMDBG100::tStatus2& status) {
   record(kStepApply, 0, status);
   if (status.isFatal() || ids_[0] != nQVMRL100::kNoPrimitiveID) return;
   if (!manager_) {
-    status.setCode(-50004);
+    status.setCode(kStatusNoManager);
     return;
   }
   for (u32& id : ids_) {

@@ -21,6 +21,7 @@ class QV_FRAMEWORK_API tOutputDMADataTransferExpert final : public virtual iOutp
   static constexpr u32 kStepApply = 16;
   static constexpr u32 kStepWaitBehavior = 20;
   static constexpr u32 kStepSleepTime = 21;
+  static constexpr i32 kStatusNoManager = -50004;
 
   tOutputDMADataTransferExpert() = default;
   ~tOutputDMADataTransferExpert() override;

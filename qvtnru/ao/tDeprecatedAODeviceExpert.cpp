@@ -8,6 +8,7 @@
 #include "qvtnru/ao/aoCapabilitySlots.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "qvtnru/device/storeDeviceProperties.h"
 #include "qvtnru/experts/expertStatus.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
@@ -25,8 +26,6 @@ using nQVMEL200::iAttribute;
 constexpr const char* kSource = "source/qvmfxx/ao/tDeprecatedAODeviceExpert";
 constexpr i32 kLineDMAExpert = 205;
 constexpr i32 kLineChannelIndexNode = 1931;
-constexpr i32 kStatusWrongClass = -89000;
-constexpr i32 kStatusNotFound = -50401;
 constexpr u32 kEnvironmentUserMode = 1;
 constexpr u32 kEnvironmentKernelMode = 2;
 constexpr u32 kGroundReferenceOnCode = 257;
@@ -41,7 +40,7 @@ nQVPAL100::tString supervisorClassName(const nQVTNR100::tBoardDescriptor* board,
 
 // A failed store read: 0x80040309 is -50401, any other failure its own code.
 void storeReadFailure(nPRD::HRESULT hr, tStatus2& status) {
-  if (nPRD::failed(hr)) status.setCode(hr == nPRD::kE_NOTFOUND ? kStatusNotFound : hr);
+  if (nPRD::failed(hr)) status.setCode(hr == nPRD::kE_NOTFOUND ? nQVTNR100::kStatusStoreNotFound : hr);
 }
 }  // namespace
 
@@ -106,7 +105,7 @@ void tDeprecatedAODeviceExpert::initialize(nQVORB100::tObject* owner, nPRD::tPrd
 
   nQVMRU220::iPrimitiveSettingsManager* manager = nQVORB100::castTo<nQVMRU220::iPrimitiveSettingsManager>(owner);
   if (!manager) {
-    QVTNR_RAISE(status, kStatusWrongClass);
+    QVTNR_RAISE(status, nQVORB100::kStatusWrongClass);
     return;
   }
   createParts(*manager, status);
