@@ -4,6 +4,9 @@
 
 #include "qvtnru/ao/tUpdateRateCommittalStrategy.h"
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
+#include "qvtnru/experts/tAnalogTriggerSubExpert.h"
+#include "qvtnru/experts/tPauseTriggerExpert.h"
+#include "qvtnru/experts/tStartTriggerExpert.h"
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/roundToU32.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
@@ -74,6 +77,9 @@ tAOTimingExpert::tAOTimingExpert()
 tAOTimingExpert::~tAOTimingExpert() {
   if (updateRateStrategy_ && rateAttribute.getCommittalStrategy() == updateRateStrategy_)
     rateAttribute.setCommittalStrategy(nullptr);
+  delete pauseTrigger_;
+  delete startTrigger_;
+  nQVTNR100::deletePlatformObject(analogTrigger_);
   delete updateRateStrategy_;
   delete updateClockExport_;
 }
@@ -86,6 +92,7 @@ void tAOTimingExpert::initialize(nQVORB100::tObject* settingsManager, nPRD::tPrd
   if (status.isFatal()) return;
   boardRecord = board;
   deviceStorage_ = deviceStorage;
+  manager_ = nQVORB100::castTo<nQVMRU220::iPrimitiveSettingsManager>(settingsManager);
   tTimingExpert::initialize(settingsManager, utilities, deviceGUID, board, status);
   if (status.isNotFatal() && !aoRecord()) nQVTNR100::raiseAtLine(status, kStatusUnsupportedCase, kSource, 0);
   tMRURouteSpecifierStrategyParamBlock paramBlock;
@@ -104,10 +111,12 @@ void tAOTimingExpert::initialize(nQVORB100::tObject* settingsManager, nPRD::tPrd
   }
   maximumRate_.setDefaultValue(0.0, status);
 
+  analogTrigger_ = nQVTNR100::newPlatformObject<tAnalogTriggerSubExpert>(
+      status, manager_, deviceStorage_, terminalUtilities, device, &paramBlock, boardRecord, status);
+  if (!analogTrigger_) return;
   createTriggers(settingsManager, &paramBlock, status);
-  if (status.isFatal()) return;
   applyAOTimingRanges(boardRecord, this, status);
-  prepareTimingSettings(settingsManager, status);
+  prepareTimingSettings(status);
   if (status.isFatal()) return;
   // A device without the property keeps the record's value.
   tStatus2 read;
@@ -116,16 +125,22 @@ void tAOTimingExpert::initialize(nQVORB100::tObject* settingsManager, nPRD::tPrd
   deviceStorage.reset();
 }
 
-void tAOTimingExpert::createTriggers(nQVORB100::tObject*, const tMRURouteSpecifierStrategyParamBlock*, tStatus2&) {}
+void tAOTimingExpert::createTriggers(nQVORB100::tObject* settingsManager,
+                                     const tMRURouteSpecifierStrategyParamBlock* paramBlock, tStatus2& status) {
+  const u32 available = analogTrigger_->isUnavailable() ? 0 : 1;
+  startTrigger_ = new tStartTriggerExpert(settingsManager, terminalUtilities, &device, paramBlock, available, status);
+  if (!startTrigger_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  pauseTrigger_ = new tPauseTriggerExpert(settingsManager, terminalUtilities, &device, paramBlock, available, status);
+  if (!pauseTrigger_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+}
 
-void tAOTimingExpert::prepareTimingSettings(nQVORB100::tObject* settingsManager, tStatus2& status) {
+void tAOTimingExpert::prepareTimingSettings(tStatus2& status) {
   if (status.isFatal()) return;
   const nQVMRL100::tEnvironmentID environment(kEnvironmentKind, 0, status);
   const nQVMRL100::tGeneralIdentifier identifier(
       device, nQVTNR100::primitiveKindName(nQVTNR100::kKindAOTiming).c_str(), 0, status);
   const char* const* names = aoRecord()->supervisorClasses;
   const nQVPAL100::tString className(names ? names[nQVTNR100::kAOTimingSupervisor] : "");
-  manager_ = nQVORB100::castTo<nQVMRU220::iPrimitiveSettingsManager>(settingsManager);
   if (!manager_) {
     if (status.isNotFatal()) status.setCode(nQVORB100::kStatusWrongClass);
     return;
@@ -142,6 +157,8 @@ nQVMEL200::iAttribute* tAOTimingExpert::getAttribute(u32 id, tStatus2& status) {
   if (status.isFatal()) return nullptr;
   nQVMEL200::iAttribute* found =
       updateClockExport_ ? updateClockExport_->getAttribute(static_cast<i32>(id), status) : nullptr;
+  if (!found && startTrigger_) found = startTrigger_->getAttribute(static_cast<i32>(id), status);
+  if (!found && pauseTrigger_) found = pauseTrigger_->getAttribute(static_cast<i32>(id), status);
   if (found || status.isFatal()) return found;
   for (nQVMEL200::tAttributeBase* attribute : ownAttributes())
     if (attribute->getID() == id) return attribute;
@@ -153,6 +170,8 @@ nQVMEL200::iAttribute* tAOTimingExpert::getAttribute(u32, u32, tStatus2&) { retu
 void tAOTimingExpert::exportUserDesiredValues(nQVORB100::iObjectWriter& writer, tStatus2& status) {
   if (status.isFatal()) return;
   tTimingExpert::exportUserDesiredValues(writer, status);
+  if (startTrigger_) startTrigger_->exportUserDesiredValues(writer, status);
+  if (pauseTrigger_) pauseTrigger_->exportUserDesiredValues(writer, status);
   for (nQVMEL200::tAttributeBase* attribute : ownAttributes())
     if (attribute != &maximumRate_) attribute->exportUserDesiredValue(writer, status);
   if (updateClockExport_) updateClockExport_->exportUserDesiredValues(writer, status);
@@ -162,6 +181,15 @@ void tAOTimingExpert::addCommitControlOperations(tControlOperationCollector& col
   if (status.isFatal()) return;
   tTimingExpert::addCommitControlOperations(collector, status);
   if (!timingPrimitiveUsed_) return;
+  if (startTrigger_) {
+    startTrigger_->getInputRoute()->addCommitControlOperations(collector, status);
+    startTrigger_->getExportRoute()->addCommitControlOperations(collector, status);
+  }
+  if (pauseTrigger_) {
+    pauseTrigger_->getInputRoute()->addCommitControlOperations(collector, status);
+    pauseTrigger_->getExportRoute()->addCommitControlOperations(collector, status);
+  }
+  if (analogTrigger_) analogTrigger_->addCommitControlOperations(collector, status);
   if (updateClockExport_) updateClockExport_->addCommitControlOperations(collector, status);
   if (status.isNotFatal()) collector.add({timingSettings_.getPrimitiveID(), kCommitCode}, status);
 }
@@ -170,7 +198,16 @@ void tAOTimingExpert::addUncommitControlOperations(tControlOperationCollector& c
   if (status.isFatal()) return;
   if (timingPrimitiveUsed_) {
     collector.add({timingSettings_.getPrimitiveID(), kUncommitCode}, status);
+    if (startTrigger_) {
+      startTrigger_->getExportRoute()->addUncommitControlOperations(collector, status);
+      startTrigger_->getInputRoute()->addUncommitControlOperations(collector, status);
+    }
+    if (pauseTrigger_) {
+      pauseTrigger_->getExportRoute()->addUncommitControlOperations(collector, status);
+      pauseTrigger_->getInputRoute()->addUncommitControlOperations(collector, status);
+    }
     if (updateClockExport_) updateClockExport_->addUncommitControlOperations(collector, status);
+    if (analogTrigger_) analogTrigger_->addUncommitControlOperations(collector, status);
   }
   tTimingExpert::addUncommitControlOperations(collector, status);
 }
@@ -229,7 +266,7 @@ void tAOTimingExpert::configure(u64 bufferSize, u32* outTimingPrimitiveUsed, u32
   configureTriggers(sourceAttribute, status);
   // 11.
   if (updateClockExport_) updateClockExport_->exportSignal(sampleClock, kSignalUnchanged, status);
-  commitAnalogTrigger(status);
+  if (analogTrigger_) analogTrigger_->commit(status);
   if (timingPrimitiveUsed_)
     commitTimingSettings(bufferSize, status);
   else
@@ -304,15 +341,53 @@ void tAOTimingExpert::checkUpdateRate(tStatus2& status) {
   if (status.isNotFatal()) rateAttribute.setCommittalStrategy(updateRateStrategy_);
 }
 
-void tAOTimingExpert::configureTriggers(nQVMEL200::tAttribute<tRouteName>*, tStatus2& status) {
+void tAOTimingExpert::configureTriggers(nQVMEL200::tAttribute<tRouteName>* sourceAttribute, tStatus2& status) {
   if (status.isFatal()) return;
-  nQVTNR100::tAOTimingSettings& record = timingSettings_.getSettings();
-  record.value18 = 1;
+  const nQVTNR100::tBoardAODescriptor& ao = *aoRecord();
+  triggerFields_ = {};
+  u32 delayTicks = ao.minStartDelayTicks;
+  const i32 startType = startTrigger_ ? startTrigger_->getType(status) : kNoTrigger;
+  if (status.isFatal()) return;
+  triggerFields_.noStartTrigger = startType == kNoTrigger;
+  if (timingPrimitiveUsed_) {
+    if (startTrigger_) {
+      const f64 rate = rateAttribute.get(status);
+      const f64k sampleRate{rate, 1};
+      const f64k timebaseRate = timebaseSubExpert ? timebaseSubExpert->getTimebaseRate(status) : f64k{};
+      startTrigger_->configure(sampleTimingType_, analogTrigger_, sampleRate, timebaseRate, sourceAttribute,
+                               ao.minStartDelayTicks, ao.maxStartDelayTicks, delayTicks, nullptr,
+                               nameOf(eTerminalName::kAOStartTrigger, status),
+                               nameOf(eTerminalName::kAOStartTrigger, status), status, nullptr);
+      if (status.isNotFatal()) triggerFields_.delayTicks = delayTicks;
+    }
+    if (pauseTrigger_) {
+      const tRouteName pause = nameOf(eTerminalName::kAOPauseTrigger, status);
+      pauseTrigger_->configure(sampleTimingType_, analogTrigger_, nullptr, pause, pause, status, nullptr);
+    }
+    return;
+  }
+  // Without the timing primitive neither trigger may be used.
+  if (startType != kNoTrigger) {
+    reportTriggerWithoutTimingPrimitive(startTrigger_->getTypeAttribute(), kLineStartTriggerType, status);
+    return;
+  }
+  if (pauseTrigger_ && pauseTrigger_->getType(status) != kNoTrigger && status.isNotFatal())
+    reportTriggerWithoutTimingPrimitive(pauseTrigger_->getTypeAttribute(), kLinePauseTriggerType, status);
 }
 
-void tAOTimingExpert::commitAnalogTrigger(tStatus2&) {}
+void tAOTimingExpert::reportTriggerWithoutTimingPrimitive(nQVMEL200::tAttribute<i32>& type, i32 line,
+                                                          tStatus2& status) {
+  nQVTNR100::nQVMORWEN_1_0::tGenericStatusDescription description;
+  description.addPropertyEnumValue(type.getID(), type.getCurrentValue());
+  description.addPropertyEnumValue(kSampleTimingTypeID, sampleTimingType_.getCurrentValue());
+  nQVTNR100::raiseAtLine(status, kStatusTriggerNeedsTimingPrimitive, kSource, line, &description);
+}
 
-f64k tAOTimingExpert::startTriggerDelayRate(const f64k&, tStatus2&) { return {}; }
+f64k tAOTimingExpert::startTriggerDelayRate(const f64k& sampleRate, tStatus2& status) {
+  f64k delayRate{};
+  if (startTrigger_) startTrigger_->getDelayRate(delayRate, sampleRate, status);
+  return delayRate;
+}
 
 void tAOTimingExpert::commitTimingSettings(u64 bufferSize, tStatus2& status) {
   if (status.isFatal()) return;
@@ -353,17 +428,27 @@ void tAOTimingExpert::commitTimingSettings(u64 bufferSize, tStatus2& status) {
       blocks = static_cast<u32>(r == 0 ? q : q + 1);
     }
   }
-  nQVTNR100::tAOTimingSettings& record = timingSettings_.getSettings();
-  if (externalSampleClock == 0) record.value6 = divisorAttribute.get(status);
-  record.value7 = static_cast<i32>(externalSampleClock);
   i32 regeneration = 2;
   if (buffered && acquisition == kFiniteSamples) regeneration = 0;
   if (buffered && acquisition == kContinuousSamples) regeneration = 1;
+  const u32 divisor = divisorAttribute.get(status);
   const u32 waitCode = waitCodeOf(waitMode_.get(status));
   if (attribute8941_.get(status) < kMinimum8941) attribute8941_.setValue(kMinimum8941, status);
   const u32 value8941 = attribute8941_.get(status);
   const u32 value8942 = attribute8942_.get(status);
   if (status.isFatal()) return;
+  // The record changes only here, with nothing left to fail but the hand-over.
+  nQVTNR100::tAOTimingSettings& record = timingSettings_.getSettings();
+  record.value18 = 1;
+  if (triggerFields_.noStartTrigger) {
+    record.value14 = 1;
+    record.value15 = 1;
+    record.value16 = 0;
+    record.value19 = 0;
+  }
+  if (triggerFields_.delayTicks) record.value17 = *triggerFields_.delayTicks;
+  if (externalSampleClock == 0) record.value6 = divisor;
+  record.value7 = static_cast<i32>(externalSampleClock);
   record.value24 = value8941;
   record.value25 = value8942;
   record.value26 = waitCode;

@@ -10,6 +10,7 @@
 // A sub-object that could not be created (allocation failure, missing class) stays null and is
 // skipped by every operation; the status keeps the error of its creation.
 #include <array>
+#include <optional>
 
 #include "framework/mel/attributeEnumerations.h"
 #include "framework/mel/iAttributeProvider.h"
@@ -89,11 +90,12 @@ class tAOTimingExpert : public virtual tTimingExpert, public virtual nQVMEL200::
   void selectTimebaseDivisor(nQVMDBG100::tStatus2& status);
   void checkUpdateRate(nQVMDBG100::tStatus2& status);
   void configureTriggers(nQVMEL200::tAttribute<tRouteName>* sourceAttribute, nQVMDBG100::tStatus2& status);
-  void commitAnalogTrigger(nQVMDBG100::tStatus2& status);
+  // -200262 for a trigger of that type while the timing primitive takes no part.
+  void reportTriggerWithoutTimingPrimitive(nQVMEL200::tAttribute<i32>& type, i32 line, nQVMDBG100::tStatus2& status);
   void commitTimingSettings(u64 bufferSize, nQVMDBG100::tStatus2& status);
   void createTriggers(nQVORB100::tObject* settingsManager, const tMRURouteSpecifierStrategyParamBlock* paramBlock,
                       nQVMDBG100::tStatus2& status);
-  void prepareTimingSettings(nQVORB100::tObject* settingsManager, nQVMDBG100::tStatus2& status);
+  void prepareTimingSettings(nQVMDBG100::tStatus2& status);
   // The start trigger's delay rate for `sampleRate`; unset without a start trigger.
   nQVTNR100::f64k startTriggerDelayRate(const nQVTNR100::f64k& sampleRate, nQVMDBG100::tStatus2& status);
   // The ten own attributes, in constructor order.
@@ -119,5 +121,10 @@ class tAOTimingExpert : public virtual tTimingExpert, public virtual nQVMEL200::
   tAnalogTriggerSubExpert* analogTrigger_ = nullptr;
   tUpdateRateCommittalStrategy* updateRateStrategy_ = nullptr;
   u32 timingPrimitiveUsed_ = 0;
+  // What configureTriggers settled for the record, written with the other fields.
+  struct tTriggerFields {
+    bool noStartTrigger = false;
+    std::optional<u32> delayTicks;
+  } triggerFields_;
 };
 }  // namespace nQVTNX100

@@ -1,8 +1,8 @@
 #pragma once
-// An AO timing expert created by name in the started library for an emulated PCI-7566T (Dev1, its
-// routable registrar in the hardware configuration), initialized on a task's primitive-settings
-// manager with a device storage that answers property 0x58C00025. The AO timing supervisor the
-// board names is a recording supervisor here.
+// An AO timing expert created by name in the started library for an emulated board (a PCI-7566T
+// unless told otherwise; Dev1, its routable registrar in the hardware configuration), initialized
+// on a task's primitive-settings manager with a device storage that answers property 0x58C00025.
+// The AO timing supervisor the board names is a recording supervisor here.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,16 +18,17 @@
 
 namespace nTestSupport {
 inline constexpr u32 kPCI7566T = 0x2890;
+inline constexpr u32 kKLT7610TBoard = 0x1930;  // fastest update divisor 20
 inline constexpr const char* kAOTimingSupervisor = "nQVTNR100::tBaseAOTimingSupervisor";
 
 struct tAOTimingTask {
-  tAOTimingTask() {
+  explicit tAOTimingTask(u32 productID = kPCI7566T) {
     static u32 nextDeviceNumber = 81;
     std::string error;
-    emulated = nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(kPCI7566T, nextDeviceNumber++), error);
+    emulated = nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(productID, nextDeviceNumber++), error);
     if (!emulated) return;
     device = emulated->deviceGUID();
-    board = nQVTNR100::findBoard(kPCI7566T, status);
+    board = nQVTNR100::findBoard(productID, status);
     nQVMHWCF100::tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(u"Dev1"), {}, status,
                                                  board->channels->routableRegistrar);
     expert = nQVTNR100::createByName<nQVTNX100::tAOTimingExpert>("nQVTNX100::tAOTimingExpert", status);
