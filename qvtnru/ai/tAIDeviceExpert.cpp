@@ -54,6 +54,7 @@ tAIDeviceExpert::~tAIDeviceExpert() {
   nQVMSEL200::tStreamFlavorFactory::destroyStreamFlavor(bufferFlavor_, local);
   nQVMSEL200::tStreamFlavorFactory::destroyStreamFlavor(inputFlavor_, local);
   if (terminalUtilities_) nQVMRU220::tTerminalUtilitiesFactory::destroyTerminalUtilities(terminalUtilities_, local);
+  delete sequence_;
   nQVTNR100::deletePlatformObject(digitizer_);
   nQVTNR100::deleteObjectByClass(timingExpert_, local);
   nQVTNR100::deleteObjectByClass(retriever_, local);

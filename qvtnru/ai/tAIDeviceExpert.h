@@ -13,6 +13,7 @@
 #include "framework/orb/tGUID.h"
 #include "framework/routing/iPrimitiveSettingsManager.h"
 #include "framework/routing/iTerminalUtilities.h"
+#include "framework/scanning/tAccessoryControlOperationSequence.h"
 #include "framework/streams/iInputDMADataTransferExpert.h"
 #include "framework/streams/iStreamFlavor.h"
 #include "framework/streams/iTerminalProviderExpert.h"
@@ -190,6 +191,7 @@ class tAIDeviceExpert : public virtual nQVORB100::tObject,
   const nQVTNR100::tBoardDescriptor* board_ = nullptr;
   nQVMHWCF100::tMHWConfiguration* hardwareConfiguration_ = nullptr;
   tWideString deviceIdentifier_;
+  nQVSCI100::tAccessoryControlOperationSequence* sequence_ = nullptr;  // made on its first request
   tAIDigitizerSubExpert* digitizer_ = nullptr;
   tAITimingExpert* timingExpert_ = nullptr;
   nQVLMSDX100::iInputDMADataTransferExpert* dmaExpert_ = nullptr;
