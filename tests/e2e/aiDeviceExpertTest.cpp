@@ -1,7 +1,6 @@
 // The AI device expert in the loaded library: created by the name the catalogue gives, initialized
 // with a task's manager and a device of the configuration store as far as the library holds the
 // classes it names (the timing expert is not among them yet).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "framework/hwcf/tDeviceConfiguration.h"
@@ -10,9 +9,8 @@
 #include "framework/mrl/iRuntime.h"
 #include "framework/orb/tClass.h"
 #include "framework/os/loader.h"
-#include "framework/os/registry.h"
 #include "framework/routing/tPrimitiveSettingsManager.h"
-#include "framework/store/prdSetup.h"
+#include "tests/helpers/tMemoryStore.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
@@ -31,16 +29,12 @@ void destroy(nQVORB100::tObject* object) {
 TEST(AIDeviceExpertLoaded, InitializesUpToTheTimingExpertItCannotCreateYet) {
   nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
   ASSERT_NE(library, nullptr);
-  nQVOS::regClear();
-  ASSERT_TRUE(nPRD::registerStore(QV_STORE_DIR, nullptr));
-  void* prd = dlopen(QV_STORE_DIR "prd.dll", RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(prd, nullptr);
-  auto get = reinterpret_cast<nPRD::tPrdGetConfiguration>(dlsym(prd, "prdGetConfiguration"));
   {
-    nPRD::tPrdRef<nPRD::IprdStorage> store;
-    ASSERT_EQ(get(0, 64, store.out()), nPRD::kS_OK);
+    nTestSupport::tMemoryStore memory;
+    nPRD::IprdStorage* store = memory.store.get();
+    ASSERT_NE(store, nullptr);
     nPRD::tPrdRef<nPRD::IprdObject> device;
-    ASSERT_EQ(nPRD::addDevice(*store.get(), kDevice, u"Dev1", device.out()), nPRD::kS_OK);
+    ASSERT_EQ(nPRD::addDevice(*store, kDevice, u"Dev1", device.out()), nPRD::kS_OK);
     ASSERT_EQ(device->setU32Property(0x58C00010, 0x2890), nPRD::kS_OK);  // PCI-7566T
     tStatus2 status;
     nQVMHWCF100::tDeviceConfiguration::addDevice(kDevice, nQVPAL100::tWString(u"Dev1"), {}, status);
@@ -69,8 +63,6 @@ TEST(AIDeviceExpertLoaded, InitializesUpToTheTimingExpertItCannotCreateYet) {
     nQVMRL110::tRuntimeFactory::destroyRuntime(runtime, dropped);
     nQVMHWCF100::tDeviceConfiguration::removeDevice(kDevice);
   }
-  dlclose(prd);
-  nQVOS::regClear();
 
   i32 code = 0;
   EXPECT_EQ(create("nQVTNX100::iCapsProvider", code), nullptr);

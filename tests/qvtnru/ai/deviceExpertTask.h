@@ -3,8 +3,6 @@
 // store (product ID and device flag written as bring-up writes them) and in the hardware
 // configuration, the task's runtime and manager, and a fixture timing expert registered under the
 // catalogue's timing-expert class. The seam reaches the expert's transfer decisions.
-#include <dlfcn.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +19,7 @@
 #include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/getDeviceU32Property.h"
+#include "tests/helpers/tMemoryStore.h"
 #include "tests/qvtnru/ai/aiSubExpertTestSupport.h"
 #include "tests/qvtnru/experts/taskRuntime.h"
 
@@ -148,30 +147,7 @@ class tFixtureTimingClass {
   nQVORB100::tClassImplementation class_;
 };
 
-// An in-memory configuration store, loaded as the framework loads it.
-class tMemoryStore {
- public:
-  tMemoryStore() {
-    nQVOS::regClear();
-    EXPECT_TRUE(nPRD::registerStore(QV_STORE_DIR, nullptr));
-    prd_ = dlopen(QV_STORE_DIR "prd.dll", RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(prd_, nullptr);
-    auto get = reinterpret_cast<nPRD::tPrdGetConfiguration>(dlsym(prd_, "prdGetConfiguration"));
-    EXPECT_EQ(get(0, 64, store.out()), nPRD::kS_OK);
-  }
-  ~tMemoryStore() {
-    store.reset();
-    if (prd_) dlclose(prd_);
-    nQVOS::regClear();
-  }
-  tMemoryStore(const tMemoryStore&) = delete;
-  tMemoryStore& operator=(const tMemoryStore&) = delete;
-
-  nPRD::tPrdRef<nPRD::IprdStorage> store;
-
- private:
-  void* prd_ = nullptr;
-};
+using nTestSupport::tMemoryStore;
 
 inline const nQVORB100::tGUID kDevice{0xA1DE7, 0x32, 0x7, {1, 2, 3, 4, 5, 6, 7, 8}};
 
