@@ -657,6 +657,12 @@ TEST(AIDMAStream, BlockSizeAndBufferChecks) {
     ASSERT_EQ(t.status.getCode(), 0);
     EXPECT_EQ(tSeam::dma(t.x())->coordinator().threshold, 100u);
     EXPECT_EQ(tSeam::dma(t.x())->coordinator().pageLockedBufferSize, 1000u);  // the user's size
+    // Back at its default, the next commit's buffer is the DMA expert's choice again.
+    tSeam::attr6252(t.x()).setState(nQVMEL200::kStateDefault);
+    tSeam::configureDMAStream(t.x(), 1, 2, condition, threshold, {1000.0, 1}, 1, 0, 1000, 12578, 0, id, t.status);
+    ASSERT_EQ(t.status.getCode(), 0);
+    EXPECT_EQ(tSeam::dma(t.x())->coordinator().pageLockedBufferSize, 10000u);
+    EXPECT_EQ(tSeam::attr6252(t.x()).getCurrentValue(), 10000u);
   }
 }
 
