@@ -23,6 +23,7 @@ class QV_FRAMEWORK_API iInputDMADataTransferExpert : public virtual nQVMEL200::i
   virtual void setScanSizeInBytes(u32 bytes, nQVMDBG100::tStatus2& status) = 0;
   virtual void setContinuous(u32 continuous, nQVMDBG100::tStatus2& status) = 0;
   // Scans per second; without it the buffer of a continuous transfer is sized for an unknown rate.
+  // It and the requested buffer size hold for the next prepareTransfer only.
   virtual void setSampleRate(f64 rate, nQVMDBG100::tStatus2& status) = 0;
   virtual void setPretriggerSamples(u64 samples, nQVMDBG100::tStatus2& status) = 0;
   virtual void setSamplesPerChannel(u64 samples, nQVMDBG100::tStatus2& status) = 0;

@@ -175,6 +175,9 @@ void tInputDMADataTransferExpert::prepareTransfer(tStatus2& status) {
   }
   if (status.isFatal()) return;
   published_ = true;
+  // The rate and the requested size count for this preparation only.
+  rateSet_ = false;
+  bufferRequested_ = false;
   user_.acceptChanges(status);
   kernel_.acceptChanges(status);
   terminal_.setEnvironment(user);
