@@ -2,6 +2,7 @@
 // is still to come; abstract names may give their type for its class ID.
 #include "kAccessoryTables.h"
 #include "qvtnru/ai/tAIChannelExpert.h"
+#include "qvtnru/ai/tAIDeviceExpert.h"
 #include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
 #include <array>
 
@@ -11,7 +12,10 @@
 #include "qvtnru/accessories/tKCMPhysicalChannelSupplier.h"
 #include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
 #include "qvtnru/accessories/tKS5650ParentPhysChanMapper.h"
+#include "qvtnru/ao/tAOChannelExpert.h"
+#include "qvtnru/ao/tAODeviceExpert.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
+#include "qvtnru/ao/tDeprecatedAODeviceExpert.h"
 #include "qvtnru/ao/tDummyAOCalibrationDataRetriever.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
@@ -175,11 +179,18 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     // -- analog output --
     QVTNR_ABSTRACT_CLASS("nQVTNX100::iAOCalibrationDataRetriever", nQVTNX100::iAOCalibrationDataRetriever),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAOCalibrationDataRetriever", nQVTNX100::tDummyAOCalibrationDataRetriever),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAOChannelExpert", nQVTNX100::tAOChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAODeviceExpert", nQVTNX100::tAODeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tTNAODeviceExpert", nQVTNX100::tTNAODeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tDeprecatedAODeviceExpert", nQVTNX100::tDeprecatedAODeviceExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tAOTimingExpert", nQVTNX100::tAOTimingExpert),
     // -- attribute range initializers --
     QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
     // -- AI experts --
     QVTNR_CONCRETE_CLASS("nQVTNX100::tAIChannelExpert", nQVTNX100::tAIChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAIDeviceExpert", nQVTNX100::tAIDeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tTNAIDeviceExpert", nQVTNX100::tTNAIDeviceExpert),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iCapsProvider", nQVTNX100::iCapsProvider),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::iAICalibrationDataRetriever", nQVTNX100::iAICalibrationDataRetriever),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAICalibrationDataRetriever", nQVTNX100::tDummyAICalibrationDataRetriever),
     // -- module carriers --
