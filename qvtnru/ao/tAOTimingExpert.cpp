@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qvtnru/ao/aoCapabilitySlots.h"
 #include "qvtnru/ao/tUpdateRateCommittalStrategy.h"
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
 #include "qvtnru/experts/tAnalogTriggerSubExpert.h"
@@ -61,19 +62,6 @@ u32 waitCodeOf(i32 mode) {
   for (const tWaitCode& w : kWaitCodes)
     if (w.mode == mode) return w.code;
   return 0;
-}
-
-// The board row's initializer in `slot` over `provider`; -50150 for a board without the row or slot.
-void runBoardSlot(const nQVTNR100::tBoardDescriptor* board,
-                  nQVTNR100::tRangeInitializerFunction nQVTNR100::tBoardRangeInitializerEntry::*slot,
-                  nQVMEL200::iAttributeProvider& provider, tStatus2& status) {
-  if (status.isFatal()) return;
-  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(board);
-  if (!row || !(row->*slot)) {
-    nQVTNR100::raiseAtLine(status, kStatusUnsupportedCase, kSource, 0);
-    return;
-  }
-  (row->*slot)(&provider, status);
 }
 
 nQVTVXS100::tCaseInsensitiveBasicString nameOf(eTerminalName name, tStatus2& status) {
@@ -480,12 +468,12 @@ void tAOTimingExpert::commitTimingSettings(u64 bufferSize, tStatus2& status) {
 void tAOTimingExpert::applyAOTimingRanges(const nQVTNR100::tBoardDescriptor* board, nQVMEL200::iTimingExpert* expert,
                                           tStatus2& status) {
   tTimingExpertAttributeProvider provider(expert);
-  runBoardSlot(board, &nQVTNR100::tBoardRangeInitializerEntry::aoTimingRanges, provider, status);
+  runAOCapabilitySlot(board, &nQVTNR100::tBoardRangeInitializerEntry::aoTimingRanges, provider, kSource, status);
 }
 
 void tAOTimingExpert::applyAODeviceRanges(const nQVTNR100::tBoardDescriptor* board,
                                           nQVMEL200::iAttributeProvider* provider, tStatus2& status) {
   tDeviceExpertAttributeProvider adapter(provider);
-  runBoardSlot(board, &nQVTNR100::tBoardRangeInitializerEntry::aoDeviceRanges, adapter, status);
+  runAOCapabilitySlot(board, &nQVTNR100::tBoardRangeInitializerEntry::aoDeviceRanges, adapter, kSource, status);
 }
 }  // namespace nQVTNX100

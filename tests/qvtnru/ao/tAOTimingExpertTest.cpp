@@ -536,7 +536,7 @@ TEST(AOTimingExpertLookups, InstallTheBoardRowsAndRefuseABoardWithoutThem) {
   EXPECT_EQ(status.getCode(), -50150);
   status.clear();
   tAOTimingExpert::applyAOTimingRanges(nullptr, &expert, status);
-  EXPECT_EQ(status.getCode(), -50150);
+  EXPECT_EQ(status.getCode(), -223747) << "no row at all";
 }
 
 TEST_F(AOTimingExpert, AFailedConfigureStillReplacesTheStrategyButLeavesItDetached) {
