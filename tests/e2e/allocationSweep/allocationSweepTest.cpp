@@ -58,6 +58,7 @@ constexpr tSweepEntry kSweep[] = {
     {"topography", eSweep::kEveryAllocation, 1},
     {"routes", eSweep::kEveryAllocation, 2},
     {"timing", eSweep::kEveryAllocation, 2},
+    {"accessories", eSweep::kEveryAllocation, 1},
 };
 
 const tDemoStep* findStep(std::string_view name) {
