@@ -24,6 +24,7 @@ bool stepTopography(tDemoContext& ctx, std::string& text);           // topograp
 bool stepRoutes(tDemoContext& ctx, std::string& text);               // routesStep.cpp
 bool stepTiming(tDemoContext& ctx, std::string& text);               // timingStep.cpp
 bool stepAnalogTrigger(tDemoContext& ctx, std::string& text);        // analogTriggerStep.cpp
+bool stepAccessories(tDemoContext& ctx, std::string& text);          // accessoriesStep.cpp
 
 namespace {
 bool stepLoad(tDemoContext& ctx, std::string& text) {
@@ -58,6 +59,7 @@ const tDemoStep kSteps[] = {
     {"routes", &stepRoutes},
     {"timing", &stepTiming},
     {"analog-trigger", &stepAnalogTrigger},
+    {"accessories", &stepAccessories},
 };
 }  // namespace
 

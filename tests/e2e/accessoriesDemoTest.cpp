@@ -1,0 +1,29 @@
+// travex demo, step accessories: a KS-5650 cabled to the demo board, entered into the configuration
+// store by the host, its module channels mapped by the loaded library's KCM supplier and mapper; the
+// output module only on a board with analog output.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/helpers/runCommand.h"
+
+namespace {
+std::string accessoriesLine(const std::string& board) {
+  int exitCode = -1;
+  std::string step;
+  for (const std::string& line :
+       nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " demo --board " + board + " 2>&1", exitCode))
+    if (line.find(" accessories:") != std::string::npos) step = line;
+  return step;
+}
+
+const std::string kInputChains =
+    "slot 2 ai0: Dev1/ai2; slot 2/ai0 nQVTNX100::tKCMDeviceExpert, slot 2 ai1: Dev1/ai10; slot 2/ai1 "
+    "nQVTNX100::tKCMDeviceExpert";
+}  // namespace
+
+TEST(AccessoriesDemo, MapsTheCarriersModuleChannelsOntoTheBoard) {
+  EXPECT_EQ(accessoriesLine("PCI-7566T"), "ok accessories: KS-5650 on connector 0 of the PCI-7566T: " + kInputChains +
+                                              ", slot 8 ao0: Dev1/ao0; slot 8/ao0 nQVTNX100::tKCMAODeviceExpert");
+  EXPECT_EQ(accessoriesLine("PXI-3800"), "ok accessories: KS-5650 on connector 0 of the PXI-3800: " + kInputChains);
+}
