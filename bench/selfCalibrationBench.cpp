@@ -35,7 +35,7 @@ std::vector<u32> boardPerCalibrator() {
   std::vector<u32> boards;
   std::vector<std::string> seen;
   for (u32 i = 0; i < nQVTNR100::kBoardCount; ++i) {
-    const std::string calibrator = nQVTNR100::kBoardDescriptorTable[i]->calibration->calibratorClass;
+    const std::string calibrator(nQVTNR100::kBoardDescriptorTable[i]->calibration->calibratorClass);
     if (std::find(seen.begin(), seen.end(), calibrator) != seen.end()) continue;
     seen.push_back(calibrator);
     boards.push_back(i);

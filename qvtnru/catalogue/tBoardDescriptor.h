@@ -1,12 +1,15 @@
 #pragma once
 // The board catalogue's records: one tBoardDescriptor per board model and the sub-records it points
 // to. Everything here is constant data generated from data/catalogue/; sub-records are shared between
-// boards, so readers compare them by address and never modify or free them.
+// boards, so readers compare them by address and never modify or free them. Members the catalogue
+// fills are tCatalogueRef (used as the pointer), so that the records need no relocation at load;
+// members that stay null in every record are plain pointers.
 //
 // Lists: a pointer list ends with a null pointer, a terminal-configuration list with
 // kTerminalConfigurationEnd, a usage list with kUsageEnd, a divisor list with 0, a list of doubles
 // with 0.0 (where a record says "ended by 0.0").
 #include "framework/pal/tTypes.h"
+#include "qvtnru/catalogue/tCatalogueRef.h"
 #include "qvtnru/support/tExactValue.h"
 
 namespace nQVTNR100 {
@@ -54,24 +57,24 @@ enum eHostInterfaceKind : u32 {
 
 struct tChannelSensorDescriptor {
   u32 kind;  // 3: the onboard temperature sensor
-  const char16_t* name;
+  tCatalogueRef<char16_t> name;
 };
 
 struct tChannelDescriptor {
   u32 kind;  // eChannelKind
-  const char16_t* name;  // physical channel name without the device prefix
+  tCatalogueRef<char16_t> name;  // physical channel name without the device prefix
   u32 channelClass;      // 0 user channel; 1 internal pair; 2 internal node
-  const u32* terminalConfigurations;  // codes 0-3 (4 none), ended by kTerminalConfigurationEnd
-  const u32* usages;                  // usage codes, ended by kUsageEnd
-  const char* deviceExpertClass;      // "" on a whole port
+  tCatalogueRef<u32> terminalConfigurations;  // codes 0-3 (4 none), ended by kTerminalConfigurationEnd
+  tCatalogueRef<u32> usages;                  // usage codes, ended by kUsageEnd
+  tCatalogueRef<char> deviceExpertClass;      // "" on a whole port
   u32 isLine;                         // 1 on a digital line
   // Analog input.
   u32 positiveInputCode;
   u32 negativeInputCode;  // kNoInputCode when none
   u32 routingWord;        // the sense code: 262 on ai0-ai15, 263 above, kNoInputCode on internal channels
-  const tChannelSensorDescriptor* sensor;
+  tCatalogueRef<tChannelSensorDescriptor> sensor;
   u32 channelFlags;                   // 1 on every analog-input entry; bit 0, 1, 2 feature flags
-  const char* rangeInitializerClass;  // "" unless the channel has a sensor initializer
+  tCatalogueRef<char> rangeInitializerClass;  // "" unless the channel has a sensor initializer
   // Analog output.
   u32 aoChannelIndex;  // hardware channel (DAC) index
   // Digital.
@@ -79,21 +82,21 @@ struct tChannelDescriptor {
   u32 lineIndex;
   const char* terminalName;  // null throughout the catalogue
   u32 isPort;                // 1 on a whole port, 0 on a line
-  const tChannelDescriptor* const* lines;  // a port's lines, null-terminated; null on a line
+  tCatalogueRef<const tChannelDescriptor*> lines;  // a port's lines, null-terminated; null on a line
 };
 
 // A connector pin: the key is a multiplexer code (0-63 channels, 262 sense, 263 second sense).
 struct tBoardPinEntry {
   i32 key;
-  const char16_t* name;  // connector name; "" throughout the catalogue
+  tCatalogueRef<char16_t> name;  // connector name; "" throughout the catalogue
   u32 pin;
 };
 using tConnectorPinEntry = tBoardPinEntry;
 
 // {begin, end} of tBoardPinEntry records sorted by key.
 struct tBoardPinTable {
-  const tBoardPinEntry* begin;
-  const tBoardPinEntry* end;
+  tCatalogueRef<tBoardPinEntry> begin;
+  tCatalogueRef<tBoardPinEntry> end;
 };
 
 // The second record of the accessory mappers; nothing in this library reads its contents.
@@ -102,20 +105,20 @@ struct tBoardAccessoryRecord {
 };
 
 struct tBoardChannelList {
-  const char* routableRegistrar;
+  tCatalogueRef<char> routableRegistrar;
   u32 channelListWord1;  // 0 on the BenchPod models, PCI-7523, PCI-7524, QUBX and SlotCard models
   u32 channelListWord2;  // 1
-  const tChannelDescriptor* const* aiChannels;
-  const tChannelDescriptor* const* internalAIChannels;
-  const tChannelDescriptor* const* internalAIChannels2;  // or null
-  const tChannelDescriptor* const* aoChannels;           // or null
-  const tChannelDescriptor* const* digitalChannels;
-  const tChannelDescriptor* const* counterChannels;
-  const tBoardPinTable* pinTable;  // the connector map; null where the board has no connector pins
-  const tBoardAccessoryRecord* accessoryMap2;
+  tCatalogueRef<const tChannelDescriptor*> aiChannels;
+  tCatalogueRef<const tChannelDescriptor*> internalAIChannels;
+  tCatalogueRef<const tChannelDescriptor*> internalAIChannels2;  // or null
+  tCatalogueRef<const tChannelDescriptor*> aoChannels;           // or null
+  tCatalogueRef<const tChannelDescriptor*> digitalChannels;
+  tCatalogueRef<const tChannelDescriptor*> counterChannels;
+  tCatalogueRef<tBoardPinTable> pinTable;  // the connector map; null where the board has no connector pins
+  tCatalogueRef<tBoardAccessoryRecord> accessoryMap2;
   u32 connectorKind;           // 0 a 68-pin connector, 1 a 100-pin connector
   u32 accessoryByModel;        // 1 where accessories are matched by accessoryModel
-  const char* accessoryModel;  // the model name where accessoryByModel is set, else ""
+  tCatalogueRef<char> accessoryModel;  // the model name where accessoryByModel is set, else ""
   u32 channelListWord3;
   u32 channelListWord4;  // 33
   u32 groundSenseFlag;   // 0 on every board
@@ -156,7 +159,7 @@ struct tAIFrontEndNamedInputs {
 // One gain of the board: the range measured at gain index `gainIndex` of the calibration gain table
 // {0.5, 1, 2, 5, 10, 20, 50, 100}. A list of them ends with a null range.
 struct tAIGainRange {
-  const tExactInterval* range;
+  tCatalogueRef<tExactInterval> range;
   u16 gainIndex;
 };
 
@@ -168,8 +171,8 @@ struct tAIIntervalRule {
 };
 
 struct tAIFrontEndIntervalSet {
-  const tExactInterval* const* ranges;  // the board's input ranges in order
-  const tAIGainRange* gainRanges;       // by ascending gain index
+  tCatalogueRef<const tExactInterval*> ranges;  // the board's input ranges in order
+  tCatalogueRef<tAIGainRange> gainRanges;       // by ascending gain index
   const tAIIntervalRule* const* rules;  // or null
 };
 
@@ -236,18 +239,18 @@ struct tAIExcitationDescriptor {
 
 struct tBoardAIFrontEndDescriptor {
   u32 kind;  // 1: all channels of a task agree on the filter
-  const tAIMultiplexerDescriptor* multiplexer;
+  tCatalogueRef<tAIMultiplexerDescriptor> multiplexer;
   const tAIFrontEndNamedInputs* namedInputs;  // or null
-  const f64* filteredConversionRate;          // or null
+  tCatalogueRef<f64> filteredConversionRate;          // or null
   u32 filterCount;
-  const f64* filterValues;  // ascending
-  const tExactInterval* defaultInputRange;
+  tCatalogueRef<f64> filterValues;  // ascending
+  tCatalogueRef<tExactInterval> defaultInputRange;
   f64 upperInputLimit;
   f64 lowerInputLimit;
   u32 sortFlag;
   const tAIClass2Limits* class2Limits;  // or null
   const tAIClass0Limits* class0Limits;  // resistance; or null
-  const tAIFrontEndIntervalSet* intervals;
+  tCatalogueRef<tAIFrontEndIntervalSet> intervals;
   i32 autoZero;
   const tAIClass1Limits* class1Limits;  // bridge and current limits; or null
   const tAIExcitationDescriptor* excitation;    // or null
@@ -256,8 +259,8 @@ struct tBoardAIFrontEndDescriptor {
 
 // The ADC and its front end (the AI subsystem record).
 struct tBoardAIConverter {
-  const tBoardADCDescriptor* adc;
-  const tBoardAIFrontEndDescriptor* frontEnd;
+  tCatalogueRef<tBoardADCDescriptor> adc;
+  tCatalogueRef<tBoardAIFrontEndDescriptor> frontEnd;
   u32 convertPeriodOneChannel;  // master-timebase ticks
   u32 convertPeriodSeveralChannels;
 };
@@ -293,7 +296,7 @@ struct tBoardAIFIFODescriptor {
   u32 transferUnitBytes;
   u32 sampleWidthBytes;
   u32 rightJustified;
-  const tBoardAIFIFOStreamRecord* stream;
+  tCatalogueRef<tBoardAIFIFOStreamRecord> stream;
   u32 fifoWord5;
   u32 fifoWord6;
   u32 fifoWord7;
@@ -302,9 +305,9 @@ struct tBoardAIFIFODescriptor {
 };
 
 struct tBoardAnalogTriggerClassNames {
-  const char* supervisorClass;
-  const char* subExpertClass;
-  const char* chipSubExpertClass;
+  tCatalogueRef<char> supervisorClass;
+  tCatalogueRef<char> subExpertClass;
+  tCatalogueRef<char> chipSubExpertClass;
 };
 
 struct tBoardAnalogTriggerDescriptor {
@@ -314,11 +317,11 @@ struct tBoardAnalogTriggerDescriptor {
   u32 triggerWord3;
   f64 upperLimit;
   f64 lowerLimit;
-  const char* const* terminalNames;
+  tCatalogueRef<const char*> terminalNames;
   u32 codeOrientation;   // 1: the code range runs [2^bits, 0]
   u32 initialInversion;
   u32 sourceRange;       // 1: conversions use the source's input range
-  const tBoardAnalogTriggerClassNames* classNames;
+  tCatalogueRef<tBoardAnalogTriggerClassNames> classNames;
 };
 
 struct tBoardAITransferRecord;  // no board of the catalogue has one
@@ -356,17 +359,17 @@ enum eAIClassName : u32 {
 struct tBoardAIDescriptor {
   u32 converterCount;
   u32 repeatedChannelCheck;
-  const tBoardAIConverter* converter;
-  const tBoardAITimingLimits* timingController;
-  const tBoardAIFIFODescriptor* fifo;
-  const tBoardAnalogTriggerDescriptor* analogTrigger;  // or null
+  tCatalogueRef<tBoardAIConverter> converter;
+  tCatalogueRef<tBoardAITimingLimits> timingController;
+  tCatalogueRef<tBoardAIFIFODescriptor> fifo;
+  tCatalogueRef<tBoardAnalogTriggerDescriptor> analogTrigger;  // or null
   u32 capabilityA;
   u32 capabilityB;
   u32 capabilityC;
   u32 capabilityD;
   const void* reserved;
-  const tBoardAITransferDescriptor* transfers;
-  const char* const* supervisorClasses;  // kAIClassNameCount texts, by eAIClassName
+  tCatalogueRef<tBoardAITransferDescriptor> transfers;
+  tCatalogueRef<const char*> supervisorClasses;  // kAIClassNameCount texts, by eAIClassName
   u32 flagE;  // unsigned data
   u32 flagF;  // range and channel changes of a running task allowed
   u32 flagG;  // acquisition type 12522 allowed
@@ -386,9 +389,9 @@ enum eAOClassName : u32 {
 };
 
 struct tAOExternalReferenceTerminal {
-  const char* name;
+  tCatalogueRef<char> name;
   u32 terminalWords[10];
-  const char* registrar;
+  tCatalogueRef<char> registrar;
 };
 
 struct tAOFixedRange {
@@ -424,15 +427,15 @@ struct tBoardAODescriptor {
   const void* reservedAOPointer1;
   u32 lowLimitFixed;
   u32 rangeMagnitudeCount;  // the internal reference voltages
-  const f64* rangeMagnitudes;
+  tCatalogueRef<f64> rangeMagnitudes;
   u32 externalReferenceFlag;
   u32 rangeOffsetCount;  // the internal offset voltages
-  const f64* rangeOffsets;
+  tCatalogueRef<f64> rangeOffsets;
   f64 externalReferenceHigh;  // span of an external reference or offset
   f64 externalReferenceLow;
-  const tAOExternalReferenceTerminal* externalReferenceTerminal;  // or null
-  const char* const* referenceSourceNames;                        // or null
-  const char* const* offsetSourceNames;                           // or null
+  tCatalogueRef<tAOExternalReferenceTerminal> externalReferenceTerminal;  // or null
+  tCatalogueRef<const char*> referenceSourceNames;                        // or null
+  tCatalogueRef<const char*> offsetSourceNames;                           // or null
   u32 codeLimitMode;
   u32 aoWord9;
   const tAOFixedRange* pairRecord;  // or null
@@ -459,8 +462,8 @@ struct tBoardAODescriptor {
   u32 memoryMappedWriteCapable;
   u32 interruptTransferDefault;
   u32 aoWord14;
-  const char* const* supervisorClasses;  // kAOClassNameCount texts, by eAOClassName
-  const tBoardAORecord* aoRecord;
+  tCatalogueRef<const char*> supervisorClasses;  // kAOClassNameCount texts, by eAOClassName
+  tCatalogueRef<tBoardAORecord> aoRecord;
   const void* reservedAOPointer3;
   u32 aoWord15;
   u32 updateClockFlag;
@@ -473,7 +476,7 @@ struct tBoardPortHardware {
   u32 portNumber;
   u32 lineCount;
   u32 portWord2;
-  const char* portText;
+  tCatalogueRef<char> portText;
   u32 usageSupported;  // the port supports the usages its channels list
   u8 identifier[16];
 };
@@ -485,16 +488,16 @@ struct tBoardDigitalRecord {
 
 struct tBoardDigitalDescriptor {
   u32 digitalFlag;  // 1 on the BenchPod, PXI and QUBX models
-  const tBoardPortHardware* const* ports;
-  const tBoardDigitalRecord* record;
+  tCatalogueRef<const tBoardPortHardware*> ports;
+  tCatalogueRef<tBoardDigitalRecord> record;
   u32 digitalFlag2;
 };
 
 struct tBoardEEPROMDescriptor {
   u32 layoutKind;
-  const char* supervisorClass;
+  tCatalogueRef<char> supervisorClass;
   const void* reservedEEPROMPointer1;
-  const char* runtimeManagerClass;
+  tCatalogueRef<char> runtimeManagerClass;
   u32 eepromWord;
   const void* reservedEEPROMPointer2;
   const void* reservedEEPROMPointer3;
@@ -506,20 +509,20 @@ struct tCalibrationReferencePair {
 };
 
 struct tCalibrationReferenceRange {
-  const tCalibrationReferencePair* pair;
+  tCatalogueRef<tCalibrationReferencePair> pair;
 };
 
 struct tBoardCalibrationDescriptor {
-  const char* calibratorClass;
-  const char* aiCalibrationDataRetrieverClass;
-  const char* aoCalibrationDataRetrieverClass;
-  const char* analogTriggerCalibrationDataRetrieverClass;  // "": none
-  const char* calibrationText5;
-  const char* calibrationText6;
-  const char* calibrationText7;
+  tCatalogueRef<char> calibratorClass;
+  tCatalogueRef<char> aiCalibrationDataRetrieverClass;
+  tCatalogueRef<char> aoCalibrationDataRetrieverClass;
+  tCatalogueRef<char> analogTriggerCalibrationDataRetrieverClass;  // "": none
+  tCatalogueRef<char> calibrationText5;
+  tCatalogueRef<char> calibrationText6;
+  tCatalogueRef<char> calibrationText7;
   const void* reservedCalibrationPointer;
-  const tCalibrationReferenceRange* referenceRange;
-  const char* calibrationManagerClass;
+  tCatalogueRef<tCalibrationReferenceRange> referenceRange;
+  tCatalogueRef<char> calibrationManagerClass;
   u32 calibrationManagerCode;
   u64 reservedCalibrationWord1;
   u32 calibrationDescriptorWord;
@@ -541,7 +544,7 @@ struct tBoardMiscDescriptor {
 };
 
 struct tBoardAuxiliaryRates {
-  const f64* rates;  // ended by 0.0
+  tCatalogueRef<f64> rates;  // ended by 0.0
   f64 auxiliaryValue;
   u32 auxiliaryWord1;
   u32 auxiliaryWord2;
@@ -557,10 +560,10 @@ struct tBoardAuxiliaryDigital {
 };
 
 struct tBoardAuxiliaryDescriptor {
-  const tBoardAuxiliaryRates* first;
-  const f64* second;  // null without analog output
-  const f64* third;
-  const tBoardAuxiliaryDigital* digital;
+  tCatalogueRef<tBoardAuxiliaryRates> first;
+  tCatalogueRef<f64> second;  // null without analog output
+  tCatalogueRef<f64> third;
+  tCatalogueRef<tBoardAuxiliaryDigital> digital;
   u32 auxiliaryWord1;
   u32 auxiliaryWord2;
   u32 auxiliaryWord3;
@@ -568,23 +571,23 @@ struct tBoardAuxiliaryDescriptor {
 };
 
 struct tTimebaseSubExpertRecord {
-  const char* className;
+  tCatalogueRef<char> className;
 };
 
 struct tBoardTimebaseDescriptor {
   f64 masterTimebaseRate;  // Hz
   f64 secondRate;
-  const u32* divisors;                     // ended by 0
-  const char16_t* const* sourceNames;      // parallel to the divisors
+  tCatalogueRef<u32> divisors;                     // ended by 0
+  tCatalogueRef<const char16_t*> sourceNames;      // parallel to the divisors
   u32 has20MHzTimebase;
-  const char16_t* const* internalNames;    // parallel to the divisors
+  tCatalogueRef<const char16_t*> internalNames;    // parallel to the divisors
   u32 hasReferenceClock;
   f64 referenceClockRate;
   u32 timebaseWord1;
   u32 timebaseWord2;
   u32 timebaseWord3;
-  const char16_t* timebaseTerminal;
-  const tTimebaseSubExpertRecord* subExpert;
+  tCatalogueRef<char16_t> timebaseTerminal;
+  tCatalogueRef<tTimebaseSubExpertRecord> subExpert;
   u32 timebaseExportFlag;  // the timing expert builds the timebase export route
   u32 masterTimebaseFlag;  // the convert timebase routes from "MasterTimebase"
 };
@@ -599,8 +602,8 @@ struct tBoardInterfaceDescriptor {
   u32 interfaceWord1;
   u32 dmaChannelCount;
   u32 interfaceWord3;
-  const tBoardInterfaceRecord* record;  // or null
-  const u32* slotCardWord;              // or null
+  tCatalogueRef<tBoardInterfaceRecord> record;  // or null
+  tCatalogueRef<u32> slotCardWord;              // or null
   u32 reportedCount;                    // equal to dmaChannelCount
 };
 using tBoardBusDescriptor = tBoardInterfaceDescriptor;
@@ -617,27 +620,27 @@ struct tBoardReservedARecord {
 };
 
 struct tBoardDescriptor {
-  const char* modelName;
+  tCatalogueRef<char> modelName;
   u32 productID;
   u32 timingChipTag;
   u32 familyTag;
   u32 subfamilyTag;
   u32 boardWord1;
   u32 boardWord2;
-  const char* pinoutHelpTopic;
-  const tBoardMiscDescriptor* miscDescriptor;
-  const tBoardAIDescriptor* ai;
-  const tBoardAODescriptor* ao;  // null without analog output
-  const tBoardDigitalDescriptor* digital;
-  const tBoardEEPROMDescriptor* eeprom;
-  const tBoardCalibrationDescriptor* calibration;
-  const tBoardChannelList* channels;
+  tCatalogueRef<char> pinoutHelpTopic;
+  tCatalogueRef<tBoardMiscDescriptor> miscDescriptor;
+  tCatalogueRef<tBoardAIDescriptor> ai;
+  tCatalogueRef<tBoardAODescriptor> ao;  // null without analog output
+  tCatalogueRef<tBoardDigitalDescriptor> digital;
+  tCatalogueRef<tBoardEEPROMDescriptor> eeprom;
+  tCatalogueRef<tBoardCalibrationDescriptor> calibration;
+  tCatalogueRef<tBoardChannelList> channels;
   const tBoardReservedARecord* reservedA;
   const void* reservedPointer2;
-  const tBoardAuxiliaryDescriptor* auxiliary;
-  const tBoardTimebaseDescriptor* timebase;
+  tCatalogueRef<tBoardAuxiliaryDescriptor> auxiliary;
+  tCatalogueRef<tBoardTimebaseDescriptor> timebase;
   u32 boardWord3;
-  const tBoardInterfaceDescriptor* interface;
+  tCatalogueRef<tBoardInterfaceDescriptor> interface;
   const void* reservedPointer3;
   u32 boardWord4;
   u32 secondFamilyTag;
@@ -647,7 +650,7 @@ struct tBoardDescriptor {
   u32 boardWord8;
   u32 boardWord9;
   u32 boardWord10;
-  const char* shortModelName;
+  tCatalogueRef<char> shortModelName;
   u32 boardWord11;
 };
 

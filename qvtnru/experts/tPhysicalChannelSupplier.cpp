@@ -71,7 +71,7 @@ void tPhysicalChannelSupplier::addChannel(const tChannelDescriptor& entry, const
   }
   if (status.isFatal()) return;
   tPhysicalChannelInfo& record = channels.back();
-  if (!record.setName(entry.name ? entry.name : u"")) memoryFull(status);
+  if (!record.setName(entry.name ? entry.name.get() : u"")) memoryFull(status);
 
   tValueList configurations;
   mapList(entry.terminalConfigurations, nQVTNR100::kTerminalConfigurationEnd, nQVTNR100::kTerminalConfigurationNone,

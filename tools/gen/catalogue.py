@@ -624,6 +624,92 @@ class Generator:
         return names
 
 
+DEFINITION = re.compile(r"const (?P<type>.+?) (?P<name>k\w+)(?P<array>\[\])? = (?P<init>.*);", re.S)
+LITERAL = r'u?"(?:[^"\\]|\\.)*"'
+IMAGE_TOKEN = re.compile(r"(?P<tag>makeBoardTag\(" + LITERAL + r"\))|(?P<text>" + LITERAL + r")"
+                         r"|(?P<amp>&?)(?P<name>\bk\w+)(?: \+ (?P<plus>\d+))?")
+LIST_TOKEN = re.compile(r"&(?P<name>\bk\w+)\b")
+
+
+def top_level_count(init):
+    """The number of elements of a braced initializer."""
+    depth, count, item = 0, 0, False
+    for c in re.sub(LITERAL, "s", init):
+        if c in "{(":
+            depth += 1
+            item = item or depth > 1
+        elif c in "})":
+            depth -= 1
+        elif c == "," and depth == 1:
+            count, item = count + item, False
+        elif not c.isspace() and depth >= 1:
+            item = True
+    return count + item
+
+
+def image_layout(definitions):
+    """Splits the definitions into the pointer-free image (one struct, one constant object, referenced
+    by offset) and the lists of pointers (separate arrays, referenced by index into
+    kCatalogueExternals). Returns the C++ text."""
+    parsed = []
+    for exported, text in definitions:
+        m = DEFINITION.fullmatch(text)
+        if not m:
+            raise DataError(f"cannot lay out {text[:60]!r}")
+        standalone = exported or "*" in m["type"]
+        parsed.append((exported, standalone, m, text))
+    image = {m["name"] for _, standalone, m, _ in parsed if not standalone}
+    externals = [m["name"] for _, standalone, m, _ in parsed if standalone]
+    external_index = {n: i for i, n in enumerate(externals)}
+    texts = {}  # literal -> member name
+
+    def text_member(literal):
+        if literal not in texts:
+            texts[literal] = f"k{'Wide' if literal.startswith('u') else ''}Text{len(texts) + 1}"
+        return texts[literal]
+
+    def image_ref(m):
+        if m["tag"]:
+            return m["tag"]
+        if m["text"]:
+            return f"tCatalogueOffset{{offsetof(tCatalogueImage, {text_member(m['text'])})}}"
+        name = m["name"]
+        if name in image:
+            at = f"offsetof(tCatalogueImage, {name})"
+            if m["plus"]:
+                at += f" + {m['plus']} * sizeof(kCatalogueImage.{name}[0])"
+            return f"tCatalogueOffset{{{at}}}"
+        if name in external_index and not m["plus"]:
+            return f"tCatalogueExternal{{{external_index[name]}}}"
+        return m[0]
+
+    members, inits, lists = [], [], []
+    for exported, standalone, m, text in parsed:
+        if standalone:
+            lists.append((exported, LIST_TOKEN.sub(
+                lambda t: f"&kCatalogueImage.{t['name']}" if t["name"] in image else t[0], text)))
+            continue
+        count = f"[{top_level_count(m['init'])}]" if m["array"] else ""
+        members.append(f"  {m['type']} {m['name']}{count};")
+        inits.append(f"    .{m['name']} = " + IMAGE_TOKEN.sub(image_ref, m["init"]).replace("\n", "\n    ") + ",")
+    for literal, name in texts.items():
+        char = "char16_t" if literal.startswith("u") else "char"
+        members.append(f"  {char} {name}[sizeof({literal}) / sizeof({char})];")
+        inits.append(f"    .{name} = {literal},")
+    out = ["struct tCatalogueImage {"] + members + ["};", "",
+           "constinit const tCatalogueImage kCatalogueImage = {"] + inits + ["};", ""]
+    in_anon = False
+    for exported, text in lists:
+        if exported == in_anon:
+            out.append("}  // namespace\n" if in_anon else "namespace {")
+            in_anon = not exported
+        out.append(text)
+    if in_anon:
+        out.append("}  // namespace\n")
+    out.append("const void* const kCatalogueExternals[] = {" + ", ".join(externals) + "};")
+    return "\n".join(out) + "\n"
+
+
 def read_boards(path):
     rows = []
     with open(path, encoding="utf-8") as f:
@@ -679,6 +765,7 @@ def main():
             raise DataError("expected one boards .tsv file")
         gen = Generator(read_sections(ini), read_boards(tsv[0]))
         boards = gen.run()
+        layout = image_layout(gen.out)
     except DataError as e:
         sys.exit(f"catalogue.py: {e}")
 
@@ -690,18 +777,9 @@ def main():
     with open(cpp, "w", encoding="utf-8") as f:
         f.write("// Generated from data/catalogue/ by tools/gen/catalogue.py.\n")
         f.write(f'#include "{args.name}.h"\n\nnamespace nQVTNR100 {{\n')
-        # Exported objects are defined at namespace scope (declared in the header); the rest have
-        # internal linkage. Definitions appear in dependency order, so they alternate scopes.
-        in_anon = False
-        for exported, text in gen.out:
-            if exported == in_anon:
-                f.write("}  // namespace\n\n" if in_anon else "namespace {\n")
-                in_anon = not exported
-            f.write(text + "\n")
-        if in_anon:
-            f.write("}  // namespace\n\n")
+        f.write(layout)
         f.write("const tBoardDescriptor* const kBoardDescriptorTable[kBoardCount] = {\n")
-        f.write("".join(f"    &{b},\n" for b in boards))
+        f.write("".join(f"    &kCatalogueImage.{b},\n" for b in boards))
         f.write("};\n}  // namespace nQVTNR100\n")
 
 

@@ -31,14 +31,30 @@ def main():
         f.write("enum class eRegistrationGroup : u8 {\n")
         for g in GROUPS:
             f.write(f"  {g},\n")
-        f.write("};\nstruct tRegisteredClassName {\n  const char* name;\n  bool isAbstract;\n"
+        # The names sit in one text, each entry holding its offset, so that the table needs no
+        # relocation when the library loads.
+        offsets, text = [], ""
+        for name, _, _ in rows:
+            offsets.append(len(text))
+            text += name + "\\0"
+        f.write("};\n")
+        f.write("inline constexpr char kRegisteredClassText[] =\n")
+        f.write("".join(f'    "{name}\\0"\n' for name, _, _ in rows) + "    ;\n")
+        f.write("// A name in kRegisteredClassText, used as its const char*.\n"
+                "struct tRegisteredClassText {\n  u16 offset;\n"
+                "  constexpr operator const char*() const { return kRegisteredClassText + offset; }\n};\n"
+                "struct tRegisteredClassName {\n  tRegisteredClassText name;\n  bool isAbstract;\n"
                 "  eRegistrationGroup group;\n};\n")
         f.write(f"inline constexpr u32 kRegisteredClassCount = {len(rows)};\n")
         # In the header, so that the library can match its implementations to the names at compile
         # time.
         f.write("inline constexpr tRegisteredClassName kRegisteredClassNames[kRegisteredClassCount] = {\n")
+        offset = 0
         for name, abstract, group in rows:
-            f.write(f'    {{"{name}", {"true" if abstract else "false"}, eRegistrationGroup::{GROUPS[group]}}},\n')
+            f.write(f'    {{{{{offset}}}, {"true" if abstract else "false"}, eRegistrationGroup::{GROUPS[group]}}},\n')
+            offset += len(name) + 1
+        if offset > 0xFFFF:
+            raise SystemExit("class names exceed 64 KB")
         f.write("};\n}\n")
     with open(cpp, "w", encoding="utf-8") as f:
         f.write(f'// Generated from data/classes.tsv by tools/gen/classes.py: the table is in {args.name}.h.\n')

@@ -20,7 +20,7 @@ int runBoards(const tArgs& args) {
     const u32 aiChannels = board->channels ? countChannels(board->channels->aiChannels) : 0;
     const u32 adcBits = board->ai->converter->adc->resolutionBits;
     const u32 aoChannels = board->ao ? board->ao->channelCount : 0;
-    std::printf("0x%04X\t%s\t%u\t%u\t%u\n", board->productID, board->modelName, aiChannels, adcBits, aoChannels);
+    std::printf("0x%04X\t%s\t%u\t%u\t%u\n", board->productID, board->modelName.get(), aiChannels, adcBits, aoChannels);
   }
   return 0;
 }

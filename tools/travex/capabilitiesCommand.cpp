@@ -85,7 +85,7 @@ int runCapabilities(const tArgs& args) {
   const nQVTNR100::tBoardRangeInitializerEntry& entry = nQVTNR100::kBoardRangeInitializerTable[row];
   const bool ao = hasAnalogOutput(board);
   if (first >= 3 && last == first + 1 && !ao) {
-    std::fprintf(stderr, "travex capabilities: %s has no analog output\n", board.modelName);
+    std::fprintf(stderr, "travex capabilities: %s has no analog output\n", board.modelName.get());
     return 1;
   }
   for (u32 s = first; s < last; ++s) {

@@ -523,7 +523,7 @@ TEST(AIChannelExpert, EachChannelKindOverridesTheBoardsDefaultsWithItsOwn) {
   for (const char* model : kBoards) {
     const nQVTNR100::tBoardDescriptor* board = catalogueBoard(model);
     for (const nQVTNR100::tChannelDescriptor* channel : analogInputChannels(*board)) {
-      SCOPED_TRACE(std::string(model) + " " + ascii(channel->name));
+      SCOPED_TRACE(std::string(model) + " " + ascii(channel->name.get()));
       tHarness h(board, nullptr, nullptr, channel->name);
       ASSERT_EQ(h.status.getCode(), 0);
       const bool sensor = channel->rangeInitializerClass && *channel->rangeInitializerClass;

@@ -155,7 +155,7 @@ TEST_P(tFamilyTest, SelfCalibrationWritesEachConstantFromItsCaldacInTableOrder) 
   ASSERT_EQ(bench.status.getCode(), 0);
   EXPECT_EQ(bench.eeprom->getCurrentMode(), 14693u);
   EXPECT_EQ(bench.context.scanWord(), 1u);
-  const auto* converter = bench.board->ai->converter;
+  const nQVTNR100::tBoardAIConverter* converter = bench.board->ai->converter;
   EXPECT_EQ(bench.context.divisor(),
             c.secondDivisor ? converter->convertPeriodSeveralChannels : converter->convertPeriodOneChannel);
   EXPECT_EQ(bench.context.samples(), c.samples);

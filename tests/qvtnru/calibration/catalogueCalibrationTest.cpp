@@ -347,7 +347,7 @@ class tCatalogueBench {
 };
 
 std::string boardName(u32 index) {
-  std::string name = kBoardDescriptorTable[index]->modelName;
+  std::string name(kBoardDescriptorTable[index]->modelName);
   for (char& ch : name)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return name;

@@ -72,7 +72,7 @@ TEST(CapabilityTables, EveryAnalogInputDescriptorHasOneTerminalKind) {
           << i + 1 << " " << j + 1;
     }
   for (const auto& [row, d] : aiDescriptors())
-    EXPECT_NE(findTerminalRangeInitializer(*d), nullptr) << row << " " << std::string(d->name, d->name + 2);
+    EXPECT_NE(findTerminalRangeInitializer(*d), nullptr) << row << " " << std::string(d->name.get(), d->name + 2);
 
   // The channels each kind serves.
   struct tCase {

@@ -173,13 +173,13 @@ TEST(ChannelLists, InternalChannelsByRow) {
                                                "_board_temp_sensor", "_pxi_qubx_backplane", "_ghost"};
   for (int r = 1; r <= int(kBoardCount); ++r) {
     SCOPED_TRACE(row(r).modelName);
-    const auto* second = row(r).channels->internalAIChannels2;
+    const nQVTNR100::tChannelDescriptor* const* second = row(r).channels->internalAIChannels2;
     if (rows("1-4,6,7,22").count(r)) {
       EXPECT_EQ(second, nullptr);
     } else {
       EXPECT_EQ(names(second), rows("23-33").count(r) ? pxiSensors : sensors);
     }
-    for (auto list : {row(r).channels->internalAIChannels, second})
+    for (const nQVTNR100::tChannelDescriptor* const* list : {row(r).channels->internalAIChannels.get(), second})
       for (u32 i = 0; i < listLength(list); ++i) expectInternalChannel(*list[i]);
   }
 }

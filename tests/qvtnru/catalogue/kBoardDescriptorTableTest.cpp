@@ -143,7 +143,7 @@ TEST(Catalogue, ProductIDsAreUnique) {
 TEST(Catalogue, BoardsWithoutAnalogOutputNameNoAoCalibrators) {
   for (const tBoardDescriptor* board : kBoardDescriptorTable) {
     if (board->ao) continue;
-    const std::string calibrator = board->calibration->calibratorClass;
+    const std::string calibrator(board->calibration->calibratorClass);
     EXPECT_TRUE(calibrator.find("NoAo") != std::string::npos || calibrator == "nQVTNR100::tKSCalibrator" ||
                 calibrator == "nQVTNR100::tQUBX2730Calibrator")
         << board->modelName;

@@ -98,7 +98,7 @@ TEST(ChannelNames, APartThatCannotBeAllocatedStaysNull) {
 }
 
 // The first board whose list `of` names `channel`.
-const nQVTNR100::tBoardDescriptor* boardWith(const nQVTNR100::tChannelDescriptor* const* nQVTNR100::tBoardChannelList::*of,
+const nQVTNR100::tBoardDescriptor* boardWith(nQVTNR100::tCatalogueRef<const nQVTNR100::tChannelDescriptor*> nQVTNR100::tBoardChannelList::*of,
                                              const char16_t* channel) {
   for (const nQVTNR100::tBoardDescriptor* b : nQVTNR100::kBoardDescriptorTable)
     for (const nQVTNR100::tChannelDescriptor* const* l = b->channels->*of; l && *l; ++l)

@@ -155,7 +155,7 @@ TEST_F(PhysicalChannelSuppliers, EnumerateADeviceOfEveryBoard) {
         EXPECT_EQ(rec.portIndex, walk[i].digital ? e.portIndex : 0u);
         EXPECT_EQ(rec.lineIndex, walk[i].digital ? e.lineIndex : 0u);
         Names lines;
-        for (u32 n = 0; walk[i].digital && n < listLength(e.lines); ++n) lines.push_back(narrow(e.lines[n]->name));
+        for (u32 n = 0; walk[i].digital && n < listLength(e.lines); ++n) lines.push_back(narrow(e.lines[n]->name.get()));
         EXPECT_EQ(texts(rec.getExpansionList()), lines);
         const bool named = mfx && walk[i].digital && !e.isPort;
         EXPECT_EQ(texts(rec.getAliases()), named ? Names{"line" + std::to_string(line++)} : Names{});

@@ -59,7 +59,7 @@ TEST_F(Registrations, TableHoldsAllNamesAndRegistersWhatIsBuilt) {
   u32 abstract = 0, registered = 0;
   for (u32 i = 0; i < nQVTNR100::kRegisteredClassCount; ++i) {
     const auto& e = nQVTNR100::kRegisteredClassNames[i];
-    names.insert(e.name);
+    names.insert(std::string(e.name));
     abstract += e.isAbstract;
     const bool built = e.isAbstract || nQVTNR100::findClassImplementation(e.name);
     EXPECT_EQ(nQVTNR100::isClassRegisteredAt(i), built) << e.name;

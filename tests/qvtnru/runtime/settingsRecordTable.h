@@ -235,7 +235,7 @@ class tRecordRegistrations {
 
  private:
   static bool isRecord(u32 i) {
-    const std::string n = kRegisteredClassNames[i].name;
+    const std::string n(kRegisteredClassNames[i].name);
     return n.size() > 8 && n.compare(n.size() - 8, 8, "Settings") == 0;
   }
 };
