@@ -153,7 +153,7 @@ void tAIDeviceExpert::readDeviceGUID(tStatus2& status) {
 }
 
 void tAIDeviceExpert::createRetriever(tStatus2& status) {
-  const char* name = board_->calibration ? board_->calibration->aiCalibrationDataRetrieverClass : kDefaultRetriever;
+  const char* name = board_->calibration ? board_->calibration->aiCalibrationDataRetrieverClass.get() : kDefaultRetriever;
   i32 code = 0;
   const nQVORB100::tClass* c = nQVORB100::tClass::forName(name, code);
   status.setCode(code);
