@@ -160,8 +160,10 @@ void tAnalogTriggerSubExpert::raiseNotATriggerTerminal(tSourceAttribute& source,
   description.addPropertyStringValue(source.getID(), source.getCurrentValue());
   nQVPAL100::tVector<nQVPAL100::tWString> names;
   for (const char* const* name = record() ? record()->terminalNames : nullptr; name && *name; ++name) {
+    const nQVPAL100::tString narrow(*name);
+    if (narrow.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
     nQVPAL100::tWString wide;
-    nQVTNR100::toByteVector(nQVPAL100::tString(*name), wide, status);
+    nQVTNR100::toByteVector(narrow, wide, status);
     if (!names.push_back(std::move(wide))) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
   }
   if (status.isFatal()) return;
@@ -216,11 +218,20 @@ void tAnalogTriggerSubExpert::claimLevel(u32 condition, tLevelAttribute& level, 
   if (status.isFatal()) return;
   f64 levelCode = 0.0, hysteresisCode = 0.0;
   computeLevelCodes(condition, level, hysteresis, context, levelCode, hysteresisCode, status);
-  typeClaim_.claim(kClaimLevel, trigger, status);
+  claimThresholds(kClaimLevel, context, conditionClaim_, condition, levelCodeClaim_, levelCode, hysteresisCodeClaim_,
+                  hysteresisCode, trigger, status);
+}
+
+void tAnalogTriggerSubExpert::claimThresholds(u32 type, const tAnalogTriggerChannelContext& context,
+                                              tClaimedSetting<u32>& conditionClaim, u32 condition,
+                                              tClaimedSetting<f64>& firstClaim, f64 first,
+                                              tClaimedSetting<f64>& secondClaim, f64 second, iSetter* trigger,
+                                              tStatus2& status) {
+  typeClaim_.claim(type, trigger, status);
   rangeClaim_.claim(context.inputRange, trigger, status);
-  conditionClaim_.claim(condition, trigger, status);
-  levelCodeClaim_.claim(levelCode, trigger, status);
-  hysteresisCodeClaim_.claim(hysteresisCode, trigger, status);
+  conditionClaim.claim(condition, trigger, status);
+  firstClaim.claim(first, trigger, status);
+  secondClaim.claim(second, trigger, status);
 }
 
 void tAnalogTriggerSubExpert::computeLevelCodes(u32& condition, tLevelAttribute& level, tLevelAttribute& hysteresis,
@@ -278,11 +289,8 @@ void tAnalogTriggerSubExpert::claimWindow(u32 condition, tLevelAttribute& top, t
   if (status.isFatal()) return;
   f64 topCode = 0.0, bottomCode = 0.0;
   computeWindowCodes(condition, top, bottom, context, topCode, bottomCode, status);
-  typeClaim_.claim(kClaimWindow, trigger, status);
-  rangeClaim_.claim(context.inputRange, trigger, status);
-  windowConditionClaim_.claim(condition, trigger, status);
-  windowTopCodeClaim_.claim(topCode, trigger, status);
-  windowBottomCodeClaim_.claim(bottomCode, trigger, status);
+  claimThresholds(kClaimWindow, context, windowConditionClaim_, condition, windowTopCodeClaim_, topCode,
+                  windowBottomCodeClaim_, bottomCode, trigger, status);
 }
 
 void tAnalogTriggerSubExpert::computeWindowCodes(u32& condition, tLevelAttribute& top, tLevelAttribute& bottom,
@@ -342,10 +350,11 @@ void tAnalogTriggerSubExpert::reportOutOfRange(tLevelAttribute& attribute, f64 v
   if (status.isNotFatal()) QVTNR_RAISE_DESC(status, kStatusTriggerLevelOutOfRange, &description);
 }
 
-void tAnalogTriggerSubExpert::reportLevelOutOfRange(tLevelAttribute& level, f64 amin, f64 amax,
-                                                    const tAnalogTriggerChannelContext& context, tStatus2& status) {
-  u32 flag = record() ? record()->initialInversion : 0;
-  f64 smin = amin, smax = amax;
+void tAnalogTriggerSubExpert::scaledBounds(f64 amin, f64 amax, const tAnalogTriggerChannelContext& context,
+                                           f64& smin, f64& smax, u32& flag) const {
+  flag = record() ? record()->initialInversion : 0;
+  smin = amin;
+  smax = amax;
   if (context.scaler) {
     tStatus2 scratch;
     u32 scratchFlag = 0;
@@ -353,6 +362,13 @@ void tAnalogTriggerSubExpert::reportLevelOutOfRange(tLevelAttribute& level, f64 
     smax = context.scaler->scale(amax, kRoleUpperBound, kVoltsToScaled, 1, &scratchFlag, scratch);
   }
   if (smin > smax) std::swap(smin, smax);
+}
+
+void tAnalogTriggerSubExpert::reportLevelOutOfRange(tLevelAttribute& level, f64 amin, f64 amax,
+                                                    const tAnalogTriggerChannelContext& context, tStatus2& status) {
+  f64 smin, smax;
+  u32 flag;
+  scaledBounds(amin, amax, context, smin, smax, flag);
   reportOutOfRange(level, level.getUserDesiredValue(), smin, smax, amin, amax, flag, context, status);
 }
 
@@ -360,15 +376,9 @@ void tAnalogTriggerSubExpert::reportHysteresisOutOfRange(u32 condition, tLevelAt
                                                          tLevelAttribute& hysteresis, f64 amin, f64 amax,
                                                          const tAnalogTriggerChannelContext& context,
                                                          tStatus2& status) {
-  u32 flag = record() ? record()->initialInversion : 0;
-  f64 smin = amin, smax = amax;
-  if (context.scaler) {
-    tStatus2 scratch;
-    u32 scratchFlag = 0;
-    smin = context.scaler->scale(amin, kRoleLowerBound, kVoltsToScaled, 1, &flag, scratch);
-    smax = context.scaler->scale(amax, kRoleUpperBound, kVoltsToScaled, 1, &scratchFlag, scratch);
-  }
-  if (smin > smax) std::swap(smin, smax);
+  f64 smin, smax;
+  u32 flag;
+  scaledBounds(amin, amax, context, smin, smax, flag);
   const f64 largest = condition == u32(kActiveLevelAbove) ? level.getUserDesiredValue() - smin
                                                           : smax - level.getUserDesiredValue();
   reportOutOfRange(hysteresis, hysteresis.getUserDesiredValue(), 0.0, largest, amin, amax, flag, context, status);

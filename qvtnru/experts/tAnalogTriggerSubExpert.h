@@ -21,6 +21,7 @@
 #include "qvtnru/experts/tClaimedSetting.h"
 #include "qvtnru/experts/tSettingsManager.h"
 #include "qvtnru/runtime/tAnalogTriggerSettings.h"
+#include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNX100 {
 inline constexpr i32 kStatusNotATriggerTerminal = -200265;
@@ -43,7 +44,8 @@ inline constexpr i32 kModeBelowWithHysteresis = 4;
 inline constexpr u32 kAnalogTriggerArm = 1;
 inline constexpr u32 kAnalogTriggerDisarm = 4;
 
-class tAnalogTriggerSubExpert {
+// On the platform allocator (newPlatformObject, or new giving null when memory runs out).
+class tAnalogTriggerSubExpert : public nQVTNR100::tPlatformObject {
  public:
   using tName = nQVTVXS100::tCaseInsensitiveBasicString;
   using tSourceAttribute = nQVMEL200::tAttributeObservable<tName>;
@@ -135,6 +137,13 @@ class tAnalogTriggerSubExpert {
   void computeWindowCodes(u32& condition, tLevelAttribute& top, tLevelAttribute& bottom,
                           const tAnalogTriggerChannelContext& context, f64& topCode, f64& bottomCode,
                           nQVMDBG100::tStatus2& status);
+  // The type and range claims, then the condition and the two codes.
+  void claimThresholds(u32 type, const tAnalogTriggerChannelContext& context, tClaimedSetting<u32>& conditionClaim,
+                       u32 condition, tClaimedSetting<f64>& firstClaim, f64 first, tClaimedSetting<f64>& secondClaim,
+                       f64 second, iTriggerAttributeDescriptionSetter* trigger, nQVMDBG100::tStatus2& status);
+  // The allowed range in scaled units, in order, and the inversion the scaler reports.
+  void scaledBounds(f64 amin, f64 amax, const tAnalogTriggerChannelContext& context, f64& smin, f64& smax,
+                    u32& flag) const;
   // -200077 for `attribute` (its value `value`) outside [minimum, maximum] in scaled units; the
   // status is cleared first.
   void reportOutOfRange(tLevelAttribute& attribute, f64 value, f64 minimum, f64 maximum, f64 amin, f64 amax,

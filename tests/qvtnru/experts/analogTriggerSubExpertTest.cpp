@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "framework/mel/iChannelExpertScaler.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
 #include "qvtnru/experts/tZRKAnalogTriggerSubExpert.h"
 #include "tests/qvtnru/experts/analogTriggerTask.h"
+#include "tests/qvtnru/experts/channelExpertTestSupport.h"
 
 namespace {
 using namespace nAnalogTriggerTest;
@@ -253,44 +255,50 @@ TEST(AnalogTriggerClaims, EqualClaimsOfTwoTriggersKeepTheFirstAsOwner) {
   EXPECT_EQ(t.circuit->getRangeClaim().getOwner(), &start);
 }
 
+// A claim of one trigger: a level (a = level, b = hysteresis) or a window (a = top, b = bottom).
+struct tClaim {
+  u32 tag;
+  bool window;
+  f64 a;
+  f64 b;
+};
+
 TEST(AnalogTriggerClaims, ConflictsNameTheNewClaimantFirst) {
-  tAnalogTriggerTask t(kKLT7610T);
-  tTriggerAttributes startAttributes(5016), pauseAttributes(4976);
-  startAttributes.set(1.0, 0.0);
-  pauseAttributes.set(2.0, 0.0);
-  tTagTrigger start(1), pause(3);
-  t.claimLevel(start, startAttributes, kActiveLevelAbove);
-  ASSERT_EQ(t.status.getCode(), 0);
-  t.claimLevel(pause, pauseAttributes, kActiveLevelAbove);
-  EXPECT_EQ(t.status.getCode(), -200261);
-  EXPECT_EQ(t.items(), (Items{"4=u32 3", "4=u32 1"}));
-  // The later operations of the pass, the commit included, return at once.
-  t.circuit->commit(t.status);
-  EXPECT_TRUE(t.circuit->getTypeClaim().isClaimed());
-  EXPECT_FALSE(t.circuit->getSettingsManager().isRegistered());
-}
-
-TEST(AnalogTriggerClaims, EdgeAndWindowInOnePassConflictOnTheType) {
-  tAnalogTriggerTask t(kKLT7610T);
-  tTriggerAttributes edge(5016), window(5120);
-  window.window(5.0, -5.0);
-  tTagTrigger start(1), reference(2);
-  t.claimLevel(start, edge, kActiveLevelAbove);
-  t.claimWindow(reference, window, kWindowInside);
-  EXPECT_EQ(t.status.getCode(), -200261);
-  EXPECT_EQ(t.items(), (Items{"1=u32 2", "1=u32 1"}));
-}
-
-TEST(AnalogTriggerClaims, OwnersAreNotComparedSoATriggerConflictsWithItself) {
-  tAnalogTriggerTask t(kKLT7610T);
-  tTriggerAttributes first(5016), second(5016);
-  first.set(1.0, 0.0);
-  second.set(-1.0, 0.0);
-  tTagTrigger start(1);
-  t.claimLevel(start, first, kActiveLevelAbove);
-  t.claimLevel(start, second, kActiveLevelAbove);
-  EXPECT_EQ(t.status.getCode(), -200261);
-  EXPECT_EQ(t.items(), (Items{"4=u32 1", "4=u32 1"}));
+  const struct {
+    tClaim first;
+    tClaim second;
+    Items items;
+  } cases[] = {
+      // Start and pause trigger with other levels: the level-code claim.
+      {{1, false, 1.0, 0.0}, {3, false, 2.0, 0.0}, {"4=u32 3", "4=u32 1"}},
+      // An edge and a window in one pass: the type claim.
+      {{1, false, 0.0, 0.0}, {2, true, 5.0, -5.0}, {"1=u32 2", "1=u32 1"}},
+      // Owners are not compared: a trigger that claims twice conflicts with itself.
+      {{1, false, 1.0, 0.0}, {1, false, -1.0, 0.0}, {"4=u32 1", "4=u32 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items.front());
+    tAnalogTriggerTask t(kKLT7610T);
+    tTagTrigger first(c.first.tag), other(c.second.tag);
+    tTagTrigger& second = c.first.tag == c.second.tag ? first : other;
+    tTriggerAttributes firstAttributes(5016), secondAttributes(4976);
+    for (auto [claim, trigger, attributes] :
+         {std::tuple{c.first, &first, &firstAttributes}, std::tuple{c.second, &second, &secondAttributes}}) {
+      if (claim.window) {
+        attributes->window(claim.a, claim.b);
+        t.claimWindow(*trigger, *attributes, kWindowInside);
+      } else {
+        attributes->set(claim.a, claim.b);
+        t.claimLevel(*trigger, *attributes, kActiveLevelAbove);
+      }
+    }
+    EXPECT_EQ(t.status.getCode(), -200261);
+    EXPECT_EQ(t.items(), c.items);
+    // The later operations of the pass, the commit included, return at once.
+    t.circuit->commit(t.status);
+    EXPECT_TRUE(t.circuit->getTypeClaim().isClaimed());
+    EXPECT_FALSE(t.circuit->getSettingsManager().isRegistered());
+  }
 }
 
 TEST(AnalogTriggerClaims, WindowBottomNotBelowTopIs200082) {
@@ -359,6 +367,28 @@ TEST(AnalogTriggerClaims, TheRangeReportReplacesAnEarlierError) {
   tTagTrigger start(1);
   t.circuit->claimLevel(u32(kActiveLevelAbove), a.level, a.hysteresis, channel, &start, t.status);
   EXPECT_EQ(t.status.getCode(), -200077);
+}
+
+// A channel source's range error is explained through the task's channel facade: a channel the task
+// does not know leaves no lookup object (-50004); a known one whose value lies outside the bounds
+// leaves the range error.
+TEST(AnalogTriggerClaims, RangeErrorOfAChannelSourceGoesThroughTheChannelFacade) {
+  for (const bool entered : {false, true}) {
+    SCOPED_TRACE(entered);
+    tAnalogTriggerTask t(kKLT7610T);
+    nChannelExpertTest::tPlainExpert expert('a');
+    expert.initialize(tName(u"ai0"), &t.manager, nullptr, t.status);
+    if (entered) t.manager.setChannelExpert(tName(u"ai0"), &expert, t.status);
+    nQVTNX100::tAnalogTriggerChannelContext channel;
+    channel.inputRange = kTenVolts;
+    channel.channel = &expert;
+    channel.coupling = u32(kCouplingDC);
+    tTriggerAttributes a(5016);
+    a.set(10.5, 0.0);
+    tTagTrigger start(1);
+    t.circuit->claimLevel(u32(kActiveLevelAbove), a.level, a.hysteresis, channel, &start, t.status);
+    EXPECT_EQ(t.status.getCode(), entered ? -200077 : -50004);
+  }
 }
 
 TEST(AnalogTriggerClaims, ChannelCouplingIsFollowedOrConflicts) {
@@ -484,6 +514,38 @@ TEST(AnalogTriggerCommit, RecordAddedChangedAndWithdrawnOverThreePasses) {
   EXPECT_TRUE(t.uncommitOperations().empty());
 }
 
+TEST(AnalogTriggerCommit, AFailedWithdrawalStillMarksTheRecordUnregistered) {
+  tAnalogTriggerTask t(kKLT7610T);
+  tTriggerAttributes a(5016);
+  tTagTrigger start(1);
+  t.claimLevel(start, a, kActiveLevelAbove);
+  t.circuit->commit(t.status);
+  ASSERT_TRUE(t.circuit->getSettingsManager().isRegistered());
+  t.manager.failRemoval = true;
+  t.circuit->commit(t.status);
+  EXPECT_EQ(t.status.getCode(), -50150);
+  EXPECT_FALSE(t.circuit->getSettingsManager().isRegistered());
+}
+
+TEST(AnalogTriggerCommit, ATerminalSourceLeavesTheChannelSelector) {
+  tAnalogTriggerTask t(kKLT7610T);
+  tTriggerAttributes a(5016);
+  tTagTrigger start(1);
+  nQVTNX100::tAnalogTriggerChannelContext channel;
+  channel.inputRange = kTenVolts;
+  channel.coupling = u32(kCouplingDC);
+  channel.selector = 12;
+  nQVTNX100::tAnalogTriggerChannelContext* context = &channel;
+  t.circuit->claimSource(a.source, a.coupling, &start, &context, t.status);
+  t.circuit->claimLevel(u32(kActiveLevelAbove), a.level, a.hysteresis, channel, &start, t.status);
+  t.circuit->commit(t.status);
+  t.claimLevel(start, a, kActiveLevelAbove);  // next pass: PFI0
+  t.circuit->commit(t.status);
+  ASSERT_EQ(t.status.getCode(), 0);
+  EXPECT_EQ(t.settings().sourceCode, 0);
+  EXPECT_EQ(t.settings().channelSelector, 12u);
+}
+
 TEST(AnalogTriggerCommit, ControlOperationsArmAndDisarmTheEmulatedCircuit) {
   tAnalogTriggerTask t(kKLT7610T);
   tTriggerAttributes a(5016);
@@ -542,5 +604,44 @@ TEST(ZRKAnalogTrigger, ReleaseGivesBothLockOutRoutesUp) {
   nRouteTest::tRecordingCollector commits;
   zrkOf(t).addCommitControlOperations(commits, status);
   EXPECT_TRUE(commits.items.empty());
+}
+// Every failing allocation of a pass, from construction to the control operations, ends the pass
+// with -50352; the pass after it runs clean.
+TEST(AnalogTriggerAllocation, EachFailingAllocationIsReported) {
+  tAnalogTriggerTask t(kKLT7610T);
+  t.circuit.reset();
+  const auto pass = [&](tStatus2& status) {
+    std::unique_ptr<tAnalogTriggerSubExpert> circuit(nQVTNR100::newPlatformObject<tAnalogTriggerSubExpert>(
+        status, &t.manager, nPRD::tPrdRef<nPRD::IprdObject>(), &t.utilities, t.device, &t.block, t.board, status));
+    if (!circuit) return;
+    tTriggerAttributes a(5016), b(5100);
+    a.set(0.0, 1.0);
+    tTagTrigger start(1), pause(3);
+    nQVTNX100::tAnalogTriggerChannelContext* context = nullptr;
+    circuit->resetClaims(status);
+    circuit->claimSource(a.source, a.coupling, &start, &context, status);
+    if (context) circuit->claimLevel(u32(kActiveLevelAbove), a.level, a.hysteresis, *context, &start, status);
+    b.source.setUserDesiredValue(tName(u"PFI1"), status);
+    tStatus2 refused;
+    nQVTNX100::tAnalogTriggerChannelContext* other = nullptr;
+    circuit->claimSource(b.source, b.coupling, &pause, &other, refused);  // -200265 and its description
+    if (refused.getCode() != -200265) status.merge(refused);
+    circuit->commit(status);
+    nRouteTest::tRecordingCollector operations;
+    circuit->addCommitControlOperations(operations, status);
+    circuit->resetClaims(status);
+    circuit->commit(status);  // withdrawn
+  };
+  u64 n = 1;
+  for (; n < 2000; ++n) {
+    tStatus2 status;
+    nQVPAL100::memFailAfter(n);
+    pass(status);
+    nQVPAL100::memClearFault();
+    if (status.getCode() == 0) break;
+    ASSERT_EQ(status.getCode(), -50352) << "allocation " << n;
+  }
+  EXPECT_GT(n, 1u);
+  EXPECT_LT(n, 2000u);
 }
 }  // namespace

@@ -96,8 +96,10 @@ class tLoggingManager final : public nQVMRU220::tPrimitiveSettingsManager {
                                tStatus2& status) override {
     log.push_back("remove " + std::to_string(id));
     tPrimitiveSettingsManager::removePrimitiveSettings(id, environment, status);
+    if (failRemoval && status.isNotFatal()) status.setCode(-50150);
   }
   std::vector<std::string> log;
+  bool failRemoval = false;
 };
 
 struct tAnalogTriggerTask {
