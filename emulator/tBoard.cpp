@@ -140,6 +140,31 @@ tBoard::~tBoard() {
   if (inTree_) nQVPAL100::iDeviceTree::instance().removeDeviceNode(node_);
 }
 
+u32 tBoard::connectorCount() const { return options_.model.aiChannelCount > 16 ? 2 : 1; }
+
+bool tBoard::cable(u32 connector, std::unique_ptr<tConnectorAttachment> attachment, std::string& error) {
+  std::lock_guard<tBoardLock> guard(lock_);
+  if (!attachment) {
+    error = "nothing to cable";
+  } else if (connector >= connectorCount()) {
+    error = std::string("a ") + options_.model.modelName + " has no connector " + std::to_string(connector);
+  } else if (connector < connectors_.size() && connectors_[connector]) {
+    error = "connector " + std::to_string(connector) + " is taken";
+  }
+  if (!error.empty()) return false;
+  if (connectors_.size() <= connector) connectors_.resize(connector + 1);
+  attachment->board_ = this;
+  attachment->connector_ = connector;
+  attachment->cabled();
+  connectors_[connector] = std::move(attachment);
+  return true;
+}
+
+tConnectorAttachment* tBoard::attachment(u32 connector) const {
+  std::lock_guard<tBoardLock> guard(lock_);
+  return connector < connectors_.size() ? connectors_[connector].get() : nullptr;
+}
+
 void tBoard::setFault(tFault fault, bool on) {
   std::lock_guard<tBoardLock> guard(lock_);
   switch (fault) {

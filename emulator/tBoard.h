@@ -29,6 +29,7 @@
 
 #include "emulator/tAnalogModel.h"
 #include "emulator/tBoardLock.h"
+#include "emulator/tConnectorAttachment.h"
 #include "emulator/tSelectorBank.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/iRegisterWindow.h"
@@ -143,6 +144,15 @@ class tBoard {
   // Empties every log of writes the board keeps for tests (DACs, timing chip, strobes, caldacs),
   // for a long run that does not read them.
   void clearLogs();
+  // Connectors: one on boards of up to 16 analog inputs, two on the others (inputs from 16 on).
+  // What is cabled to them is set up before the board is used and stays until the board goes.
+  u32 connectorCount() const;
+  // Cables `attachment` to connector `connector`; false with a reason when there is no such
+  // connector or something is cabled there already.
+  bool cable(u32 connector, std::unique_ptr<tConnectorAttachment> attachment, std::string& error);
+  // What is cabled to the connector; null for none.
+  tConnectorAttachment* attachment(u32 connector) const;
+
   // Routing: what the timing chip's selector passes, and whether PFI n drives its line.
   std::optional<tSelectorSetting> selectorSetting(u32 selector) const;
   bool terminalOutputEnabled(u32 pfi) const;
@@ -198,5 +208,6 @@ class tBoard {
   std::vector<tIndirectWrite> zrkLog_;
   std::vector<u32> strobeLog_;
   tSelectorBank selectors_;
+  std::vector<std::unique_ptr<tConnectorAttachment>> connectors_;
 };
 }  // namespace nTarnEmu

@@ -15,6 +15,13 @@ f64 readExact(nQVORB100::iObjectReader& r, nQVMDBG100::tStatus2& status) {
   return mantissa * std::pow(10.0, exponent);
 }
 
+f64 readExact(nQVMRL100::tDelegatingControlParameterBlock& in, nQVMDBG100::tStatus2& status) {
+  const i32 mantissa = in.readI32(status);
+  const i16 exponent = static_cast<i16>(in.readU16(status));
+  in.readU16(status);  // unit code: volts
+  return mantissa * std::pow(10.0, exponent);
+}
+
 void skipU32(nQVORB100::iObjectReader& r, u32 n, nQVMDBG100::tStatus2& status) {
   for (u32 i = 0; i < n; ++i) r.readU32(status);
 }
@@ -72,10 +79,40 @@ void tBaseAIScanningFrontEndSupervisor::uncommit(nQVMDBG100::tStatus2&) {
   window_.unmap();
 }
 
-void tBaseAIScanningFrontEndSupervisor::control(u32, nQVMRL100::tFixedSizeControlParameterBlock*,
-                                                nQVMRL100::tFixedSizeControlParameterBlock*,
+void tBaseAIScanningFrontEndSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
+                                                nQVMRL100::tFixedSizeControlParameterBlock* output,
                                                 nQVMDBG100::tStatus2& status) {
-  if (status.isNotFatal()) raise(status, nQVMRL100::kStatusNotOffered);
+  if (status.isFatal()) return;
+  if (action >= kControlCommit && action <= kControlUncommit) return;
+  if ((action != kControlRangeChange && action != kControlCodesChange) || !input) {
+    raise(status, nQVMRL100::kStatusNotOffered);
+    return;
+  }
+  nQVMRL100::tDelegatingControlParameterBlock in(*input);
+  const u32 index = in.readU32(status);
+  tEntry changed{};
+  if (action == kControlRangeChange) {
+    changed.low = readExact(in, status);
+    changed.high = readExact(in, status);
+  } else {
+    changed.positive = in.readU32(status);
+    changed.negative = in.readU32(status);
+  }
+  if (status.isFatal()) return;
+  if (status.getCode() > 0 || index >= entries_.size()) {
+    raise(status, nQVORB100::kStatusEndOfInput);
+    return;
+  }
+  tEntry& entry = entries_[index];
+  if (action == kControlRangeChange) {
+    entry.low = changed.low;
+    entry.high = changed.high;
+  } else {
+    entry.positive = changed.positive;
+    entry.negative = changed.negative;
+  }
+  ++changes_;
+  if (output) nQVMRL100::tDelegatingControlParameterBlock(*output).writeU32(0, status);
 }
 
 void tBaseAIScanningFrontEndSupervisor::program(nQVMDBG100::tStatus2& status) {

@@ -4,7 +4,12 @@
 // subsystem prepares an acquisition and cleared again when it releases it.
 //
 // Settings: the wire form of the library's scanning-front-end record. A range whose high end the
-// scan memory cannot hold (4294 V and more) gives -50003. No controls: -50256.
+// scan memory cannot hold (4294 V and more) gives -50003.
+//
+// Controls: the lifecycle codes 1 to 4 need nothing here; 4103 gives an entry a new range (input
+// {u32 index; low and high: i32 mantissa, i16 exponent, i16 unit}), 4104 new codes (input {u32
+// index; u32 first code; u32 second code}), each answering 0 in a 4-byte output block when there is
+// one; an index beyond the entries or a short block is -50003. Any other control: -50256.
 #include "framework/pal/tVector.h"
 #include "framework/supervisors/tBaseAIChainSupervisor.h"
 
@@ -27,13 +32,21 @@ class QV_FRAMEWORK_API tBaseAIScanningFrontEndSupervisor final : public tBaseAIC
   void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
                nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
 
+  static constexpr u32 kControlCommit = 1;
+  static constexpr u32 kControlUncommit = 4;
+  static constexpr u32 kControlRangeChange = 4103;
+  static constexpr u32 kControlCodesChange = 4104;
+
   u32 getEntryCount() const { return static_cast<u32>(entries_.size()); }
   const tEntry& getEntry(u32 index) const { return entries_[index]; }
+  // Running changes applied so far.
+  u32 getChangeCount() const { return changes_; }
   void program(nQVMDBG100::tStatus2& status);
   void clear();
 
  private:
   nQVPAL100::tVector<tEntry> entries_;
   nQVMRL110::tDeviceWindow window_;
+  u32 changes_ = 0;
 };
 }  // namespace nQVTNR100

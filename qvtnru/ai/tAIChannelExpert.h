@@ -109,6 +109,11 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   u32 isScalingChanged() const { return scalingChanged_; }
   u32 getADCResolution() const { return adcResolution_; }
   void setSampleWidth(u32 bytes) { sampleWidth_ = bytes; }
+  u32 getSampleWidth() const { return sampleWidth_; }
+  u32 getDeviceFlag() const { return deviceFlag_; }
+  // The accessory protocols asked for so far (null until then).
+  nQVSCI100::tSynchronousScanningProtocol* getScanningProtocol() const { return scanningProtocol_; }
+  nQVSCI100::tTrackHoldProtocol* getTrackHoldProtocol() const { return trackHoldProtocol_; }
 
  private:
   // The own attributes in the order of their registration.

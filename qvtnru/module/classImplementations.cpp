@@ -6,6 +6,7 @@
 #include <array>
 
 #include "qvtnru/accessories/tKCM68ParentPhysChanMapper.h"
+#include "qvtnru/accessories/tChildAccessoriesPhysicalChannelMapper.h"
 #include "qvtnru/accessories/tKCMParentPhysicalChannelMapper.h"
 #include "qvtnru/accessories/tKCMPhysicalChannelSupplier.h"
 #include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
@@ -186,6 +187,9 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tKCMCarrierParentPhysChanMapper", nQVTNX100::tKCMCarrierParentPhysChanMapper),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMParentPhysicalChannelMapper", nQVTNX100::tKCMParentPhysicalChannelMapper),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMPhysicalChannelSupplier", nQVTNX100::tKCMPhysicalChannelSupplier),
+    // -- accessories --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tChildAccessoriesPhysicalChannelMapper",
+                         nQVTNX100::tChildAccessoriesPhysicalChannelMapper),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;
