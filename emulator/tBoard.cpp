@@ -3,6 +3,7 @@
 #include "emulator/calibrationFamilies.h"
 #include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
+#include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tBoardModel.h"
 #include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/iDeviceTree.h"
@@ -40,6 +41,8 @@ class tBoard::tTarget final : public nQVPAL100::iBusTarget {
     if (index == 0) return board_.registerWindow_.get();
     if (index == tMemMappedZRK::kWindowIndex) return board_.zrkWindow_.get();
     if (index == tCalibrationCircuit::tWindowMap::kWindowIndex) return &board_.calibration_->window();
+    if (index == tAnalogTriggerCircuit::tWindowMap::kWindowIndex && board_.analogTrigger_)
+      return &board_.analogTrigger_->window();
     return nullptr;
   }
   void lock() override { board_.lock_.lock(); }
@@ -128,10 +131,38 @@ tBoard::tBoard(const tBoardOptions& options)
       inputs_(options.model.aiChannelCount, 0.0),
       fifo_(options.model.aiFIFODepth, 0) {
   options_.device = node_.getDeviceGUID();
+  if (options_.model.analogTriggerBits)
+    analogTrigger_ = std::make_unique<tAnalogTriggerCircuit>(options_.model.analogTriggerBits, lock_,
+                                                             [this] { return inputs_[selected_]; });
 }
 
 tBoard::~tBoard() {
   if (inTree_) nQVPAL100::iDeviceTree::instance().removeDeviceNode(node_);
+}
+
+u32 tBoard::connectorCount() const { return options_.model.aiChannelCount > 16 ? 2 : 1; }
+
+bool tBoard::cable(u32 connector, std::unique_ptr<tConnectorAttachment> attachment, std::string& error) {
+  std::lock_guard<tBoardLock> guard(lock_);
+  if (!attachment) {
+    error = "nothing to cable";
+  } else if (connector >= connectorCount()) {
+    error = std::string("a ") + options_.model.modelName + " has no connector " + std::to_string(connector);
+  } else if (connector < connectors_.size() && connectors_[connector]) {
+    error = "connector " + std::to_string(connector) + " is taken";
+  }
+  if (!error.empty()) return false;
+  if (connectors_.size() <= connector) connectors_.resize(connector + 1);
+  attachment->board_ = this;
+  attachment->connector_ = connector;
+  attachment->cabled();
+  connectors_[connector] = std::move(attachment);
+  return true;
+}
+
+tConnectorAttachment* tBoard::attachment(u32 connector) const {
+  std::lock_guard<tBoardLock> guard(lock_);
+  return connector < connectors_.size() ? connectors_[connector].get() : nullptr;
 }
 
 void tBoard::setFault(tFault fault, bool on) {
@@ -229,6 +260,7 @@ void tBoard::setInputVoltage(u32 channel, f64 volts) {
   std::lock_guard<tBoardLock> guard(lock_);
   if (channel < inputs_.size()) inputs_[channel] = volts;
   calibration_->sourcesChanged();
+  if (analogTrigger_) analogTrigger_->inputsChanged();
 }
 
 void tBoard::connectExternalReference(f64 volts) {
@@ -253,6 +285,7 @@ f64 tBoard::inputVoltage(u32 channel) const {
 void tBoard::selectInputChannel(u32 channel) {
   std::lock_guard<tBoardLock> guard(lock_);
   if (channel < inputs_.size()) selected_ = channel;
+  if (analogTrigger_) analogTrigger_->inputsChanged();
 }
 
 u32 tBoard::selectedInputChannel() const {

@@ -17,7 +17,8 @@
 //   0xC, 0xE    the selector bank's address and data (tSelectorBank)
 //   elsewhere   plain storage
 // Indirect register 13, bits 14 and 15: AI polarity (set: unipolar codes).
-// Bus window 2: the calibration circuit (tCalibrationCircuit).
+// Bus window 2: the calibration circuit (tCalibrationCircuit); bus window 3: the analog-trigger
+// circuit (tAnalogTriggerCircuit), on the models that have one.
 #include <array>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 
 #include "emulator/tAnalogModel.h"
 #include "emulator/tBoardLock.h"
+#include "emulator/tConnectorAttachment.h"
 #include "emulator/tSelectorBank.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/iRegisterWindow.h"
@@ -36,6 +38,7 @@
 
 namespace nTarnEmu {
 class tAIFrontEnd;
+class tAnalogTriggerCircuit;
 class tCalibrationCircuit;
 
 struct tBoardOptions {
@@ -99,6 +102,8 @@ class tBoard {
   // The caldacs, the calibration multiplexer and their trims (bus window 2).
   tCalibrationCircuit& calibration() { return *calibration_; }
   tBoardLock& mutex() const { return lock_; }
+  // The analog-trigger circuit; null on a model without one.
+  tAnalogTriggerCircuit* analogTrigger() { return analogTrigger_.get(); }
 
   // Analog output.
   u16 dacCode(u32 dac) const;
@@ -139,6 +144,15 @@ class tBoard {
   // Empties every log of writes the board keeps for tests (DACs, timing chip, strobes, caldacs),
   // for a long run that does not read them.
   void clearLogs();
+  // Connectors: one on boards of up to 16 analog inputs, two on the others (inputs from 16 on).
+  // What is cabled to them is set up before the board is used and stays until the board goes.
+  u32 connectorCount() const;
+  // Cables `attachment` to connector `connector`; false with a reason when there is no such
+  // connector or something is cabled there already.
+  bool cable(u32 connector, std::unique_ptr<tConnectorAttachment> attachment, std::string& error);
+  // What is cabled to the connector; null for none.
+  tConnectorAttachment* attachment(u32 connector) const;
+
   // Routing: what the timing chip's selector passes, and whether PFI n drives its line.
   std::optional<tSelectorSetting> selectorSetting(u32 selector) const;
   bool terminalOutputEnabled(u32 pfi) const;
@@ -175,6 +189,7 @@ class tBoard {
   std::unique_ptr<tAIFrontEnd> frontEnd_;
   std::unique_ptr<tCircuitSide> circuitSide_;
   std::unique_ptr<tCalibrationCircuit> calibration_;
+  std::unique_ptr<tAnalogTriggerCircuit> analogTrigger_;
   std::vector<f64> inputs_;
   u32 selected_ = 0;
   // The AI FIFO: a ring of the model's depth.
@@ -193,5 +208,6 @@ class tBoard {
   std::vector<tIndirectWrite> zrkLog_;
   std::vector<u32> strobeLog_;
   tSelectorBank selectors_;
+  std::vector<std::unique_ptr<tConnectorAttachment>> connectors_;
 };
 }  // namespace nTarnEmu

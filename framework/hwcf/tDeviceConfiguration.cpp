@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/hwcf/accessoryConnections.h"
 #include "framework/hwcf/tKCMConfiguration.h"
 #include "framework/mel/caseFold.h"
 #include "framework/mrl/tDriverBroker.h"
@@ -164,6 +165,43 @@ void tDeviceConfiguration::getFilteredDevicePhysicalChannelsFromUsageType(const 
     nQVPAL100::tWString full(entry->identifier.view());
     if (!full.append(u'/') || !full.append(c.name.view()) || full.failed()) return raise(status, nQVPAL100::kStatusMemoryFull);
     if (!pushName(fullNames, full.view(), status) || !pushName(names, c.name.view(), status)) return;
+  }
+}
+
+void tDeviceConfiguration::getConnectedAccessoriesForDevice(const nQVORB100::tGUID& device,
+                                                            nQVPAL100::tVector<nQVORB100::tGUID>& accessories,
+                                                            nQVPAL100::tVector<nQVORB100::tGUID>& connections,
+                                                            nQVMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return;
+  accessories.clear();
+  connections.clear();
+  if (!store_) return;
+  u32 count = 0;
+  nPRD::HRESULT hr = store_->listObjectsOfKind(kKindAccessoryConnection, 0, nullptr, &count);
+  std::vector<nPRD::IprdObject*> objects(nPRD::succeeded(hr) ? count : 0, nullptr);
+  if (nPRD::succeeded(hr) && count) hr = store_->listObjectsOfKind(kKindAccessoryConnection, count, objects.data(), &count);
+  if (nPRD::succeeded(hr) && count < objects.size()) objects.resize(count);
+  for (nPRD::IprdObject* connection : objects) {
+    nPRD::tPrdRef<nPRD::IprdObject> held = nPRD::tPrdRef<nPRD::IprdObject>::adopt(connection);
+    if (nPRD::failed(hr) || !connection) continue;
+    nPRD::tPrdRef<nPRD::IprdObject> board, accessory;
+    nQVORB100::tGUID boardGUID{}, accessoryGUID{}, connectionGUID{};
+    if (nPRD::failed(connection->getRelatedObject(kRelationConnectedBoard, board.out())) || !board) continue;
+    hr = board->getObjectGUID(&boardGUID);
+    if (nPRD::failed(hr) || !(boardGUID == device)) continue;
+    if (nPRD::failed(connection->getRelatedObject(kRelationConnectedAccessory, accessory.out())) || !accessory) continue;
+    hr = accessory->getObjectGUID(&accessoryGUID);
+    if (nPRD::succeeded(hr)) hr = connection->getObjectGUID(&connectionGUID);
+    if (nPRD::succeeded(hr) && (!accessories.push_back(accessoryGUID) || !connections.push_back(connectionGUID))) {
+      accessories.clear();
+      connections.clear();
+      return raise(status, nQVPAL100::kStatusMemoryFull);
+    }
+  }
+  if (nPRD::failed(hr)) {
+    accessories.clear();
+    connections.clear();
+    raise(status, hr);
   }
 }
 

@@ -50,6 +50,13 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
   // broker's code when no driver answers.
   void getProductNumber(const nQVORB100::tGUID& device, u32& productNumber, nQVMDBG100::tStatus2& status) const;
 
+  // The accessories the configuration store lists as cabled to `device`, in the store's order, and
+  // entry for entry the connection objects between the board and them. Without a store both stay
+  // empty; a failing store raises its code.
+  void getConnectedAccessoriesForDevice(const nQVORB100::tGUID& device, nQVPAL100::tVector<nQVORB100::tGUID>& accessories,
+                                        nQVPAL100::tVector<nQVORB100::tGUID>& connections,
+                                        nQVMDBG100::tStatus2& status) const;
+
   // The class name of the device's routable registrar ("" when the host gave none); -50004 for a
   // device not in the table.
   void getRoutableRegistrar(const nQVORB100::tGUID& device, nQVPAL100::tString& registrar,

@@ -4,6 +4,7 @@
 #include "framework/pal/tTypes.h"
 
 namespace nQVTVXA100 {
+enum class tAcquisitionType : i32 {};
 enum class tBridgeConfiguration : i32 {};
 enum class tCoupling : i32 {};
 enum class tExcitationDCorAC : i32 {};
@@ -11,11 +12,13 @@ enum class tExcitationSource : i32 {};
 enum class tExcitationVoltageOrCurrent : i32 {};
 enum class tResistanceConfiguration : i32 {};
 enum class tResolutionType : i32 {};
+enum class tSampleTimingType : i32 {};
 enum class tShuntCalSelect : i32 {};
 enum class tStrainGageBridgeType : i32 {};
 enum class tTerminalConfiguration : i32 {};
 enum class tUsageTypeAI : i32 {};
 enum class tVoltageUnits : i32 {};
+enum class tWaitMode : i32 {};
 // The AI channel expert's own enumerations.
 enum class tAINativeUnits : i32 {};
 enum class tAutoZeroType : i32 {};

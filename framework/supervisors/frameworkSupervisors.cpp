@@ -17,6 +17,7 @@
 #include "framework/supervisors/tBaseAISubsystemSupervisor.h"
 #include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
 #include "framework/supervisors/tBaseAODACSupervisor.h"
+#include "framework/supervisors/tBaseAnalogTriggerSupervisor.h"
 #include "framework/supervisors/tBaseAOGroundRefSupervisor.h"
 #include "framework/supervisors/tDacBagSupervisor.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
@@ -63,6 +64,7 @@ constexpr tEntry kSupervisors[] = {
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAOGroundRefSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tDacBagSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAnalogTriggerSupervisor),
     // the streaming library
     QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tBufferInputStreamUserModeSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tBufferInputStreamKernelModeSupervisor),

@@ -413,59 +413,60 @@ void tAIDigitizerSubExpert::assignSampleTimes(nQVTNR100::f64k& firstSampleTime, 
 // ---------------------------------------------------------------------------------------------
 // Running changes
 
-u32 tAIDigitizerSubExpert::findRunningEntry(const tWideString& channelName, tStatus2& status) {
+nQVTNR100::tAIScanningFrontEndSettings::tChannelEntry* tAIDigitizerSubExpert::beginRunningChange(
+    const tWideString& channelName, nQVMRL100::tDelegatingControlParameterBlock& block, tStatus2& status) {
   const u32 position = findChannelIndex(channelName, status);
-  if (status.isFatal()) return 0;
-  const u32 perEntry = channelsPerEntry_ ? channelsPerEntry_ : 1;
-  const u32 index = position / perEntry;
-  if (index >= frontEnd_.getSettings().scanList.size()) QVTNR_RAISE(status, kStatusIndexOutOfRange);
-  return index;
+  if (status.isFatal()) return nullptr;
+  const u32 index = position / (channelsPerEntry_ ? channelsPerEntry_ : 1);
+  nQVTNR100::tAIScanningFrontEndSettings& record = frontEnd_.getSettings();
+  if (index >= record.scanList.size()) {
+    QVTNR_RAISE(status, kStatusIndexOutOfRange);
+    return nullptr;
+  }
+  block.writeU32(index, status);
+  return record.scanList[index];
 }
 
-void tAIDigitizerSubExpert::sendRunningChange(u32 code, nQVMRL100::tFixedSizeControlParameterBlock& input,
+bool tAIDigitizerSubExpert::sendRunningChange(u32 code, nQVMRL100::tFixedSizeControlParameterBlock& input,
                                               tStatus2& status) {
   u8 answer[4] = {};
   nQVMRL100::tFixedSizeControlParameterBlock output(answer, sizeof answer);
-  if (isMissing(manager_, status)) return;
+  if (isMissing(manager_, status)) return false;
   manager_->sendControl({frontEnd_.getPrimitiveID(), code}, &input, &output, status);
   if (status.isNotFatal() && frontEnd_.getSettings().scanList.failed())
     raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kFrontEndSettingsSource, kLineEntryList);
+  return status.isNotFatal();
 }
 
 void tAIDigitizerSubExpert::rangeChanged(const tWideString& channelName, const nQVTNR100::tExactInterval* newInterval,
                                          tStatus2& status) {
   if (status.isFatal() || isMissing(newInterval, status)) return;
-  const u32 index = findRunningEntry(channelName, status);
-  if (status.isFatal()) return;
   u8 bytes[20] = {};
   nQVMRL100::tFixedSizeControlParameterBlock input(bytes, sizeof bytes);
-  nQVMRL100::tDelegatingControlParameterBlock writer(input);
-  writer.writeU32(index, status);
+  nQVMRL100::tDelegatingControlParameterBlock block(input);
+  nQVTNR100::tAIScanningFrontEndSettings::tChannelEntry* entry = beginRunningChange(channelName, block, status);
+  if (!entry) return;
   for (const nQVTNR100::tExactValue* end : {&newInterval->low, &newInterval->high}) {
-    writer.writeI32(end->mantissa, status);
-    writer.writeU16(static_cast<u16>(end->exponent), status);
-    writer.writeU16(static_cast<u16>(end->unit), status);
+    block.writeI32(end->mantissa, status);
+    block.writeU16(static_cast<u16>(end->exponent), status);
+    block.writeU16(static_cast<u16>(end->unit), status);
   }
-  sendRunningChange(kControlRangeChange, input, status);
-  if (status.isNotFatal()) frontEnd_.getSettings().scanList[index]->range = *newInterval;
+  if (sendRunningChange(kControlRangeChange, input, status)) entry->range = *newInterval;
 }
 
 void tAIDigitizerSubExpert::inputCodesChanged(const tWideString& channelName, u32 firstCode, u32 secondCode,
                                               tStatus2& status) {
   if (status.isFatal()) return;
-  const u32 index = findRunningEntry(channelName, status);
-  if (status.isFatal()) return;
   u8 bytes[12] = {};
   nQVMRL100::tFixedSizeControlParameterBlock input(bytes, sizeof bytes);
-  nQVMRL100::tDelegatingControlParameterBlock writer(input);
-  writer.writeU32(index, status);
-  writer.writeU32(firstCode, status);
-  writer.writeU32(secondCode, status);
-  sendRunningChange(kControlCodesChange, input, status);
-  if (status.isFatal()) return;
-  nQVTNR100::tAIScanningFrontEndSettings::tChannelEntry& entry = *frontEnd_.getSettings().scanList[index];
-  entry.value6 = static_cast<i32>(firstCode);
-  entry.value5 = static_cast<i32>(secondCode);
+  nQVMRL100::tDelegatingControlParameterBlock block(input);
+  nQVTNR100::tAIScanningFrontEndSettings::tChannelEntry* entry = beginRunningChange(channelName, block, status);
+  if (!entry) return;
+  block.writeU32(firstCode, status);
+  block.writeU32(secondCode, status);
+  if (!sendRunningChange(kControlCodesChange, input, status)) return;
+  entry->value6 = static_cast<i32>(firstCode);
+  entry->value5 = static_cast<i32>(secondCode);
 }
 
 // ---------------------------------------------------------------------------------------------

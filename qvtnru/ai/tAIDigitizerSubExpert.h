@@ -148,10 +148,13 @@ class tAIDigitizerSubExpert : public iCommittedAttributeChangeHandler {
   u32 getChannelsPerEntry() const { return channelsPerEntry_; }
 
  private:
-  // The front end's entry of a channel for a running change (position / channels per entry), or
-  // -50003 when the record has no such entry.
-  u32 findRunningEntry(const tWideString& channelName, nQVMDBG100::tStatus2& status);
-  void sendRunningChange(u32 code, nQVMRL100::tFixedSizeControlParameterBlock& input, nQVMDBG100::tStatus2& status);
+  // The front end's entry of a channel for a running change (its position / channels per entry),
+  // whose index goes first into the control block; null on an error, -50003 when the record has no
+  // such entry.
+  nQVTNR100::tAIScanningFrontEndSettings::tChannelEntry* beginRunningChange(
+      const tWideString& channelName, nQVMRL100::tDelegatingControlParameterBlock& block, nQVMDBG100::tStatus2& status);
+  // Sends the control to the running front end; true when its entry may take the change.
+  bool sendRunningChange(u32 code, nQVMRL100::tFixedSizeControlParameterBlock& input, nQVMDBG100::tStatus2& status);
   void orderChannelsByProtocolChain(nQVMDBG100::tStatus2& status);
   void handProtocolsToMaster(nQVMDBG100::tStatus2& status);
   void sortByPhysicalChannelName();

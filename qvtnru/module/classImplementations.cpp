@@ -7,6 +7,7 @@
 #include <array>
 
 #include "qvtnru/accessories/tKCM68ParentPhysChanMapper.h"
+#include "qvtnru/accessories/tChildAccessoriesPhysicalChannelMapper.h"
 #include "qvtnru/accessories/tKCMParentPhysicalChannelMapper.h"
 #include "qvtnru/accessories/tKCMPhysicalChannelSupplier.h"
 #include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
@@ -49,6 +50,8 @@
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
+#include "qvtnru/experts/tZRKAnalogTriggerSubExpert.h"
+#include "qvtnru/experts/iAnalogTriggerCalibrationDataRetriever.h"
 #include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIADCSettings.h"
 #include "qvtnru/runtime/tAIDMATapSettings.h"
@@ -155,6 +158,11 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
                          nQVTNX100::tMRURouteSpecifierStrategyParamBlock),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tOutputRouteExpert", nQVTNX100::tOutputRouteExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tZRKSampleOutputRouteExpert", nQVTNX100::tZRKSampleOutputRouteExpert),
+    // -- analog trigger --
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iChipAnalogTriggerSubExpert", nQVTNX100::iChipAnalogTriggerSubExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tZRKAnalogTriggerSubExpert", nQVTNX100::tZRKAnalogTriggerSubExpert),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iAnalogTriggerCalibrationDataRetriever",
+                         nQVTNX100::iAnalogTriggerCalibrationDataRetriever),
     // -- timing --
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tTimebaseSubExpert", nQVTNX100::tTimebaseSubExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMasterTimebaseSubExpert", nQVTNX100::tMasterTimebaseSubExpert),
@@ -183,6 +191,9 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tKCMCarrierParentPhysChanMapper", nQVTNX100::tKCMCarrierParentPhysChanMapper),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMParentPhysicalChannelMapper", nQVTNX100::tKCMParentPhysicalChannelMapper),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMPhysicalChannelSupplier", nQVTNX100::tKCMPhysicalChannelSupplier),
+    // -- accessories --
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tChildAccessoriesPhysicalChannelMapper",
+                         nQVTNX100::tChildAccessoriesPhysicalChannelMapper),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;

@@ -5,8 +5,8 @@
 namespace nQVTNR100 {
 template <class R, class F>
 void tAnalogTriggerSettings::visitFields(R& record, F& fields) {
-  fields.values(record.value1, record.conditionCode, record.firstCode, record.secondCode, record.value5,
-                record.value6, record.value7, record.identifier);
+  fields.values(record.sourceCode, record.conditionCode, record.firstCode, record.secondCode, record.acFlag,
+                record.channelSelector, record.value7, record.identifier);
 }
 
 QVTNR_SETTINGS_RECORD_DEFINITIONS(tAnalogTriggerSettings)

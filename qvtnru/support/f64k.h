@@ -17,9 +17,30 @@ struct f64kRange {
   f64k low;
   f64k high;
 
+  f64kRange() = default;
+  f64kRange(const f64k& lower, const f64k& upper) : low(lower), high(upper) {}
+  // Each end is copied with its set flag when set; an unset end stays unset with value 0.
+  f64kRange(const f64kRange& other);
+  // Each end: a set source end copies value and flag; an unset one clears the flag and leaves the
+  // old value.
+  f64kRange& operator=(const f64kRange& other);
+
   f64 getHigh(nQVMDBG100::tStatus2& status) const { return high.get(status); }
   // Both read the high end first, then the low end.
   bool isInverted(nQVMDBG100::tStatus2& status) const;
   f64 getWidth(nQVMDBG100::tStatus2& status) const;
+
+  // 1 when both ends are set and high > low; 0 otherwise (also under an error).
+  u32 isIncreasing(nQVMDBG100::tStatus2& status) const;
+  // 1 when the high ends differ or, those equal, the low ends differ; an unset end, and every end
+  // read after it, counts as 0.
+  u32 differsFrom(const f64kRange& other) const;
+  bool operator==(const f64kRange& other) const { return !differsFrom(other); }
+
+  // x carried linearly from `from` onto `to`; reads from.low, from.high, to.low, to.high in this
+  // order; 0 under an error. A degenerate `from` gives NaN or an infinity, as the arithmetic does.
+  static f64 mapLinear(f64 x, const f64kRange& from, const f64kRange& to, nQVMDBG100::tStatus2& status);
+  // x + 0.5 truncated toward zero and clamped to [0, 65535]; NaN gives 0.
+  static u16 clampRoundToU16(f64 x);
 };
 }  // namespace nQVTNR100

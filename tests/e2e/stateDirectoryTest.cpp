@@ -15,13 +15,8 @@
 #include "tests/helpers/tServerProcess.h"
 
 namespace {
-// travex's output and standard error together, and its exit code.
-std::vector<std::string> travex(const std::string& arguments, int& exitCode) {
-  int status = -1;
-  auto lines = nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " " + arguments + " 2>&1", status);
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return lines;
-}
+using nTestSupport::runTravex;
+constexpr auto travex = runTravex;
 
 std::string firstLineOf(const std::string& path) {
   std::ifstream in(path);

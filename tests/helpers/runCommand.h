@@ -1,5 +1,7 @@
 #pragma once
 // Runs a shell command and gives its output lines and exit code.
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,4 +24,15 @@ inline std::vector<std::string> runLines(const std::string& command, int& exitCo
   exitCode = pclose(p);
   return lines;
 }
+
+#ifdef QV_TRAVEX_PATH
+// travex with `arguments`: its output and standard error together, and its exit code (-1 when it
+// did not exit).
+inline std::vector<std::string> runTravex(const std::string& arguments, int& exitCode) {
+  int status = -1;
+  auto lines = runLines(std::string(QV_TRAVEX_PATH) + " " + arguments + " 2>&1", status);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return lines;
+}
+#endif
 }  // namespace nTestSupport

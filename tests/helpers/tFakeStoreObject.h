@@ -1,6 +1,7 @@
 #pragma once
-// A configuration-store object whose property read answers a given HRESULT and value; it counts
-// its references and records the properties asked for. Every other operation fails.
+// A configuration-store object whose property read answers a given HRESULT and value, and whose GUID
+// query answers the GUID set on it (kE_FAIL until then); it counts its references and records the
+// properties asked for. Every other operation fails.
 #include <vector>
 
 #include "framework/store/IprdStorage.h"
@@ -17,7 +18,14 @@ class tFakeStoreObject final : public nPRD::IprdObject {
     if (nPRD::succeeded(hr_)) *value = value_;
     return hr_;
   }
-  nPRD::HRESULT getObjectGUID(nQVORB100::tGUID*) override { return nPRD::kE_FAIL; }
+  nPRD::HRESULT getObjectGUID(nQVORB100::tGUID* guid) override {
+    if (nPRD::succeeded(guidResult)) *guid = objectGUID;
+    return guidResult;
+  }
+  void answer(nPRD::HRESULT hr, u32 value) {
+    hr_ = hr;
+    value_ = value;
+  }
   nPRD::HRESULT getAssociatedObject(nPRD::IprdObject**) override { return nPRD::kE_FAIL; }
   nPRD::HRESULT getStorage(nPRD::IprdStorage**) override { return nPRD::kE_FAIL; }
   nPRD::HRESULT queryKind(u32, const nQVORB100::tGUID&, u32*) override { return nPRD::kE_FAIL; }
@@ -32,6 +40,8 @@ class tFakeStoreObject final : public nPRD::IprdObject {
   u32 refs = 0;
   u32 lastID = 0;
   std::vector<u32> asked;
+  nQVORB100::tGUID objectGUID{};
+  nPRD::HRESULT guidResult = nPRD::kE_FAIL;
 
  private:
   nPRD::HRESULT hr_;

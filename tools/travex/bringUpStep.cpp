@@ -17,6 +17,7 @@
 #include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
+#include "tools/travex/tHostStore.h"
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
@@ -37,78 +38,18 @@ std::string hex(u32 value, int digits) {
   return text;
 }
 
-// The configuration store as the framework sets it up: its libraries and database (in the state
-// directory) registered, the store opened by the host, and the device entered once.
-class tHostStore {
- public:
-  bool open(const std::string& directory, std::string& failure) {
-    const std::string database = directory + "/configuration.db";
-    if (!nPRD::registerStore(QV_STORE_DIR, database.c_str())) {
-      failure = "cannot register the configuration store";
-      return false;
-    }
-    library_ = nQVOS::loadLibraryEx(nPRD::widenPath(QV_STORE_DIR "prd.dll").c_str(), nQVOS::kLoadWithAlteredSearchPath);
-    auto initialize = reinterpret_cast<nPRD::tPrdInitialize>(nQVOS::getLibrarySymbol(library_, "prdInitialize"));
-    auto get = reinterpret_cast<nPRD::tPrdGetConfiguration>(nQVOS::getLibrarySymbol(library_, "prdGetConfiguration"));
-    finalize_ = reinterpret_cast<nPRD::tPrdFinalize>(nQVOS::getLibrarySymbol(library_, "prdFinalize"));
-    if (!initialize || !get || !finalize_) {
-      failure = "cannot load the configuration store from " QV_STORE_DIR;
-      return false;
-    }
-    if (nPRD::failed(initialize(0))) {
-      failure = "cannot open the configuration store's database " + database +
-                " (it must be a regular file of this user, not a link)";
-      return false;
-    }
-    initialized_ = true;
-    if (nPRD::failed(get(0, 64, store_.out())) || !store_) {
-      failure = "the configuration store gives no configuration";
-      return false;
-    }
-    return true;
+// The device's properties 0x58C0000C to 0x58C00013 as the store holds them.
+std::string properties(nPRD::IprdStorage& store, const nQVORB100::tGUID& device) {
+  std::string text;
+  nPRD::tPrdRef<nPRD::IprdObject> object;
+  store.getObjectByGUID(device, object.out());
+  for (u32 i = 0; i < kPropertyCount; ++i) {
+    u32 value = 0;
+    const bool stored = object && nPRD::succeeded(object->getU32Property(kFirstProperty + i, &value));
+    text += (i ? " " : "") + hex(kFirstProperty + i, 8) + "=" + (stored ? hex(value, 8) : std::string("none"));
   }
-  ~tHostStore() {
-    store_.reset();
-    if (initialized_) finalize_();
-    if (library_) nQVOS::unloadLibrary(library_);
-  }
-  bool addDevice(const nQVORB100::tGUID& device, std::string& failure) {
-    nPRD::tPrdRef<nPRD::IprdObject> known;
-    if (nPRD::succeeded(store_->getObjectByGUID(device, known.out()))) {
-      // A device entered before the device flag was written gets it now.
-      u32 flag = 0;
-      if (known && nPRD::failed(known->getU32Property(nPRD::kPropertyDeviceFlag, &flag)) &&
-          nPRD::failed(known->setU32Property(nPRD::kPropertyDeviceFlag, 0))) {
-        failure = "cannot write the device flag into the configuration store";
-        return false;
-      }
-      return true;
-    }
-    if (nPRD::failed(nPRD::addDevice(*store_.get(), device, u"Dev1"))) {
-      failure = "cannot enter the device into the configuration store";
-      return false;
-    }
-    return true;
-  }
-  // The device's properties 0x58C0000C to 0x58C00013 as the store holds them.
-  std::string properties(const nQVORB100::tGUID& device) {
-    std::string text;
-    nPRD::tPrdRef<nPRD::IprdObject> object;
-    store_->getObjectByGUID(device, object.out());
-    for (u32 i = 0; i < kPropertyCount; ++i) {
-      u32 value = 0;
-      const bool stored = object && nPRD::succeeded(object->getU32Property(kFirstProperty + i, &value));
-      text += (i ? " " : "") + hex(kFirstProperty + i, 8) + "=" + (stored ? hex(value, 8) : std::string("none"));
-    }
-    return text;
-  }
-
- private:
-  void* library_ = nullptr;
-  nPRD::tPrdFinalize finalize_ = nullptr;
-  bool initialized_ = false;
-  nPRD::tPrdRef<nPRD::IprdStorage> store_;
-};
+  return text;
+}
 
 // The layout writes (274, 272, 258) the device's EEPROM supervisor serves while it lives.
 class tLayoutWrites {
@@ -178,7 +119,7 @@ bool stepBringUp(tDemoContext& ctx, std::string& text) {
   tLayoutWrites writes(guid);
   if (!initialize(guid, text)) return false;
   const u32 after = device->eeprom().infoField(tLayout::kFieldLayoutLevel);
-  text = ctx.model() + " (" + hex(model->productID, 4) + "): stored " + store.properties(guid) + "; EEPROM layout " +
+  text = ctx.model() + " (" + hex(model->productID, 4) + "): stored " + properties(store.store(), guid) + "; EEPROM layout " +
          std::to_string(before) + " -> " + std::to_string(after) + ", " + writes.text();
   return true;
 }

@@ -77,6 +77,17 @@ const std::vector<tCommand>& commands() {
        "then the route and a line per selector on it: its index, what it drives, the input it\n"
        "passes (and whether inverted). --inverted asks for a route that inverts the signal.\n",
        &runRoute},
+      {"accessories", "list the carriers and modules of the configuration store and their chains",
+       "usage: travex accessories [--state DIR]\n\nReads the configuration store (of DIR, as travex demo keeps it; without --state a\n"
+       "fresh store, which holds nothing) and prints each signal-conditioning carrier: its\n"
+       "identifier, model and product number, the board it is cabled to, its connector index and\n"
+       "slot count; then a line per module in slot order (its family, type, and whether it is\n"
+       "stacked), and for each channel that the library's nQVTNX100::tKCMPhysicalChannelSupplier\n"
+       "lists for the module, the chain nQVTNX100::tKCMParentPhysicalChannelMapper gives: the\n"
+       "records separated by '; ', each DEVICE/CHANNEL and the device-expert class it names.\n"
+       "Modules are named 'slot N' there, boards by their names. Exits non-zero when a mapping\n"
+       "fails. It holds DIR as travex demo does (one host at a time).\n",
+       &runAccessories},
   };
   return kCommands;
 }

@@ -104,7 +104,7 @@ inline std::unique_ptr<tCapabilityAttributes> installSlot(const nQVTNR100::tBoar
   if (!run) return nullptr;
   auto attributes = std::make_unique<tCapabilityAttributes>(nQVTNR100::nCapabilityClauses::kBoardSlotClauses[slot], status);
   // The attributes live on the platform allocator: one that could not be made ends the slot.
-  if (attributes->failed()) {
+  if (!attributes || attributes->failed()) {
     if (!status.isFatal()) status.setCode(nQVPAL100::kStatusMemoryFull);
     return nullptr;
   }

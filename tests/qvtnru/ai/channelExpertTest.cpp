@@ -2,10 +2,15 @@
 // chain, export order, the interfaces it creates, and the conversions between codes and volts.
 #include "qvtnru/ai/tAIChannelExpert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "framework/orb/tBufferObjectReader.h"
 #include "framework/pal/memory.h"
 #include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
@@ -491,4 +496,205 @@ TEST(AIChannelExpert, CommittingTheInputScalingGivesTheStreamTheCodesPlaceAndIts
   ASSERT_EQ(h.status.getCode(), 0);
   EXPECT_EQ(h.expert->coefficients(), (nQVPAL100::tVector<f64>{o + g * 0.5, g}));
   EXPECT_EQ(h.retriever.offsetAdjusted, 1u);
+}
+
+namespace {
+// The default terminal configuration of a channel: the first of codes 0, 2, 3 (10106, 10083, 10078)
+// that the channel lists, in that order whatever the list's own.
+i32 defaultTerminalConfiguration(const u32* codes) {
+  bool has[4] = {};
+  for (const u32* c = codes; *c != nQVTNR100::kTerminalConfigurationEnd; ++c)
+    if (*c < 4) has[*c] = true;
+  return has[0] ? 10106 : has[2] ? 10083 : 10078;
+}
+
+std::string ascii(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+std::vector<const nQVTNR100::tChannelDescriptor*> analogInputChannels(const nQVTNR100::tBoardDescriptor& board) {
+  std::vector<const nQVTNR100::tChannelDescriptor*> all;
+  for (const nQVTNR100::tChannelDescriptor* const* array :
+       {board.channels->aiChannels, board.channels->internalAIChannels, board.channels->internalAIChannels2})
+    for (const nQVTNR100::tChannelDescriptor* const* c = array; c && *c; ++c) all.push_back(*c);
+  return all;
+}
+}  // namespace
+
+TEST(AIChannelExpert, EachChannelKindOverridesTheBoardsDefaultsWithItsOwn) {
+  for (const char* model : kBoards) {
+    const nQVTNR100::tBoardDescriptor* board = catalogueBoard(model);
+    for (const nQVTNR100::tChannelDescriptor* channel : analogInputChannels(*board)) {
+      SCOPED_TRACE(std::string(model) + " " + ascii(channel->name));
+      tHarness h(board, nullptr, nullptr, channel->name);
+      ASSERT_EQ(h.status.getCode(), 0);
+      const bool sensor = channel->rangeInitializerClass && *channel->rangeInitializerClass;
+      auto& terminal = h.attribute<i32>(4247);
+      EXPECT_EQ(terminal.getState(), nQVMEL200::kStateDefault);
+      EXPECT_EQ(terminal.getDefaultValue(), defaultTerminalConfiguration(channel->terminalConfigurations));
+      EXPECT_EQ(h.attribute<i32>(6385).getDefaultValue(), sensor ? 10445 : 10442);
+      EXPECT_EQ(nQVTest::narrow(h.attribute<nQVMEL200::tWideString>(6436).getDefaultValue()),
+                sensor ? channel->rangeInitializerClass : "");
+      EXPECT_EQ(h.attribute<i32>(100).getDefaultValue(), 10050);
+      EXPECT_EQ(h.attribute<i32>(7506).getDefaultValue(), 11456);
+      EXPECT_EQ(h.attribute<f64>(6168).getDefaultValue(), 1.0);
+    }
+  }
+}
+
+TEST(AIChannelExpert, TheScanEntryCarriesTheMeasurementIndexAndTheNoConversionFlag) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7432T");
+  struct tCase {
+    const char* what;
+    i32 measurementType;  // 0: the default
+    bool accessoryScans;
+    u32 index;
+    u32 positive;  // 0: the channel's own code
+    u32 noConversion;
+  } cases[] = {
+      {"voltage", 0, false, 8, 0, 0},
+      {"thermocouple", 10311, false, 4, 0, 0},
+      {"scanned by an accessory", 0, true, 8, nQVTNX100::kNoMuxCode, 1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tHarness h(board);
+    ASSERT_EQ(h.status.getCode(), 0);
+    if (c.measurementType) h.attribute<i32>(1685).initializeValues(c.measurementType, h.status);
+    if (c.accessoryScans) {
+      tStatus2 status;
+      nQVORB100::castTo<nQVSCI100::tSynchronousScanningProtocol>(
+          h.expert->getInterface(nQVSCI100::iSynchronousScanningProtocol::staticGetClass(), status))
+          ->setAccessoryScanning(true);
+    }
+    tShared shared;
+    nQVTNX100::tAIChannelScanDescription entry{};
+    build(h, shared, entry);
+    ASSERT_EQ(h.status.getCode(), 0);
+    EXPECT_EQ(entry.measurementIndex, c.index);
+    if (c.positive)
+      EXPECT_EQ(entry.positiveCode, c.positive);
+    else
+      EXPECT_NE(entry.positiveCode, nQVTNX100::kNoMuxCode);
+    EXPECT_EQ(h.expert->isNoConversion(), c.noConversion);
+  }
+}
+
+TEST(AIChannelExpert, AGroundReferenceChannelTakesNoAutoZero) {
+  // A mode the user set (imported with a saved task) is refused; a default or desired one quietly
+  // becomes none. The imported mode bypasses the channel's range to reach the refusal.
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7432T");
+  struct tCase {
+    const char* what;
+    i32 desired;   // 0: left at its default
+    i32 imported;  // 0: none
+    i32 error;
+  } cases[] = {{"default", 0, 0, 0}, {"desired none", 10230, 0, 0}, {"imported once", 0, 10164, -200077}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tHarness h(board, nullptr, nullptr, u"_aignd_vs_aignd");
+    ASSERT_EQ(h.status.getCode(), 0);
+    auto& mode = h.attribute<i32>(5984);
+    if (c.desired) mode.set(c.desired, h.status);
+    if (c.imported) {
+      mode.setRange(nullptr);
+      const u32 raw = static_cast<u32>(c.imported);
+      const u8 wire[4] = {u8(raw), u8(raw >> 8), u8(raw >> 16), u8(raw >> 24)};
+      nQVORB100::tBufferObjectReader reader(wire, sizeof wire);
+      mode.importUserDesiredValue(reader, h.status);
+      ASSERT_EQ(mode.getState(), nQVMEL200::kStateUserSet);
+    }
+    ASSERT_EQ(h.status.getCode(), 0);
+    tStatus2 status;
+    EXPECT_EQ(h.expert->getAutoZeroCode(status), 0u);
+    EXPECT_EQ(status.getCode(), c.error);
+    if (c.error) {
+      EXPECT_EQ(status.getLine(), 36);
+      EXPECT_EQ(items(status), (std::vector<std::string>{"43=attr 5984", "36=enum 5984:10164", "19=enum 5984:10230"}));
+    } else {
+      EXPECT_EQ(mode.getCurrentValue(), 10230) << "the mode quietly becomes none";
+    }
+  }
+}
+
+TEST(AIChannelExpert, TheFIFOThresholdIsCheckedWhereTheBoardOffersIt) {
+  tFixtureBoard fixture("PCI-7432T");
+  nQVTNR100::tBoardAITransferDescriptor transfers = *fixture.ai.transfers;
+  transfers.fifoThresholdExposed = 1;
+  fixture.ai.transfers = &transfers;
+  const nQVTNR100::tBoardAIFIFODescriptor& fifo = *fixture.ai.fifo;
+  const u32 limit = fifo.depth / fifo.sampleWidthBytes;
+
+  tHarness a(&fixture.board);
+  ASSERT_EQ(a.status.getCode(), 0);
+  tStatus2 lookup;
+  ASSERT_NE(a.expert->getAttribute(8972, lookup), nullptr) << "offered by the board";
+  a.attribute<u32>(8972).setRange(nullptr);  // its own range would refuse the value before the check
+  a.attribute<u32>(8972).set(limit + 1, a.status);
+  ASSERT_EQ(a.status.getCode(), 0);
+  tShared shared;
+  nQVTNX100::tAIChannelScanDescription entry{};
+  build(a, shared, entry);
+  EXPECT_EQ(a.status.getCode(), -200077);
+  const std::vector<std::string> listed = items(a.status);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "43=attr 8972"), listed.end()) << ::testing::PrintToString(listed);
+
+  // Within the FIFO on the first channel; another threshold on the second is a mismatch.
+  tHarness b(&fixture.board, nullptr, a.expert.get(), u"ai1");
+  a.status = tStatus2();
+  a.attribute<u32>(8972).set(limit, a.status);
+  tShared next;
+  build(a, next, entry);
+  ASSERT_EQ(a.status.getCode(), 0);
+  EXPECT_EQ(next.any[4], 1u);
+  b.attribute<u32>(8972).set(limit - 1, b.status);
+  build(b, next, entry);
+  EXPECT_EQ(b.status.getCode(), -200106);
+  EXPECT_EQ(b.status.getLine(), 758);
+}
+
+TEST(AIChannelExpert, AConverterWithoutSpecialHandlingScalesDifferentialFloatingCodesPieceWise) {
+  // The correction divides by the sample mask's low 15 bits: 12 bits take it, 16 bits are refused
+  // before any arithmetic.
+  struct tCase {
+    u32 bits;
+    i32 error;
+  } cases[] = {{12, 0}, {16, -50150}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.bits);
+    tFixtureBoard fixture("PCI-7432T");
+    nQVTNR100::tBoardADCDescriptor adc = *fixture.converter.adc;
+    adc.specialHandling = 0;
+    adc.resolutionBits2 = c.bits;
+    fixture.converter.adc = &adc;
+    fixture.ai.flagE = 1;  // offset-binary codes, as the breakpoints at 0 and 32768 read them
+    tHarness h(&fixture.board);
+    ASSERT_EQ(h.status.getCode(), 0);
+    h.attribute<i32>(4247).set(10083, h.status);
+    tShared shared;
+    nQVTNX100::tAIChannelScanDescription entry{};
+    build(h, shared, entry);
+    ASSERT_EQ(h.status.getCode(), 0);
+    const f64 g = h.expert->interval().getCodeWidth();
+    const f64 o = h.expert->interval().getCodeOffset();
+    h.expert->setSampleWidth(2);
+    u32 primitive = 5;
+    u32 offset = 0;
+    h.expert->commitInputScaling(&primitive, &offset, h.status);
+    EXPECT_EQ(h.status.getCode(), c.error);
+    if (c.error) continue;
+    const u32 mask = (0xFFFFu << (15 - c.bits)) & 0xFFFFu;
+    const f64 slope = g * f64(mask) / f64(mask & 0x7FFFu);
+    ASSERT_EQ(h.expert->coefficients().size(), 2u);
+    EXPECT_DOUBLE_EQ(h.expert->coefficients()[1], slope);
+    EXPECT_DOUBLE_EQ(h.expert->coefficients()[0], o - slope * 32768.0);
+    u32 changed = 0;
+    nQVMSEL200::iInputExpression* expression = h.expert->getInputExpression(&changed, h.status);
+    ASSERT_NE(expression, nullptr);
+    EXPECT_EQ(h.expert->dataSpecification().getDataType(), 3u);
+    const u8 low[2] = {100, 0};       // below the breakpoint: the first piece, c0
+    const u8 high[2] = {0x10, 0x80};  // 32784: the corrected piece
+    tStatus2 status;
+    EXPECT_DOUBLE_EQ(expression->evaluate(low, status), o);
+    EXPECT_DOUBLE_EQ(expression->evaluate(high, status), o - slope * 32768.0 + slope * 32784.0);
+    EXPECT_EQ(status.getCode(), 0);
+  }
 }

@@ -99,7 +99,8 @@ inline auto fieldsOf(tAOTimingSettings& r) {
                   r.value28, r.identifier);
 }
 inline auto fieldsOf(tAnalogTriggerSettings& r) {
-  return std::tie(r.value1, r.conditionCode, r.firstCode, r.secondCode, r.value5, r.value6, r.value7, r.identifier);
+  return std::tie(r.sourceCode, r.conditionCode, r.firstCode, r.secondCode, r.acFlag, r.channelSelector, r.value7,
+                  r.identifier);
 }
 inline auto fieldsOf(tTarnSeriesEEPROMSettings& r) { return std::tie(r.mode, r.identifier); }
 inline auto fieldsOf(tDacBagSettings& r) { return std::tie(r.value1, r.identifier); }

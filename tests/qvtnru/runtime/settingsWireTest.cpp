@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         tGolden{"AnalogTriggerFullCodes",
                 recordOf<tAnalogTriggerSettings>([](auto& r) {
                   r.firstCode = 65535;
-                  r.value6 = 6;
-                  r.value5 = -5;
+                  r.channelSelector = 6;
+                  r.acFlag = -5;
                 }),
                 {I32(0), I32(0), U16(65535), U16(0), I32(-5), U32(6), U32(0xFFFFFFFF), ID, BASE}},
         tGolden{"TarnSeriesEEPROM", recordOf<tTarnSeriesEEPROMSettings>([](auto& r) { r.mode = 14694; }),

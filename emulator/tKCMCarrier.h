@@ -1,0 +1,76 @@
+#pragma once
+// An emulated signal-conditioning carrier, cabled to a board connector (its connector index), with
+// modules by type in its slots:
+//   KS-5645 (1146): slots 0-7 analog input (lower bank), 8-15 analog input or digital (upper bank; a
+//                   module there may be stacked on the module below it, slot - 8), 16-17 analog
+//                   output, 18-19 counters;
+//   KS-5650 (28926): slots 0-7 analog input, 8-9 analog output;
+//   KCM-68 (29129): slots 0-3 analog input or digital.
+// An AIFT41 also takes an output or counter slot. Each module reports its type as its ID and its
+// capabilities, bit 1 (value 2) set when it is stacked.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/kcmModuleTypes.h"
+#include "emulator/tConnectorAttachment.h"
+#include "framework/orb/tGUID.h"
+
+namespace nTarnEmu {
+struct tKCMCarrierModel {
+  u32 productNumber;
+  const char* name;
+  u32 slotCount;
+};
+
+// Null when no emulated carrier has the product number or the name.
+const tKCMCarrierModel* findKCMCarrierModel(u32 productNumber);
+const tKCMCarrierModel* findKCMCarrierModelByName(const char* name);
+
+class tKCMModule {
+ public:
+  tKCMModule(const tKCMModuleType& type, bool stacked) : type_(&type), stacked_(stacked) {}
+  u32 id() const { return type_->type; }
+  static constexpr u32 kCapabilityStacked = 2;
+  u32 capabilities() const { return stacked_ ? kCapabilityStacked : 0; }
+  bool stacked() const { return stacked_; }
+  const tKCMModuleType& description() const { return *type_; }
+
+ private:
+  const tKCMModuleType* type_;
+  bool stacked_;
+};
+
+class tKCMCarrier final : public tConnectorAttachment {
+ public:
+  // Null with a reason when no emulated carrier has the product number. A null `guid` is derived
+  // from the board's device GUID and the connector when the carrier is cabled.
+  static std::unique_ptr<tKCMCarrier> create(u32 productNumber, const std::u16string& identifier, std::string& error,
+                                             const nQVORB100::tGUID& guid = {});
+
+  const tKCMCarrierModel& model() const { return *model_; }
+  const std::u16string& identifier() const { return identifier_; }
+  // Null until cabled when it was derived.
+  const nQVORB100::tGUID& guid() const { return guid_; }
+  // The GUID of the module in `slot` (derived from the carrier's).
+  nQVORB100::tGUID moduleGUID(u32 slot) const;
+
+  // Inserts a module of `type` into an empty `slot`; `stacked` puts it on the module below (an
+  // analog-input module in the upper bank of a KS-5645, over an analog-input module). False with a
+  // reason when the slot does not take it.
+  bool insert(u32 slot, u32 type, std::string& error, bool stacked = false);
+  // The module in `slot`; null for an empty slot or one the carrier lacks.
+  const tKCMModule* module(u32 slot) const;
+
+ private:
+  tKCMCarrier(const tKCMCarrierModel& model, const std::u16string& identifier, const nQVORB100::tGUID& guid);
+  void cabled() override;
+  bool takes(u32 slot, const tKCMModuleType& type) const;
+
+  const tKCMCarrierModel* model_;
+  std::u16string identifier_;
+  nQVORB100::tGUID guid_;
+  std::vector<std::optional<tKCMModule>> slots_;
+};
+}  // namespace nTarnEmu
