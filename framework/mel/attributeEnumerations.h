@@ -28,4 +28,10 @@ enum class tDataJustification : i32 {};
 enum class tDataTransferActiveTransferMode : i32 {};
 enum class tInputDataTransferCondition : i32 {};
 enum class tOverwriteMode : i32 {};
+// The analog-output experts' own enumerations.
+enum class tCurrentUnits : i32 {};
+enum class tOutputDataTransferCondition : i32 {};
+enum class tRegenerationMode : i32 {};
+enum class tSourceSelection : i32 {};
+enum class tUsageTypeAO : i32 {};
 }  // namespace nQVTVXA100

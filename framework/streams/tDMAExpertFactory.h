@@ -1,6 +1,7 @@
 #pragma once
 // Makes and destroys the streaming library's DMA experts.
 #include "framework/streams/iInputDMADataTransferExpert.h"
+#include "framework/streams/iOutputDMADataTransferExpert.h"
 
 namespace nQVLMSDX100 {
 class QV_FRAMEWORK_API tDMAExpertFactory {
@@ -10,5 +11,8 @@ class QV_FRAMEWORK_API tDMAExpertFactory {
   // A null expert is ignored. Records handed over stay with the manager (as a settings manager's do);
   // the primitive IDs are given back.
   static void destroyInputExpert(iInputDMADataTransferExpert* expert, nQVMDBG100::tStatus2& status);
+  // Null and the status untouched when it cannot be allocated (the caller reports it); deleted
+  // through its deleting destructor.
+  static iOutputDMADataTransferExpert* createOutputExpert(nQVMDBG100::tStatus2& status, u32 allocationFlags);
 };
 }  // namespace nQVLMSDX100

@@ -1,5 +1,7 @@
 #include "framework/streams/tStreamFlavorFactory.h"
 
+#include "framework/streams/tOutputStreamFlavors.h"
+
 namespace nQVMSEL200 {
 namespace {
 class tInputStreamFlavor final : public virtual iStreamFlavor {
@@ -34,6 +36,14 @@ iStreamFlavor* tStreamFlavorFactory::createInputStreamFlavor(nQVMDBG100::tStatus
 
 iStreamFlavor* tStreamFlavorFactory::createBufferInputStreamFlavor(nQVMDBG100::tStatus2& status) {
   return make<tBufferInputStreamFlavor>(status);
+}
+
+iStreamFlavor* tStreamFlavorFactory::createOutputStreamFlavor(nQVMDBG100::tStatus2& status) {
+  return make<tOutputStreamFlavor>(status);
+}
+
+iStreamFlavor* tStreamFlavorFactory::createBufferOutputStreamFlavor(nQVMDBG100::tStatus2& status) {
+  return make<tBufferOutputStreamFlavor>(status);
 }
 
 void tStreamFlavorFactory::destroyStreamFlavor(iStreamFlavor* flavor, nQVMDBG100::tStatus2&) { delete flavor; }

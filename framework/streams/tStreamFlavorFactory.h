@@ -8,6 +8,8 @@ class QV_FRAMEWORK_API tStreamFlavorFactory {
   static iStreamFlavor* createInputStreamFlavor(nQVMDBG100::tStatus2& status);
   // Its flavor casts to iBufferInputStreamFlavor.
   static iStreamFlavor* createBufferInputStreamFlavor(nQVMDBG100::tStatus2& status);
+  static iStreamFlavor* createOutputStreamFlavor(nQVMDBG100::tStatus2& status);
+  static iStreamFlavor* createBufferOutputStreamFlavor(nQVMDBG100::tStatus2& status);
   // A null flavor is ignored; runs whatever the status holds.
   static void destroyStreamFlavor(iStreamFlavor* flavor, nQVMDBG100::tStatus2& status);
 };

@@ -11,16 +11,20 @@ class QV_FRAMEWORK_API tTerminal {
   void setRawDataWidth(u32 bytes) { rawDataWidth_ = bytes; }
   void setPrimitiveID(u32 primitiveID) { primitiveID_ = primitiveID; }
   void setStreamFlavor(const iStreamFlavor* flavor) { flavor_ = flavor; }
+  // Non-zero: readers and writers see only the channels the mask selects.
+  void setMaskingEnabled(u32 enabled) { maskingEnabled_ = enabled; }
 
   const nQVMRL100::tEnvironmentID& getEnvironment() const { return environment_; }
   u32 getRawDataWidth() const { return rawDataWidth_; }
   u32 getPrimitiveID() const { return primitiveID_; }
   const iStreamFlavor* getStreamFlavor() const { return flavor_; }
+  u32 isMaskingEnabled() const { return maskingEnabled_; }
 
  private:
   nQVMRL100::tEnvironmentID environment_;
   u32 rawDataWidth_ = 0;
   u32 primitiveID_ = 0xFFFFFFFF;
   const iStreamFlavor* flavor_ = nullptr;
+  u32 maskingEnabled_ = 0;
 };
 }  // namespace nQVMSEL200

@@ -4,6 +4,7 @@
 
 #include "framework/mrl/tFixedSizeControlParameterBlock.h"
 #include "framework/orb/tClass.h"
+#include "qvtnru/experts/roundToU32.h"
 #include "qvtnru/support/raise.h"
 #include "qvtnru/support/tGenericStatusDescription.h"
 #include "qvtnru/support/tPlatformObject.h"
@@ -20,13 +21,6 @@ constexpr f64 kTolerance = 1e-7;
 
 bool sameRate(f64 a, f64 b) { return a == b || std::fabs(a - b) < kTolerance; }
 }  // namespace
-
-u32 roundUpdateDivisor(f64 x) {
-  const f64 rounded = x + 0.5;
-  if (!(rounded >= 0.0)) return 0;
-  if (rounded > 4294967295.0) return 4294967295u;
-  return static_cast<u32>(rounded);
-}
 
 tUpdateRateCommittalStrategy::tUpdateRateCommittalStrategy(u32 primitiveID,
                                                            nQVMRU220::iPrimitiveSettingsManager* manager,
@@ -46,7 +40,7 @@ tUpdateRateCommittalStrategy::tUpdateRateCommittalStrategy(u32 primitiveID,
   divisor_ = nQVORB100::castTo<nQVMEL200::tAttribute<u32>>(divisorAttribute);
   control_ = nQVTNR100::newPlatformObject<nQVMRL100::tControlOperation>(status);
   if (control_ && status.isNotFatal()) *control_ = {primitiveID, kControlUpdateDivisor};
-  round_ = &roundUpdateDivisor;
+  round_ = &roundToU32;
   applied_ = currentRate;
 }
 

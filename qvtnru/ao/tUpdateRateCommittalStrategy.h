@@ -13,9 +13,6 @@ namespace nQVTNX100 {
 inline constexpr u32 kAttributeUpdateRate = 4932;
 inline constexpr u32 kControlUpdateDivisor = 262;
 
-// x + 0.5 truncated; above 4294967295.0 gives 4294967295, below 0 gives 0.
-u32 roundUpdateDivisor(f64 x);
-
 class tUpdateRateCommittalStrategy : public virtual nQVMEL200::iAttributeCommittalStrategy {
  public:
   QV_CLASS(nQVTNX100::tUpdateRateCommittalStrategy)

@@ -38,13 +38,16 @@ class tSettingsManager {
     setUp(manager, environment, supervisorClassName, nSettingsManager::kLineCallerName,
           nSettingsManager::kLineCopiedName, status);
   }
-  // For records that carry an identifier: it is given to the record when all went well.
+  // For records that carry an identifier: it is given to the record when all went well; -50352 when
+  // the record cannot store it.
   void initialize(nQVMRU220::iPrimitiveSettingsManager* manager, const nQVMRL100::tEnvironmentID& environment,
                   const nQVMRL100::tGeneralIdentifier& identifier, const nQVPAL100::tString& supervisorClassName,
                   nQVMDBG100::tStatus2& status) {
     setUp(manager, environment, supervisorClassName, nSettingsManager::kLineCallerNameWithIdentifier,
           nSettingsManager::kLineCopiedNameWithIdentifier, status);
-    if (status.isNotFatal()) settings_.identifier = identifier;
+    if (status.isFatal()) return;
+    settings_.identifier = identifier;
+    if (settings_.identifier.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
   }
 
   // Hands the record over the first time (it then counts as registered even when that failed),

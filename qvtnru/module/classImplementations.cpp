@@ -12,6 +12,10 @@
 #include "qvtnru/accessories/tKCMPhysicalChannelSupplier.h"
 #include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
 #include "qvtnru/accessories/tKS5650ParentPhysChanMapper.h"
+#include "qvtnru/ao/tAOChannelExpert.h"
+#include "qvtnru/ao/tAODeviceExpert.h"
+#include "qvtnru/ao/tAOTimingExpert.h"
+#include "qvtnru/ao/tDeprecatedAODeviceExpert.h"
 #include "qvtnru/ao/tDummyAOCalibrationDataRetriever.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/calibration/t7524Calibrator.h"
@@ -175,6 +179,11 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     // -- analog output --
     QVTNR_ABSTRACT_CLASS("nQVTNX100::iAOCalibrationDataRetriever", nQVTNX100::iAOCalibrationDataRetriever),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAOCalibrationDataRetriever", nQVTNX100::tDummyAOCalibrationDataRetriever),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAOChannelExpert", nQVTNX100::tAOChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAODeviceExpert", nQVTNX100::tAODeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tTNAODeviceExpert", nQVTNX100::tTNAODeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tDeprecatedAODeviceExpert", nQVTNX100::tDeprecatedAODeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAOTimingExpert", nQVTNX100::tAOTimingExpert),
     // -- attribute range initializers --
     QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
     // -- AI experts --

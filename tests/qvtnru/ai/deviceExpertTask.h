@@ -142,7 +142,12 @@ class tFixtureTimingClass {
   tFixtureTimingClass() : class_(kTimingExpertClass, &create, &destroy, &tFixtureTimingExpert::___classID) {}
 
  private:
-  static nQVORB100::tObject* create(i32& status) { return status < 0 ? nullptr : new tFixtureTimingExpert(); }
+  static nQVORB100::tObject* create(i32& status) {
+    if (status < 0) return nullptr;
+    nQVORB100::tObject* expert = new tFixtureTimingExpert();
+    if (!expert) status = nQVPAL100::kStatusMemoryFull;
+    return expert;
+  }
   static void destroy(nQVORB100::tObject* object, i32&) { delete object; }
   nQVORB100::tClassImplementation class_;
 };

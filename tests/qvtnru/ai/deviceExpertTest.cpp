@@ -135,9 +135,10 @@ TEST(AIDeviceExpert, TheDeviceFlagReachesTheTapRecords) {
 }
 
 TEST(AIDeviceExpert, WithoutTheDeviceFlagInTheStoreInitializeFails) {
-  tDeviceTask t("PCI-7566T");
   // A device that bring-up did not write the flag for: a storage whose every property read fails.
+  // It outlives the expert, which releases its reference when it goes.
   nTestSupport::tFakeStoreObject storage(static_cast<nPRD::HRESULT>(0x80040309), 0);
+  tDeviceTask t("PCI-7566T");
   t.expert->initialize(&t.task.manager, nPRD::tPrdRef<nPRD::IprdObject>(&storage), t.status);
   EXPECT_EQ(t.status.getCode(), -50401);
   EXPECT_EQ(storage.refs, 1u);  // the expert's own reference; released with the expert
