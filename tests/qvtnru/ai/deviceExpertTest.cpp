@@ -143,6 +143,8 @@ TEST(AIDeviceExpert, WithoutTheDeviceFlagInTheStoreInitializeFails) {
   EXPECT_EQ(t.status.getCode(), -50401);
   EXPECT_EQ(storage.refs, 1u);  // the expert's own reference; released with the expert
   EXPECT_EQ(tSeam::terminalUtilities(t.e()), nullptr);
+  t.destroy();
+  EXPECT_EQ(storage.refs, 0u);
 }
 
 TEST(AIDeviceExpert, AnUnregisteredRetrieverStopsWithTheBrokersError) {
