@@ -2,6 +2,8 @@
 #include "framework/mel/iChannelExpert.h"
 #include "framework/mel/iChannelExpertScaler.h"
 #include "framework/mel/iChannelTaskFacade.h"
+#include "framework/mel/iControlProviderExpert.h"
+#include "framework/mel/iDeviceExpert.h"
 #include "framework/mel/iTimingExpert.h"
 #include "framework/orb/tInterfaceClass.h"
 
@@ -18,4 +20,7 @@ const nQVORB100::tClass& iChannelExpert::staticGetClass() { return interfaceClas
 const nQVORB100::tClass& iChannelTaskFacade::staticGetClass() { return interfaceClass<iChannelTaskFacade>(); }
 const nQVORB100::tClass& iChannelExpertScaler::staticGetClass() { return interfaceClass<iChannelExpertScaler>(); }
 const nQVORB100::tClass& iTimingExpert::staticGetClass() { return interfaceClass<iTimingExpert>(); }
+const nQVORB100::tClass& iDeviceExpertAccessor::staticGetClass() { return interfaceClass<iDeviceExpertAccessor>(); }
+const nQVORB100::tClass& iDeviceExpert::staticGetClass() { return interfaceClass<iDeviceExpert>(); }
+const nQVORB100::tClass& iControlProviderExpert::staticGetClass() { return interfaceClass<iControlProviderExpert>(); }
 }  // namespace nQVMEL200

@@ -43,16 +43,20 @@ inline bool registerStore(const char* libraryDirectory, const char* databasePath
   return ok;
 }
 
-// Adds a device named `name` with its device-storage capability; the device object (which is also
-// its storage) into *deviceObject when given.
+// The device property that bring-up writes beside the device information (0 on the boards here).
+inline constexpr u32 kPropertyDeviceFlag = 0x58C00025;
+
+// Adds a device named `name` with its device-storage capability and its device flag; the device
+// object (which is also its storage) into *deviceObject when given.
 inline HRESULT addDevice(IprdStorage& store, const nQVORB100::tGUID& device, const char16_t* name,
-                         IprdObject** deviceObject = nullptr) {
+                         IprdObject** deviceObject = nullptr, u32 deviceFlag = 0) {
   tPrdRef<IprdObject> dev, capability;
   HRESULT hr = store.createObject(device, kKindDevice, dev.out());
   if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kDeviceStorageCapabilityCLSID, capability.out());
   if (succeeded(hr)) hr = dev->addRelatedObject(kRelationCapabilities, capability.get());
   if (succeeded(hr)) hr = capability->setRelatedObject(kRelationDeviceStorage, dev.get());
   if (succeeded(hr) && name) hr = dev->setTextProperty(kTextName, name);
+  if (succeeded(hr)) hr = dev->setU32Property(kPropertyDeviceFlag, deviceFlag);
   if (succeeded(hr) && deviceObject) {
     dev->addRef();
     *deviceObject = dev.get();

@@ -17,6 +17,7 @@ struct tFieldWriter {
   nQVORB100::iObjectWriter& writer;
   nQVMDBG100::tStatus2& status;
   void operator()(const u32& v) { writer.writeU32(v, status); }
+  void operator()(const f64& v) { writer.writeF64(v, status); }
   void operator()(const nQVPAL100::tString& t) { nQVORB100::writeNarrowText(writer, t, status); }
   void operator()(const nQVORB100::tGUID& g) { nQVORB100::writeGUID(writer, g, status); }
   template <class T>
@@ -29,6 +30,7 @@ struct tFieldReader {
   nQVORB100::iObjectReader& reader;
   nQVMDBG100::tStatus2& status;
   void operator()(u32& v) { v = reader.readU32(status); }
+  void operator()(f64& v) { v = reader.readF64(status); }
   void operator()(nQVPAL100::tString& t) { nQVORB100::readNarrowText(reader, t, status); }
   void operator()(nQVORB100::tGUID& g) { g = nQVORB100::readGUID(reader, status); }
   template <class T>

@@ -76,6 +76,8 @@ class tSettingsManager {
   T& getSettings() { return settings_; }
   const T& getSettings() const { return settings_; }
   u32 getPrimitiveID() const { return primitiveID_; }
+  const nQVMRL100::tEnvironmentID& getEnvironment() const { return environment_; }
+  const nQVPAL100::tString& getSupervisorClassName() const { return name_; }
   bool isRegistered() const { return registered_ != 0; }
 
  private:

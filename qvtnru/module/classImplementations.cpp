@@ -2,6 +2,7 @@
 // is still to come; abstract names may give their type for its class ID.
 #include "kAccessoryTables.h"
 #include "qvtnru/ai/tAIChannelExpert.h"
+#include "qvtnru/ai/tAIDeviceExpert.h"
 #include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
 #include <array>
 
@@ -178,6 +179,9 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     QVTNX_ATTRIBUTE_RANGE_INITIALIZER_CLASSES
     // -- AI experts --
     QVTNR_CONCRETE_CLASS("nQVTNX100::tAIChannelExpert", nQVTNX100::tAIChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAIDeviceExpert", nQVTNX100::tAIDeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tTNAIDeviceExpert", nQVTNX100::tTNAIDeviceExpert),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::iCapsProvider", nQVTNX100::iCapsProvider),
     QVTNR_ABSTRACT_CLASS("nQVTNX100::iAICalibrationDataRetriever", nQVTNX100::iAICalibrationDataRetriever),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tDummyAICalibrationDataRetriever", nQVTNX100::tDummyAICalibrationDataRetriever),
     // -- module carriers --

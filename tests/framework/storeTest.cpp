@@ -136,7 +136,7 @@ TEST_F(Store, AnswersNotFoundAndKeepsRelationsConsistent) {
   EXPECT_EQ(store->getObjectByGUID(kOtherKind, missing.out()), kE_NOTFOUND);
 
   u32 value = 7;
-  EXPECT_EQ(device->getU32Property(0x58C00025, &value), kE_NOTFOUND);
+  EXPECT_EQ(device->getU32Property(0x58C00026, &value), kE_NOTFOUND);
   EXPECT_EQ(value, 7u);
   u32 isKind = 9;
   EXPECT_EQ(device->queryKind(kQueryIsKind, kKindDevice, &isKind), kS_OK);

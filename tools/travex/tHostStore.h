@@ -51,7 +51,16 @@ class tHostStore {
   // Enters the device under `identifier` unless the store holds it already.
   bool addDevice(const nQVORB100::tGUID& device, std::string& failure, const char16_t* identifier = u"Dev1") {
     nPRD::tPrdRef<nPRD::IprdObject> known;
-    if (nPRD::succeeded(store_->getObjectByGUID(device, known.out()))) return true;
+    if (nPRD::succeeded(store_->getObjectByGUID(device, known.out()))) {
+      // A device entered before the device flag was written gets it now.
+      u32 flag = 0;
+      if (known && nPRD::failed(known->getU32Property(nPRD::kPropertyDeviceFlag, &flag)) &&
+          nPRD::failed(known->setU32Property(nPRD::kPropertyDeviceFlag, 0))) {
+        failure = "cannot write the device flag into the configuration store";
+        return false;
+      }
+      return true;
+    }
     if (nPRD::failed(nPRD::addDevice(*store_.get(), device, identifier))) {
       failure = "cannot enter the device into the configuration store";
       return false;

@@ -64,7 +64,9 @@ TEST(GetDeviceU32Property, ReadsWhatTheStoreHolds) {
     i32 code = 0;
     EXPECT_EQ(nQVTNR100::getDeviceU32Property(device, nQVTNR100::kPropertyProductID, code), 0x18C0u);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(nQVTNR100::getDeviceU32Property(device, 0x58C00025, code), 0u);
+    EXPECT_EQ(nQVTNR100::getDeviceU32Property(device, nPRD::kPropertyDeviceFlag, code), 0u);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(nQVTNR100::getDeviceU32Property(device, 0x58C00026, code), 0u);  // never written
     EXPECT_EQ(code, -50401);
     store->deleteObject(guid);
   }
