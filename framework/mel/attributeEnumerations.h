@@ -28,5 +28,4 @@ enum class tDataJustification : i32 {};
 enum class tDataTransferActiveTransferMode : i32 {};
 enum class tInputDataTransferCondition : i32 {};
 enum class tOverwriteMode : i32 {};
-enum class tWaitMode : i32 {};
 }  // namespace nQVTVXA100
