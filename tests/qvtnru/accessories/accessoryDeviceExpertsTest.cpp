@@ -366,3 +366,39 @@ TEST_F(AccessoryDeviceExperts, TheAccessoryExpertsForwardsNeedADelegate) {
   EXPECT_EQ(board.calls.back(), "remove Dev1/ai9") << "a name it never made still reaches the delegate";
   EXPECT_EQ(fresh.getCode(), 0);
 }
+
+TEST_F(AccessoryDeviceExperts, AFailedDelegateCreationLeavesNothingToRemove) {
+  for (const char* name : {kConnectionExpert, kAccessoriesExpert}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    attach(kPCI7432T, kHPB68);
+    tBoardDevice board(kPCI7432T);
+    board.failCreation = -7;
+    tStatus2 status;
+    nQVMEL200::iDeviceExpert* expert = make(name, name == kConnectionExpert ? kAccessory : kConnection, &board, status);
+    tChannelConfiguration configuration(u"ai0");
+    EXPECT_EQ(expert->createChannelExpert(tName(u"Dev1/ai0"), configuration.itr, status), nullptr);
+    EXPECT_EQ(status.getCode(), -7);
+    EXPECT_EQ(board.calls, std::vector<std::string>{"create Dev1/ai0"}) << "no removal";
+  }
+}
+
+TEST_F(AccessoryDeviceExperts, OnlyTheConnectionExpertInitializesUnderAnError) {
+  attach(kPCI7432T, kKCM68);
+  for (const char* name : {kConnectionExpert, kAccessoriesExpert}) {
+    SCOPED_TRACE(name);
+    tStatus2 failed;
+    failed.setCode(-1);
+    auto* expert = nQVTNR100::createByName<nQVMEL200::iDeviceExpert>(name, failed);
+    EXPECT_EQ(expert, nullptr) << "nothing is created under an error";
+    tStatus2 status;
+    expert = nQVTNR100::createByName<nQVMEL200::iDeviceExpert>(name, status);
+    ASSERT_NE(expert, nullptr);
+    expert->initialize(nullptr, object(kConnection), failed);
+    auto* delegating = nQVORB100::castTo<nQVTNX100::tDelegatingDeviceExpert>(expert);
+    ASSERT_NE(delegating, nullptr);
+    EXPECT_EQ(delegating->getStorage().get() != nullptr, name == kConnectionExpert);
+    nQVTNR100::deleteObjectByClass(expert, status);
+  }
+}
