@@ -9,6 +9,7 @@
 #include "qvtnru/accessories/tConnectionChannelExpert.h"
 #include "qvtnru/module/classRegistration.h"
 #include "tests/qvtnru/accessories/deviceExpertFixtures.h"
+#include "tests/helpers/tFakeStoreObject.h"
 #include "tests/qvtnru/accessories/kcmStoreFixture.h"
 
 using namespace nAccessoryExpertTest;
@@ -401,4 +402,28 @@ TEST_F(AccessoryDeviceExperts, OnlyTheConnectionExpertInitializesUnderAnError) {
     EXPECT_EQ(delegating->getStorage().get() != nullptr, name == kConnectionExpert);
     nQVTNR100::deleteObjectByClass(expert, status);
   }
+}
+
+TEST_F(AccessoryDeviceExperts, TheAccessoryChannelExpertIsCreatedByNameAndAConfigureUnderAnErrorOnlyReleasesTheStore) {
+  tStatus2 status;
+  auto* expert = nQVTNR100::createByName<nQVTNX100::tAccessoriesChannelExpert>("nQVTNX100::tAccessoriesChannelExpert", status);
+  ASSERT_NE(expert, nullptr);
+  nTestSupport::tFakeStoreObject store(nPRD::kS_OK, 0);
+  tBoardChannel next(tName(u"Dev1/ai0"), true);
+  tChannelConfiguration configuration(u"ai0");
+  tStatus2 failed;
+  failed.setCode(-1);
+  expert->configure(nullptr, nPRD::IprdObjectEZPtr(&store), &next, tName(u"Dev1/ai0"), configuration.accessory, kHPB68,
+                    tWideString(u"ai0"), failed);
+  EXPECT_EQ(store.refs, 0u);
+  EXPECT_EQ(expert->getNextExpert(), nullptr) << "left unconfigured";
+  EXPECT_EQ(text(expert->getAttribute(6432, status)), "");
+  // Configured, it holds one reference of its own until it goes.
+  expert->configure(nullptr, nPRD::IprdObjectEZPtr(&store), &next, tName(u"Dev1/ai0"), configuration.accessory, kHPB68,
+                    tWideString(u"ai0"), status);
+  EXPECT_EQ(store.refs, 1u);
+  EXPECT_EQ(text(expert->getAttribute(6436, status)), "nQVTNX100::tHPB_68CJCSensorARI");
+  EXPECT_EQ(status.getCode(), 0);
+  nQVTNR100::deleteObjectByClass(expert, status);
+  EXPECT_EQ(store.refs, 0u);
 }
