@@ -7,7 +7,10 @@
 #include <array>
 
 #include "qvtnru/accessories/tKCM68ParentPhysChanMapper.h"
+#include "qvtnru/accessories/tAccessoriesChannelExpert.h"
+#include "qvtnru/accessories/tAccessoriesDeviceExpert.h"
 #include "qvtnru/accessories/tChildAccessoriesPhysicalChannelMapper.h"
+#include "qvtnru/accessories/tConnectionExpert.h"
 #include "qvtnru/accessories/tKCMParentPhysicalChannelMapper.h"
 #include "qvtnru/accessories/tKCMPhysicalChannelSupplier.h"
 #include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
@@ -203,6 +206,9 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     // -- accessories --
     QVTNR_CONCRETE_CLASS("nQVTNX100::tChildAccessoriesPhysicalChannelMapper",
                          nQVTNX100::tChildAccessoriesPhysicalChannelMapper),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAccessoriesChannelExpert", nQVTNX100::tAccessoriesChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAccessoriesDeviceExpert", nQVTNX100::tAccessoriesDeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tConnectionExpert", nQVTNX100::tConnectionExpert),
     {"", nullptr, nullptr, nullptr},  // end mark; never matches a registered name
 };
 const u32 kClassImplementationCount = sizeof(kClassImplementations) / sizeof(kClassImplementations[0]) - 1;
