@@ -52,6 +52,8 @@ void openTopographyLock(u32 topography) {
   tTopographyCache& c = gCaches[topography];
   nQVPAL100::iSync::tParam param;
   param.kind = 1;
+  // Each start-up opens afresh: what an earlier one that failed left behind is not this one's.
+  c.status = 0;
   c.lock = nQVPAL100::syncOpen(param, &c.status);
 }
 

@@ -50,10 +50,14 @@ void registerClassAt(u32 index) {
     gPlaceholderIDs[index] = nQVORB100::tClassID{entry.name, &castNothing};
     id = &gPlaceholderIDs[index];
   }
-  if (entry.isAbstract)
-    gRegistrations[index].construct(name, &createAbstract, &destroyAbstract, id, true);
-  else
-    gRegistrations[index].construct(name, impl->create, impl->destroy, id, false);
+  const nQVORB100::tClass& registered =
+      entry.isAbstract ? gRegistrations[index].construct(name, &createAbstract, &destroyAbstract, id, true)
+                       : gRegistrations[index].construct(name, impl->create, impl->destroy, id, false);
+  // The broker keeps a copy of the name; one it could not make fails the attach just the same.
+  if (std::strcmp(registered.getName(), entry.name) != 0) {
+    gRegistrations[index].destroy();
+    recordStartupFailure(nQVPAL100::kStatusMemoryFull);
+  }
 }
 
 void withdrawClassAt(u32 index) {

@@ -23,6 +23,7 @@ bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabili
 bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
 bool stepRoutes(tDemoContext& ctx, std::string& text);               // routesStep.cpp
 bool stepTiming(tDemoContext& ctx, std::string& text);               // timingStep.cpp
+bool stepAnalogTrigger(tDemoContext& ctx, std::string& text);        // analogTriggerStep.cpp
 
 namespace {
 bool stepLoad(tDemoContext& ctx, std::string& text) {
@@ -56,6 +57,7 @@ const tDemoStep kSteps[] = {
     {"topography", &stepTopography},
     {"routes", &stepRoutes},
     {"timing", &stepTiming},
+    {"analog-trigger", &stepAnalogTrigger},
 };
 }  // namespace
 

@@ -52,6 +52,18 @@ class tAITimingRoad {
   tAITimingRoad& operator=(const tAITimingRoad&) = delete;
 
   nQVTNX100::tTimingExpert* expert() const { return expert_; }
+  // What the experts the AI timing expert owns beside it are built on.
+  nQVMRU220::tPrimitiveSettingsManager* manager() const { return manager_; }
+  nQVMRU220::tTerminalUtilities& utilities() { return utilities_; }
+  const nQVORB100::tGUID& device() const { return device_; }
+  const nQVTNR100::tBoardDescriptor& board() const { return board_; }
+  // The sample-clock rate the last verify settled.
+  const nQVTNR100::f64k& rate() const { return rate_; }
+  // Runs the operations through the task's runtime, in order.
+  void run(const std::vector<nQVMRL100::tControlOperation>& operations, nQVMDBG100::tStatus2& status) {
+    for (const nQVMRL100::tControlOperation& operation : operations)
+      runtime_->control(operation, nullptr, nullptr, status);
+  }
 
   // The row's defaults, then the verification of the timebases and the sample clock.
   void verify(nQVMDBG100::tStatus2& status) {
@@ -99,10 +111,6 @@ class tAITimingRoad {
   void uncommit(nQVMDBG100::tStatus2& status) { run(uncommitOperations(status), status); }
 
  private:
-  void run(const std::vector<nQVMRL100::tControlOperation>& operations, nQVMDBG100::tStatus2& status) {
-    for (const nQVMRL100::tControlOperation& operation : operations)
-      runtime_->control(operation, nullptr, nullptr, status);
-  }
   // What the sample-clock route's usesDefaultSource answers: an empty or "OnboardClock" source, or
   // one that names the same terminal as its default.
   bool usesDefaultSampleClock(nQVMDBG100::tStatus2& status) {

@@ -4,8 +4,6 @@
 // routable registrar has no topography, where nothing can be routed.
 #include <string>
 
-#include "framework/hwcf/tDeviceConfiguration.h"
-#include "framework/routing/tDeviceTopographies.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
@@ -16,8 +14,8 @@ namespace nTravex {
 namespace {
 constexpr const char* kFallbackModel = "KLT-7610T";
 
-bool rowBuilt(const nQVTNR100::tBoardDescriptor* record) {
-  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(record);
+bool rowBuilt(const nQVTNR100::tBoardDescriptor& record) {
+  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(&record);
   return row && row->aiTimingRanges;
 }
 
@@ -48,31 +46,15 @@ bool runRoad(const tDemoBoard& b, const nTarnEmu::tBoard& board, std::string& te
 
 bool stepTiming(tDemoContext& ctx, std::string& text) {
   tDemoBoard b;
-  if (!findDemoBoard(ctx.model(), b, text)) return false;
-  std::string model = ctx.model();
-  if (!rowBuilt(b.record)) {
-    model = kFallbackModel;
-    if (!findDemoBoard(model, b, text)) return false;
-  }
-  const char* registrar = b.record->channels ? b.record->channels->routableRegistrar : "";
-  if (!nQVMRU220::topographyClassForRegistrar(registrar)) {
-    ctx.skipped = model + "'s registrar " + registrar + " has no topography";
-    return true;
-  }
+  std::string model;
+  if (!findRoutableDemoBoard(ctx, rowBuilt, kFallbackModel, b, model, text)) return false;
+  if (!ctx.skipped.empty()) return true;
   tLibrary library;
   if (!library.load()) {
     text = "cannot load " + library.path() + ": " + library.error();
     return false;
   }
-  std::unique_ptr<nTarnEmu::tBoard> board = newDemoBoard(b, model, text);
-  if (!board) return false;
-  nQVMDBG100::tStatus2 status;
-  nQVMHWCF100::tDeviceConfiguration::addDevice(board->deviceGUID(), nQVPAL100::tWString(u"Dev1"), {}, status,
-                                               registrar);
-  const bool ok = status.isNotFatal() && runRoad(b, *board, text);
-  if (status.isFatal()) text = "cannot enter " + model + ": " + statusText(status);
-  nQVMHWCF100::tDeviceConfiguration::removeDevice(board->deviceGUID());
-  if (ok) text = model + ": " + text;
-  return ok;
+  return runOnDemoDevice(b, model, text,
+                         [&](const nTarnEmu::tBoard& board, std::string& t) { return runRoad(b, board, t); });
 }
 }  // namespace nTravex

@@ -15,6 +15,8 @@
 #include "framework/routing/tPrimitiveSettingsManager.h"
 #include "framework/routing/tTerminalUtilities.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tRouteExpert.h"
 #include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
 #include "tests/helpers/tStartedLibrary.h"
 
@@ -90,6 +92,11 @@ struct tRouteTask {
   nQVMRU220::tTerminalUtilities utilities;
   nQVTNX100::tMRURouteSpecifierStrategyParamBlock block;
 };
+
+// The route specifier behind a route expert.
+inline const nQVMRU220::tRouteSpecifier& routeSpecifierOf(const nQVTNX100::tRouteExpert& route) {
+  return dynamic_cast<const nQVTNX100::tMRURouteSpecifierStrategy&>(*route.getStrategy()).getRouteSpecifier();
+}
 
 // Every selector the board's bank holds, as "index:input" ("~" before the input when inverted).
 inline std::string bankText(const nTarnEmu::tBoard& board) {

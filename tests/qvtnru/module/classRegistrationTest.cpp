@@ -1,5 +1,6 @@
 // Creation through the broker: abstract classes, casts, and the registration table.
 #include "qvtnru/module/classRegistration.h"
+#include "qvtnru/module/moduleState.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,22 @@ TEST(CreateByName, DestroyUnderAnErrorLeavesTheObject) {
   status = 0;
   nQVTNR100::destroyInstance(o, status);
   EXPECT_EQ(tNotAGadget::live, 0);
+}
+
+// The broker's own copy of the name failing is a start-up failure, never a class without a name.
+TEST(Registration, ANameTheBrokerCannotCopyFailsTheStartUp) {
+  nQVTNR100::clearStartupFailure();
+  const u32 before = nQVORB100::tClass::getRegisteredCount();
+  // The first allocation is the library's copy of the name, the second the broker's.
+  nQVPAL100::memFailAfter(2);
+  nQVTNR100::registerClassAt(0);
+  nQVPAL100::memClearFault();
+  EXPECT_EQ(nQVTNR100::startupFailure(), -50352);
+  EXPECT_FALSE(nQVTNR100::isClassRegisteredAt(0));
+  EXPECT_EQ(nQVORB100::tClass::getRegisteredCount(), before);
+  nQVTNR100::clearStartupFailure();
+  nQVTNR100::registerClassAt(0);
+  EXPECT_TRUE(nQVTNR100::isClassRegisteredAt(0));
+  EXPECT_EQ(nQVTNR100::startupFailure(), 0);
+  nQVTNR100::withdrawClassAt(0);
 }

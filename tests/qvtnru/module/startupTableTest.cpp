@@ -73,5 +73,10 @@ TEST(Startup, TopographyLockThatFailsKeepsItsStatus) {
   EXPECT_EQ(pxi.lock, nullptr);
   nQVTNX100::closeTopographyLock(nQVTNX100::kPXI);  // does not close what never opened
   EXPECT_EQ(pxi.status, -50351);
+  // The next start-up opens it afresh.
+  nQVTNX100::openTopographyLock(nQVTNX100::kPXI);
+  EXPECT_EQ(pxi.status, 0);
+  EXPECT_NE(pxi.lock, nullptr);
+  nQVTNX100::closeTopographyLock(nQVTNX100::kPXI);
   pxi.status = 0;
 }
