@@ -383,3 +383,43 @@ TEST(AIConversionLevelTimingExpert, ControlOperationsOfTheAnalogTriggerCircuit) 
   }
 }
 }  // namespace
+
+namespace {
+TEST(AIConversionLevelTimingExpert, PretriggerSamplesNeedTwoPosttriggerSamples) {
+  struct Case {
+    u64 samples;
+    i32 code;
+  };
+  for (const Case& c : {Case{101, -200213}, Case{102, 0}}) {
+    SCOPED_TRACE(c.samples);
+    tAITimingTask t(kPCI7351T);
+    tStatus2 s;
+    t.clocked(1000.0);
+    t.set<i32>(4864, 10178);
+    t.set<u64>(4880, c.samples);
+    t.set<i32>(5145, 10150);
+    t.set<nQVTNX100::tRouteName>(5172, nQVTNX100::tRouteName(u"PFI0"));
+    t.set<u32>(5189, 100);
+    const tPass p = t.verify(2, s);
+    EXPECT_EQ(s.getCode(), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(t.record().value40, 100u);
+      EXPECT_EQ(t.record().value41, 2u);
+      EXPECT_EQ(p.readKind, 12578u);
+    }
+  }
+}
+
+TEST(AIConversionLevelTimingExpert, ExternalConvertClockWithAUserDelayIsMinus200435) {
+  tAITimingTask t(kPCI7351T);
+  tStatus2 s;
+  t.clocked(1000.0);
+  t.set<nQVTNX100::tRouteName>(5378, nQVTNX100::tRouteName(u"PFI0"));
+  t.set<f64>(4887, 3.0);
+  const u32 divisorBefore = t.record().value10;
+  const tPass p = t.verify(2, s);
+  EXPECT_EQ(s.getCode(), -200435);
+  EXPECT_FALSE(p.convertDelay.known);
+  EXPECT_EQ(t.record().value10, divisorBefore);
+}
+}  // namespace
