@@ -12,12 +12,6 @@ using nQVTNR100::f64k;
 
 namespace {
 bool exceedsBy(f64 a, f64 b, f64 tolerance) { return nQVTNR100::tTolerantDouble{a, tolerance}.isGreaterThan(b); }
-
-u32 clampToU32(f64 x) {
-  if (x > 4294967295.0) return 4294967295u;
-  if (!(x >= 0.0)) return 0;
-  return static_cast<u32>(x);
-}
 }  // namespace
 
 bool readAIScanBoardValues(const nQVTNR100::tBoardDescriptor* board, tAIScanBoardValues& out,
@@ -108,7 +102,7 @@ f64k chooseConvertRate(const f64k& sampleRate, f64 maxConvertRate, u32 n, f64k& 
 
 u32 convertDelayTicks(f64 delay, u32 unit, f64 timebaseRate) {
   const f64 cut = std::floor(delay / 1e-8) * 1e-8;
-  return clampToU32(unit == kDelayUnitSeconds ? std::ceil(timebaseRate * cut - 1e-8) : std::ceil(cut));
+  return nQVTNR100::floorToU32(unit == kDelayUnitSeconds ? std::ceil(timebaseRate * cut - 1e-8) : std::ceil(cut));
 }
 
 f64 highestConvertClockScanRate(const nQVTNR100::tBoardDescriptor* board, u32 n, f64 convertDelay, f64 convertRate,
@@ -116,7 +110,7 @@ f64 highestConvertClockScanRate(const nQVTNR100::tBoardDescriptor* board, u32 n,
   const f64 period = computeMinimumScanPeriod(board, n, convertDelay, f64k{1.0 / convertRate, 1}, status, 0);
   f64 rate = 1.0 / period;
   if (sampleTimebaseRate.known) {
-    const u32 k = clampToU32(std::ceil(sampleTimebaseRate.value / rate - 1e-7));
+    const u32 k = nQVTNR100::floorToU32(std::ceil(sampleTimebaseRate.value / rate - 1e-7));
     rate = sampleTimebaseRate.value / k;
   }
   return std::floor(rate / 1e-9) * 1e-9;
