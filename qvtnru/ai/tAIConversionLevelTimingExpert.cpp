@@ -144,18 +144,18 @@ tAIConversionLevelTimingExpert::tAIConversionLevelTimingExpert()
 
 tAIConversionLevelTimingExpert::~tAIConversionLevelTimingExpert() {
   nQVTNR100::deletePlatformObject(analogTrigger_);
-  delete holdCompleteExport_;
-  delete convertClockExport_;
-  delete convertClockRoute_;
-  delete convertTimebaseRoute_;
+  nQVTNR100::deletePlatformObject(holdCompleteExport_);
+  nQVTNR100::deletePlatformObject(convertClockExport_);
+  nQVTNR100::deletePlatformObject(convertClockRoute_);
+  nQVTNR100::deletePlatformObject(convertTimebaseRoute_);
   if (sampleOutputRoute_) {
     tStatus2 local;
     nQVTNR100::deleteObjectByClass(sampleOutputRoute_, local);
   }
-  delete sampleEndRoute_;
-  delete pauseTrigger_;
-  delete referenceTrigger_;
-  delete startTrigger_;
+  nQVTNR100::deletePlatformObject(sampleEndRoute_);
+  nQVTNR100::deletePlatformObject(pauseTrigger_);
+  nQVTNR100::deletePlatformObject(referenceTrigger_);
+  nQVTNR100::deletePlatformObject(startTrigger_);
 }
 
 std::array<nQVMEL200::tAttributeBase*, 19> tAIConversionLevelTimingExpert::ownAttributes() {
@@ -214,21 +214,21 @@ void tAIConversionLevelTimingExpert::prepareTimingSettings(nQVORB100::tObject* o
 void tAIConversionLevelTimingExpert::createTriggers(nQVORB100::tObject* owner, tStatus2& status) {
   if (status.isFatal()) return;
   const u32 available = analogTrigger_->isUnavailable() ? 0 : 1;
-  startTrigger_ = new tStartTriggerExpert(owner, terminalUtilities, &device, routeParamBlock, available, status);
-  if (!startTrigger_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
-  referenceTrigger_ = new tReferenceTriggerExpert(owner, terminalUtilities, &device, routeParamBlock, available, status);
-  if (!referenceTrigger_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
-  pauseTrigger_ = new tPauseTriggerExpert(owner, terminalUtilities, &device, routeParamBlock, available, status);
-  if (!pauseTrigger_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  // A trigger that cannot be allocated stays null; the others are still built.
+  startTrigger_ = nQVTNR100::newPlatformObject<tStartTriggerExpert>(status, owner, terminalUtilities, &device,
+                                                                    routeParamBlock, available, status);
+  referenceTrigger_ = nQVTNR100::newPlatformObject<tReferenceTriggerExpert>(status, owner, terminalUtilities, &device,
+                                                                            routeParamBlock, available, status);
+  pauseTrigger_ = nQVTNR100::newPlatformObject<tPauseTriggerExpert>(status, owner, terminalUtilities, &device,
+                                                                    routeParamBlock, available, status);
 }
 
 void tAIConversionLevelTimingExpert::createRoutes(nQVORB100::tObject* owner, tStatus2& status) {
   if (status.isFatal()) return;
   const auto plainRoute = [&](tRouteExpert*& route) {
     if (status.isFatal()) return;
-    route = new tRouteExpert();
-    if (!route) return QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
-    route->initialize(owner, terminalUtilities, &device, routeParamBlock, status);
+    route = nQVTNR100::newPlatformObject<tRouteExpert>(status);
+    if (route) route->initialize(owner, terminalUtilities, &device, routeParamBlock, status);
   };
   plainRoute(sampleEndRoute_);
   if (status.isNotFatal()) {
@@ -247,21 +247,19 @@ void tAIConversionLevelTimingExpert::createRoutes(nQVORB100::tObject* owner, tSt
   }
   plainRoute(convertTimebaseRoute_);
   if (status.isFatal()) return;
-  convertClockRoute_ = new tEdgeInvertableInputRouteExpert(owner, terminalUtilities, &device, kConvertClockSourceID,
-                                                           kConvertClockEdgeID, routeParamBlock, status, 1);
-  if (!convertClockRoute_) return QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  convertClockRoute_ = nQVTNR100::newPlatformObject<tEdgeInvertableInputRouteExpert>(
+      status, owner, terminalUtilities, &device, kConvertClockSourceID, kConvertClockEdgeID, routeParamBlock, status, 1);
   if (status.isFatal()) return;
   const nQVTNR100::tBoardADCDescriptor* adc =
       boardRecord->ai && boardRecord->ai->converter ? boardRecord->ai->converter->adc : nullptr;
   const u32 nativeInverted = adc && adc->inversion == 0 ? 1 : 0;
-  convertClockExport_ = new tInvertableOutputRouteExpert(owner, terminalUtilities, &device, kConvertClockExportID,
-                                                         kConvertClockPolarityID, routeParamBlock, status,
-                                                         nativeInverted);
-  if (!convertClockExport_) return QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  convertClockExport_ = nQVTNR100::newPlatformObject<tInvertableOutputRouteExpert>(
+      status, owner, terminalUtilities, &device, kConvertClockExportID, kConvertClockPolarityID, routeParamBlock, status,
+      nativeInverted);
   if (status.isFatal()) return;
-  holdCompleteExport_ = new tInvertableOutputRouteExpert(owner, terminalUtilities, &device, kHoldCompleteExportID,
-                                                         kHoldCompletePolarityID, routeParamBlock, status, 0);
-  if (!holdCompleteExport_) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  holdCompleteExport_ = nQVTNR100::newPlatformObject<tInvertableOutputRouteExpert>(
+      status, owner, terminalUtilities, &device, kHoldCompleteExportID, kHoldCompletePolarityID, routeParamBlock,
+      status, 0u);
 }
 
 void tAIConversionLevelTimingExpert::applyCapabilityDefaults(tStatus2& status) {
