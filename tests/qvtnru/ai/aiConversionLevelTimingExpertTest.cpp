@@ -38,7 +38,8 @@ struct tPass {
 };
 
 struct tAITimingTask {
-  explicit tAITimingTask(u32 productID, const nQVTNR100::tBoardDescriptor* fixtureBoard = nullptr) {
+  explicit tAITimingTask(u32 productID, const nQVTNR100::tBoardDescriptor* fixtureBoard = nullptr,
+                         bool buildExpert = true) {
     static u32 nextDeviceNumber = 131;
     std::string error;
     emulated = nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(productID, nextDeviceNumber++), error);
@@ -47,9 +48,11 @@ struct tAITimingTask {
     board = fixtureBoard ? fixtureBoard : nQVTNR100::findBoard(productID, status);
     nQVMHWCF100::tDeviceConfiguration::addDevice(device, nQVPAL100::tWString(u"Dev1"), {}, status,
                                                  board->channels->routableRegistrar);
-    expert = nQVTNR100::createByName<tAIConversionLevelTimingExpert>(kClassName, status);
-    if (!expert) return;
-    expert->initialize(&task.manager, nPRD::tPrdRef<nPRD::IprdObject>(), &utilities, device, board, status);
+    if (buildExpert) build(status);
+  }
+  void build(tStatus2& s) {
+    expert = nQVTNR100::createByName<tAIConversionLevelTimingExpert>(kClassName, s);
+    if (expert) expert->initialize(&task.manager, nPRD::tPrdRef<nPRD::IprdObject>(), &utilities, device, board, s);
   }
   ~tAITimingTask() {
     tStatus2 dropped;
@@ -421,5 +424,30 @@ TEST(AIConversionLevelTimingExpert, ExternalConvertClockWithAUserDelayIsMinus200
   EXPECT_EQ(s.getCode(), -200435);
   EXPECT_FALSE(p.convertDelay.known);
   EXPECT_EQ(t.record().value10, divisorBefore);
+}
+}  // namespace
+
+#include "framework/pal/memory.h"
+
+namespace {
+// Each allocation of creation, initialization and a verification pass made to fail in turn: -50352
+// every time, nothing left behind (the sanitizer build checks the leaks).
+TEST(AIConversionLevelTimingExpert, EachFailingAllocationIsReported) {
+  for (u64 n = 1; n < 2000; ++n) {
+    tAITimingTask t(kPCI7351T, nullptr, false);
+    ASSERT_EQ(t.status.getCode(), 0);
+    tStatus2 s;
+    nQVPAL100::memFailAfter(n);
+    t.build(s);
+    tPass p;
+    if (t.expert && s.isNotFatal()) p = t.verify(2, s);
+    nQVPAL100::memClearFault();
+    if (s.getCode() == 0) {
+      EXPECT_GT(n, 1u);
+      return;
+    }
+    ASSERT_EQ(s.getCode(), -50352) << "allocation " << n;
+  }
+  ADD_FAILURE() << "never succeeded";
 }
 }  // namespace
