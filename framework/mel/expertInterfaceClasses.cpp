@@ -2,7 +2,6 @@
 #include "framework/mel/iChannelExpert.h"
 #include "framework/mel/iChannelExpertScaler.h"
 #include "framework/mel/iChannelTaskFacade.h"
-#include "framework/mel/iSupportedSyncStrategies.h"
 #include "framework/mel/iTimingExpert.h"
 #include "framework/orb/tInterfaceClass.h"
 
@@ -19,7 +18,4 @@ const nQVORB100::tClass& iChannelExpert::staticGetClass() { return interfaceClas
 const nQVORB100::tClass& iChannelTaskFacade::staticGetClass() { return interfaceClass<iChannelTaskFacade>(); }
 const nQVORB100::tClass& iChannelExpertScaler::staticGetClass() { return interfaceClass<iChannelExpertScaler>(); }
 const nQVORB100::tClass& iTimingExpert::staticGetClass() { return interfaceClass<iTimingExpert>(); }
-const nQVORB100::tClass& iSupportedSyncStrategies::staticGetClass() {
-  return interfaceClass<iSupportedSyncStrategies>();
-}
 }  // namespace nQVMEL200
