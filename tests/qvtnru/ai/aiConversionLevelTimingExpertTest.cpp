@@ -155,7 +155,8 @@ TEST(AIConversionLevelTimingExpert, PredicatesAndNullMembersAfterNoInitialize) {
                        p.maxSampleRate, p.continuous, p.packScans, p.pretrigger, p.samples, p.readKind, p.a8784,
                        p.code8783, p.a8980, v);
   EXPECT_EQ(v.getCode(), -50004);
-  nQVTNR100::deleteObjectByClass(expert, status);
+  tStatus2 cleanUp;
+  nQVTNR100::deleteObjectByClass(expert, cleanUp);
 }
 
 TEST(AIConversionLevelTimingExpert, StartsWithoutTriggerOnlyForSampleClockTimingAndNoTrigger) {
