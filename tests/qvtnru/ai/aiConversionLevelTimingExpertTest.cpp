@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -450,5 +451,27 @@ TEST(AIConversionLevelTimingExpert, EachFailingAllocationIsReported) {
     ASSERT_EQ(s.getCode(), -50352) << "allocation " << n;
   }
   ADD_FAILURE() << "never succeeded";
+}
+}  // namespace
+
+namespace {
+// The base part's operations come last at commit and first at uncommit; the expert's own routes
+// add theirs once a pass has compiled them.
+TEST(AIConversionLevelTimingExpert, CommitAndUncommitListsAroundTheBasePart) {
+  tAITimingTask t(kPCI7351T);
+  tStatus2 s;
+  t.clocked(1000.0);
+  t.verify(2, s);
+  ASSERT_EQ(s.getCode(), 0);
+  nRouteTest::tRecordingCollector commit, uncommit, baseCommit, baseUncommit;
+  t.expert->addCommitControlOperations(commit, s);
+  t.expert->addUncommitControlOperations(uncommit, s);
+  t.expert->nQVTNX100::tTimingExpert::addCommitControlOperations(baseCommit, s);
+  t.expert->nQVTNX100::tTimingExpert::addUncommitControlOperations(baseUncommit, s);
+  ASSERT_EQ(s.getCode(), 0);
+  ASSERT_GT(commit.items.size(), baseCommit.items.size());
+  ASSERT_GT(uncommit.items.size(), baseUncommit.items.size());
+  EXPECT_TRUE(std::equal(baseCommit.items.rbegin(), baseCommit.items.rend(), commit.items.rbegin()));
+  EXPECT_TRUE(std::equal(baseUncommit.items.begin(), baseUncommit.items.end(), uncommit.items.begin()));
 }
 }  // namespace
