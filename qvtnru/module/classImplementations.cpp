@@ -54,6 +54,7 @@
 #include "qvtnru/experts/tOutputRouteExpert.h"
 #include "qvtnru/experts/tScalingChannelExpert.h"
 #include "qvtnru/experts/tTimingExpert.h"
+#include "qvtnru/ai/tAIConversionLevelTimingExpert.h"
 #include "qvtnru/experts/tTopography.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
@@ -174,6 +175,8 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tTimebaseSubExpert", nQVTNX100::tTimebaseSubExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tMasterTimebaseSubExpert", nQVTNX100::tMasterTimebaseSubExpert),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tTimingExpert", nQVTNX100::tTimingExpert),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tAITimingExpert", nQVTNX100::tAITimingExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tAIConversionLevelTimingExpert", nQVTNX100::tAIConversionLevelTimingExpert),
     // -- routing topographies --
     QVTNR_CONCRETE_CLASS("nNoSYNKTarnSeries::tTopography", nNoSYNKTarnSeries::tTopography),
     QVTNR_CONCRETE_CLASS("nNoSYNKWithOBRTarnSeries::tTopography", nNoSYNKWithOBRTarnSeries::tTopography),
