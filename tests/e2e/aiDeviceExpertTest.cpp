@@ -1,6 +1,6 @@
 // The AI device expert in the loaded library: created by the name the catalogue gives, initialized
 // with a task's manager and a device of the configuration store as far as the library holds the
-// classes it names (the timing expert is not among them yet).
+// classes it names, its timing expert among them.
 #include <gtest/gtest.h>
 
 #include "framework/hwcf/tDeviceConfiguration.h"
@@ -26,7 +26,7 @@ void destroy(nQVORB100::tObject* object) {
 }
 }  // namespace
 
-TEST(AIDeviceExpertLoaded, InitializesUpToTheTimingExpertItCannotCreateYet) {
+TEST(AIDeviceExpertLoaded, InitializesWithTheClassesItCreatesByName) {
   nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
   ASSERT_NE(library, nullptr);
   {
@@ -49,13 +49,11 @@ TEST(AIDeviceExpertLoaded, InitializesUpToTheTimingExpertItCannotCreateYet) {
       auto* expert = nQVORB100::castTo<nQVMEL200::iDeviceExpert>(object);
       ASSERT_NE(expert, nullptr);
       expert->initialize(&manager, device, status);
-      i32 missing = 0;
-      nQVORB100::tClass::forName("nQVTNX100::tAIConversionLevelTimingExpert", missing);
-      EXPECT_LT(missing, 0);
-      EXPECT_EQ(status.getCode(), missing);
-      // The steps before it ran: the attribute map is in place (its capability defaults come later).
+      EXPECT_EQ(status.getCode(), 0);
       tStatus2 lookup;
-      EXPECT_NE(expert->getAttribute(8970, lookup), nullptr);
+      auto* fifo = nQVORB100::castTo<nQVMEL200::tAttribute<u64>>(expert->getAttribute(8970, lookup));
+      ASSERT_NE(fifo, nullptr);
+      EXPECT_EQ(fifo->get(lookup), 512u) << "the FIFO depth of the board";
       EXPECT_EQ(expert->getAttribute(8970, 0, lookup), nullptr);
       destroy(object);
     }

@@ -4,6 +4,7 @@
 
 #include "framework/routing/tPrimitiveSettingsManager.h"
 #include "kRegisteredClassNames.h"
+#include "qvtnru/ai/tAIConversionLevelTimingExpert.h"
 #include "qvtnru/module/classRegistration.h"
 #include "tests/helpers/tFakeStoreObject.h"
 #include "tests/qvtnru/ai/deviceExpertTask.h"
@@ -185,13 +186,13 @@ TEST(AIDeviceExpert, ABoardWithoutCapabilityRowIsUnknownNotACallThroughNull) {
   EXPECT_EQ(status.getCode(), nQVTNR100::kProductNotInCatalogue);
 }
 
-TEST(AIDeviceExpert, WithoutTheTimingExpertClassInitializeStopsAfterTheDigitizer) {
+TEST(AIDeviceExpert, TheLibrarysOwnTimingExpertCompletesInitialize) {
   tDeviceTask t("PCI-7566T", 0, false);
   t.initialize();
-  EXPECT_LT(t.status.getCode(), 0);
+  EXPECT_EQ(t.status.getCode(), 0);
   EXPECT_NE(tSeam::digitizer(t.e()), nullptr);
-  EXPECT_EQ(tSeam::timing(t.e()), nullptr);
-  EXPECT_EQ(tSeam::dma(t.e()), nullptr);
+  EXPECT_NE(nQVORB100::castTo<nQVTNX100::tAIConversionLevelTimingExpert>(tSeam::timing(t.e())), nullptr);
+  EXPECT_NE(tSeam::dma(t.e()), nullptr);
 }
 
 TEST(AIDeviceExpert, AnExpertWhoseInitializeFailedEarlyIsDestroyedWithWhatItHas) {
