@@ -17,6 +17,7 @@
 #include "qvtnru/experts/tStartTriggerExpert.h"
 #include "qvtnru/experts/tAnalogTriggerSubExpert.h"
 #include "qvtnru/module/classRegistration.h"
+#include "tests/helpers/reportText.h"
 #include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/taskRuntime.h"
 
@@ -261,6 +262,48 @@ TEST(AIConversionLevelTimingExpert, ConvertClockCodes) {
   }
 }
 
+// The convert clock on the sample-clock timebase taken from an external terminal: with no rate
+// declared, what needs the timebase's rate (a delay in seconds, an automatic divisor, the convert
+// period) raises and a user divisor does not; with 100 kHz declared, 1 MHz needs a divisor below 1.
+TEST(AIConversionLevelTimingExpert, ConvertClockOnAnExternalSampleTimebase) {
+  struct Case {
+    const char* name;
+    f64 timebaseRate;  // 0: not declared
+    bool delayInSeconds;
+    u32 userDivisor;  // 0: not set
+    f64 convertRate;  // 0: not set
+    u32 n;
+    i32 code;
+    const char* item;  // one item of the description; nullptr: none looked for
+  };
+  const Case cases[] = {
+      {"delay in seconds", 0, true, 0, 0, 4, -200149, "25=enum 4868:10364"},
+      {"automatic divisor", 0, false, 0, 0, 4, -200132, "25=enum 4921:10284"},
+      {"user divisor, convert period in the record", 0, false, 10, 0, 4, -201096, "25=enum 4921:10284"},
+      {"user divisor, one channel", 0, false, 10, 0, 1, 0, nullptr},
+      {"rate above the timebase", 1e5, false, 0, 1e6, 4, -200335, "115=f64 50000"},  // 100 kHz / 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tAITimingTask t(kPCI7351T);
+    tStatus2 s;
+    t.clocked(1000.0);
+    t.set<i32>(4921, 10284);
+    t.set<nQVMEL200::tWideString>(4872, nQVMEL200::tWideString(u"PFI1"));
+    t.set<u32>(6379, 20000);  // the sample clock needs no rate
+    if (c.timebaseRate) t.set<f64>(4867, c.timebaseRate);
+    if (c.delayInSeconds) t.set<i32>(4868, 10364);
+    if (c.userDivisor) t.set<u32>(4917, c.userDivisor);
+    if (c.convertRate) t.set<f64>(6216, c.convertRate);
+    t.set<u32>(8784, 0);
+    t.verify(c.n, s);
+    EXPECT_EQ(s.getCode(), c.code);
+    if (!c.item) continue;
+    const std::vector<std::string> items = nQVTest::itemTexts(s.getDescription());
+    EXPECT_NE(std::find(items.begin(), items.end(), c.item), items.end()) << c.item;
+  }
+}
+
 TEST(AIConversionLevelTimingExpert, OnDemandTimingIsModeTwoAtTheFastestRate) {
   {
   tAITimingTask t(kPCI7351T);
@@ -395,7 +438,7 @@ TEST(AIConversionLevelTimingExpert, PretriggerSamplesNeedTwoPosttriggerSamples) 
     u64 samples;
     i32 code;
   };
-  for (const Case& c : {Case{101, -200213}, Case{102, 0}}) {
+  for (const Case& c : {Case{101, -200213}, Case{102, 0}, Case{16777317, -200575}}) {
     SCOPED_TRACE(c.samples);
     tAITimingTask t(kPCI7351T);
     tStatus2 s;
