@@ -518,3 +518,35 @@ TEST(AIConversionLevelTimingExpert, CommitAndUncommitListsAroundTheBasePart) {
   EXPECT_TRUE(std::equal(baseUncommit.items.begin(), baseUncommit.items.end(), uncommit.items.begin()));
 }
 }  // namespace
+
+#include "tests/qvtnru/accessories/deviceExpertFixtures.h"
+
+namespace {
+// A marked value in each numeric attribute of the expert's own: they are written in their order;
+// 8904, 8905 and 10592 are never written.
+TEST(AIConversionLevelTimingExpert, ExportsItsOwnAttributesInOrderWithoutTheHighestRates) {
+  tAITimingTask t(kPCI7351T);
+  t.set<u64>(4880, 7701);
+  t.set<u32>(4917, 7702);
+  t.set<f64>(6216, 7703.5);
+  t.set<f64>(4887, 7704.5);
+  t.set<u32>(8784, 7705);
+  t.set<f64>(9556, 77.5);
+  t.set<u64>(8980, 7707);
+  t.set<u32>(8941, 7708);
+  t.set<u32>(8942, 7709);
+  tStatus2 s;
+  t.attribute<f64>(8904).setUserDesiredValue(7711.5, s);
+  t.attribute<f64>(8905).setUserDesiredValue(7712.5, s);
+  t.attribute<i32>(10592).setUserDesiredValue(7713, s);
+  ASSERT_EQ(s.getCode(), 0);
+  nAccessoryExpertTest::tWriter writer;
+  t.expert->exportUserDesiredValues(writer, s);
+  ASSERT_EQ(s.getCode(), 0);
+  std::vector<std::string> marked;
+  for (const std::string& v : writer.values)
+    if (v.size() > 2 && v.rfind("77", 0) == 0) marked.push_back(v);  // the shorter ones are characters
+  EXPECT_EQ(marked, (std::vector<std::string>{"7701", "7702", "7703.500000", "7704.500000", "7705",
+                                              "77.500000", "7707", "7708", "7709"}));
+}
+}  // namespace
