@@ -245,8 +245,9 @@ TEST(AIDeviceExpertOperations, ATimingExpertWithoutSyncStrategiesAnswersNull) {
 TEST(AIDeviceExpertOperations, TheSequenceThatCannotBeAllocatedIsReported) {
   tTask t("PCI-7566T");
   tStatus2 s;
+  const nQVORB100::tClass& sequenceClass = nQVSCI100::iAccessoryControlOperationSequence::staticGetClass();
   nQVPAL100::memFailAfter(1);
-  EXPECT_EQ(t.e().getInterface(nQVSCI100::iAccessoryControlOperationSequence::staticGetClass(), s), nullptr);
+  EXPECT_EQ(t.e().getInterface(sequenceClass, s), nullptr);
   nQVPAL100::memClearFault();
   EXPECT_EQ(s.getCode(), -50352);
   EXPECT_NE(t.get(nQVSCI100::iAccessoryControlOperationSequence::staticGetClass()), nullptr) << "a later request";
