@@ -1,5 +1,5 @@
 // travex capabilities prints the clauses of a board's slots as installed; the demo step installs
-// every built row and checks it against the catalogue.
+// every row and checks it against the catalogue.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +64,32 @@ TEST(CapabilitiesCommand, PrintsALinePerClauseAsInstalled) {
   EXPECT_EQ(output[24], "ao-channel\t25\t6188\tf64\t16.0\t{16.0}");
 }
 
+TEST(CapabilitiesCommand, EveryModelAndFilledSlotExitsZero) {
+  struct tSlot {
+    const char* name;
+    size_t clauses;
+    bool output;
+  };
+  const tSlot slots[] = {{"ai-device", 13, false}, {"ai-timing", 81, false}, {"ai-channel", 42, false},
+                         {"ao-device", 5, true},   {"ao-timing", 50, true},  {"ao-channel", 25, true}};
+  int exitCode = -1;
+  const auto boards = runLines(std::string(QV_TRAVEX_PATH) + " boards", exitCode);
+  ASSERT_EQ(boards.size(), 37u);
+  for (const std::string& line : boards) {
+    // product ID, model, AI channels, ADC bits, AO channels
+    const size_t model = line.find('\t') + 1;
+    const size_t aoCount = line.rfind('\t') + 1;
+    const std::string name = line.substr(model, line.find('\t', model) - model);
+    const bool output = line.substr(aoCount) != "0";
+    for (const tSlot& slot : slots) {
+      if (slot.output && !output) continue;
+      exitCode = -1;
+      EXPECT_EQ(capabilities("'" + name + "' " + slot.name, exitCode).size(), slot.clauses) << name << " " << slot.name;
+      EXPECT_EQ(exitCode, 0) << name << " " << slot.name;
+    }
+  }
+}
+
 TEST(CapabilitiesCommand, WrongArguments) {
   int exitCode = 0;
   EXPECT_TRUE(capabilities("PCI-7523 ao-device", exitCode).empty());
@@ -76,7 +102,7 @@ TEST(CapabilitiesCommand, WrongArguments) {
   EXPECT_NE(exitCode, 0);
 }
 
-TEST(CapabilitiesDemo, StepInstallsTheBuiltRows) {
+TEST(CapabilitiesDemo, StepInstallsEveryRow) {
   int exitCode = -1;
   std::string step;
   for (const std::string& line : runLines(std::string(QV_TRAVEX_PATH) + " demo", exitCode))

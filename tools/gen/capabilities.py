@@ -379,16 +379,18 @@ def read_rows(path, slots, boards, channel_sections):
         has_ao = board["ao"] != "-" and channels != "-" and catalogue.parse_int(gen.resolved("channels", channels)["ao"])
         row = {}
         for (stem, field, _, _), cell in zip(SLOTS, cells[1:]):
+            if cell == "pending":
+                raise DataError(f"{where}: {stem} is pending; every slot of every row is built")
             if cell == "-":
                 if stem not in AO_SLOTS:
-                    raise DataError(f"{where}: {stem} is an AI slot; every row has it (or it is pending)")
+                    raise DataError(f"{where}: {stem} is an AI slot; every row has it")
                 if has_ao:
                     raise DataError(f"{where}: {board['model']} has analog output; {stem} cannot be -")
             elif stem in AO_SLOTS and not has_ao:
                 raise DataError(f"{where}: {board['model']} has no analog output; {stem} must be -")
-            elif cell != "pending" and cell not in slots[stem].contents:
+            elif cell not in slots[stem].contents:
                 raise DataError(f"{where}: {stem} has no [content {cell}]")
-            row[stem] = None if cell in ("-", "pending") else cell
+            row[stem] = None if cell == "-" else cell
         rows.append({"model": board["model"], "productID": catalogue.parse_int(board["productID"]), "cells": row})
     return rows
 

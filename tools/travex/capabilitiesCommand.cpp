@@ -1,5 +1,5 @@
 // travex capabilities MODEL [SLOT]: a board's capability slots installed into fresh attributes;
-// and the demo step that installs every built row and checks it against the catalogue.
+// and the demo step that installs every row and checks it against the catalogue.
 //
 // The host runs its own copy of the generated tables, as it does with the catalogue; it opens the
 // 6124 ranges first, as the library's start-up does.
@@ -24,24 +24,6 @@ void openRanges() {
 
 bool hasAnalogOutput(const nQVTNR100::tBoardDescriptor& board) {
   return board.ao && board.channels && board.channels->aoChannels;
-}
-
-// A row is built when its AI slots are filled.
-bool built(u32 row) {
-  const nQVTNR100::tBoardRangeInitializerEntry& e = nQVTNR100::kBoardRangeInitializerTable[row];
-  return e.aiDeviceRanges && e.aiTimingRanges && e.aiChannelRanges;
-}
-
-// "1-12, 15" for the rows (1-based) whose flag is set.
-std::string rowRanges(const bool (&in)[nQVTNR100::kBoardCount]) {
-  std::string out;
-  for (u32 r = 0; r < nQVTNR100::kBoardCount; ++r) {
-    if (!in[r] || (r > 0 && in[r - 1])) continue;
-    u32 last = r;
-    while (last + 1 < nQVTNR100::kBoardCount && in[last + 1]) ++last;
-    out += (out.empty() ? "" : ", ") + std::to_string(r + 1) + (last > r ? "-" + std::to_string(last + 1) : "");
-  }
-  return out;
 }
 
 int printSlot(const nQVTNR100::tBoardRangeInitializerEntry& entry, u32 slot) {
@@ -88,12 +70,6 @@ int runCapabilities(const tArgs& args) {
     std::fprintf(stderr, "travex capabilities: %s has no analog output\n", board.modelName.get());
     return 1;
   }
-  for (u32 s = first; s < last; ++s) {
-    if (!(entry.*nQVTNR100::kBoardSlots[s]) && (s < 3 || ao)) {
-      std::printf("row %u not built yet\n", row + 1);
-      return 1;
-    }
-  }
   openRanges();
   int result = 0;
   for (u32 s = first; s < last; ++s)
@@ -103,23 +79,16 @@ int runCapabilities(const tArgs& args) {
 
 bool stepCapabilities(tDemoContext&, std::string& text) {
   openRanges();
-  bool isBuilt[nQVTNR100::kBoardCount] = {};
-  bool isPending[nQVTNR100::kBoardCount] = {};
   u32 installed = 0;
   std::vector<std::string> failures;
-  for (u32 r = 0; r < nQVTNR100::kBoardCount; ++r) {
-    isBuilt[r] = built(r);
-    isPending[r] = !isBuilt[r];
-    if (!isBuilt[r]) continue;
+  for (u32 r = 0; r < nQVTNR100::kBoardCount; ++r)
     for (std::string& f : crossCheckRow(r, installed)) failures.push_back(std::move(f));
-  }
   if (!failures.empty()) {
     text = failures.front() + (failures.size() > 1 ? " (and " + std::to_string(failures.size() - 1) + " more)" : "");
     return false;
   }
-  text = "rows " + rowRanges(isBuilt) + ": " + std::to_string(installed) +
+  text = "rows 1-" + std::to_string(nQVTNR100::kBoardCount) + ": " + std::to_string(installed) +
          " clauses installed, catalogue cross-checks hold";
-  if (const std::string pending = rowRanges(isPending); !pending.empty()) text += "; rows " + pending + " not built yet";
   return true;
 }
 }  // namespace nTravex

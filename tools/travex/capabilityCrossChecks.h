@@ -1,5 +1,5 @@
 #pragma once
-// The capability rows checked against the board catalogue: what a built row installs must agree
+// The capability rows checked against the board catalogue: what a row installs must agree
 // with the board's record.
 #include <algorithm>
 #include <cmath>

@@ -66,8 +66,7 @@ const std::vector<tCommand>& commands() {
        "of the board MODEL over fresh attributes of the slot's types and prints a line per\n"
        "clause as the attributes then hold it, separated by tabs: the slot, the position, the\n"
        "attribute ID, the type, the default and the range in the notation of\n"
-       "data/capabilities/ ('none' without one). A board whose row is not built yet prints\n"
-       "'row N not built yet' and exits non-zero.\n",
+       "data/capabilities/ ('none' without one).\n",
        &runCapabilities},
       {"route", "find a route between two terminals of a board",
        "usage: travex route MODEL SOURCE DESTINATION [--inverted]\n\nEnters an emulated MODEL as Dev1 with its routable registrar and searches the\n"

@@ -33,6 +33,10 @@ TEST(CapabilityGenerator, RefusesWhatBreaksTheFormat) {
       {"aoDevice.tsv", "[content fifo512]\n2\t512\t[0, 512]", "[content fifo512]\n2\t512\t=", "leaves position 2 open"},
       // Rows: an AI slot missing, AO where the board has none or none where it has it, the catalogue's order.
       {"rows.tsv", "BenchPod-7526\tfifo4096", "BenchPod-7526\t-", "is an AI slot"},
+      // Every slot is built: no cell may be pending any more, AI or AO.
+      {"rows.tsv", "PCI-7566T\tfifo512", "PCI-7566T\tpending", "aiDevice is pending"},
+      {"rows.tsv", "slot7692T\tfifo2048\tanalogTriggers\tslot7692T",
+       "slot7692T\tfifo2048\tanalogTriggers\tpending", "aoChannel is pending"},
       {"rows.tsv", "PCI-7523\tfifo512\tB\tpci16\t-", "PCI-7523\tfifo512\tB\tpci16\tnoFIFO", "has no analog output"},
       {"rows.tsv", "PCI-7524\tfifo512\tB\tpci16\tnoFIFO", "PCI-7524\tfifo512\tB\tpci16\t-", "has analog output"},
       {"rows.tsv", "PCI-7563T\tfifo512", "PCI-7564T\tfifo512", "is PCI-7563T in the catalogue"},
