@@ -563,7 +563,7 @@ tRouteNameList terminals(std::initializer_list<const char16_t*> names) {
   return out;
 }
 
-// One collector a route: what that route alone adds.
+// What one route (or part of the expert) adds on its own.
 struct tByRoute {
   std::string name;
   std::vector<nQVMRL100::tControlOperation> items;
