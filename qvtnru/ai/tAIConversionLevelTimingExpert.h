@@ -123,12 +123,13 @@ class tAIConversionLevelTimingExpert : public tAITimingExpert, public virtual nQ
   tStartTriggerExpert* getStartTrigger() const { return startTrigger_; }
   tReferenceTriggerExpert* getReferenceTrigger() const { return referenceTrigger_; }
   tPauseTriggerExpert* getPauseTrigger() const { return pauseTrigger_; }
+  // The six routes in look-up order: sample-end, sample-output, convert-clock input, convert-timebase,
+  // convert-clock export, hold-complete export (null where initialize left one out).
+  std::array<tRouteExpert*, 6> routes() const;
 
  private:
   // The 19 own attributes in declaration order.
   std::array<nQVMEL200::tAttributeBase*, 19> ownAttributes();
-  // The six routes in look-up order.
-  std::array<tRouteExpert*, 6> routes() const;
   void createTriggers(nQVORB100::tObject* owner, nQVMDBG100::tStatus2& status);
   void createRoutes(nQVORB100::tObject* owner, nQVMDBG100::tStatus2& status);
   void prepareTimingSettings(nQVORB100::tObject* owner, nQVMDBG100::tStatus2& status);

@@ -1,29 +1,30 @@
-// travex demo, step analog-trigger: the trigger road on the demo board when it has an analog-trigger
-// circuit and an AI timing row (else on an emulated KLT-7610T): the start trigger as an analog edge
-// on PFI0 at 0 V with 1 V hysteresis verified, committed into the board's circuit and selector bank,
-// PFI0 driven through the threshold, then uncommitted. Skipped, like the timing step, on a board
-// whose registrar has no topography.
-//
-// The triggers and the circuit are plain classes of the library that no class name reaches, so the
-// step runs on the host's own copy of the library's objects, with that copy's start-up and teardown
-// around it in place of loading libqvtnru.so: the timing expert and the timing chip's sub-expert it
-// creates by name are that copy's classes, as are the class IDs the runtime clones records by.
-#include <cmath>
+// travex demo, step analog-trigger: the start trigger of the library's AI timing expert (the timing
+// road's expert created by name) on the demo board when it has an analog-trigger circuit and an AI
+// timing row (else on an emulated KLT-7610T): an analog edge on PFI0 at 0 V with 1 V hysteresis set
+// through the expert's look-up and verified by its pass, which configures the triggers and the
+// circuit they share; the expert's commit operations set the board's circuit and selector bank, PFI0
+// is driven through the threshold, then its uncommit operations put everything back. Skipped, like
+// the timing step, on a board whose registrar has no topography.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "emulator/tAnalogTriggerCircuit.h"
-#include "qvtnru/module/moduleState.h"
-#include "qvtnru/module/startupTable.h"
+#include "framework/mel/triggerAttributeValues.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/triggerRoad.h"
+#include "tools/travex/tLibrary.h"
+#include "tools/travex/timingRoad.h"
 
 namespace nTravex {
 namespace {
 constexpr const char* kFallbackModel = "KLT-7610T";
-constexpr i32 kSampleClockTiming = 10388;
+// The start trigger's type and its analog-edge source, level and hysteresis.
+constexpr u32 kStartTriggerTypeID = 5011;
+constexpr u32 kStartSourceID = 5016;
+constexpr u32 kStartLevelID = 5014;
+constexpr u32 kStartHysteresisID = 5013;
 
 bool usable(const nQVTNR100::tBoardDescriptor& record) {
   const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(&record);
@@ -42,38 +43,21 @@ std::string volts(f64 v) {
   return out;
 }
 
-// The start-up of the host's copy of the library, for the lifetime of the object; `failure` is
-// what it recorded (a class that could not be registered).
-struct tHostCopy {
-  tHostCopy() {
-    nQVTNR100::clearStartupFailure();
-    nQVTNR100::runStartup();
-    failure = nQVTNR100::startupFailure();
-  }
-  ~tHostCopy() {
-    nQVTNR100::runTeardown();
-    nQVTNR100::clearStartupFailure();
-  }
-  tHostCopy(const tHostCopy&) = delete;
-  tHostCopy& operator=(const tHostCopy&) = delete;
-  i32 failure = 0;
-};
-
 bool runRoad(const tDemoBoard& b, nTarnEmu::tBoard& board, std::string& text) {
   nQVMDBG100::tStatus2 status;
-  tAITimingRoad timing(*b.record, board.deviceGUID(), status);
-  tAITriggerRoad road(timing, status);
-  nQVTNX100::tStartTriggerExpert* start = road.start();
-  if (status.isFatal() || !start) {
-    text = "cannot build the triggers: " + statusText(status);
+  tAITimingRoad road(*b.record, board.deviceGUID(), status);
+  auto* type = road.attributeOf<i32>(kStartTriggerTypeID, status);
+  auto* source = road.attributeOf<nQVTVXS100::tCaseInsensitiveBasicString>(kStartSourceID, status);
+  auto* level = road.attributeOf<f64>(kStartLevelID, status);
+  auto* hysteresis = road.attributeOf<f64>(kStartHysteresisID, status);
+  if (status.isFatal()) {
+    text = "cannot reach the start trigger: " + statusText(status);
     return false;
   }
-  nQVTNX100::tAnalogEdgeAttributes& analog = start->analogAttributes();
-  road.sampleTimingType().setUserDesiredValue(kSampleClockTiming, status);
-  start->getTypeAttribute().setUserDesiredValue(nQVTVXA100::kTriggerAnalogEdge, status);
-  analog.source.setUserDesiredValue(nQVTVXS100::tCaseInsensitiveBasicString(u"PFI0"), status);
-  analog.level.setUserDesiredValue(0.0, status);
-  analog.hysteresis.setUserDesiredValue(1.0, status);
+  type->setUserDesiredValue(nQVTVXA100::kTriggerAnalogEdge, status);
+  source->setUserDesiredValue(nQVTVXS100::tCaseInsensitiveBasicString(u"PFI0"), status);
+  level->setUserDesiredValue(0.0, status);
+  hysteresis->setUserDesiredValue(1.0, status);
   road.verify(status);
   if (status.isFatal()) {
     text = "verify: " + statusText(status);
@@ -97,10 +81,10 @@ bool runRoad(const tDemoBoard& b, nTarnEmu::tBoard& board, std::string& text) {
                                                                      : "selectors left: " + selectorsSet(board));
     return false;
   }
-  std::string source;
-  for (char16_t c : analog.source.getCurrentValue().view()) source += c < 0x80 ? static_cast<char>(c) : '?';
-  text = "start trigger on " + source + " at " + volts(analog.level.getCurrentValue()) + " V, hysteresis " +
-         volts(analog.hysteresis.getCurrentValue()) + " V: mode " + std::to_string(armed.mode) + ", codes " +
+  std::string terminal;
+  for (char16_t c : source->getCurrentValue().view()) terminal += c < 0x80 ? static_cast<char>(c) : '?';
+  text = "start trigger on " + terminal + " at " + volts(level->getCurrentValue()) + " V, hysteresis " +
+         volts(hysteresis->getCurrentValue()) + " V: mode " + std::to_string(armed.mode) + ", codes " +
          std::to_string(armed.upperCode) + " and " + std::to_string(armed.lowerCode) +
          "; PFI0 from -2 V to +2 V: " + std::to_string(events) + " comparison event" + (events == 1 ? "" : "s") +
          "; uncommitted, disarmed";
@@ -113,9 +97,9 @@ bool stepAnalogTrigger(tDemoContext& ctx, std::string& text) {
   std::string model;
   if (!findRoutableDemoBoard(ctx, usable, kFallbackModel, b, model, text)) return false;
   if (!ctx.skipped.empty()) return true;
-  const tHostCopy copy;
-  if (copy.failure < 0) {
-    text = "start-up of the host's copy of the library: " + std::to_string(copy.failure);
+  tLibrary library;
+  if (!library.load()) {
+    text = "cannot load " + library.path() + ": " + library.error();
     return false;
   }
   return runOnDemoDevice(b, model, text, [&](nTarnEmu::tBoard& board, std::string& t) { return runRoad(b, board, t); });

@@ -102,6 +102,16 @@ class tAITimingRoad {
     if (expert_) expert_->addUncommitControlOperations(c, status);
     return c.items;
   }
+  // An attribute the expert's look-up reaches (its own, its triggers', routes' and timebase's);
+  // null with -50004 when it has none of that ID and type.
+  template <class T>
+  nQVMEL200::tAttribute<T>* attributeOf(u32 id, nQVMDBG100::tStatus2& status) {
+    if (status.isFatal()) return nullptr;
+    nQVMEL200::tAttribute<T>* found = nullptr;
+    if (expert_) found = nQVORB100::castTo<nQVMEL200::tAttribute<T>>(expert_->getAttribute(id, status));
+    if (!found && status.isNotFatal()) status.setCode(-50004);
+    return found;
+  }
   // Collects and runs them through the task's runtime.
   void commit(nQVMDBG100::tStatus2& status) { run(commitOperations(status), status); }
   void uncommit(nQVMDBG100::tStatus2& status) { run(uncommitOperations(status), status); }

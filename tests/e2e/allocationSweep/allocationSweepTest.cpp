@@ -162,9 +162,8 @@ class AllocationSweep : public testing::TestWithParam<tCase> {
     step_ = findStep(GetParam().entry->step);
     ASSERT_NE(step_, nullptr) << GetParam().entry->step << " is no step of the demo";
     // The library stays loaded between the runs of a step, as a host keeps it; the load step
-    // loads and unloads it itself, and the analog-trigger step runs on the host's own copy of it
-    // in its place.
-    if (std::string_view(step_->name) != "load" && std::string_view(step_->name) != "analog-trigger") {
+    // loads and unloads it itself.
+    if (std::string_view(step_->name) != "load") {
       library_ = nQVOS::loadLibrary(QV_LIBRARY_PATH);
       ASSERT_NE(library_, nullptr);
     }

@@ -14,6 +14,8 @@
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/routing/tTerminalUtilities.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "qvtnru/experts/tPauseTriggerExpert.h"
+#include "qvtnru/experts/tReferenceTriggerExpert.h"
 #include "qvtnru/experts/tStartTriggerExpert.h"
 #include "qvtnru/experts/tAnalogTriggerSubExpert.h"
 #include "qvtnru/module/classRegistration.h"
@@ -548,5 +550,113 @@ TEST(AIConversionLevelTimingExpert, ExportsItsOwnAttributesInOrderWithoutTheHigh
     if (v.size() > 2 && v.rfind("77", 0) == 0) marked.push_back(v);  // the shorter ones are characters
   EXPECT_EQ(marked, (std::vector<std::string>{"7701", "7702", "7703.500000", "7704.500000", "7705",
                                               "77.500000", "7707", "7708", "7709"}));
+}
+}  // namespace
+
+namespace {
+using nQVTNX100::tRouteExpert;
+using nQVTNX100::tRouteNameList;
+
+tRouteNameList terminals(std::initializer_list<const char16_t*> names) {
+  tRouteNameList out;
+  for (const char16_t* n : names) out.push_back(nQVTNX100::tRouteName(n));
+  return out;
+}
+
+// What one route (or part of the expert) adds on its own.
+struct tByRoute {
+  std::string name;
+  std::vector<nQVMRL100::tControlOperation> items;
+};
+
+// The operations the framework runs, route by route: at commit the convert-timebase, convert-clock
+// input, hold-complete export, convert-clock export, sample-end and sample-output routes, each
+// trigger's source then export route, the circuit, the base part last; at uncommit the base part
+// first, the circuit, then the exact reverse of the routes.
+TEST(AIConversionLevelTimingExpert, CommitAndUncommitGoRouteByRouteInTheirOrder) {
+  tAITimingTask t(kPCI7351T);
+  ASSERT_EQ(t.status.getCode(), 0);
+  t.clocked(1000.0);
+  t.set<tRouteNameList>(5767, terminals({u"PFI1"}));
+  t.set<i32>(5011, 10150);
+  t.set<nQVTNX100::tRouteName>(5127, nQVTNX100::tRouteName(u"PFI0"));
+  t.set<tRouteNameList>(1412, terminals({u"PFI4"}));
+  tStatus2 s;
+  t.verify(2, s);
+  ASSERT_EQ(s.getCode(), 0) << s.getLine();
+
+  enum { kSampleEnd, kSampleOutput, kConvertClock, kConvertTimebase, kConvertClockExport, kHoldCompleteExport };
+  const std::array<tRouteExpert*, 6> routes = t.expert->routes();
+  for (tRouteExpert* r : routes) ASSERT_NE(r, nullptr);
+  nQVTNX100::tTriggerExpert* triggers[] = {t.expert->getStartTrigger(), t.expert->getReferenceTrigger(),
+                                           t.expert->getPauseTrigger()};
+  const char* triggerNames[] = {"start", "reference", "pause"};
+  const auto collect = [&](const char* name, auto add) {
+    nRouteTest::tRecordingCollector c;
+    add(c);
+    return tByRoute{name, c.items};
+  };
+  const auto route = [&](const char* name, tRouteExpert* r, bool commit) {
+    return collect(name, [&](auto& c) {
+      if (commit)
+        r->addCommitControlOperations(c, s);
+      else
+        r->addUncommitControlOperations(c, s);
+    });
+  };
+
+  std::vector<tByRoute> commitParts = {
+      route("convert timebase", routes[kConvertTimebase], true),
+      route("convert clock", routes[kConvertClock], true),
+      route("hold-complete export", routes[kHoldCompleteExport], true),
+      route("convert-clock export", routes[kConvertClockExport], true),
+      route("sample end", routes[kSampleEnd], true),
+      route("sample output", routes[kSampleOutput], true)};
+  for (u32 i = 0; i < 3; ++i) {
+    commitParts.push_back(route((std::string(triggerNames[i]) + " source").c_str(), triggers[i]->getInputRoute(), true));
+    commitParts.push_back(route((std::string(triggerNames[i]) + " export").c_str(), triggers[i]->getExportRoute(), true));
+  }
+  commitParts.push_back(collect("circuit", [&](auto& c) { t.expert->getAnalogTriggerCircuit()->addCommitControlOperations(c, s); }));
+  commitParts.push_back(collect("base", [&](auto& c) { t.expert->nQVTNX100::tTimingExpert::addCommitControlOperations(c, s); }));
+
+  std::vector<tByRoute> uncommitParts = {
+      collect("base", [&](auto& c) { t.expert->nQVTNX100::tTimingExpert::addUncommitControlOperations(c, s); }),
+      collect("circuit", [&](auto& c) { t.expert->getAnalogTriggerCircuit()->addUncommitControlOperations(c, s); })};
+  for (u32 i = 3; i-- > 0;) {
+    uncommitParts.push_back(route((std::string(triggerNames[i]) + " export").c_str(), triggers[i]->getExportRoute(), false));
+    uncommitParts.push_back(route((std::string(triggerNames[i]) + " source").c_str(), triggers[i]->getInputRoute(), false));
+  }
+  for (auto i : {kSampleOutput, kSampleEnd, kConvertClockExport, kHoldCompleteExport, kConvertClock, kConvertTimebase})
+    uncommitParts.push_back(route("", routes[i], false));
+  ASSERT_EQ(s.getCode(), 0);
+
+  // Each route the pass configured adds an operation of its own, so their order shows. No board's
+  // topography reaches a terminal from "ai/HoldCompleteEvent", "ai/SampleStart" or
+  // "ai/ScanInProgress": those two exports stay without one.
+  const std::vector<std::string> configured = {"convert timebase", "convert clock", "convert-clock export",
+                                               "sample end",       "start source",  "start export"};
+  std::vector<u32> ids;
+  for (const tByRoute& part : commitParts) {
+    SCOPED_TRACE(part.name);
+    if (std::find(configured.begin(), configured.end(), part.name) != configured.end()) {
+      EXPECT_EQ(part.items.size(), 1u);
+    }
+    for (const auto& op : part.items) {
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), op.primitiveID), 0);
+      ids.push_back(op.primitiveID);
+    }
+  }
+
+  const auto joined = [](const std::vector<tByRoute>& parts) {
+    std::vector<nQVMRL100::tControlOperation> all;
+    for (const tByRoute& p : parts) all.insert(all.end(), p.items.begin(), p.items.end());
+    return all;
+  };
+  nRouteTest::tRecordingCollector commit, uncommit;
+  t.expert->addCommitControlOperations(commit, s);
+  t.expert->addUncommitControlOperations(uncommit, s);
+  ASSERT_EQ(s.getCode(), 0);
+  EXPECT_EQ(commit.items, joined(commitParts));
+  EXPECT_EQ(uncommit.items, joined(uncommitParts));
 }
 }  // namespace

@@ -698,3 +698,66 @@ TEST(AIChannelExpert, AConverterWithoutSpecialHandlingScalesDifferentialFloating
     EXPECT_EQ(status.getCode(), 0);
   }
 }
+
+TEST(AIChannelExpert, AChannelWithoutConversionTakesNoPlaceInTheScan) {
+  tHarness h(catalogueBoard("PCI-7432T"));
+  ASSERT_EQ(h.status.getCode(), 0);
+  tStatus2 status;
+  nQVORB100::castTo<nQVSCI100::tSynchronousScanningProtocol>(
+      h.expert->getInterface(nQVSCI100::iSynchronousScanningProtocol::staticGetClass(), status))
+      ->setAccessoryScanning(true);
+  tShared shared;
+  nQVTNX100::tAIChannelScanDescription entry{};
+  build(h, shared, entry);
+  ASSERT_EQ(h.status.getCode(), 0);
+  ASSERT_EQ(h.expert->isNoConversion(), 1u);
+  h.expert->setSampleWidth(2);
+  u32 primitive = 5;
+  u32 offset = 4;
+  h.expert->commitInputScaling(&primitive, &offset, h.status);
+  EXPECT_EQ(h.status.getCode(), 0);
+  EXPECT_EQ(offset, 4u) << "the offset does not advance";
+  EXPECT_NE(h.expert->dataSpecification().getPrimitiveID(), 5u);
+  EXPECT_TRUE(h.expert->coefficients().empty());
+  u32 changed = 0;
+  EXPECT_EQ(h.expert->getInputExpression(&changed, h.status), nullptr);
+}
+
+TEST(AIChannelExpert, AResistanceChannelScaledByItsExcitationEndsInTheLinearStage) {
+  // A front end that takes an excitation from elsewhere at the requested value: the codes of a
+  // resistance channel scale to volts, then through the linear stage by that excitation.
+  tFixtureBoard fixture("PCI-7432T");
+  const nQVTNX100::tExcitationRecord* requested[] = {&nQVTNX100::kRequestedExcitationRecord, nullptr};
+  const nQVTNR100::tAIExcitationOffer offer{nullptr, nullptr, requested, nullptr};
+  const nQVTNR100::tAIExcitationDescriptor excitation{&offer, 0};
+  fixture.frontEnd.excitation = &excitation;
+  tHarness h(&fixture.board);
+  ASSERT_EQ(h.status.getCode(), 0);
+  h.attribute<i32>(1685).initializeValues(10278, h.status);
+  h.attribute<i32>(6132).setUserDesiredValue(10167, h.status);
+  h.attribute<f64>(6133).setUserDesiredValue(2.0, h.status);
+  tShared shared;
+  nQVTNX100::tAIChannelScanDescription entry{};
+  build(h, shared, entry);
+  ASSERT_EQ(h.status.getCode(), 0);
+  ASSERT_EQ(h.expert->interval().scaleByExcitation(), 1u);
+  ASSERT_EQ(h.expert->interval().resultFactor(), 2.0);
+  h.expert->setSampleWidth(2);
+  u32 primitive = 5;
+  u32 offset = 0;
+  h.expert->commitInputScaling(&primitive, &offset, h.status);
+  ASSERT_EQ(h.status.getCode(), 0);
+  EXPECT_EQ(offset, 2u);
+  const f64 g = h.expert->interval().getCodeWidth();
+  const f64 o = h.expert->interval().getCodeOffset();
+  EXPECT_EQ(h.expert->coefficients(), (nQVPAL100::tVector<f64>{o, g}));
+  u32 changed = 0;
+  nQVMSEL200::iInputExpression* expression = h.expert->getInputExpression(&changed, h.status);
+  ASSERT_NE(expression, nullptr);
+  EXPECT_NE(dynamic_cast<nQVMSEL200::tInputLinearScaleExpression*>(expression), nullptr);
+  const i16 code = -1234;
+  const u8 scan[2] = {u8(u16(code) & 0xFF), u8(u16(code) >> 8)};
+  tStatus2 status;
+  EXPECT_DOUBLE_EQ(expression->evaluate(scan, status), 2.0 * (o + g * code));
+  EXPECT_EQ(status.getCode(), 0);
+}
