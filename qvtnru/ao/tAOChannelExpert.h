@@ -19,6 +19,17 @@
 #include "qvtnru/support/f64k.h"
 
 namespace nQVTNX100 {
+// An external reference or offset source: its name and the DAC select code. Codes 8 to 11 are the
+// outputs of DACs 0 to 3.
+struct tAOSourceRow {
+  const char* name;
+  u32 code;
+};
+inline constexpr tAOSourceRow kAOReferenceSourceTable[] = {{"EXTREF", 2}, {"APFI0", 3}, {"APFI1", 4}, {"ao0", 8},
+                                                           {"ao1", 9},    {"ao2", 10},  {"ao3", 11},  {"AOGND", 7}};
+inline constexpr tAOSourceRow kAOOffsetSourceTable[] = {{"EXTREF", 2}, {"APFI0", 3}, {"APFI1", 4}, {"ao0", 8},
+                                                        {"ao1", 9},    {"ao2", 10},  {"ao3", 11},  {"AOGND", 7}};
+
 class tAOChannelExpert : public tScalingChannelExpert,
                          public virtual nQVMEL200::iAttributeProvider,
                          public virtual nQVMSEL200::iOutputProviderExpert {
@@ -87,11 +98,35 @@ class tAOChannelExpert : public tScalingChannelExpert,
   nQVMEL200::tAttribute<u32>& memoryMappingAttribute() { return attr6287_; }
   nQVMEL200::tAttribute<u32>& groundReferenceAllowedAttribute() { return attr6192_; }
 
+  // External sources. List selector 0: the reference list and table; 1: the offset ones.
+  // The parses check the requested name of 8786 / 8788, store the source's select code and the
+  // qualified name; a name not accepted is -200077 with the allowed names.
+  void parseExternalReferenceSource(nQVMDBG100::tStatus2& status);
+  void parseExternalOffsetSource(nQVMDBG100::tStatus2& status);
+  // The table code of a name (7 and -50150 for none); -200077 for the channel's own output, the
+  // code still returned.
+  u32 resolveReferenceSourceCode(const tWideString& name, nQVMDBG100::tStatus2& status);
+  u32 resolveOffsetSourceCode(const tWideString& name, nQVMDBG100::tStatus2& status);
+  // Exact byte comparison; 7 (with -50150) for a name not in the table or under an error.
+  u32 sourceCodeForName(const nQVPAL100::tString& name, u32 list, nQVMDBG100::tStatus2& status);
+  bool isSourceNameAllowed(const tWideString& name, u32 list, nQVMDBG100::tStatus2& status);
+  // The board's list without the channel's own output, each qualified for the report.
+  void allowedSourceNames(nQVPAL100::tVector<tWideString>& names, u32 list, nQVMDBG100::tStatus2& status);
+  void formatSourceNameForReport(const nQVORB100::tGUID& device, const nQVPAL100::tString& source,
+                                 const tWideString& sample, tWideString& result, nQVMDBG100::tStatus2& status);
+  nQVMEL200::tAttribute<tWideString>& referenceSourceNameAttribute() { return attr8786_; }
+  nQVMEL200::tAttribute<tWideString>& offsetSourceNameAttribute() { return attr8788_; }
+  nQVMEL200::tAttribute<f64>& referenceValueAttribute() { return attr6194_; }
+  nQVMEL200::tAttribute<f64>& offsetValueAttribute() { return attr8789_; }
+
  private:
   // The members in declaration order.
   void collectAttributes(nQVMEL200::tAttributeBase** out);
   void runCapabilityInitializer(nQVMDBG100::tStatus2& status);
   void takeOverFirstChannel(tAOChannelExpert& first, nQVMDBG100::tStatus2& status);
+  const char* const* sourceList(u32 list) const;
+  u32 resolveSourceCode(const tWideString& name, u32 list, nQVMDBG100::tStatus2& status);
+  void parseExternalSource(u32 list, nQVMDBG100::tStatus2& status);
 
   const nQVTNR100::tBoardDescriptor* boardDescriptor_ = nullptr;
   nQVORB100::tGUID deviceGUID_{};
