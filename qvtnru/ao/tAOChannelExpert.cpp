@@ -411,4 +411,33 @@ void tAOChannelExpert::parseExternalSource(u32 list, tStatus2& status) {
       requested, nameAttribute.getID(), allowed, status);
   nQVTNR100::raiseAtLine(status, kStatusSourceNotAllowed, kSource, lines.notAccepted, &description);
 }
+
+// Internal select codes.
+namespace {
+struct tSelectCodeRow {
+  f64 volts;
+  u32 code;
+};
+constexpr tSelectCodeRow kReferenceCodeTable[] = {{10.0, 0}, {5.0, 1}, {2.0, 5}, {1.0, 6}};
+constexpr tSelectCodeRow kOffsetCodeTable[] = {{5.0, 1}, {0.0, 7}};
+constexpr i32 kLineReferenceCode = 601;
+constexpr i32 kLineOffsetCode = 625;
+
+template <std::size_t N>
+u32 selectCode(const tSelectCodeRow (&table)[N], f64 volts, i32 line, tStatus2& status) {
+  if (status.isFatal()) return kNoSourceCode;
+  for (const tSelectCodeRow& row : table)
+    if (nQVTNR100::tTolerantDouble::equalWithin(volts, row.volts, 1e-7)) return row.code;
+  nQVTNR100::raiseAtLine(status, kStatusSourceNotInTable, kSource, line);
+  return kNoSourceCode;
+}
+}  // namespace
+
+u32 tAOChannelExpert::referenceCode(f64 volts, tStatus2& status) {
+  return selectCode(kReferenceCodeTable, volts, kLineReferenceCode, status);
+}
+
+u32 tAOChannelExpert::offsetCode(f64 volts, tStatus2& status) {
+  return selectCode(kOffsetCodeTable, volts, kLineOffsetCode, status);
+}
 }  // namespace nQVTNX100

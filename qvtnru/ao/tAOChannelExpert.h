@@ -114,6 +114,9 @@ class tAOChannelExpert : public tScalingChannelExpert,
   void allowedSourceNames(nQVPAL100::tVector<tWideString>& names, u32 list, nQVMDBG100::tStatus2& status);
   void formatSourceNameForReport(const nQVORB100::tGUID& device, const nQVPAL100::tString& source,
                                  const tWideString& sample, tWideString& result, nQVMDBG100::tStatus2& status);
+  // Internal select codes of a voltage (within 1e-7); 7 with -50150 for none, 7 under an error.
+  u32 referenceCode(f64 volts, nQVMDBG100::tStatus2& status);
+  u32 offsetCode(f64 volts, nQVMDBG100::tStatus2& status);
   nQVMEL200::tAttribute<tWideString>& referenceSourceNameAttribute() { return attr8786_; }
   nQVMEL200::tAttribute<tWideString>& offsetSourceNameAttribute() { return attr8788_; }
   nQVMEL200::tAttribute<f64>& referenceValueAttribute() { return attr6194_; }

@@ -230,3 +230,28 @@ TEST(AOChannelSources, AnIncomingErrorChangesNothing) {
   EXPECT_EQ(names.size(), 0u);
   EXPECT_EQ(status.getCode(), -1);
 }
+
+TEST(AOChannelSources, InternalSelectCodesShareTheCodeSpace) {
+  tFixtureBoard fixture(nullptr, nullptr);
+  tChannel channel(&fixture.board, 0);
+  struct tCase {
+    f64 volts;
+    u32 offset;
+    u32 code;
+    i32 line;
+  };
+  const tCase cases[] = {{10.0, 0, 0, 0},      {5.0 + 5e-8, 0, 1, 0}, {2.0, 0, 5, 0},   {1.0, 0, 6, 0},
+                         {0.0, 0, 7, 601},     {7.5, 0, 7, 601},      {5.0, 1, 1, 0},   {-5e-8, 1, 7, 0},
+                         {10.0, 1, 7, 625},    {5.0 + 2e-7, 1, 7, 625}};
+  for (const tCase& c : cases) {
+    tStatus2 status;
+    const u32 code = c.offset ? channel.expert->offsetCode(c.volts, status) : channel.expert->referenceCode(c.volts, status);
+    EXPECT_EQ(code, c.code) << c.volts;
+    EXPECT_EQ(status.getCode(), c.line ? -50150 : 0) << c.volts;
+    EXPECT_EQ(status.getLine(), c.line) << c.volts;
+  }
+  tStatus2 status;
+  status.setCode(-1);
+  EXPECT_EQ(channel.expert->referenceCode(10.0, status), 7u);
+  EXPECT_EQ(status.getCode(), -1);
+}
