@@ -45,7 +45,6 @@ constexpr i32 kSampleClockTimebase = 10284;
 constexpr i32 k20MHzTimebase = 12537;
 constexpr i32 kExportSampleStart = 10265;
 constexpr i32 kExportScanInProgress = 10210;
-constexpr i32 kEdgeFalling = 10171;
 constexpr i32 kSignalConvertPeriod = 12530;
 constexpr u32 kNoConvertPeriodField = 4294967295u;
 constexpr i32 kReferenceKindNone = 10425;

@@ -56,7 +56,6 @@ constexpr u32 kAdvanceOutputTermAttribute = 6381;
 constexpr u32 kAdvancePulsePolarityAttribute = 6382;
 constexpr u32 kCouplingAttribute = 100;
 constexpr u32 kMechanismDMA = 10054;
-constexpr u32 kNoMultiplexerCode = 269;
 constexpr u32 kAutoZeroOnce = 2;
 constexpr u32 kRepeatedChannelMode = 3;
 constexpr u32 kControlRangeChange = 4103;

@@ -19,11 +19,11 @@ std::string timingLine(const std::string& board) {
 
 TEST(TimingDemo, VerifiesCommitsAndUncommitsTheSampleClockRoutes) {
   EXPECT_EQ(timingLine("PCI-7566T"),
-            "ok timing: PCI-7566T: 1000.0 Hz = 20MHzTimebase / 1 / 20000; routes committed (selectors 0, 40, 46, 47, "
-            "50, 51), uncommitted");
+            "ok timing: PCI-7566T: 1000.0 Hz = 20MHzTimebase / 1 / 20000; routes committed (selectors 0, 21, 40, 42, "
+            "43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56), uncommitted");
   EXPECT_EQ(timingLine("PXI-7610T"),
-            "ok timing: PXI-7610T: 1000.0 Hz = 20MHzTimebase / 1 / 20000; routes committed (selectors 2, 42, 48, 49, "
-            "52, 53), uncommitted");
+            "ok timing: PXI-7610T: 1000.0 Hz = 20MHzTimebase / 1 / 20000; routes committed (selectors 2, 23, 42, 44, "
+            "45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58), uncommitted");
   EXPECT_EQ(timingLine("PXI-3800"),
             "skip timing: PXI-3800's registrar nQVKSD100::n38xx::tPXIRoutableRegistrar has no topography");
 }

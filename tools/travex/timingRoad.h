@@ -1,9 +1,8 @@
 #pragma once
-// The analog-input timing road as the AI timing expert drives the library's timing expert base: a
-// host-side stand-in over the timing expert created by name gives it the board row's AI timing
-// defaults, checks the master timebase, picks the master divisor for the requested rate, settles
-// the sample-clock timebase on "ai/SampleClockTimebase" and the sample clock on "ai/SampleClock",
-// then runs the commit and uncommit operations through the task's runtime.
+// The analog-input timing road through the library's AI timing expert created by name: initialized
+// on the task's primitive-settings manager (which gives it the board row's AI timing defaults), set
+// to sample-clock timing and verified for one channel (timebases, sample clock on "ai/SampleClock",
+// convert clock, triggers), then the commit and uncommit operations run through the task's runtime.
 //
 // The host calls the expert through its virtual operations and the inline ones of its headers only.
 #include <cstdio>
@@ -16,18 +15,19 @@
 #include "framework/routing/tTerminalUtilities.h"
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
-#include "qvtnru/experts/tTimingExpert.h"
-#include "qvtnru/support/floorToU32.h"
+#include "qvtnru/ai/tAIConversionLevelTimingExpert.h"
 #include "tools/travex/demoSupport.h"
 
 namespace nTravex {
-inline constexpr const char* kTimingExpertClass = "nQVTNX100::tTimingExpert";
+inline constexpr const char* kTimingExpertClass = "nQVTNX100::tAIConversionLevelTimingExpert";
 
 class tAITimingRoad {
  public:
   // The sample divisor's limits of the AI timing controller.
   static constexpr u32 kMinSampleDivisor = 2;
   static constexpr u32 kMaxSampleDivisor = 16777216;
+  static constexpr u32 kSampleTimingTypeID = 4935;
+  static constexpr i32 kSampleClockTiming = 10388;
 
   // A runtime of its own and the expert created by name and initialized for `device`, which the
   // hardware configuration holds with the board's routable registrar.
@@ -39,8 +39,9 @@ class tAITimingRoad {
       status.setCode(nQVPAL100::kStatusMemoryFull);
       return;
     }
-    expert_ = newObjectOfClass<nQVTNX100::tTimingExpert>(kTimingExpertClass, status);
-    if (expert_) expert_->initialize(manager_, &utilities_, device_, &board_, status);
+    expert_ = newObjectOfClass<nQVTNX100::tAIConversionLevelTimingExpert>(kTimingExpertClass, status);
+    if (expert_)
+      expert_->initialize(manager_, nPRD::tPrdRef<nPRD::IprdObject>(), &utilities_, device_, &board_, status);
   }
   ~tAITimingRoad() {
     nQVMRL100::deleteThroughClass(expert_);
@@ -51,7 +52,7 @@ class tAITimingRoad {
   tAITimingRoad(const tAITimingRoad&) = delete;
   tAITimingRoad& operator=(const tAITimingRoad&) = delete;
 
-  nQVTNX100::tTimingExpert* expert() const { return expert_; }
+  nQVTNX100::tAIConversionLevelTimingExpert* expert() const { return expert_; }
   // What the experts the AI timing expert owns beside it are built on.
   nQVMRU220::tPrimitiveSettingsManager* manager() const { return manager_; }
   nQVMRU220::tTerminalUtilities& utilities() { return utilities_; }
@@ -65,24 +66,19 @@ class tAITimingRoad {
       runtime_->control(operation, nullptr, nullptr, status);
   }
 
-  // The row's defaults, then the verification of the timebases and the sample clock.
+  // One channel, sample-clock timing at the rate the row gives, no scanning accessory.
   void verify(nQVMDBG100::tStatus2& status) {
     if (status.isFatal() || !expert_) return;
-    const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(&board_);
-    if (!row || !row->aiTimingRanges) return status.setCode(-50150);
-    nQVTNX100::tTimingExpertAttributeProvider provider(expert_);
-    row->aiTimingRanges(&provider, status);
-    nQVTNX100::tTimebaseSubExpert* timebases = expert_->getTimebaseSubExpert();
-    if (!timebases) return status.setCode(-50004);
-    timebases->verifyMasterTimebase(status);
-    nQVMEL200::tAttribute<f64>& rate = expert_->getRateAttribute();
-    const nQVTNR100::f64k requested{rate.getUserDesiredValue(), 1};
-    const u32 masterDivisor =
-        expert_->selectDivisor(requested, kMinSampleDivisor, kMaxSampleDivisor, status, nullptr, nullptr);
-    timebases->verify(masterDivisor, nQVTVXS100::tCaseInsensitiveBasicString(u"ai/SampleClockTimebase"), status, 0, 0);
-    expert_->setExternalSampleClock(usesDefaultSampleClock(status) ? 0 : 1);
-    expert_->verify(kMinSampleDivisor, kMaxSampleDivisor, nQVTVXS100::tCaseInsensitiveBasicString(u"ai/SampleClock"),
-                    status, nullptr, &rate_, &nQVTNR100::floorToU32Tolerant, 0);
+    auto* timing = nQVORB100::castTo<nQVMEL200::tAttribute<i32>>(expert_->getAttribute(kSampleTimingTypeID, status));
+    if (!timing) return status.setCode(-50004);
+    timing->setUserDesiredValue(kSampleClockTiming, status);
+    nQVTNR100::f64k convertDelay, convertRate;
+    u32 sampleTimingType = 0, continuous = 0, packScans = 0, readKind = 0, a8784 = 0, code8783 = 0;
+    f64 maxSampleRate = 0.0;
+    u64 pretrigger = 0, samples = 0, a8980 = 0;
+    expert_->verifyTiming(0, 1, 0, 0.0, 0.0, 0.0, nullptr, 1, convertDelay, convertRate, sampleTimingType, rate_,
+                          maxSampleRate, continuous, packScans, pretrigger, samples, readKind, a8784, code8783, a8980,
+                          status);
   }
 
   // "1000.0 Hz = 20MHzTimebase / 1 / 20000": the rate, the master timebase, the master divisor
@@ -111,16 +107,6 @@ class tAITimingRoad {
   void uncommit(nQVMDBG100::tStatus2& status) { run(uncommitOperations(status), status); }
 
  private:
-  // What the sample-clock route's usesDefaultSource answers: an empty or "OnboardClock" source, or
-  // one that names the same terminal as its default.
-  bool usesDefaultSampleClock(nQVMDBG100::tStatus2& status) {
-    nQVTNX100::tEdgeInvertableInputRouteExpert* route = expert_->getSampleClockRoute();
-    if (!route) return true;
-    nQVMEL200::tAttribute<nQVMEL200::tWideString>& source = route->getSourceAttribute();
-    const nQVTVXS100::tCaseInsensitiveBasicString& current = source.getCurrentValue();
-    if (current.empty() || current == u"OnboardClock") return true;
-    return utilities_.isSameTerminal(current, source.getDefaultValue(), &device_, status) != 0;
-  }
   template <class T>
   nQVMEL200::tAttribute<T>& attribute(u32 id) {
     nQVMDBG100::tStatus2 status;
@@ -137,7 +123,7 @@ class tAITimingRoad {
   nQVMRL110::iRuntime* runtime_ = nullptr;
   nQVMRU220::tPrimitiveSettingsManager* manager_ = nullptr;
   nQVMRU220::tTerminalUtilities utilities_;
-  nQVTNX100::tTimingExpert* expert_ = nullptr;
+  nQVTNX100::tAIConversionLevelTimingExpert* expert_ = nullptr;
   nQVTNR100::f64k rate_;
 };
 }  // namespace nTravex

@@ -17,6 +17,7 @@
 #include "qvtnru/experts/tStartTriggerExpert.h"
 #include "qvtnru/experts/tAnalogTriggerSubExpert.h"
 #include "qvtnru/module/classRegistration.h"
+#include "tests/helpers/reportText.h"
 #include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/taskRuntime.h"
 
@@ -261,6 +262,48 @@ TEST(AIConversionLevelTimingExpert, ConvertClockCodes) {
   }
 }
 
+// The convert clock on the sample-clock timebase taken from an external terminal: with no rate
+// declared, what needs the timebase's rate (a delay in seconds, an automatic divisor, the convert
+// period) raises and a user divisor does not; with 100 kHz declared, 1 MHz needs a divisor below 1.
+TEST(AIConversionLevelTimingExpert, ConvertClockOnAnExternalSampleTimebase) {
+  struct Case {
+    const char* name;
+    f64 timebaseRate;  // 0: not declared
+    bool delayInSeconds;
+    u32 userDivisor;  // 0: not set
+    f64 convertRate;  // 0: not set
+    u32 n;
+    i32 code;
+    const char* item;  // one item of the description; nullptr: none looked for
+  };
+  const Case cases[] = {
+      {"delay in seconds", 0, true, 0, 0, 4, -200149, "25=enum 4868:10364"},
+      {"automatic divisor", 0, false, 0, 0, 4, -200132, "25=enum 4921:10284"},
+      {"user divisor, convert period in the record", 0, false, 10, 0, 4, -201096, "25=enum 4921:10284"},
+      {"user divisor, one channel", 0, false, 10, 0, 1, 0, nullptr},
+      {"rate above the timebase", 1e5, false, 0, 1e6, 4, -200335, "115=f64 50000"},  // 100 kHz / 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tAITimingTask t(kPCI7351T);
+    tStatus2 s;
+    t.clocked(1000.0);
+    t.set<i32>(4921, 10284);
+    t.set<nQVMEL200::tWideString>(4872, nQVMEL200::tWideString(u"PFI1"));
+    t.set<u32>(6379, 20000);  // the sample clock needs no rate
+    if (c.timebaseRate) t.set<f64>(4867, c.timebaseRate);
+    if (c.delayInSeconds) t.set<i32>(4868, 10364);
+    if (c.userDivisor) t.set<u32>(4917, c.userDivisor);
+    if (c.convertRate) t.set<f64>(6216, c.convertRate);
+    t.set<u32>(8784, 0);
+    t.verify(c.n, s);
+    EXPECT_EQ(s.getCode(), c.code);
+    if (!c.item) continue;
+    const std::vector<std::string> items = nQVTest::itemTexts(s.getDescription());
+    EXPECT_NE(std::find(items.begin(), items.end(), c.item), items.end()) << c.item;
+  }
+}
+
 TEST(AIConversionLevelTimingExpert, OnDemandTimingIsModeTwoAtTheFastestRate) {
   {
   tAITimingTask t(kPCI7351T);
@@ -395,7 +438,7 @@ TEST(AIConversionLevelTimingExpert, PretriggerSamplesNeedTwoPosttriggerSamples) 
     u64 samples;
     i32 code;
   };
-  for (const Case& c : {Case{101, -200213}, Case{102, 0}}) {
+  for (const Case& c : {Case{101, -200213}, Case{102, 0}, Case{16777317, -200575}}) {
     SCOPED_TRACE(c.samples);
     tAITimingTask t(kPCI7351T);
     tStatus2 s;
@@ -473,5 +516,37 @@ TEST(AIConversionLevelTimingExpert, CommitAndUncommitListsAroundTheBasePart) {
   ASSERT_GT(uncommit.items.size(), baseUncommit.items.size());
   EXPECT_TRUE(std::equal(baseCommit.items.rbegin(), baseCommit.items.rend(), commit.items.rbegin()));
   EXPECT_TRUE(std::equal(baseUncommit.items.begin(), baseUncommit.items.end(), uncommit.items.begin()));
+}
+}  // namespace
+
+#include "tests/qvtnru/accessories/deviceExpertFixtures.h"
+
+namespace {
+// A marked value in each numeric attribute of the expert's own: they are written in their order;
+// 8904, 8905 and 10592 are never written.
+TEST(AIConversionLevelTimingExpert, ExportsItsOwnAttributesInOrderWithoutTheHighestRates) {
+  tAITimingTask t(kPCI7351T);
+  t.set<u64>(4880, 7701);
+  t.set<u32>(4917, 7702);
+  t.set<f64>(6216, 7703.5);
+  t.set<f64>(4887, 7704.5);
+  t.set<u32>(8784, 7705);
+  t.set<f64>(9556, 77.5);
+  t.set<u64>(8980, 7707);
+  t.set<u32>(8941, 7708);
+  t.set<u32>(8942, 7709);
+  tStatus2 s;
+  t.attribute<f64>(8904).setUserDesiredValue(7711.5, s);
+  t.attribute<f64>(8905).setUserDesiredValue(7712.5, s);
+  t.attribute<i32>(10592).setUserDesiredValue(7713, s);
+  ASSERT_EQ(s.getCode(), 0);
+  nAccessoryExpertTest::tWriter writer;
+  t.expert->exportUserDesiredValues(writer, s);
+  ASSERT_EQ(s.getCode(), 0);
+  std::vector<std::string> marked;
+  for (const std::string& v : writer.values)
+    if (v.size() > 2 && v.rfind("77", 0) == 0) marked.push_back(v);  // the shorter ones are characters
+  EXPECT_EQ(marked, (std::vector<std::string>{"7701", "7702", "7703.500000", "7704.500000", "7705",
+                                              "77.500000", "7707", "7708", "7709"}));
 }
 }  // namespace
