@@ -18,6 +18,9 @@
 #include "qvtnru/runtime/tAOMemoryMappedSettings.h"
 #include "qvtnru/support/f64k.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace nQVTNX100 {
 // An external reference or offset source: its name and the DAC select code. Codes 8 to 11 are the
 // outputs of DACs 0 to 3.
@@ -62,9 +65,33 @@ class tAOChannelExpert : public tScalingChannelExpert,
   // The object itself for the output-provider and scaler interfaces; null for any other.
   nQVORB100::tObject* getInterface(const nQVORB100::tClass& c, nQVMDBG100::tStatus2& status) override;
 
-  // The DAC conversion belongs to verification; until it runs the stage passes values unchanged.
+  // DAC codes to volts and back over the verified DAC range (after a verify); they neither coerce
+  // nor raise range errors, and ignore the role, the coerce flag and `out`.
   f64 scaleValue(f64 value, u32 valueRole, u32 coerce, u32* out, nQVMDBG100::tStatus2& status) override;
   f64 unscaleValue(f64 value, u32 valueRole, u32 coerce, u32* out, nQVMDBG100::tStatus2& status) override;
+
+  // Resolution, memory mapping, then (only after a change) the sources, the range step and the
+  // check of 6287 against 308.
+  void verify(nQVMDBG100::tStatus2& status);
+  // The DAC record in DAC mode (6287 = 0), both records in memory-mapped mode.
+  void publishChannelSettings(u32 mode, nQVMDBG100::tStatus2& status);
+  void publishDACSettings(u32 mode, nQVMDBG100::tStatus2& status);
+  void publishMemoryMappedSettings(u32 mode, nQVMDBG100::tStatus2& status);
+  // Takes back whichever records are published.
+  void withdrawChannelSettings(nQVMDBG100::tStatus2& status);
+  // Rebuilds the output expressions from the last verification and the calibration coefficients.
+  void configureOutputExpressions(const u32& streamPrimitiveID, u32 samplePosition, nQVMDBG100::tStatus2& status);
+
+  // Range step of verification: reference, offset and polarity, the range attributes' current
+  // values, the coerced output limits, both select codes and the two ranges.
+  void selectOutputRange(nQVMDBG100::tStatus2& status);
+  // The requested reference (offset) value checked against the external span or the board's list;
+  // `value` := the value to use.
+  void verifyReferenceValue(f64& value, nQVMDBG100::tStatus2& status);
+  void verifyOffsetValue(f64& value, nQVMDBG100::tStatus2& status);
+  // Range high, range low, reference and polarity from the user's settings; rangePinned := 0 when
+  // nothing pins the range.
+  void pinDACRange(nQVMDBG100::tStatus2& status);
 
   // count := 1; the head of the channel's output expressions.
   nQVMSEL200::iOutputExpression* getOutputExpression(u32& count) override;
@@ -117,6 +144,22 @@ class tAOChannelExpert : public tScalingChannelExpert,
   // Internal select codes of a voltage (within 1e-7); 7 with -50150 for none, 7 under an error.
   u32 referenceCode(f64 volts, nQVMDBG100::tStatus2& status);
   u32 offsetCode(f64 volts, nQVMDBG100::tStatus2& status);
+  u32 getRangePinned() const { return rangePinned_; }
+  const nQVPAL100::tVector<f64>& getCalibrationCoefficients() const { return calibrationCoefficients_; }
+  const nQVMSEL200::tOutputLinearScaleExpression& dacScaleExpression() const { return dacScaleExpression_; }
+  const nQVMSEL200::tOutputLinearScaleExpression& calibrationScaleExpression() const {
+    return calibrationScaleExpression_;
+  }
+  const nQVMSEL200::tOutputDataSpecification& dataSpecification() const { return dataSpecification_; }
+  const nQVMSEL200::tOutputLimitVerifyingExpression& limitVerifyingExpression() const {
+    return limitVerifyingExpression_;
+  }
+  const nQVMSEL200::tOutputPolynomialScaleExpression& polynomialScaleExpression() const {
+    return polynomialScaleExpression_;
+  }
+  // The f64 attribute members by ID (6190, 6189, 4486, 4487, 6194, 8789, 6188), else null.
+  nQVMEL200::tAttribute<f64>* doubleAttribute(u32 id);
+  nQVMEL200::tAttribute<nQVMEL200::tF64List>& deviceScalingAttribute() { return attr6449_; }
   nQVMEL200::tAttribute<tWideString>& referenceSourceNameAttribute() { return attr8786_; }
   nQVMEL200::tAttribute<tWideString>& offsetSourceNameAttribute() { return attr8788_; }
   nQVMEL200::tAttribute<f64>& referenceValueAttribute() { return attr6194_; }
@@ -130,6 +173,21 @@ class tAOChannelExpert : public tScalingChannelExpert,
   const char* const* sourceList(u32 list) const;
   u32 resolveSourceCode(const tWideString& name, u32 list, nQVMDBG100::tStatus2& status);
   void parseExternalSource(u32 list, nQVMDBG100::tStatus2& status);
+  void verifySourceValue(f64& value, u32 external, nQVMEL200::tAttribute<f64>& attribute, const f64* list, u32 count,
+                         i32 externalLine, i32 internalLine, nQVMDBG100::tStatus2& status);
+  // Parts of the range step; false when the step ends there.
+  void rangePinnedWithOffset(f64 off, f64& lo, f64& hi, nQVMDBG100::tStatus2& status);
+  bool rangePinnedWithoutOffset(f64& lo, f64& hi, nQVMDBG100::tStatus2& status);
+  bool rangeFreeWithOffset(f64 off, f64& lo, f64& hi, nQVMDBG100::tStatus2& status);
+  void rangeFreeWithoutOffset(f64& lo, f64& hi, nQVMDBG100::tStatus2& status);
+  bool checkRangeConsistency(nQVMDBG100::tStatus2& status);
+  // W = [requested minimum, requested maximum] lies in [lo, hi] within 1e-7.
+  bool fits(f64 lo, f64 hi, nQVMDBG100::tStatus2& status) const;
+  void raiseConflict(i32 code, i32 line, std::initializer_list<std::pair<u32, f64>> items, nQVMDBG100::tStatus2& status);
+  void verifyMemoryMapping(nQVMDBG100::tStatus2& status);
+  // Field by field while the status holds no error.
+  void fillDACRecord(u32 mode, nQVMDBG100::tStatus2& status);
+  f64 codeWidth(nQVMDBG100::tStatus2& status) const;
 
   const nQVTNR100::tBoardDescriptor* boardDescriptor_ = nullptr;
   nQVORB100::tGUID deviceGUID_{};
@@ -175,7 +233,7 @@ class tAOChannelExpert : public tScalingChannelExpert,
   u32 referenceSourceCode_ = 0;
   u32 offsetSourceCode_ = 0;
   u32 externalOffset_ = 0;
-  [[maybe_unused]] u32 rangePinned_ = 0;
+  u32 rangePinned_ = 0;
   u32 dacIndex_ = 0;
   iAOCalibrationDataRetriever* calibrationDataRetriever_ = nullptr;
   u32 capabilitiesInitialized_ = 0;
