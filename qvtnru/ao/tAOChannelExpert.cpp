@@ -195,9 +195,6 @@ nQVORB100::tObject* tAOChannelExpert::getInterface(const nQVORB100::tClass& c, t
   return nullptr;
 }
 
-f64 tAOChannelExpert::scaleValue(f64 value, u32, u32, u32*, tStatus2&) { return value; }
-f64 tAOChannelExpert::unscaleValue(f64 value, u32, u32, u32*, tStatus2&) { return value; }
-
 nQVMSEL200::iOutputExpression* tAOChannelExpert::getOutputExpression(u32& count) {
   count = 1;
   return &limitVerifyingExpression_;
@@ -233,9 +230,7 @@ const nQVTNX100::tAOSourceRow* sourceTable(u32 list, u32& count) {
 // The DAC whose output a select code names; -1 for none.
 i32 dacOfSourceCode(u32 code) { return code >= 8 && code <= 11 ? static_cast<i32>(code - 8) : -1; }
 
-bool isBoardUserSet(const nQVMEL200::tAttributeBase& attribute) {
-  return attribute.getState() == nQVMEL200::kStateUserSet || attribute.getState() == nQVMEL200::kStateUserDesired;
-}
+bool isUserSet(const nQVMEL200::tAttributeBase& attribute) { return attribute.getState() == nQVMEL200::kStateUserSet; }
 }  // namespace
 
 const char* const* tAOChannelExpert::sourceList(u32 list) const {
@@ -357,7 +352,7 @@ void tAOChannelExpert::parseExternalSource(u32 list, tStatus2& status) {
   nQVMEL200::tAttribute<tWideString>& nameAttribute = reference ? attr8786_ : attr8788_;
   u32& code = reference ? referenceSourceCode_ : offsetSourceCode_;
 
-  if (!isBoardUserSet(value)) {
+  if (!isUserSet(value)) {
     nQVTNR100::nQVMORWEN_1_0::tGenericStatusDescription description;
     description.addPropertyEnumValue(selection.getID(), static_cast<i32>(selection.getCurrentValue()));
     nQVTNR100::raiseAtLine(status, kStatusSourceValueNotSet, kSource, lines.valueNotSet, &description);
