@@ -162,6 +162,8 @@ class tAOChannelExpert : public tScalingChannelExpert,
   nQVMEL200::tAttribute<nQVMEL200::tF64List>& deviceScalingAttribute() { return attr6449_; }
   nQVMEL200::tAttribute<tWideString>& referenceSourceNameAttribute() { return attr8786_; }
   nQVMEL200::tAttribute<tWideString>& offsetSourceNameAttribute() { return attr8788_; }
+  nQVMEL200::tAttributeEnum<nQVTVXA100::tSourceSelection>& referenceSelectionAttribute() { return attr306_; }
+  nQVMEL200::tAttributeEnum<nQVTVXA100::tSourceSelection>& offsetSelectionAttribute() { return attr8787_; }
   nQVMEL200::tAttribute<f64>& referenceValueAttribute() { return attr6194_; }
   nQVMEL200::tAttribute<f64>& offsetValueAttribute() { return attr8789_; }
 

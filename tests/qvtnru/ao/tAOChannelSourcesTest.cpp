@@ -5,82 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "qvtnru/ao/tAOChannelExpert.h"
-#include "qvtnru/ao/tDummyAOCalibrationDataRetriever.h"
-#include "tests/helpers/catalogueBoard.h"
-#include "tests/helpers/reportText.h"
-#include "tests/qvtnru/experts/taskRuntime.h"
+#include "tests/qvtnru/ao/aoChannelFixture.h"
 
 namespace {
-using nQVMDBG100::tStatus2;
-using nQVTNX100::tAOChannelExpert;
-using tName = nQVTVXS100::tCaseInsensitiveBasicString;
-
-const nQVORB100::tGUID kDevice{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
-const nQVORB100::tGUID kOtherDevice{0x99, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 9}};
-
-// "/Dev1/<name>" for this device; a name whose device part is not "Dev1" lies on another device.
-class tUtilities final : public nQVMRU220::iTerminalUtilities {
- public:
-  void qualifyName(const nQVORB100::tGUID& device, const nQVPAL100::tString& channel, tName& qualified,
-                   tStatus2& status) override {
-    if (status.isFatal()) return;
-    std::u16string text = device == kDevice ? u"/Dev1/" : u"/Other/";
-    for (char c : channel.view()) text += static_cast<char16_t>(c);
-    qualified = tName(text);
-  }
-  void splitTerminalName(const nQVPAL100::tWString& name, const nQVORB100::tGUID& defaultDevice,
-                         nQVORB100::tGUID& device, nQVPAL100::tString& terminal, tStatus2&) override {
-    std::u16string text(name.view());
-    if (!text.empty() && text[0] == u'/') text.erase(0, 1);
-    device = defaultDevice;
-    const std::size_t slash = text.find(u'/');
-    if (slash != std::u16string::npos) {
-      device = tName(text.substr(0, slash)) == u"Dev1" ? kDevice : kOtherDevice;
-      text.erase(0, slash + 1);
-    }
-    std::string narrow;
-    for (char16_t c : text) narrow += static_cast<char>(c);
-    terminal.assign(narrow);
-  }
-  void resolve(const nQVPAL100::tWString&, const nQVORB100::tGUID*, tName&, tStatus2&) override {}
-  u32 isSameTerminal(const nQVPAL100::tWString&, const nQVPAL100::tWString&, const nQVORB100::tGUID*,
-                     tStatus2&) override {
-    return 0;
-  }
-};
-
-// A catalogue board with the test's source lists.
-struct tFixtureBoard {
-  tFixtureBoard(const char* const* reference, const char* const* offset) {
-    board = *nTestSupport::catalogueBoard("PCI-7432T");
-    ao = *board.ao;
-    ao.referenceSourceNames = reference;
-    ao.offsetSourceNames = offset;
-    board.ao = &ao;
-  }
-  nQVTNR100::tBoardDescriptor board;
-  nQVTNR100::tBoardAODescriptor ao;
-};
-
-struct tChannel {
-  tChannel(const nQVTNR100::tBoardDescriptor* board, u32 dacIndex) {
-    tStatus2 status;
-    expert = std::make_unique<tAOChannelExpert>(&task.manager, board, kDevice, nullptr, nullptr, tName(u"Dev1/ao0"),
-                                                dacIndex, &retriever, &utilities, 0, status);
-    EXPECT_EQ(status.getCode(), 0);
-  }
-  nTestSupport::tTaskRuntime task;
-  nQVTNX100::tDummyAOCalibrationDataRetriever retriever;
-  tUtilities utilities;
-  std::unique_ptr<tAOChannelExpert> expert;
-};
+using namespace nAOChannelTest;
 
 const char* const kExtRefOnly[] = {"EXTREF", nullptr};
 const char* const kExtRefAndAo1[] = {"EXTREF", "ao1", nullptr};
 const char* const kAPFI0Only[] = {"APFI0", nullptr};
 
-std::string narrow(const tName& w) { return nQVTest::narrow(w); }
 }  // namespace
 
 TEST(AOChannelSources, TableCodesAreExactAndAllowedNamesIgnoreCase) {
