@@ -13,7 +13,18 @@ using namespace nAOChannelTest;
 
 // Boards: the catalogue's bipolar PCI-7566T, its unipolar PCI-7432T (external span [-11, 11],
 // reference list {"EXTREF"}), and copies of these with descriptors of the tests' own.
-enum class tBoardKind { k7566, k7432, kOwn, kTwoReferences, kOddReference, kOffsets, kHighOffsetFirst, k7566Offsets };
+enum class tBoardKind {
+  k7566,
+  k7432,
+  kOwn,
+  kTwoReferences,
+  kTenThenFive,
+  kOddReference,
+  kOffsets,
+  kHighOffsetFirst,
+  k7566Offsets,
+  kOffsetSources
+};
 
 const char* const kExtRef[] = {"EXTREF", nullptr};
 
@@ -27,6 +38,8 @@ void prepare(tFixtureBoard& b, tBoardKind kind) {
     case tBoardKind::kOffsets: b.offsets({0.0, 5.0}); break;
     case tBoardKind::kHighOffsetFirst: b.offsets({5.0, 0.0}); break;
     case tBoardKind::k7566Offsets: b.offsets({0.0, 5.0}); break;
+    case tBoardKind::kTenThenFive: b.references({10.0, 5.0}); break;
+    case tBoardKind::kOffsetSources: b.sources(kExtRef, kExtRef); break;
   }
 }
 
@@ -130,6 +143,94 @@ TEST(AOChannelRange, PinningTheDACRangeFromTheUsersSettings) {
     EXPECT_EQ(nQVTest::itemTexts(status.getDescription()), c.items);
     expectRange(channel, c.range, before);
     EXPECT_EQ(channel.e().getRangePinned(), c.pinned);
+  }
+}
+
+TEST(AOChannelRange, SelectingReferenceOffsetAndPolarityForTheOutputLimits) {
+  struct tResult {
+    f64 reference, high, low, offset;
+    u32 bipolar, referenceCode, offsetCode;
+    f64 minimum, maximum, dacLow, dacHigh;
+  };
+  struct tCase {
+    const char* what;
+    tBoardKind board;
+    f64 minimum, maximum;
+    std::vector<tSetting> set;
+    i32 error;
+    i32 line;
+    std::vector<std::string> items;
+    tResult result;  // checked when no error is expected
+  };
+  const tCase cases[] = {
+      {"unipolar is narrower", tBoardKind::k7432, 0.0, 5.0, {}, 0, 0, {}, {10, 10, 0, 0, 0, 0, 7, 0, 5, 0, 10}},
+      {"bipolar limits", tBoardKind::k7432, -5.0, 5.0, {}, 0, 0, {}, {10, 10, -10, 0, 1, 0, 7, -5, 5, -10, 10}},
+      {"no unipolar support", tBoardKind::k7566, 0.0, 5.0, {}, 0, 0, {}, {10, 10, -10, 0, 1, 0, 7, 0, 5, -10, 10}},
+      {"a tie keeps the earlier candidate", tBoardKind::kTenThenFive, 0.0, 5.0, {}, 0, 0, {},
+       {10, 10, 0, 0, 0, 0, 7, 0, 5, 0, 10}},
+      {"the narrowest bipolar reference", tBoardKind::kTwoReferences, -5.0, 5.0, {}, 0, 0, {},
+       {5, 5, -5, 0, 1, 1, 7, -5, 5, -5, 5}},
+      {"minimum beyond the board", tBoardKind::k7566, -12.0, 5.0, {}, -200077, 249,
+       {"43=attr 4487", "36=f64 -12", "115=f64 10", "116=f64 -10"}, {}},
+      {"reference set, bipolar limits", tBoardKind::k7432, -5.0, 5.0, {{6194, 10.0}}, 0, 0, {},
+       {10, 10, -10, 0, 1, 0, 7, -5, 5, -10, 10}},
+      {"minimum reaches the reference", tBoardKind::k7566, 10.0, 10.0, {{6194, 10.0}}, -200868, 1963,
+       {"43=attr 4487", "25=f64 10", "43=attr 4486", "25=f64 10", "43=attr 6194", "25=f64 10"}, {}},
+      {"minimum reaches the reference, offset sources", tBoardKind::kOffsetSources, 10.0, 10.0, {{6194, 10.0}},
+       -200867, 1942, {"43=attr 4487", "25=f64 10", "43=attr 4486", "25=f64 10", "43=attr 6194", "25=f64 10"}, {}},
+      {"a reference without a select code", tBoardKind::kOddReference, -5.0, 5.0, {}, -50150, 601, {}, {}},
+      {"an offset the board does not list", tBoardKind::k7566, -5.0, 5.0, {{8789, 5.0}}, -200077, 2262,
+       {"43=attr 8789", "36=f64 5", "19=f64 0"}, {}},
+      {"pinned with the user's offset", tBoardKind::kOffsets, 5.0, 10.0, {{6194, 10.0}, {8789, 5.0}}, 0, 0, {},
+       {10, 10, 0, 5, 0, 0, 1, 5, 10, 5, 15}},
+      {"pinned reference needs an offset", tBoardKind::kHighOffsetFirst, 6.0, 9.0, {{6194, 10.0}}, -200867, 1646,
+       {"43=attr 4487", "25=f64 6", "43=attr 4486", "25=f64 9", "43=attr 6194", "25=f64 10"}, {}},
+      {"pinned high needs an offset", tBoardKind::kHighOffsetFirst, 6.0, 9.0, {{6190, 10.0}}, -200872, 1678,
+       {"43=attr 4487", "25=f64 6", "43=attr 4486", "25=f64 9", "43=attr 6190", "25=f64 10"}, {}},
+      {"offset moves the limits out of reach", tBoardKind::kOffsets, -8.0, 8.0, {{8789, 5.0}}, -200869, 1386,
+       {"43=attr 4487", "25=f64 -8", "43=attr 4486", "25=f64 8", "43=attr 8789", "25=f64 5"}, {}},
+      {"same without reference sources", tBoardKind::k7566Offsets, -8.0, 8.0, {{8789, 5.0}}, -200870, 1407,
+       {"43=attr 4487", "25=f64 -8", "43=attr 4486", "25=f64 8", "43=attr 8789", "25=f64 5"}, {}},
+      {"free range with the user's offset", tBoardKind::kOffsets, 5.0, 10.0, {{8789, 5.0}}, 0, 0, {},
+       {10, 10, 0, 5, 0, 0, 1, 5, 10, 5, 15}},
+      {"pinned high reached by the minimum", tBoardKind::k7566, 10.0, 10.0, {{6190, 10.0}}, -200873, 2076,
+       {"43=attr 4487", "25=f64 10", "43=attr 4486", "25=f64 10", "43=attr 6190", "25=f64 10"}, {}},
+      {"same with offset sources", tBoardKind::kOffsetSources, 10.0, 10.0, {{6190, 10.0}}, -200872, 2045,
+       {"43=attr 4487", "25=f64 10", "43=attr 4486", "25=f64 10", "43=attr 6190", "25=f64 10"}, {}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tFixtureBoard board(modelOf(c.board));
+    prepare(board, c.board);
+    tChannel channel(&board.board);
+    channel.setUser(4487, c.minimum);
+    channel.setUser(4486, c.maximum);
+    for (const tSetting& s : c.set) channel.setUser(s.id, s.value);
+    tStatus2 status;
+    channel.e().selectOutputRange(status);
+    EXPECT_EQ(status.getCode(), c.error);
+    EXPECT_EQ(status.getLine(), c.line);
+    EXPECT_EQ(nQVTest::itemTexts(status.getDescription()), c.items);
+    tAOChannelExpert& e = channel.e();
+    if (c.error == -50150) {
+      EXPECT_EQ(e.getReferenceSourceCode(), 7u);
+    }
+    if (c.error) {
+      EXPECT_FALSE(e.getDACOutputRange().high.known);
+      continue;
+    }
+    const tResult& r = c.result;
+    EXPECT_EQ(channel.current(6194), r.reference);
+    EXPECT_EQ(channel.current(6190), r.high);
+    EXPECT_EQ(channel.current(6189), r.low);
+    EXPECT_EQ(channel.current(8789), r.offset);
+    EXPECT_EQ(e.getBipolarRange(), r.bipolar);
+    EXPECT_EQ(e.getReferenceSourceCode(), r.referenceCode);
+    EXPECT_EQ(e.getOffsetSourceCode(), r.offsetCode);
+    EXPECT_EQ(channel.current(4487), r.minimum);
+    EXPECT_EQ(channel.current(4486), r.maximum);
+    EXPECT_EQ(e.getOutputLimitRange(), nQVTNR100::f64kRange({r.minimum, 1}, {r.maximum, 1}));
+    EXPECT_EQ(e.getDACOutputRange(), nQVTNR100::f64kRange({r.dacLow, 1}, {r.dacHigh, 1}));
   }
 }
 
