@@ -2,6 +2,7 @@
 // expressions (down to the code that the emulated DAC turns into volts) and its scaler stages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -344,4 +345,33 @@ TEST(AOChannelSettings, TheChainGivesTheCodeTheDACTurnsIntoTheValue) {
   head->write(12.0, sample, sizeof sample, status);
   EXPECT_EQ(status.getCode(), nQVMSEL200::kStatusOutputValueOutOfRange);
   EXPECT_EQ(wordAt(sample, 2), 0u);
+}
+
+// Every allocation of a configuration that fails is -50352, and a clean configuration afterwards
+// gives the full expressions.
+TEST(AOChannelSettings, EachFailedAllocationOfAConfigurationIsReported) {
+  std::vector<i32> lines;
+  for (u64 n = 1; n < 40; ++n) {
+    tVerifiedChannel v("PCI-7566T", -10.0, 10.0);
+    tAOChannelExpert& e = v.e();
+    tStatus2 status;
+    const u64 before = nQVPAL100::memAllocationCount();
+    nQVPAL100::memFailAfter(n);
+    e.configureOutputExpressions(5, 0, status);
+    const bool reached = nQVPAL100::memAllocationCount() - before >= n;
+    nQVPAL100::memClearFault();
+    if (!reached) {
+      EXPECT_EQ(status.getCode(), 0);
+      break;
+    }
+    SCOPED_TRACE(n);
+    EXPECT_EQ(status.getCode(), -50352);
+    lines.push_back(status.getLine());
+    tStatus2 again;
+    e.configureOutputExpressions(5, 0, again);
+    EXPECT_EQ(again.getCode(), 0);
+    EXPECT_EQ(e.deviceScalingAttribute().getCurrentValue(), (nQVMEL200::tF64List{0.0, 3276.8}));
+    EXPECT_EQ(e.limitVerifyingExpression().getOutput(), &e.calibrationScaleExpression());
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), 526), lines.end());
 }
