@@ -273,4 +273,31 @@ TEST(AOChannelRange, ExternalReferenceAndOffsetValuesUseTheInclusiveSpan) {
     EXPECT_EQ(channel.current(c.offset ? 8789 : 6194), c.value);  // not written on this path
   }
 }
+// An external reference reaches limits beyond the internal ones, so that the minimum can reach the
+// reference plus the user's offset.
+TEST(AOChannelRange, TheMinimumReachingReferenceAndOffsetIsRefused) {
+  tFixtureBoard board("PCI-7432T");
+  board.sources(kExtRef, nullptr);
+  tChannel channel(&board.board);
+  tAOChannelExpert& e = channel.e();
+  tStatus2 setup;
+  e.referenceSelectionAttribute().setRange(nullptr);
+  e.referenceSelectionAttribute().setUserDesiredValue(10167, setup);
+  e.referenceSourceNameAttribute().setUserDesiredValue(tName(u"EXTREF"), setup);
+  ASSERT_EQ(setup.getCode(), 0);
+  channel.setUser(6194, 11.0);
+  channel.setUser(8789, 0.0);
+  channel.setUser(4487, 11.0);
+  channel.setUser(4486, 11.0);
+  tStatus2 status;
+  e.verify(status);
+  EXPECT_EQ(status.getCode(), -200866);
+  EXPECT_EQ(status.getLine(), 1909);
+  EXPECT_EQ(nQVTest::itemTexts(status.getDescription()),
+            (std::vector<std::string>{"43=attr 4487", "25=f64 11", "43=attr 4486", "25=f64 11", "43=attr 6194",
+                                      "25=f64 11", "43=attr 8789", "25=f64 0"}));
+  EXPECT_EQ(e.getReferenceSourceCode(), 2u);
+  EXPECT_EQ(e.getBipolarRange(), 0u);
+  EXPECT_EQ(e.referenceValueAttribute().getFlag(), 0u);  // verified again next time
+}
 }  // namespace
