@@ -375,3 +375,19 @@ TEST(AOChannelSettings, EachFailedAllocationOfAConfigurationIsReported) {
   }
   EXPECT_NE(std::find(lines.begin(), lines.end(), 526), lines.end());
 }
+
+// A later channel starts with the first channel's current 6287; its verify takes its own back.
+TEST(AOChannelSettings, VerifyGivesALaterChannelItsOwnMemoryMappingBack) {
+  tFixtureBoard board("PCI-7566T");
+  tChannel first(&board.board);
+  setUserValue(first.e().memoryMappingAttribute(), 1u);
+  tStatus2 status;
+  auto second = std::make_unique<tAOChannelExpert>(&first.task.manager, &board.board, kDevice, nullptr, &first.e(),
+                                                   tName(u"Dev1/ao1"), 1, &first.retriever, &first.utilities, 0,
+                                                   status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(second->memoryMappingAttribute().getCurrentValue(), 1u);
+  second->verify(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(second->memoryMappingAttribute().getCurrentValue(), 0u);
+}
