@@ -4,8 +4,14 @@
 #include "framework/orb/tInterfaceClass.h"
 #include "framework/streams/tStreamFlavorFactory.h"
 #include "qvtnru/ao/aoCapabilitySlots.h"
+#include "qvtnru/experts/channelNameHelpers.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
 #include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/support/raise.h"
+#include "qvtnru/support/rangeErrorDescriptions.h"
+#include "qvtnru/support/stringConversion.h"
+#include "qvtnru/support/tConflictingAttributesStatusDescription.h"
+#include "qvtnru/support/tGenericStatusDescription.h"
 
 namespace nQVTNX100 {
 namespace {
@@ -189,11 +195,244 @@ nQVORB100::tObject* tAOChannelExpert::getInterface(const nQVORB100::tClass& c, t
   return nullptr;
 }
 
-f64 tAOChannelExpert::scaleValue(f64 value, u32, u32, u32*, tStatus2&) { return value; }
-f64 tAOChannelExpert::unscaleValue(f64 value, u32, u32, u32*, tStatus2&) { return value; }
-
 nQVMSEL200::iOutputExpression* tAOChannelExpert::getOutputExpression(u32& count) {
   count = 1;
   return &limitVerifyingExpression_;
+}
+
+// External sources.
+namespace {
+constexpr i32 kStatusSourceNotInTable = -50150;
+constexpr i32 kStatusSourceNotAllowed = -200077;
+constexpr i32 kStatusSourceValueNotSet = -200540;
+constexpr i32 kStatusSourceWithGroundReference = -200974;
+constexpr u32 kNoSourceCode = 7;
+constexpr u32 kSourceListReference = 0;
+constexpr u32 kSourceListOffset = 1;
+constexpr i32 kLineCodeForName = 704;
+
+// Per list selector: the own-output and not-in-table lines of the resolve, the parse's lines.
+struct tSourceLines {
+  i32 ownOutput;
+  i32 notInTable;
+  i32 valueNotSet;
+  i32 notAccepted;
+};
+constexpr tSourceLines kSourceLines[] = {{749, 757, 2274, 2360}, {836, 844, 2417, 2496}};
+
+const nQVTNX100::tAOSourceRow* sourceTable(u32 list, u32& count) {
+  count = 0;
+  if (list == kSourceListReference) count = std::size(kAOReferenceSourceTable);
+  if (list == kSourceListOffset) count = std::size(kAOOffsetSourceTable);
+  return list == kSourceListReference ? kAOReferenceSourceTable : kAOOffsetSourceTable;
+}
+
+// The DAC whose output a select code names; -1 for none.
+i32 dacOfSourceCode(u32 code) { return code >= 8 && code <= 11 ? static_cast<i32>(code - 8) : -1; }
+
+bool isUserSet(const nQVMEL200::tAttributeBase& attribute) { return attribute.getState() == nQVMEL200::kStateUserSet; }
+}  // namespace
+
+const char* const* tAOChannelExpert::sourceList(u32 list) const {
+  if (!boardDescriptor_ || !boardDescriptor_->ao) return nullptr;
+  if (list == kSourceListReference) return boardDescriptor_->ao->referenceSourceNames;
+  if (list == kSourceListOffset) return boardDescriptor_->ao->offsetSourceNames;
+  return nullptr;
+}
+
+u32 tAOChannelExpert::sourceCodeForName(const nQVPAL100::tString& name, u32 list, tStatus2& status) {
+  if (status.isFatal()) return kNoSourceCode;
+  u32 count = 0;
+  const tAOSourceRow* table = sourceTable(list, count);
+  for (u32 i = 0; i < count; ++i)
+    if (name.view() == std::string_view(table[i].name)) return table[i].code;
+  nQVTNR100::raiseAtLine(status, kStatusSourceNotInTable, kSource, kLineCodeForName);
+  return kNoSourceCode;
+}
+
+bool tAOChannelExpert::isSourceNameAllowed(const tWideString& name, u32 list, tStatus2& status) {
+  if (status.isFatal()) return false;
+  const char* const* names = sourceList(list);
+  for (; names && *names && status.isNotFatal(); ++names) {
+    tWideString wide;
+    nQVTNR100::toByteVector(nQVPAL100::tString(*names), wide, status);
+    if (status.isNotFatal() && wide == name) return true;
+  }
+  return false;
+}
+
+void tAOChannelExpert::formatSourceNameForReport(const nQVORB100::tGUID& device, const nQVPAL100::tString& source,
+                                                 const tWideString& sample, tWideString& result, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!terminalUtilities_) {
+    QVTNR_RAISE(status, -50004);
+    return;
+  }
+  tWideString qualified;
+  terminalUtilities_->qualifyName(device, source, qualified, status);
+  tDeviceQualifiedName* split = splitDeviceQualifiedName(sample, status);
+  const bool physical = split && split->channel && boardDescriptor_ && isBoardPhysicalChannel(*split, *boardDescriptor_, status);
+  deleteDeviceQualifiedName(split);
+  if (status.isFatal()) return;
+  if (physical && !qualified.empty())
+    result.assign(qualified.view().substr(1));
+  else
+    result.assign(qualified.view());
+}
+
+void tAOChannelExpert::allowedSourceNames(nQVPAL100::tVector<tWideString>& names, u32 list, tStatus2& status) {
+  if (status.isFatal()) return;
+  for (const char* const* entry = sourceList(list); entry && *entry && status.isNotFatal(); ++entry) {
+    const nQVPAL100::tString narrow(*entry);
+    tWideString wide;
+    nQVTNR100::toWideString(narrow, wide, status);
+    const u32 code = sourceCodeForName(narrow, list, status);
+    if (status.isFatal()) return;
+    if (dacOfSourceCode(code) == static_cast<i32>(dacIndex_)) continue;
+    tWideString reported;
+    formatSourceNameForReport(deviceGUID_, narrow, wide, reported, status);
+    if (status.isNotFatal() && !names.push_back(reported)) status.setCode(nQVPAL100::kStatusMemoryFull);
+  }
+}
+
+u32 tAOChannelExpert::resolveSourceCode(const tWideString& name, u32 list, tStatus2& status) {
+  if (status.isFatal()) return kNoSourceCode;
+  u32 count = 0;
+  const tAOSourceRow* table = sourceTable(list, count);
+  const tAOSourceRow* row = nullptr;
+  tWideString rowName;
+  for (u32 i = 0; i < count && !row && status.isNotFatal(); ++i) {
+    nQVTNR100::toWideString(nQVPAL100::tString(table[i].name), rowName, status);
+    if (status.isNotFatal() && rowName == name) row = &table[i];
+  }
+  if (status.isFatal()) return kNoSourceCode;
+  if (!row) {
+    nQVTNR100::raiseAtLine(status, kStatusSourceNotInTable, kSource, kSourceLines[list].notInTable);
+    return kNoSourceCode;
+  }
+  if (dacOfSourceCode(row->code) == static_cast<i32>(dacIndex_)) {
+    nQVPAL100::tVector<tWideString> others;
+    for (const char* const* entry = sourceList(list); entry && *entry && status.isNotFatal(); ++entry) {
+      const nQVPAL100::tString narrow(*entry);
+      tWideString wide;
+      nQVTNR100::toWideString(narrow, wide, status);
+      if (status.isFatal() || wide == rowName) continue;
+      tWideString reported;
+      formatSourceNameForReport(deviceGUID_, narrow, wide, reported, status);
+      if (status.isNotFatal() && !others.push_back(reported)) status.setCode(nQVPAL100::kStatusMemoryFull);
+    }
+    nQVMEL200::tAttribute<tWideString>& nameAttribute = list == kSourceListReference ? attr8786_ : attr8788_;
+    if (status.isNotFatal()) {
+      const nQVTNR100::nQVMORWEN_1_0::tDiscreteRangeErrorDescription<tWideString> description(
+          nameAttribute.getUserDesiredValue(), nameAttribute.getID(), others, status);
+      nQVTNR100::raiseAtLine(status, kStatusSourceNotAllowed, kSource, kSourceLines[list].ownOutput, &description);
+    }
+  }
+  return row->code;
+}
+
+u32 tAOChannelExpert::resolveReferenceSourceCode(const tWideString& name, tStatus2& status) {
+  return resolveSourceCode(name, kSourceListReference, status);
+}
+
+u32 tAOChannelExpert::resolveOffsetSourceCode(const tWideString& name, tStatus2& status) {
+  return resolveSourceCode(name, kSourceListOffset, status);
+}
+
+void tAOChannelExpert::parseExternalReferenceSource(tStatus2& status) { parseExternalSource(kSourceListReference, status); }
+
+void tAOChannelExpert::parseExternalOffsetSource(tStatus2& status) { parseExternalSource(kSourceListOffset, status); }
+
+void tAOChannelExpert::parseExternalSource(u32 list, tStatus2& status) {
+  if (status.isFatal()) return;
+  const bool reference = list == kSourceListReference;
+  const tSourceLines& lines = kSourceLines[list];
+  nQVMEL200::tAttribute<f64>& value = reference ? attr6194_ : attr8789_;
+  nQVMEL200::tAttributeEnum<nQVTVXA100::tSourceSelection>& selection = reference ? attr306_ : attr8787_;
+  nQVMEL200::tAttribute<tWideString>& nameAttribute = reference ? attr8786_ : attr8788_;
+  u32& code = reference ? referenceSourceCode_ : offsetSourceCode_;
+
+  if (!isUserSet(value)) {
+    nQVTNR100::nQVMORWEN_1_0::tGenericStatusDescription description;
+    description.addPropertyEnumValue(selection.getID(), static_cast<i32>(selection.getCurrentValue()));
+    nQVTNR100::raiseAtLine(status, kStatusSourceValueNotSet, kSource, lines.valueNotSet, &description);
+    return;
+  }
+  if (reference && attr6192_.getCurrentValue() != 0) {
+    nQVTNR100::nQVMORWEN_1_0::tConflictingAttributesStatusDescription description;
+    description.addU32Attribute(attr6192_.getID(), attr6192_.getCurrentValue());
+    description.addEnumAttribute(selection.getID(), static_cast<i32>(selection.getCurrentValue()));
+    nQVTNR100::raiseAtLine(status, kStatusSourceWithGroundReference, kSource, 2281, &description);
+    return;
+  }
+
+  const tWideString& requested = nameAttribute.getUserDesiredValue();
+  tDeviceQualifiedName* split = splitDeviceQualifiedName(requested, status);
+  if (!split) return;
+  bool accepted = false;
+  tWideString stored;
+  if (split->channel && isBoardPhysicalChannel(*split, *boardDescriptor_, status)) {
+    const bool onDevice = !split->device || isNameOnDevice(*split, deviceGUID_, terminalUtilities_, status);
+    if (onDevice && isSourceNameAllowed(*split->channel, list, status)) {
+      accepted = true;
+      code = resolveSourceCode(*split->channel, list, status);
+      if (split->device)
+        stored = requested;
+      else
+        stored = qualifyChannelName(*split, deviceGUID_, terminalUtilities_, status);
+    }
+  } else if (status.isNotFatal() && terminalUtilities_) {
+    nQVORB100::tGUID device{};
+    nQVPAL100::tString terminal;
+    terminalUtilities_->splitTerminalName(requested, deviceGUID_, device, terminal, status);
+    tWideString wide;
+    nQVTNR100::toWideString(terminal, wide, status);
+    if (status.isNotFatal() && device == deviceGUID_ && isSourceNameAllowed(wide, list, status)) {
+      accepted = true;
+      code = resolveSourceCode(wide, list, status);
+      terminalUtilities_->qualifyName(deviceGUID_, terminal, stored, status);
+    }
+  }
+  deleteDeviceQualifiedName(split);
+  if (status.isFatal()) return;
+  if (accepted) {
+    nameAttribute.setValue(stored, status);
+    return;
+  }
+  nQVPAL100::tVector<tWideString> allowed;
+  allowedSourceNames(allowed, list, status);
+  if (status.isFatal()) return;
+  const nQVTNR100::nQVMORWEN_1_0::tDiscreteRangeErrorDescription<tWideString> description(
+      requested, nameAttribute.getID(), allowed, status);
+  nQVTNR100::raiseAtLine(status, kStatusSourceNotAllowed, kSource, lines.notAccepted, &description);
+}
+
+// Internal select codes.
+namespace {
+struct tSelectCodeRow {
+  f64 volts;
+  u32 code;
+};
+constexpr tSelectCodeRow kReferenceCodeTable[] = {{10.0, 0}, {5.0, 1}, {2.0, 5}, {1.0, 6}};
+constexpr tSelectCodeRow kOffsetCodeTable[] = {{5.0, 1}, {0.0, 7}};
+constexpr i32 kLineReferenceCode = 601;
+constexpr i32 kLineOffsetCode = 625;
+
+template <std::size_t N>
+u32 selectCode(const tSelectCodeRow (&table)[N], f64 volts, i32 line, tStatus2& status) {
+  if (status.isFatal()) return kNoSourceCode;
+  for (const tSelectCodeRow& row : table)
+    if (nQVTNR100::tTolerantDouble::equalWithin(volts, row.volts, 1e-7)) return row.code;
+  nQVTNR100::raiseAtLine(status, kStatusSourceNotInTable, kSource, line);
+  return kNoSourceCode;
+}
+}  // namespace
+
+u32 tAOChannelExpert::referenceCode(f64 volts, tStatus2& status) {
+  return selectCode(kReferenceCodeTable, volts, kLineReferenceCode, status);
+}
+
+u32 tAOChannelExpert::offsetCode(f64 volts, tStatus2& status) {
+  return selectCode(kOffsetCodeTable, volts, kLineOffsetCode, status);
 }
 }  // namespace nQVTNX100

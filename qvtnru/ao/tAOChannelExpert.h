@@ -18,7 +18,21 @@
 #include "qvtnru/runtime/tAOMemoryMappedSettings.h"
 #include "qvtnru/support/f64k.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace nQVTNX100 {
+// An external reference or offset source: its name and the DAC select code. Codes 8 to 11 are the
+// outputs of DACs 0 to 3.
+struct tAOSourceRow {
+  const char* name;
+  u32 code;
+};
+inline constexpr tAOSourceRow kAOReferenceSourceTable[] = {{"EXTREF", 2}, {"APFI0", 3}, {"APFI1", 4}, {"ao0", 8},
+                                                           {"ao1", 9},    {"ao2", 10},  {"ao3", 11},  {"AOGND", 7}};
+inline constexpr tAOSourceRow kAOOffsetSourceTable[] = {{"EXTREF", 2}, {"APFI0", 3}, {"APFI1", 4}, {"ao0", 8},
+                                                        {"ao1", 9},    {"ao2", 10},  {"ao3", 11},  {"AOGND", 7}};
+
 class tAOChannelExpert : public tScalingChannelExpert,
                          public virtual nQVMEL200::iAttributeProvider,
                          public virtual nQVMSEL200::iOutputProviderExpert {
@@ -51,9 +65,33 @@ class tAOChannelExpert : public tScalingChannelExpert,
   // The object itself for the output-provider and scaler interfaces; null for any other.
   nQVORB100::tObject* getInterface(const nQVORB100::tClass& c, nQVMDBG100::tStatus2& status) override;
 
-  // The DAC conversion belongs to verification; until it runs the stage passes values unchanged.
+  // DAC codes to volts and back over the verified DAC range (after a verify); they neither coerce
+  // nor raise range errors, and ignore the role, the coerce flag and `out`.
   f64 scaleValue(f64 value, u32 valueRole, u32 coerce, u32* out, nQVMDBG100::tStatus2& status) override;
   f64 unscaleValue(f64 value, u32 valueRole, u32 coerce, u32* out, nQVMDBG100::tStatus2& status) override;
+
+  // Resolution, memory mapping, then (only after a change) the sources, the range step and the
+  // check of 6287 against 308.
+  void verify(nQVMDBG100::tStatus2& status);
+  // The DAC record in DAC mode (6287 = 0), both records in memory-mapped mode.
+  void publishChannelSettings(u32 mode, nQVMDBG100::tStatus2& status);
+  void publishDACSettings(u32 mode, nQVMDBG100::tStatus2& status);
+  void publishMemoryMappedSettings(u32 mode, nQVMDBG100::tStatus2& status);
+  // Takes back whichever records are published.
+  void withdrawChannelSettings(nQVMDBG100::tStatus2& status);
+  // Rebuilds the output expressions from the last verification and the calibration coefficients.
+  void configureOutputExpressions(const u32& streamPrimitiveID, u32 samplePosition, nQVMDBG100::tStatus2& status);
+
+  // Range step of verification: reference, offset and polarity, the range attributes' current
+  // values, the coerced output limits, both select codes and the two ranges.
+  void selectOutputRange(nQVMDBG100::tStatus2& status);
+  // The requested reference (offset) value checked against the external span or the board's list;
+  // `value` := the value to use.
+  void verifyReferenceValue(f64& value, nQVMDBG100::tStatus2& status);
+  void verifyOffsetValue(f64& value, nQVMDBG100::tStatus2& status);
+  // Range high, range low, reference and polarity from the user's settings; rangePinned := 0 when
+  // nothing pins the range.
+  void pinDACRange(nQVMDBG100::tStatus2& status);
 
   // count := 1; the head of the channel's output expressions.
   nQVMSEL200::iOutputExpression* getOutputExpression(u32& count) override;
@@ -87,11 +125,71 @@ class tAOChannelExpert : public tScalingChannelExpert,
   nQVMEL200::tAttribute<u32>& memoryMappingAttribute() { return attr6287_; }
   nQVMEL200::tAttribute<u32>& groundReferenceAllowedAttribute() { return attr6192_; }
 
+  // External sources. List selector 0: the reference list and table; 1: the offset ones.
+  // The parses check the requested name of 8786 / 8788, store the source's select code and the
+  // qualified name; a name not accepted is -200077 with the allowed names.
+  void parseExternalReferenceSource(nQVMDBG100::tStatus2& status);
+  void parseExternalOffsetSource(nQVMDBG100::tStatus2& status);
+  // The table code of a name (7 and -50150 for none); -200077 for the channel's own output, the
+  // code still returned.
+  u32 resolveReferenceSourceCode(const tWideString& name, nQVMDBG100::tStatus2& status);
+  u32 resolveOffsetSourceCode(const tWideString& name, nQVMDBG100::tStatus2& status);
+  // Exact byte comparison; 7 (with -50150) for a name not in the table or under an error.
+  u32 sourceCodeForName(const nQVPAL100::tString& name, u32 list, nQVMDBG100::tStatus2& status);
+  bool isSourceNameAllowed(const tWideString& name, u32 list, nQVMDBG100::tStatus2& status);
+  // The board's list without the channel's own output, each qualified for the report.
+  void allowedSourceNames(nQVPAL100::tVector<tWideString>& names, u32 list, nQVMDBG100::tStatus2& status);
+  void formatSourceNameForReport(const nQVORB100::tGUID& device, const nQVPAL100::tString& source,
+                                 const tWideString& sample, tWideString& result, nQVMDBG100::tStatus2& status);
+  // Internal select codes of a voltage (within 1e-7); 7 with -50150 for none, 7 under an error.
+  u32 referenceCode(f64 volts, nQVMDBG100::tStatus2& status);
+  u32 offsetCode(f64 volts, nQVMDBG100::tStatus2& status);
+  u32 getRangePinned() const { return rangePinned_; }
+  const nQVPAL100::tVector<f64>& getCalibrationCoefficients() const { return calibrationCoefficients_; }
+  const nQVMSEL200::tOutputLinearScaleExpression& dacScaleExpression() const { return dacScaleExpression_; }
+  const nQVMSEL200::tOutputLinearScaleExpression& calibrationScaleExpression() const {
+    return calibrationScaleExpression_;
+  }
+  const nQVMSEL200::tOutputDataSpecification& dataSpecification() const { return dataSpecification_; }
+  const nQVMSEL200::tOutputLimitVerifyingExpression& limitVerifyingExpression() const {
+    return limitVerifyingExpression_;
+  }
+  const nQVMSEL200::tOutputPolynomialScaleExpression& polynomialScaleExpression() const {
+    return polynomialScaleExpression_;
+  }
+  // The f64 attribute members by ID (6190, 6189, 4486, 4487, 6194, 8789, 6188), else null.
+  nQVMEL200::tAttribute<f64>* doubleAttribute(u32 id);
+  nQVMEL200::tAttribute<nQVMEL200::tF64List>& deviceScalingAttribute() { return attr6449_; }
+  nQVMEL200::tAttribute<tWideString>& referenceSourceNameAttribute() { return attr8786_; }
+  nQVMEL200::tAttribute<tWideString>& offsetSourceNameAttribute() { return attr8788_; }
+  nQVMEL200::tAttributeEnum<nQVTVXA100::tSourceSelection>& referenceSelectionAttribute() { return attr306_; }
+  nQVMEL200::tAttributeEnum<nQVTVXA100::tSourceSelection>& offsetSelectionAttribute() { return attr8787_; }
+  nQVMEL200::tAttribute<f64>& referenceValueAttribute() { return attr6194_; }
+  nQVMEL200::tAttribute<f64>& offsetValueAttribute() { return attr8789_; }
+
  private:
   // The members in declaration order.
   void collectAttributes(nQVMEL200::tAttributeBase** out);
   void runCapabilityInitializer(nQVMDBG100::tStatus2& status);
   void takeOverFirstChannel(tAOChannelExpert& first, nQVMDBG100::tStatus2& status);
+  const char* const* sourceList(u32 list) const;
+  u32 resolveSourceCode(const tWideString& name, u32 list, nQVMDBG100::tStatus2& status);
+  void parseExternalSource(u32 list, nQVMDBG100::tStatus2& status);
+  void verifySourceValue(f64& value, u32 external, nQVMEL200::tAttribute<f64>& attribute, const f64* list, u32 count,
+                         i32 externalLine, i32 internalLine, nQVMDBG100::tStatus2& status);
+  // Parts of the range step; false when the step ends there.
+  void rangePinnedWithOffset(f64 off, f64& lo, f64& hi, nQVMDBG100::tStatus2& status);
+  bool rangePinnedWithoutOffset(f64& lo, f64& hi, nQVMDBG100::tStatus2& status);
+  bool rangeFreeWithOffset(f64 off, f64& lo, f64& hi, nQVMDBG100::tStatus2& status);
+  void rangeFreeWithoutOffset(f64& lo, f64& hi, nQVMDBG100::tStatus2& status);
+  bool checkRangeConsistency(nQVMDBG100::tStatus2& status);
+  // W = [requested minimum, requested maximum] lies in [lo, hi] within 1e-7.
+  bool fits(f64 lo, f64 hi, nQVMDBG100::tStatus2& status) const;
+  void raiseConflict(i32 code, i32 line, std::initializer_list<std::pair<u32, f64>> items, nQVMDBG100::tStatus2& status);
+  void verifyMemoryMapping(nQVMDBG100::tStatus2& status);
+  // Field by field while the status holds no error.
+  void fillDACRecord(u32 mode, nQVMDBG100::tStatus2& status);
+  f64 codeWidth(nQVMDBG100::tStatus2& status) const;
 
   const nQVTNR100::tBoardDescriptor* boardDescriptor_ = nullptr;
   nQVORB100::tGUID deviceGUID_{};
@@ -137,7 +235,7 @@ class tAOChannelExpert : public tScalingChannelExpert,
   u32 referenceSourceCode_ = 0;
   u32 offsetSourceCode_ = 0;
   u32 externalOffset_ = 0;
-  [[maybe_unused]] u32 rangePinned_ = 0;
+  u32 rangePinned_ = 0;
   u32 dacIndex_ = 0;
   iAOCalibrationDataRetriever* calibrationDataRetriever_ = nullptr;
   u32 capabilitiesInitialized_ = 0;

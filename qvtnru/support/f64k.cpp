@@ -12,6 +12,20 @@ f64 f64k::get(nQVMDBG100::tStatus2& status) const {
   return value;
 }
 
+bool f64kRange::containsRange(const f64kRange& outer, const f64kRange& inner, f64 tolerance,
+                              nQVMDBG100::tStatus2& status) {
+  if (outer.low.known && !tTolerantDouble{inner.low.get(status), tolerance}.isAtLeast(outer.low.value)) return false;
+  if (!outer.high.known) return false;
+  const f64 high = inner.high.get(status);
+  return status.isNotFatal() && tTolerantDouble{high, tolerance}.isAtMost(outer.high.value);
+}
+
+bool f64kRange::containsValue(const f64kRange& outer, const tTolerantDouble& value, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return false;
+  if (outer.low.known && !value.isAtLeast(outer.low.value)) return false;
+  return outer.high.known && value.isAtMost(outer.high.value);
+}
+
 bool f64kRange::isInverted(nQVMDBG100::tStatus2& status) const {
   const f64 h = high.get(status);
   const f64 l = low.get(status);

@@ -2,6 +2,7 @@
 // A double that may be unset, and a range of two of them. Reading an unset one raises -213706 and
 // yields 0.0; under a status that already holds an error a read yields 0.0 without a check.
 #include "framework/dbg/tStatus2.h"
+#include "qvtnru/support/tTolerantDouble.h"
 
 namespace nQVTNR100 {
 inline constexpr i32 kStatusUnsetValueRead = -213706;
@@ -36,6 +37,13 @@ struct f64kRange {
   // read after it, counts as 0.
   u32 differsFrom(const f64kRange& other) const;
   bool operator==(const f64kRange& other) const { return !differsFrom(other); }
+
+  // Tolerant containment in `outer`: with its low end set, the inner low (or the value) must be at
+  // least that end within the tolerance; with its high end unset the answer is false; otherwise the
+  // inner high (or the value) must be at most the high end within the tolerance.
+  static bool containsRange(const f64kRange& outer, const f64kRange& inner, f64 tolerance,
+                            nQVMDBG100::tStatus2& status);
+  static bool containsValue(const f64kRange& outer, const tTolerantDouble& value, nQVMDBG100::tStatus2& status);
 
   // x carried linearly from `from` onto `to`; reads from.low, from.high, to.low, to.high in this
   // order; 0 under an error. A degenerate `from` gives NaN or an infinity, as the arithmetic does.

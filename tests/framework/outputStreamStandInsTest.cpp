@@ -11,6 +11,7 @@
 #include "framework/streams/tBufferOutputStreamUserModeSettings.h"
 #include "framework/streams/tDMAExpertFactory.h"
 #include "framework/streams/tOutputDMADataTransferExpert.h"
+#include "framework/streams/tOutputScaleExpressions.h"
 #include "framework/streams/tStreamFlavorFactory.h"
 
 using nQVMDBG100::tStatus2;
@@ -155,4 +156,72 @@ TEST(OutputDMAExpert, RecordsItsConfigurationAndGivesItsPrimitivesOnceApplied) {
   }
   tStatus2 dropped;
   nQVMRL110::tRuntimeFactory::destroyRuntime(runtime, dropped);
+}
+
+// A value through limit check, linear scale and data specification: refused beyond the limits by
+// more than 1e-7 of their span, moved onto the nearer coerced limit, rounded and placed as a word.
+TEST(OutputExpressions, CheckCoerceScaleAndPlaceTheCode) {
+  nQVMSEL200::tOutputDataSpecification data;
+  nQVMSEL200::tOutputLinearScaleExpression scale;
+  nQVMSEL200::tOutputLimitVerifyingExpression limits;
+  scale.setScalingValues(100.0, 0.0);
+  scale.setOutputPtr(&data);
+  limits.setLimits(-10.0, 10.0);
+  limits.setCoercedLimits(-5.0, 5.0);
+  limits.setOutputPtr(&scale);
+  data.setOffset(2);
+  struct tCase {
+    u32 format;
+    f64 value;
+    i32 error;
+    u16 word;
+  };
+  const tCase cases[] = {
+      {4, -3.004, 0, static_cast<u16>(-300)}, {4, 1.006, 0, 101},   {4, 7.0, 0, 500},
+      {4, -9.0, 0, static_cast<u16>(-500)},   {4, 10.000001, 0, 500}, {4, 10.00001, -200077, 0},
+      {4, -10.00001, -200077, 0},             {3, 2.5, 0, 250},     {3, -1.0, 0, 0},
+      {5, 1.0, -50003, 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    data.setDataType(c.format);
+    u8 sample[4] = {0x11, 0x22, 0, 0};
+    nQVMDBG100::tStatus2 status;
+    limits.write(c.value, sample, sizeof sample, status);
+    EXPECT_EQ(status.getCode(), c.error);
+    EXPECT_EQ(sample[0], 0x11);
+    EXPECT_EQ(static_cast<u16>(sample[2] | (sample[3] << 8)), c.word);
+  }
+  // Words clamp to their format; a position past the sample and a missing stage are refused.
+  nQVMDBG100::tStatus2 status;
+  u8 sample[2] = {};
+  data.setOffset(0);
+  data.setDataType(4);
+  data.write(40000.0, sample, 2, status);
+  EXPECT_EQ(sample[0] | (sample[1] << 8), 0x7FFF);
+  data.setDataType(3);
+  data.write(70000.0, sample, 2, status);
+  EXPECT_EQ(sample[0] | (sample[1] << 8), 0xFFFF);
+  data.setOffset(1);
+  data.write(1.0, sample, 2, status);
+  EXPECT_EQ(status.getCode(), -50003);
+  nQVMDBG100::tStatus2 missing;
+  nQVMSEL200::tOutputLinearScaleExpression alone;
+  alone.write(1.0, sample, 2, missing);
+  EXPECT_EQ(missing.getCode(), -50004);
+}
+
+TEST(OutputExpressions, APolynomialEvaluatesItsCoefficientsLowestFirst) {
+  nQVMSEL200::tOutputPolynomialScaleExpression polynomial;
+  EXPECT_EQ(polynomial.evaluate(3.0), 0.0);
+  nQVMDBG100::tStatus2 status;
+  polynomial.setScalingValues(nQVPAL100::tVector<f64>{1.0, -2.0, 0.5}, status);
+  EXPECT_EQ(polynomial.evaluate(4.0), 1.0 - 8.0 + 8.0);
+  nQVMSEL200::tOutputDataSpecification data;
+  data.setDataType(4);
+  polynomial.setOutputPtr(&data);
+  u8 sample[2] = {};
+  polynomial.write(2.0, sample, 2, status);  // 1 - 4 + 2
+  EXPECT_EQ(static_cast<u16>(sample[0] | (sample[1] << 8)), static_cast<u16>(-1));
+  EXPECT_EQ(status.getCode(), 0);
 }

@@ -89,3 +89,32 @@ TEST(F64kRange, ClampRoundToU16) {
   EXPECT_EQ(f64kRange::clampRoundToU16(f64kRange::mapLinear(1.0, point, point, status)), 0);
 }
 }  // namespace
+
+TEST(F64kRange, ContainmentIsTolerantAndNeedsTheOuterHighEnd) {
+  struct tCase {
+    f64kRange outer;
+    f64 low;
+    f64 high;
+    bool contained;
+  };
+  const tCase cases[] = {
+      {{set(-10.0), set(10.0)}, -5.0, 5.0, true},
+      {{set(-10.0), set(10.0)}, -10.0 - 5e-8, 10.0 + 5e-8, true},
+      {{set(-10.0), set(10.0)}, -10.0 - 2e-7, 5.0, false},
+      {{set(-10.0), set(10.0)}, 0.0, 10.0 + 2e-7, false},
+      {{unset(0.0), set(10.0)}, -100.0, 10.0, true},
+      {{set(0.0), unset(0.0)}, 1.0, 2.0, false},
+  };
+  for (const tCase& c : cases) {
+    tStatus2 status;
+    EXPECT_EQ(f64kRange::containsRange(c.outer, f64kRange(set(c.low), set(c.high)), 1e-7, status), c.contained)
+        << c.low << " " << c.high;
+    EXPECT_EQ(f64kRange::containsValue(c.outer, {c.low, 1e-7}, status) &&
+                  f64kRange::containsValue(c.outer, {c.high, 1e-7}, status),
+              c.contained);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  tStatus2 status;
+  EXPECT_FALSE(f64kRange::containsRange({set(0.0), set(1.0)}, f64kRange(unset(0.5), set(0.5)), 1e-7, status));
+  EXPECT_EQ(status.getCode(), nQVTNR100::kStatusUnsetValueRead);
+}
