@@ -72,14 +72,24 @@ class QV_FRAMEWORK_API tOutputLimitVerifyingExpression : public virtual iOutputE
     low_ = low;
     high_ = high;
   }
+  // The limits in the units of the stage it feeds, and those a coerced value is clamped to.
+  void setScaledLimits(f64 low, f64 high) { setLimits(low, high); }
+  void setCoercedScaledLimits(f64 low, f64 high) {
+    coercedLow_ = low;
+    coercedHigh_ = high;
+  }
   void setOutputPtr(iOutputExpression* output) { output_ = output; }
   f64 getLow() const { return low_; }
   f64 getHigh() const { return high_; }
+  f64 getCoercedLow() const { return coercedLow_; }
+  f64 getCoercedHigh() const { return coercedHigh_; }
   iOutputExpression* getOutput() const { return output_; }
 
  private:
   f64 low_ = 0.0;
   f64 high_ = 0.0;
+  f64 coercedLow_ = 0.0;
+  f64 coercedHigh_ = 0.0;
   iOutputExpression* output_ = nullptr;
 };
 }  // namespace nQVMSEL200

@@ -50,6 +50,9 @@ class tAOChannelExpert : public tScalingChannelExpert,
   void exportUserDesiredValues(nQVORB100::iObjectWriter& writer, nQVMDBG100::tStatus2& status) override;
   // The object itself for the output-provider and scaler interfaces; null for any other.
   nQVORB100::tObject* getInterface(const nQVORB100::tClass& c, nQVMDBG100::tStatus2& status) override;
+  // That lookup for any analog-output channel expert, given as its root object.
+  static nQVORB100::tObject* outputChannelInterface(nQVORB100::tObject& expert, const nQVORB100::tClass& c,
+                                                    nQVMDBG100::tStatus2& status);
 
   // The DAC conversion belongs to verification; until it runs the stage passes values unchanged.
   f64 scaleValue(f64 value, u32 valueRole, u32 coerce, u32* out, nQVMDBG100::tStatus2& status) override;
