@@ -19,8 +19,6 @@ constexpr i32 kLineScaledListCopy = 234;
 constexpr i32 kLineReadBackListCopy = 414;
 constexpr i32 kLineExcitationChanged = 481;
 constexpr i32 kExcitationSourceInternal = 10200;
-constexpr u32 kExcitationSourceID = 6132;
-constexpr u32 kExcitationValueID = 6133;
 
 // Export order of the 20 exported attributes.
 constexpr u32 kExportOrder[] = {4247, 6109, 6110, 6132, 6134, 6133, 6130, 6131, 6124, 6432,

@@ -203,3 +203,64 @@ TEST_F(KCMDeviceExperts, TheAOAndFirstStageDeviceExpertsMakeTheirOwnChannelExper
   EXPECT_EQ(code, -88306);
 }
 }  // namespace
+
+namespace {
+// An LP4X first stage over an AI41 over the board's channel: created through both device experts,
+// verified top down and committed bottom up, it reads through both gains.
+TEST(KCMDeviceExpertChain, AFirstStageOverASecondModuleReadsThroughBothGains) {
+  nTestSupport::tStartedLibrary library;
+  tTask task;
+  tBoardDevice board;
+  nTestSupport::tFakeStoreObject lp4xStore(nPRD::kS_OK, 1210), ai41Store(nPRD::kS_OK, 1242);
+  nQVTNX100::tKCMDeviceExpert second;
+  nQVTNX100::tKCMLP4XfirstStageAIDeviceExpert first;
+  tStatus2 status;
+  second.initialize(task.object(), nPRD::IprdObjectEZPtr(&ai41Store), status);
+  second.setAccessoryDeviceExpert(&board, status);
+  first.initialize(task.object(), nPRD::IprdObjectEZPtr(&lp4xStore), status);
+  first.setAccessoryDeviceExpert(&second, status);
+
+  nQVMEL200::tPhysicalChannelConfiguration lp4x, ai41, boardChannel;
+  lp4x.addPhysicalChannelName(u"ai0", status);
+  ai41.addPhysicalChannelName(u"ai0", status);
+  boardChannel.addPhysicalChannelName(u"ai3", status);
+  lp4x.setParent(&ai41);
+  ai41.setParent(&boardChannel);
+  const nQVMEL200::tPhysicalChannelConfigurationItr itr(&lp4x);
+  auto* top = nQVORB100::castTo<nQVTNX100::tKCMAIChannelExpert>(first.createChannelExpert(tName(u"SC2/ai0"), itr, status));
+  ASSERT_EQ(status.getCode(), 0);
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(second.channelExpertCount(), 1u);
+  auto* middle = static_cast<nQVTNX100::tKCMAIChannelExpert*>(second.kcmChannelExpertAt(0));
+  ASSERT_EQ(board.channels.size(), 1u);
+  tNext& behind = *board.channels[0];
+  EXPECT_EQ(board.calls, (std::vector<std::string>{"create SC2/ai0 ai3"}));
+  EXPECT_EQ(top->getNextExpert(), middle);
+  EXPECT_EQ(middle->getParentExpert(), top);
+  EXPECT_EQ(middle->getNextExpert(), &behind);
+  task.front = top;
+
+  top->attribute<f64>(6109)->setUserDesiredValue(10.0, status);
+  top->attribute<f64>(6110)->setUserDesiredValue(-4.0, status);
+  first.prepare(status);
+  second.prepare(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_DOUBLE_EQ(middle->attribute<f64>(6109)->getUserDesiredValue(), 5.0);
+  EXPECT_DOUBLE_EQ(behind.maximum.getUserDesiredValue(), 1.0);
+  EXPECT_DOUBLE_EQ(behind.minimum.getUserDesiredValue(), -0.4);
+
+  second.commit(status);
+  first.commit(status);
+  ASSERT_EQ(status.getCode(), 0);
+  tStatus2 s;
+  EXPECT_DOUBLE_EQ(top->attribute<f64>(6109)->get(s), 10.0);
+  behind.input.setDataType(nQVMSEL200::kDataTypeI16);
+  const u8 scan[2] = {3, 0};  // 3 V on the board channel
+  u32 changed = 0;
+  nQVMSEL200::iInputExpression* expression = top->getInputExpression(&changed, s);
+  ASSERT_NE(expression, nullptr);
+  EXPECT_DOUBLE_EQ(expression->evaluate(scan, s), 30.0);
+  // Everything the LP4X does not answer itself comes from the AI41's expert.
+  EXPECT_EQ(top->getAttribute(6132, s), middle->attribute<i32>(6132));
+}
+}  // namespace
