@@ -9,6 +9,7 @@
 #include "qvtnru/accessories/tKCMAIChannelExpert.h"
 #include "qvtnru/accessories/tKCMAOChannelExpert.h"
 #include "qvtnru/accessories/tKCMDeviceExpert.h"
+#include "framework/pal/memory.h"
 #include "tests/helpers/tFakeStoreObject.h"
 #include "tests/helpers/tStartedLibrary.h"
 #include "tests/qvtnru/accessories/kcmExpertFixtures.h"
@@ -262,5 +263,33 @@ TEST(KCMDeviceExpertChain, AFirstStageOverASecondModuleReadsThroughBothGains) {
   EXPECT_DOUBLE_EQ(expression->evaluate(scan, s), 30.0);
   // Everything the LP4X does not answer itself comes from the AI41's expert.
   EXPECT_EQ(top->getAttribute(6132, s), middle->attribute<i32>(6132));
+}
+}  // namespace
+
+namespace {
+// Each allocation of a creation failing in turn: -50352 and nothing left on either side, until the
+// creation goes through.
+TEST_F(KCMDeviceExperts, EveryAllocationFailureOfACreationLeavesNothingBehind) {
+  make("nQVTNX100::tKCMDeviceExpert", 1202);
+  bool created = false;
+  for (u64 n = 1; n < 200 && !created; ++n) {
+    SCOPED_TRACE(n);
+    tStatus2 status;
+    const tModuleChannel configuration(u"cjtemp");
+    const tName name(u"Mod1/cjtemp");
+    nQVPAL100::memFailAfter(n);
+    nQVMEL200::iChannelExpert* expert = expert_->createChannelExpert(name, configuration.itr, status);
+    nQVPAL100::memClearFault();
+    created = expert != nullptr;
+    if (created) {
+      EXPECT_EQ(status.getCode(), 0);
+      EXPECT_EQ(kcm().channelExpertCount(), 1u);
+    } else {
+      EXPECT_EQ(status.getCode(), -50352);
+      EXPECT_EQ(kcm().channelExpertCount(), 0u);
+      EXPECT_TRUE(board_.channels.empty());
+    }
+  }
+  EXPECT_TRUE(created);
 }
 }  // namespace

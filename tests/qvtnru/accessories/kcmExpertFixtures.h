@@ -128,7 +128,12 @@ class tBoardDevice final : public virtual nQVMEL200::iDeviceExpert {
       status.setCode(failCreation);
       return nullptr;
     }
-    channels.push_back(std::make_unique<tNext>(name));
+    std::unique_ptr<tNext> channel(new tNext(name));  // on the platform allocator
+    if (!channel) {
+      status.setCode(-50352);
+      return nullptr;
+    }
+    channels.push_back(std::move(channel));
     return channels.back().get();
   }
   void removeChannelExpert(const tName& name, tStatus2& status) override {
