@@ -71,6 +71,7 @@ nQVMEL200::tAttributeBase* tKCMLP4XfirstStageAIChannelExpert::getOwnAttribute(u3
 }
 
 void tKCMAIChannelExpert::exportUserDesiredValues(nQVORB100::iObjectWriter& writer, tStatus2& status) {
+  if (status.isFatal()) return;
   tStatus2 lookup;
   for (u32 id : kExportOrder) findAttribute(id, lookup)->exportUserDesiredValue(writer, status);
   if (next_) next_->exportUserDesiredValues(writer, status);
