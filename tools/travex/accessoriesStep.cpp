@@ -29,6 +29,13 @@ constexpr u32 kOutputSlot = 8;
 constexpr f64 kInputSignal = 30.0;     // volts at the AI41's ai0
 constexpr f64 kOutputCurrent = 0.012;  // amperes out of the CO60
 
+// "ai<n>" as wide text.
+std::u16string boardInputName(u32 input) {
+  std::u16string name = u"ai";
+  for (char c : std::to_string(input)) name += static_cast<char16_t>(c);
+  return name;
+}
+
 std::string formatted(const char* format, f64 a, u32 n, f64 b) {
   char line[96];
   std::snprintf(line, sizeof line, format, a, n, b);
@@ -168,11 +175,14 @@ bool stepAccessories(tDemoContext& ctx, std::string& text) {
   nTarnEmu::tBoard& board = device->board();
   auto& kcm = dynamic_cast<nTarnEmu::tKCMCarrier&>(*board.attachment(0));
   const u32 input = kcm.boardInput(kInputSlot, 0).value_or(0);
-  kcm.setInputSignal(kInputSlot, 0, kInputSignal, error);
+  if (!kcm.setInputSignal(kInputSlot, 0, kInputSignal, error)) {
+    text = error;
+    return false;
+  }
   std::string readings;
   {
     tModuleRoad road("nQVTNX100::tKCMDeviceExpert", host.store(), kcm.moduleGUID(kInputSlot), board, input,
-                     u"ai0", (u"ai" + std::u16string(1, static_cast<char16_t>(u'0' + input))).c_str(), status);
+                     u"ai0", boardInputName(input).c_str(), status);
     const f64 value = road.read(status);
     readings = formatted("ai0: %.3f V, board ai%u %.3f V", value, input, board.inputVoltage(input));
   }
