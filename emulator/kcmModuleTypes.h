@@ -16,9 +16,13 @@ enum class tKCMChannelKind : u32 {
   kCounter,
 };
 
+// An input channel puts gain × its input signal on the board channel behind it; an output channel
+// turns the board's output v into (v - offset) / gain (a current module: amperes per volt).
 struct tKCMModuleChannel {
   const char16_t* name;
   tKCMChannelKind kind;
+  f64 gain = 1.0;
+  f64 offset = 0.0;
 };
 
 struct tKCMModuleType {

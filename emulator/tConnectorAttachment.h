@@ -20,10 +20,12 @@ class tConnectorAttachment {
   tConnectorAttachment() = default;
   // Called once, when the board takes it.
   virtual void cabled() {}
+  // The board, to drive its inputs; null before cabling.
+  tBoard* cabledBoard() const { return board_; }
 
  private:
   friend class tBoard;
-  const tBoard* board_ = nullptr;
+  tBoard* board_ = nullptr;
   u32 connector_ = 0;
 };
 }  // namespace nTarnEmu

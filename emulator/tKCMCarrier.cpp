@@ -9,6 +9,10 @@ namespace {
 constexpr u32 kKS5645 = 1146;
 constexpr u32 kKS5650 = 28926;
 constexpr u32 kKCM68 = 29129;
+constexpr u32 kStackOffset = 8;  // a module's second input, and a stacked module's slot over the one below
+constexpr u32 kInputsPerConnector = 16;
+constexpr u32 kKS5645FirstOutputSlot = 16;
+constexpr u32 kKS5650FirstOutputSlot = 8;
 
 constexpr tKCMCarrierModel kModels[] = {
     {kKS5645, "KS-5645", 20},
@@ -103,5 +107,49 @@ bool tKCMCarrier::insert(u32 slot, u32 type, std::string& error, bool stacked) {
 
 const tKCMModule* tKCMCarrier::module(u32 slot) const {
   return slot < slots_.size() && slots_[slot] ? &*slots_[slot] : nullptr;
+}
+
+std::optional<u32> tKCMCarrier::boardInput(u32 slot, u32 channel) const {
+  const tKCMModule* m = module(slot);
+  if (!m || channel >= m->description().channelCount || !isInput(m->description().channels[channel].kind))
+    return std::nullopt;
+  const u32 position = m->stacked() ? slot - kStackOffset : slot;
+  return kInputsPerConnector * connector() + position % kStackOffset + kStackOffset * channel;
+}
+
+std::optional<u32> tKCMCarrier::boardOutput(u32 slot) const {
+  const tKCMModule* m = module(slot);
+  if (!m || !isOutput(m->description().slotKind())) return std::nullopt;
+  const u32 first = model_->productNumber == kKS5645 ? kKS5645FirstOutputSlot : kKS5650FirstOutputSlot;
+  return slot - first;
+}
+
+std::optional<f64> tKCMCarrier::moduleOutput(u32 slot) const {
+  const std::optional<u32> dac = boardOutput(slot);
+  if (!dac || !board()) return std::nullopt;
+  return module(slot)->output(0, board()->aoVoltage(*dac));
+}
+
+bool tKCMCarrier::setInputSignal(u32 slot, u32 channel, f64 value, std::string& error) {
+  if (!boardInput(slot, channel)) {
+    error = "slot " + std::to_string(slot) + " of the " + model_->name + " has no analog input " +
+            std::to_string(channel);
+    return false;
+  }
+  slots_[slot]->setInputSignal(channel, value);
+  drive(slot, channel);
+  return true;
+}
+
+void tKCMCarrier::drive(u32 slot, u32 channel) const {
+  tBoard* target = cabledBoard();
+  const std::optional<u32> input = boardInput(slot, channel);
+  if (!target || !input) return;
+  const u32 below = module(slot)->stacked() ? slot - kStackOffset : slot;
+  const tKCMModule* base = module(below);
+  const tKCMModule* stacked = below + kStackOffset < slots_.size() ? module(below + kStackOffset) : nullptr;
+  const f64 signal = stacked && stacked->stacked() ? stacked->conditioned(channel, stacked->inputSignal(channel))
+                                                   : base->inputSignal(channel);
+  target->setInputVoltage(*input, base->conditioned(channel, signal));
 }
 }  // namespace nTarnEmu

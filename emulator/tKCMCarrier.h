@@ -37,9 +37,23 @@ class tKCMModule {
   bool stacked() const { return stacked_; }
   const tKCMModuleType& description() const { return *type_; }
 
+  // The signal at input channel `channel` (0 or 1), a setting; 0 until set.
+  f64 inputSignal(u32 channel) const { return channel < 2 ? inputs_[channel] : 0.0; }
+  void setInputSignal(u32 channel, f64 value) {
+    if (channel < 2) inputs_[channel] = value;
+  }
+  // What the channel hands on for `input` at its input: gain × input.
+  f64 conditioned(u32 channel, f64 input) const { return channel < 2 ? type_->channels[channel].gain * input : 0.0; }
+  // What an output channel drives for the board's output `volts`: (volts - offset) / gain.
+  f64 output(u32 channel, f64 volts) const {
+    const tKCMModuleChannel& c = type_->channels[channel < 2 ? channel : 0];
+    return (volts - c.offset) / c.gain;
+  }
+
  private:
   const tKCMModuleType* type_;
   bool stacked_;
+  f64 inputs_[2] = {};
 };
 
 class tKCMCarrier final : public tConnectorAttachment {
@@ -63,10 +77,26 @@ class tKCMCarrier final : public tConnectorAttachment {
   // The module in `slot`; null for an empty slot or one the carrier lacks.
   const tKCMModule* module(u32 slot) const;
 
+  // Sets the signal at input `channel` of the module in `slot` and what the board's input behind
+  // it then sees: the module's gain times the signal, through the module below for a stacked one.
+  // False with a reason when the slot holds no analog-input module with that channel.
+  bool setInputSignal(u32 slot, u32 channel, f64 value, std::string& error);
+  // The board input behind input `channel` of the module in `slot` (slot + 8 × channel of the
+  // connector's inputs; a stacked module's is the one of the module below); none without a module.
+  std::optional<u32> boardInput(u32 slot, u32 channel) const;
+  // The board DAC behind the output module in `slot`; none for a slot without one.
+  std::optional<u32> boardOutput(u32 slot) const;
+  // What the output module in `slot` drives from the board's DAC now (amperes for a current
+  // module); none for a slot without one or before cabling.
+  std::optional<f64> moduleOutput(u32 slot) const;
+
  private:
   tKCMCarrier(const tKCMCarrierModel& model, const std::u16string& identifier, const nQVORB100::tGUID& guid);
   void cabled() override;
   bool takes(u32 slot, const tKCMModuleType& type) const;
+  // Puts the conditioned signals of the module channels in front of the board input of `slot`'s
+  // channel `channel` on it.
+  void drive(u32 slot, u32 channel) const;
 
   const tKCMCarrierModel* model_;
   std::u16string identifier_;

@@ -71,6 +71,8 @@ class QV_FRAMEWORK_API tInputLinearScaleExpression : public virtual iInputExpres
   }
   void setInputPtr(const iInputExpression* input) { input_ = input; }
   const iInputExpression* getInput() const { return input_; }
+  f64 getM() const { return factor_; }
+  f64 getB() const { return offset_; }
   f64 evaluate(const u8* scan, nQVMDBG100::tStatus2& status) const override;
 
  private:

@@ -138,6 +138,9 @@ class QV_FRAMEWORK_API tOutputLimitVerifyingExpression : public virtual iOutputE
     low_ = low;
     high_ = high;
   }
+  // The limits in the units of the stage it feeds, and those a coerced value is clamped to.
+  void setScaledLimits(f64 low, f64 high) { setLimits(low, high); }
+  void setCoercedScaledLimits(f64 low, f64 high) { setCoercedLimits(low, high); }
   void setCoercedLimits(f64 low, f64 high) {
     coercedLow_ = low;
     coercedHigh_ = high;

@@ -2,6 +2,7 @@
 
 #include "framework/mel/iAttributeOwner.h"
 #include "qvtnru/accessories/kAccessoryDescriptorTable.h"
+#include "qvtnru/accessories/runChannelInitializer.h"
 #include "qvtnru/experts/channelNameHelpers.h"
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/raise.h"
@@ -84,19 +85,8 @@ void tAccessoriesChannelExpert::configure(nQVORB100::tObject* owner, nPRD::IprdO
 }
 
 void tAccessoriesChannelExpert::runInitializer(const char16_t* className, tStatus2& status) {
-  nQVPAL100::tString narrow;
-  convertToNarrowString(nQVPAL100::tWString(std::u16string_view(className)), narrow, status);
-  if (narrow.empty() || status.isFatal()) return;
-  i32 code = 0;
-  const nQVORB100::tClass* c = nQVORB100::tClass::forName(narrow.c_str(), code);
-  nQVMEL200::iAttributeRangeInitializer* initializer = c ? createAttributeRangeInitializer(*c, code) : nullptr;
-  if (code < 0) nQVTNR100::raiseAtLine(status, code, kSource, 0);
-  if (status.isFatal() || !initializer) return;
-  initializer->initialize(&provider_, status);
   // Deleted on a status of its own, so a failed initialize cannot keep it alive.
-  tStatus2 deletion;
-  nQVTNR100::deleteObjectByClass(initializer, deletion);
-  status.merge(deletion);
+  status.merge(runChannelInitializer(className, provider_, kSource, status));
 }
 
 void tAccessoriesChannelExpert::readBackFromNextExpert(tStatus2& status) {

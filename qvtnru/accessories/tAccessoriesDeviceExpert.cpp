@@ -119,14 +119,8 @@ void tAccessoriesDeviceExpert::commit(tStatus2& status) {
 }
 
 nQVMEL200::iAttribute* tAccessoriesDeviceExpert::getAttribute(u32 id, u32 argument, tStatus2& status) {
-  if (status.isFatal()) return nullptr;
-  nQVMEL200::iDeviceExpert* delegate = requireDelegate(status);
-  return delegate ? delegate->getAttribute(id, argument, status) : nullptr;
+  return delegateAttribute(id, argument, status);
 }
 
-nQVMEL200::iAttribute* tAccessoriesDeviceExpert::getAttribute(u32 id, tStatus2& status) {
-  if (status.isFatal()) return nullptr;
-  nQVMEL200::iDeviceExpert* delegate = requireDelegate(status);
-  return delegate ? delegate->getAttribute(id, status) : nullptr;
-}
+nQVMEL200::iAttribute* tAccessoriesDeviceExpert::getAttribute(u32 id, tStatus2& status) { return delegateAttribute(id, status); }
 }  // namespace nQVTNX100

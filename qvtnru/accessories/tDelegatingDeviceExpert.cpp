@@ -30,6 +30,18 @@ nQVMEL200::iDeviceExpert* tDelegatingDeviceExpert::requireDelegate(tStatus2& sta
   return delegate_;
 }
 
+nQVMEL200::iAttribute* tDelegatingDeviceExpert::delegateAttribute(u32 id, u32 argument, tStatus2& status) const {
+  if (status.isFatal()) return nullptr;
+  nQVMEL200::iDeviceExpert* delegate = requireDelegate(status);
+  return delegate ? delegate->getAttribute(id, argument, status) : nullptr;
+}
+
+nQVMEL200::iAttribute* tDelegatingDeviceExpert::delegateAttribute(u32 id, tStatus2& status) const {
+  if (status.isFatal()) return nullptr;
+  nQVMEL200::iDeviceExpert* delegate = requireDelegate(status);
+  return delegate ? delegate->getAttribute(id, status) : nullptr;
+}
+
 nQVMEL200::iChannelExpert* tDelegatingDeviceExpert::createDelegateChannelExpert(
     const tWideString& name, const nQVMEL200::tPhysicalChannelConfigurationItr& configuration, tStatus2& status) const {
   nQVMEL200::iDeviceExpert* delegate = requireDelegate(status);

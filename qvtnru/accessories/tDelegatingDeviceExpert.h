@@ -36,6 +36,9 @@ class tDelegatingDeviceExpert : public virtual nQVMEL200::iDeviceExpert {
   void keepStorage(const nPRD::IprdObjectEZPtr& storage) { storage_ = storage; }
   // The delegate, or null with -50004.
   nQVMEL200::iDeviceExpert* requireDelegate(nQVMDBG100::tStatus2& status) const;
+  // The delegate's lookups; null under an error, -50004 without a delegate.
+  nQVMEL200::iAttribute* delegateAttribute(u32 id, u32 argument, nQVMDBG100::tStatus2& status) const;
+  nQVMEL200::iAttribute* delegateAttribute(u32 id, nQVMDBG100::tStatus2& status) const;
   // The delegate's expert for the parent position of `configuration`; null under an error.
   nQVMEL200::iChannelExpert* createDelegateChannelExpert(const tWideString& name,
                                                         const nQVMEL200::tPhysicalChannelConfigurationItr& configuration,

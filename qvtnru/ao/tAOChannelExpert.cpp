@@ -188,10 +188,15 @@ void tAOChannelExpert::exportUserDesiredValues(nQVORB100::iObjectWriter& writer,
 }
 
 nQVORB100::tObject* tAOChannelExpert::getInterface(const nQVORB100::tClass& c, tStatus2& status) {
+  return outputChannelInterface(*this, c, status);
+}
+
+nQVORB100::tObject* tAOChannelExpert::outputChannelInterface(nQVORB100::tObject& expert, const nQVORB100::tClass& c,
+                                                             tStatus2& status) {
   if (status.isFatal()) return nullptr;
   if (nQVORB100::isClassOf(c, nQVMSEL200::iOutputProviderExpert::___classID) ||
       nQVORB100::isClassOf(c, nQVMEL200::iChannelExpertScaler::___classID))
-    return static_cast<nQVORB100::tObject*>(this);
+    return &expert;
   return nullptr;
 }
 

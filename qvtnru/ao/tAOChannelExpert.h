@@ -64,6 +64,9 @@ class tAOChannelExpert : public tScalingChannelExpert,
   void exportUserDesiredValues(nQVORB100::iObjectWriter& writer, nQVMDBG100::tStatus2& status) override;
   // The object itself for the output-provider and scaler interfaces; null for any other.
   nQVORB100::tObject* getInterface(const nQVORB100::tClass& c, nQVMDBG100::tStatus2& status) override;
+  // That lookup for any analog-output channel expert, given as its root object.
+  static nQVORB100::tObject* outputChannelInterface(nQVORB100::tObject& expert, const nQVORB100::tClass& c,
+                                                    nQVMDBG100::tStatus2& status);
 
   // DAC codes to volts and back over the verified DAC range (after a verify); they neither coerce
   // nor raise range errors, and ignore the role, the coerce flag and `out`.

@@ -12,6 +12,9 @@
 #include "qvtnru/accessories/tChildAccessoriesPhysicalChannelMapper.h"
 #include "qvtnru/accessories/tConnectionExpert.h"
 #include "qvtnru/accessories/tKCMParentPhysicalChannelMapper.h"
+#include "qvtnru/accessories/tKCMAIChannelExpert.h"
+#include "qvtnru/accessories/tKCMAOChannelExpert.h"
+#include "qvtnru/accessories/tKCMDeviceExpert.h"
 #include "qvtnru/accessories/tKCMPhysicalChannelSupplier.h"
 #include "qvtnru/accessories/tKS5645ParentPhysChanMapper.h"
 #include "qvtnru/accessories/tKS5650ParentPhysChanMapper.h"
@@ -206,6 +209,14 @@ constexpr tClassImplementationEntry kClassImplementations[] = {
     QVTNR_ABSTRACT_CLASS("nQVTNX100::tKCMCarrierParentPhysChanMapper", nQVTNX100::tKCMCarrierParentPhysChanMapper),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMParentPhysicalChannelMapper", nQVTNX100::tKCMParentPhysicalChannelMapper),
     QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMPhysicalChannelSupplier", nQVTNX100::tKCMPhysicalChannelSupplier),
+    QVTNR_ABSTRACT_CLASS("nQVTNX100::tKCMChannelExpert", nQVTNX100::tKCMChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMDeviceExpert", nQVTNX100::tKCMDeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMAIChannelExpert", nQVTNX100::tKCMAIChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMAOChannelExpert", nQVTNX100::tKCMAOChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMAODeviceExpert", nQVTNX100::tKCMAODeviceExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMLP4XfirstStageAIChannelExpert",
+                         nQVTNX100::tKCMLP4XfirstStageAIChannelExpert),
+    QVTNR_CONCRETE_CLASS("nQVTNX100::tKCMLP4XfirstStageAIDeviceExpert", nQVTNX100::tKCMLP4XfirstStageAIDeviceExpert),
     // -- accessories --
     QVTNR_CONCRETE_CLASS("nQVTNX100::tChildAccessoriesPhysicalChannelMapper",
                          nQVTNX100::tChildAccessoriesPhysicalChannelMapper),

@@ -1,6 +1,7 @@
 // travex demo, step accessories: a KS-5650 cabled to the demo board, entered into the configuration
 // store by the host, its module channels mapped by the loaded library's KCM supplier and mapper; the
-// output module only on a board with analog output.
+// output module only on a board with analog output. 30 V at the AI41 is read back through the
+// module experts from the 6 V it puts on the board, and 12 mA driven through the CO60 from 6 V.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,10 +21,13 @@ std::string accessoriesLine(const std::string& board) {
 const std::string kInputChains =
     "slot 2 ai0: Dev1/ai2; slot 2/ai0 nQVTNX100::tKCMDeviceExpert, slot 2 ai1: Dev1/ai10; slot 2/ai1 "
     "nQVTNX100::tKCMDeviceExpert";
+const std::string kReading = "; ai0: 30.000 V, board ai2 6.000 V";
 }  // namespace
 
 TEST(AccessoriesDemo, MapsTheCarriersModuleChannelsOntoTheBoard) {
   EXPECT_EQ(accessoriesLine("PCI-7566T"), "ok accessories: KS-5650 on connector 0 of the PCI-7566T: " + kInputChains +
-                                              ", slot 8 ao0: Dev1/ao0; slot 8/ao0 nQVTNX100::tKCMAODeviceExpert");
-  EXPECT_EQ(accessoriesLine("PXI-3800"), "ok accessories: KS-5650 on connector 0 of the PXI-3800: " + kInputChains);
+                                              ", slot 8 ao0: Dev1/ao0; slot 8/ao0 nQVTNX100::tKCMAODeviceExpert" +
+                                              kReading + ", ao0: 0.012000 A, board ao0 6.000 V");
+  EXPECT_EQ(accessoriesLine("PXI-3800"),
+            "ok accessories: KS-5650 on connector 0 of the PXI-3800: " + kInputChains + kReading);
 }

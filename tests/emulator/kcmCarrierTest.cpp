@@ -153,3 +153,78 @@ TEST(KCMModuleTypes, DescribeEachModulesChannels) {
   EXPECT_EQ(findKCMModuleType(1211), nullptr);
   EXPECT_EQ(findKCMModuleType(0xFFFFFFFF), nullptr);
 }
+
+namespace {
+// The board's register window, mapped for a test.
+struct tRegisters {
+  explicit tRegisters(tBoard& b) : board(b) {
+    i32 code = 0;
+    mapping = board.bus().map(0, 0, 0, 0, &code);
+    EXPECT_NE(mapping, nullptr);
+  }
+  ~tRegisters() { board.bus().unmap(&mapping, nullptr); }
+  tBoard& board;
+  nQVPAL100::tBusMapping* mapping;
+};
+}  // namespace
+
+TEST(KCMCarrier, InputModulesPutTheirGainTimesTheSignalOnTheBoardInputBehindThem) {
+  auto board = makeBoard(kPCI7351T, 51);
+  tBoard* b = board.get();
+  std::string error;
+  auto carrier = makeCarrier(kKS5645);
+  tKCMCarrier* c = carrier.get();
+  ASSERT_TRUE(c->insert(0, 1202, error)) << error;  // TC4X
+  ASSERT_TRUE(c->insert(2, 1196, error)) << error;  // A50
+  ASSERT_TRUE(c->insert(3, 1242, error)) << error;  // AI41
+  ASSERT_TRUE(c->insert(11, 1210, error, true)) << error;  // LP4X on the AI41
+  ASSERT_TRUE(c->insert(4, 1248, error)) << error;  // AI47
+  ASSERT_TRUE(c->insert(5, 1242, error)) << error;  // AI41
+  ASSERT_TRUE(b->cable(1, std::move(carrier), error)) << error;
+
+  struct tCase {
+    u32 slot, channel;
+    f64 signal;
+    u32 boardInput;
+    f64 volts;
+  };
+  for (const tCase& t : {tCase{0, 0, 0.005, 16, 0.5}, tCase{0, 1, 0.25, 24, 0.25}, tCase{2, 1, -50, 26, -5},
+                         tCase{5, 0, 30, 21, 6}, tCase{4, 0, 0.04, 20, 8}}) {
+    SCOPED_TRACE(testing::Message() << "slot " << t.slot << " channel " << t.channel);
+    ASSERT_TRUE(c->setInputSignal(t.slot, t.channel, t.signal, error)) << error;
+    EXPECT_EQ(c->boardInput(t.slot, t.channel), t.boardInput);
+    EXPECT_NEAR(b->inputVoltage(t.boardInput), t.volts, 1e-12);
+  }
+  // Through both gains: 10 V into the LP4X, half of it into the AI41, a fifth of that on the board.
+  // The AI41's own input is the LP4X's output.
+  ASSERT_TRUE(c->setInputSignal(3, 0, 30, error)) << error;
+  EXPECT_EQ(b->inputVoltage(19), 0.0);
+  ASSERT_TRUE(c->setInputSignal(11, 0, 10, error)) << error;
+  EXPECT_EQ(c->boardInput(11, 0), 19u);
+  EXPECT_NEAR(b->inputVoltage(19), 1.0, 1e-12);
+
+  EXPECT_FALSE(c->setInputSignal(6, 0, 1, error));  // empty slot
+  EXPECT_FALSE(c->setInputSignal(2, 2, 1, error));
+}
+
+TEST(KCMCarrier, OutputModulesDriveFromTheBoardsDAC) {
+  auto board = makeBoard(kPCI7432T, 52);
+  tBoard* b = board.get();
+  std::string error;
+  auto carrier = makeCarrier(kKS5650);
+  tKCMCarrier* c = carrier.get();
+  ASSERT_TRUE(c->insert(8, 1215, error)) << error;  // CO60
+  ASSERT_TRUE(c->insert(9, 1270, error)) << error;  // AO50
+  EXPECT_EQ(c->moduleOutput(8), std::nullopt);      // not cabled yet
+  ASSERT_TRUE(b->cable(0, std::move(carrier), error)) << error;
+  EXPECT_EQ(c->boardOutput(8), 0u);
+  EXPECT_EQ(c->boardOutput(9), 1u);
+  EXPECT_EQ(c->boardOutput(2), std::nullopt);
+
+  tRegisters regs(*b);
+  nQVPAL100::busWrite16(regs.mapping->base + tBoard::kDACDataOffset, 0xC000);
+  nQVPAL100::busWrite16(regs.mapping->base + tBoard::kDACDataOffset + 2, 0x2000);
+  ASSERT_NE(b->aoVoltage(0), 0.0);
+  EXPECT_NEAR(*c->moduleOutput(8), b->aoVoltage(0) / 500.0, 1e-15);
+  EXPECT_DOUBLE_EQ(*c->moduleOutput(9), b->aoVoltage(1));
+}

@@ -1,12 +1,18 @@
 // travex demo, step accessories: a KS-5650 carrier cabled to the demo board's first connector, with
 // an AI41 in slot 2 and, on a board with analog output, a CO60 in slot 8; the host enters it into the
 // configuration store, and the library's KCM supplier and mapper give each module channel's chain.
+// Then 30 V at the AI41's input is read through the library's module experts, and 12 mA driven
+// through the CO60: the module experts stand in front of the board channel the host offers, and
+// the DAC is written through the library's memory-mapped AO supervisor.
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "emulator/tKCMCarrier.h"
 #include "framework/hwcf/tMHWConfiguration.h"
+#include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/demoBoard.h"
+#include "tools/travex/kcmModuleRoad.h"
 #include "tools/travex/kcmCarriers.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
@@ -20,6 +26,84 @@ constexpr u32 kAI41 = 1242;
 constexpr u32 kCO60 = 1215;
 constexpr u32 kInputSlot = 2;
 constexpr u32 kOutputSlot = 8;
+constexpr f64 kInputSignal = 30.0;     // volts at the AI41's ai0
+constexpr f64 kOutputCurrent = 0.012;  // amperes out of the CO60
+
+// "ai<n>" as wide text.
+std::u16string boardInputName(u32 input) {
+  std::u16string name = u"ai";
+  for (char c : std::to_string(input)) name += static_cast<char16_t>(c);
+  return name;
+}
+
+std::string formatted(const char* format, f64 a, u32 n, f64 b) {
+  char line[96];
+  std::snprintf(line, sizeof line, format, a, n, b);
+  return line;
+}
+
+// A module channel's experts: the library's module device expert of `className` for the module
+// object `module`, in front of a host board device for `input`, and its channel `channel` over the
+// board channel `boardChannel`. Verified and committed on construction.
+class tModuleRoad {
+ public:
+  tModuleRoad(const char* className, nPRD::IprdStorage& store, const nQVORB100::tGUID& module,
+              const nTarnEmu::tBoard& board, u32 input, const char16_t* channel, const char16_t* boardChannel,
+              nQVMDBG100::tStatus2& status)
+      : board_(board, input), name_(u"SC1Mod1/x") {
+    expert_ = newObjectAs<nQVMEL200::iDeviceExpert>(className, status);
+    if (!expert_) return;
+    nPRD::IprdObjectEZPtr object;
+    if (!nPRD::succeeded(store.getObjectByGUID(module, object.out()))) status.setCode(-50004);
+    expert_->initialize(nullptr, object, status);
+    expert_->setAccessoryDeviceExpert(&board_, status);
+    moduleChannel_.addPhysicalChannelName(channel, status);
+    boardChannel_.addPhysicalChannelName(boardChannel, status);
+    moduleChannel_.setParent(&boardChannel_);
+    const nQVMEL200::tPhysicalChannelConfigurationItr itr(&moduleChannel_);
+    channel_ = expert_->createChannelExpert(name_, itr, status);
+    expert_->prepare(status);
+    expert_->commit(status);
+  }
+  ~tModuleRoad() {
+    if (!expert_) return;
+    nQVMDBG100::tStatus2 dropped;
+    if (channel_) expert_->removeChannelExpert(name_, dropped);
+    nQVMRL100::deleteThroughClass(expert_);
+  }
+  tModuleRoad(const tModuleRoad&) = delete;
+  tModuleRoad& operator=(const tModuleRoad&) = delete;
+
+  // The module channel's input, through its input expression.
+  f64 read(nQVMDBG100::tStatus2& status) {
+    auto* provider = provide<nQVMSEL200::iInputProviderExpert>(status);
+    u32 changed = 0;
+    nQVMSEL200::iInputExpression* e = provider ? provider->getInputExpression(&changed, status) : nullptr;
+    return e ? e->evaluate(nullptr, status) : 0.0;
+  }
+  // What the board channel is given for `value` at the module's output.
+  f64 boardValue(f64 value, nQVMDBG100::tStatus2& status) {
+    auto* provider = provide<nQVMSEL200::iOutputProviderExpert>(status);
+    u32 changed = 0;
+    const nQVMSEL200::iOutputExpression* head = provider ? provider->getOutputExpression(changed) : nullptr;
+    return evaluateOutput(head, board_.channel() ? board_.channel()->output() : nullptr, value, status);
+  }
+
+ private:
+  template <class T>
+  T* provide(nQVMDBG100::tStatus2& status) {
+    T* provider =
+        channel_ ? nQVORB100::castTo<T>(channel_->queryInterface(T::staticGetClass(), status)) : nullptr;
+    if (!provider && status.isNotFatal()) status.setCode(nQVORB100::kStatusWrongClass);
+    return provider;
+  }
+
+  tHostBoardDevice board_;
+  nQVTVXS100::tCaseInsensitiveBasicString name_;
+  nQVMEL200::tPhysicalChannelConfiguration moduleChannel_, boardChannel_;
+  nQVMEL200::iDeviceExpert* expert_ = nullptr;
+  nQVMEL200::iChannelExpert* channel_ = nullptr;
+};
 }  // namespace
 
 bool stepAccessories(tDemoContext& ctx, std::string& text) {
@@ -83,7 +167,44 @@ bool stepAccessories(tDemoContext& ctx, std::string& text) {
     text = "reading the carrier failed: " + statusText(status);
     return false;
   }
-  text = "KS-5650 on connector 0 of the " + ctx.model() + ": " + chains;
-  return mapped;
+  if (!mapped) {
+    text = "KS-5650 on connector 0 of the " + ctx.model() + ": " + chains;
+    return false;
+  }
+
+  nTarnEmu::tBoard& board = device->board();
+  auto& kcm = dynamic_cast<nTarnEmu::tKCMCarrier&>(*board.attachment(0));
+  const u32 input = kcm.boardInput(kInputSlot, 0).value_or(0);
+  if (!kcm.setInputSignal(kInputSlot, 0, kInputSignal, error)) {
+    text = error;
+    return false;
+  }
+  std::string readings;
+  {
+    tModuleRoad road("nQVTNX100::tKCMDeviceExpert", host.store(), kcm.moduleGUID(kInputSlot), board, input,
+                     u"ai0", boardInputName(input).c_str(), status);
+    const f64 value = road.read(status);
+    readings = formatted("ai0: %.3f V, board ai%u %.3f V", value, input, board.inputVoltage(input));
+  }
+  const char* dacSupervisor = output ? b.record->ao->supervisorClasses[nQVTNR100::kAOMemoryMappedSupervisor] : "";
+  if (output && *dacSupervisor && status.isNotFatal()) {
+    const u32 dac = kcm.boardOutput(kOutputSlot).value_or(0);
+    tModuleRoad road("nQVTNX100::tKCMAODeviceExpert", host.store(), kcm.moduleGUID(kOutputSlot), board, 0,
+                     u"ao0", u"ao0", status);
+    const f64 volts = road.boardValue(kOutputCurrent, status);
+    const i16 code = dacCodeFor(volts, board.model());
+    nQVMRL110::tSoftwareActionStream stream;
+    runMemoryMappedDAC(
+        board.deviceGUID(), dacSupervisor, dac, stream,
+        [&](nQVMSRL100::iOutputStream& out) { out.write(1, 1, &code, nullptr, status); }, status);
+    const f64 amps = kcm.moduleOutput(kOutputSlot).value_or(0.0);
+    readings += formatted(", ao0: %.6f A, board ao%u %.3f V", amps, dac, board.aoVoltage(dac));
+  }
+  if (status.isFatal()) {
+    text = "the module channels failed: " + statusText(status);
+    return false;
+  }
+  text = "KS-5650 on connector 0 of the " + ctx.model() + ": " + chains + "; " + readings;
+  return true;
 }
 }  // namespace nTravex

@@ -21,47 +21,20 @@ namespace {
 // The volts written to ao0 and ao1: the first two in one write, the last on its own.
 constexpr u32 kCodesPerDAC = 3;
 constexpr f64 kVolts[nTarnEmu::kMaxDACCount][kCodesPerDAC] = {{5.0, -2.5, 1.0}, {-5.0, 2.5, 0.0}};
-constexpr u32 kControlRunAndSignalDone = 3;
-
-// The code that gives `volts` on one of the model's DACs.
-i16 dacCodeFor(f64 volts, const nTarnEmu::tBoardModel& model) {
-  const i64 half = i64{1} << (model.dacBits - 1);
-  i64 code = std::llround(volts / model.aoFullScale * static_cast<f64>(half));
-  code = code < -half ? -half : (code > half - 1 ? half - 1 : code);
-  if (model.dacCoding == nTarnEmu::tDACCoding::kOffsetBinary) code += half;
-  return static_cast<i16>(static_cast<u16>(code));
-}
 
 // One DAC's supervisor from attach to finish; the codes written are in `codes`.
 bool writeDAC(nTarnEmu::tBoard& board, const char* supervisorClass, u32 dac, std::vector<i16>& codes,
               std::string& failure) {
   for (f64 v : kVolts[dac]) codes.push_back(dacCodeFor(v, board.model()));
   nQVMDBG100::tStatus2 status;
-  tAOMemoryMappedFields fields;
-  fields.dacNumber = dac;
-  fields.softwareActionFlag = 1;
-  fields.identifier = nQVMRL100::tGeneralIdentifier(board.deviceGUID(), "AODAC", dac, status);
-  nQVMRL100::iPrimitiveSettings* settings = newAOMemoryMappedSettings(fields, status);
-  auto* supervisor = newObjectAs<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(supervisorClass, status);
   nQVMRL110::tSoftwareActionStream stream;
-
-  if (supervisor) {
-    supervisor->attach(settings, &stream, status);
-    supervisor->reserve(status);
-    supervisor->commit(status);
-    supervisor->start(status);
-    if (nQVMSRL100::iOutputStream* out = supervisor->getStream(status)) {
-      out->write(kCodesPerDAC - 1, 1, codes.data(), nullptr, status);
-      out->write(1, 1, codes.data() + kCodesPerDAC - 1, nullptr, status);
-    }
-    supervisor->control(kControlRunAndSignalDone, nullptr, nullptr, status);
-    supervisor->stop(status);
-    supervisor->uncommit(status);
-    supervisor->unreserve(status);
-    supervisor->finish(status);
-  }
-  nQVMRL100::deleteThroughClass(supervisor);
-  nQVMRL100::deleteThroughClass(settings);
+  runMemoryMappedDAC(
+      board.deviceGUID(), supervisorClass, dac, stream,
+      [&](nQVMSRL100::iOutputStream& out) {
+        out.write(kCodesPerDAC - 1, 1, codes.data(), nullptr, status);
+        out.write(1, 1, codes.data() + kCodesPerDAC - 1, nullptr, status);
+      },
+      status);
   if (status.isNotFatal() && stream.getIsDoneCount() != 1) failure = "ao" + std::to_string(dac) + ": no is-done event";
   if (status.isFatal()) failure = "ao" + std::to_string(dac) + ": " + statusText(status);
   return failure.empty();
