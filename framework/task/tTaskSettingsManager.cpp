@@ -14,6 +14,7 @@ void tTaskSettingsManager::addPrimitiveSettings(const nQVMRL100::iPrimitiveSetti
   }
   tPrimitiveSettingsManager::addPrimitiveSettings(settings, supervisorClassName, environment, status);
   if (status.isFatal()) return;
+  if (listener_) listener_->recordHandedOver(settings);
   // A record handed over again under its ID replaces the earlier entry.
   for (tPublishedRecord& r : records_)
     if (r.primitiveID == record.primitiveID) {
@@ -31,6 +32,13 @@ void tTaskSettingsManager::removePrimitiveSettings(const u32& primitiveID, const
   if (status.isFatal()) return;
   for (std::size_t i = records_.size(); i-- > 0;)
     if (records_[i].primitiveID == id) records_.erase(i);
+}
+
+void tTaskSettingsManager::changePrimitiveSettings(const nQVMRL100::iPrimitiveSettings& settings,
+                                                   const nQVMRL100::tEnvironmentID& environment, u32 change,
+                                                   tStatus2& status) {
+  tPrimitiveSettingsManager::changePrimitiveSettings(settings, environment, change, status);
+  if (listener_ && status.isNotFatal()) listener_->recordHandedOver(settings);
 }
 
 bool tTaskSettingsManager::areValuesFrozen(const nQVMEL200::tAttributeBase&, tStatus2& status) {

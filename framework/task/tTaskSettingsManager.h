@@ -13,6 +13,13 @@ struct QV_FRAMEWORK_API tPublishedRecord {
   u32 environment;
 };
 
+// Told of each record as it is handed over or changed (the record is the expert's own).
+class QV_FRAMEWORK_API iRecordListener {
+ public:
+  virtual ~iRecordListener() = default;
+  virtual void recordHandedOver(const nQVMRL100::iPrimitiveSettings& settings) = 0;
+};
+
 class QV_FRAMEWORK_API tTaskSettingsManager final : public nQVMRU220::tPrimitiveSettingsManager {
  public:
   QV_INTERFACE(nQVMTSK100::tTaskSettingsManager)
@@ -24,12 +31,18 @@ class QV_FRAMEWORK_API tTaskSettingsManager final : public nQVMRU220::tPrimitive
                             const nQVMRL100::tEnvironmentID& environment, nQVMDBG100::tStatus2& status) override;
   void removePrimitiveSettings(const u32& primitiveID, const nQVMRL100::tEnvironmentID& environment,
                                nQVMDBG100::tStatus2& status) override;
+  void changePrimitiveSettings(const nQVMRL100::iPrimitiveSettings& settings,
+                               const nQVMRL100::tEnvironmentID& environment, u32 change,
+                               nQVMDBG100::tStatus2& status) override;
   // True only while the task runs.
   bool areValuesFrozen(const nQVMEL200::tAttributeBase& attribute, nQVMDBG100::tStatus2& status) override;
 
   // The task's side: between its start and its stop.
   void setRunning(bool running) { running_ = running; }
   bool isRunning() const { return running_; }
+
+  // Null: none.
+  void setRecordListener(iRecordListener* listener) { listener_ = listener; }
 
   // The records handed over and not taken back, in the order they came.
   const nQVPAL100::tVector<tPublishedRecord>& getPublishedRecords() const { return records_; }
@@ -39,5 +52,6 @@ class QV_FRAMEWORK_API tTaskSettingsManager final : public nQVMRU220::tPrimitive
  private:
   nQVPAL100::tVector<tPublishedRecord> records_;
   bool running_ = false;
+  iRecordListener* listener_ = nullptr;
 };
 }  // namespace nQVMTSK100
