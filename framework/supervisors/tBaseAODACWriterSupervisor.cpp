@@ -4,7 +4,7 @@
 
 namespace nQVTNR100 {
 namespace {
-enum eControl : u32 { kStart = 1, kStop = 4 };
+enum eControl : u32 { kStart = 1, kStop = 3, kEnd = 4 };
 }  // namespace
 
 void tBaseAODACWriterSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
@@ -47,6 +47,7 @@ void tBaseAODACWriterSupervisor::control(u32 action, nQVMRL100::tFixedSizeContro
       startWhen(getContext() != nullptr, running_, status);
       return;
     case kStop:
+    case kEnd:
       running_ = false;
       return;
     default:

@@ -6,7 +6,7 @@
 // otherwise the codes wait for the update clock, which this writer does not drive (-50150).
 //
 // Settings: the wire form of the library's AO DAC writer record (four values, the DAC list, the
-// identifier). Controls: 1 starts the writer, 4 stops it; any other: -50256. Writes need a started
+// identifier). Controls: 1 starts the writer, 3 (the task's stop) and 4 stop it; any other: -50256. Writes need a started
 // writer (-50150), whole aggregates (-50003) and the DACs of the list (-50004).
 #include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/pal/tVector.h"

@@ -3,6 +3,9 @@
 // records its configuration.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tOutputDMADataTransferExpert.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
@@ -682,4 +685,68 @@ TEST(AODevicePaths, ASinglePointFIFOTaskUsesTheFIFORecord) {
   EXPECT_NE(d.getWaitForNextSampleClockExpert(), nullptr);
   EXPECT_FALSE(t.manager.holds(d.dacWriterSettings().getPrimitiveID()));
   for (u32 k = 0; k < 2; ++k) EXPECT_TRUE(t.manager.holds(t.channel(k).dacSettings().getPrimitiveID()));
+}
+
+namespace {
+// A manager of the task's runtime with the kind of manager a task chooses.
+class tKindManager final : public nQVMRU220::tPrimitiveSettingsManager {
+ public:
+  explicit tKindManager(nQVMRL110::iRuntime& runtime) : tPrimitiveSettingsManager(runtime) { setManagerKind(1); }
+};
+}  // namespace
+
+TEST(AODeviceRun, AnOnDemandTaskWritesThroughTheDACWriterSupervisorToTheBoardsDACs) {
+  tAODeviceOn<tKindManager> t("PCI-7432T");
+  ASSERT_NE(t.expert, nullptr);
+  tStatus2 s;
+  t.initialize(s);
+  ASSERT_EQ(s.getCode(), 0);
+  for (auto [physical, name] : {std::pair{u"ao0", u"Dev1/ao0"}, {u"ao1", u"Dev1/ao1"}}) {
+    tChannelPlace place(physical);
+    t.expert->createChannelExpert(nQVTVXS100::tCaseInsensitiveBasicString(name), place.iterator, s);
+  }
+  t.expert->prepare(s);
+  t.expert->commit(s);
+  ASSERT_EQ(s.getCode(), 0) << s.getFile() << ":" << s.getLine();
+  auto& d = t.delegate();
+  nRouteTest::tRecordingCollector commit, stop, uncommit;
+  d.addCommitControlOperations(commit, s);
+  d.addStopControlOperations(stop, s);
+  d.addUncommitControlOperations(uncommit, s);
+  nQVMRL110::iRuntime& runtime = *t.task.runtime;
+  runtime.reserve(s);
+  runtime.commit(s);
+  for (const tControlOperation& op : commit.items) t.manager.sendControl(op, nullptr, nullptr, s);
+  ASSERT_EQ(s.getCode(), 0) << s.getFile() << ":" << s.getLine();
+
+  auto* writer = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(
+      runtime.getPrimitiveSupervisor(d.dacWriterSettings().getPrimitiveID(), s));
+  ASSERT_NE(writer, nullptr);
+  nQVMSRL100::iOutputStream* stream = writer->getStream(s);
+  ASSERT_NE(stream, nullptr);
+  const nTarnEmu::tBoardModel& model = t.emulated->model();
+  auto code = [&](f64 volts) {
+    const i64 half = i64{1} << (model.dacBits - 1);
+    i64 c = std::llround(volts / model.aoFullScale * static_cast<f64>(half));
+    if (model.dacCoding == nTarnEmu::tDACCoding::kOffsetBinary) c += half;
+    return static_cast<u16>(c);
+  };
+  const u16 codes[] = {code(5.0), code(-2.5)};
+  EXPECT_EQ(stream->write(2, 2, codes, nullptr, s), 2u);
+  ASSERT_EQ(s.getCode(), 0) << s.getFile() << ":" << s.getLine();
+  const f64 lsb = 2 * model.aoFullScale / static_cast<f64>(1u << model.dacBits);
+  EXPECT_NEAR(t.emulated->aoVoltage(0), 5.0, lsb);
+  EXPECT_NEAR(t.emulated->aoVoltage(1), -2.5, lsb);
+  EXPECT_EQ(stream->write(1, 2, codes, nullptr, s), 0u);  // half an aggregate
+  EXPECT_EQ(s.getCode(), -50003);
+
+  tStatus2 down;
+  for (const tControlOperation& op : stop.items) t.manager.sendControl(op, nullptr, nullptr, down);
+  EXPECT_EQ(stream->write(2, 2, codes, nullptr, down), 0u);
+  EXPECT_EQ(down.getCode(), -50150);
+  tStatus2 end;
+  for (const tControlOperation& op : uncommit.items) t.manager.sendControl(op, nullptr, nullptr, end);
+  runtime.uncommit(end);
+  runtime.unreserve(end);
+  EXPECT_EQ(end.getCode(), 0);
 }
