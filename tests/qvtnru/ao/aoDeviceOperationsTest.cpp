@@ -274,9 +274,10 @@ TEST(AODeviceCommit, TheGroundReferenceIsRefusedBeforeAnyRecordOrPublishedAndWit
   s.clear();
   for (u32 k = 0; k < 2; ++k) tAOTask::channelAttribute<u32>(t.channel(k), 6192).setValue(1, set);
   tAOTask::userSets<u32>(tAOTask::channelAttribute<u32>(t.channel(0), 304), 1);
+  t.expert->prepare(s);
   t.manager.controlState = 1;  // the strategy sends only while controls reach the primitives
-  t.verifyAndCommit(s);
-  ASSERT_EQ(s.getCode(), 0);
+  t.expert->commit(s);
+  ASSERT_EQ(s.getCode(), 0) << s.getFile() << ":" << s.getLine();
   const u32 ground = t.d().groundRefSettings().getPrimitiveID();
   EXPECT_TRUE(t.manager.holds(ground));
   EXPECT_EQ(t.manager.log.front(), "add " + std::to_string(ground));
@@ -703,7 +704,11 @@ TEST(AODeviceRun, AnOnDemandTaskWritesThroughTheDACWriterSupervisorToTheBoardsDA
   ASSERT_EQ(s.getCode(), 0);
   for (auto [physical, name] : {std::pair{u"ao0", u"Dev1/ao0"}, {u"ao1", u"Dev1/ao1"}}) {
     tChannelPlace place(physical);
-    t.expert->createChannelExpert(nQVTVXS100::tCaseInsensitiveBasicString(name), place.iterator, s);
+    auto* channel = nQVORB100::castTo<tAOChannelExpert>(
+        t.expert->createChannelExpert(nQVTVXS100::tCaseInsensitiveBasicString(name), place.iterator, s));
+    ASSERT_NE(channel, nullptr);
+    tAOTask::channelAttribute<f64>(*channel, 4487).setUserDesiredValue(-10.0, s);
+    tAOTask::channelAttribute<f64>(*channel, 4486).setUserDesiredValue(10.0, s);
   }
   t.expert->prepare(s);
   t.expert->commit(s);

@@ -44,6 +44,8 @@ class tRecordsManager final : public nQVMRU220::tPrimitiveSettingsManager {
   }
   // Non-zero as for a task whose primitives take controls (a commit of a running task).
   u32 getControlState(tStatus2&) override { return controlState; }
+  // Values change freely, as in a task that is not running.
+  bool areValuesFrozen(const nQVMEL200::tAttributeBase&, tStatus2&) override { return false; }
   // The clone last handed over for the ID, as T; null when none is held.
   template <class T>
   const T* record(u32 primitiveID) const {

@@ -1,0 +1,84 @@
+// travex demo, step ao-task: a two-channel on-demand output task Dev1/ao0:1 through the framework's
+// task layer and the AO device expert its channel records name, output limits at -10 V and 10 V:
+// verified, committed and started, then 5.0 V and -2.5 V written through the channels' output
+// expressions and the DAC writer (a task manager of kind 1). The line tells the records the
+// experts published and the volts the emulated DACs give.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "framework/task/tOutputWriter.h"
+#include "tools/travex/aiVerifyRoad.h"
+#include "tools/travex/statusText.h"
+#include "tools/travex/tDemoContext.h"
+#include "tools/travex/tLibrary.h"
+
+namespace nTravex {
+namespace {
+constexpr u32 kChannels = 2;
+constexpr f64 kVolts[kChannels] = {5.0, -2.5};
+constexpr u32 kDACWriterKind = 1;
+constexpr u32 kOutputLimitLow = 4487;
+constexpr u32 kOutputLimitHigh = 4486;
+
+nQVMTSK100::tName outputChannel(u32 k) {
+  const std::string text = "Dev1/ao" + std::to_string(k);
+  return nQVMTSK100::tName(nQVPAL100::tWString(std::u16string(text.begin(), text.end())));
+}
+}  // namespace
+
+bool stepAOTask(tDemoContext& ctx, std::string& text) {
+  if constexpr (!nQVMTSK100::kExpressionsWrite<>) {
+    ctx.skipped = "the AO channels' output expressions of this build do not carry values to codes";
+    return true;
+  }
+  tLibrary library;
+  if (!library.load()) {
+    text = "cannot load " + library.path() + ": " + library.error();
+    return false;
+  }
+  tAIVerifyRoad road(ctx.model());
+  if (!road.ready()) {
+    text = road.failure();
+    return false;
+  }
+  if (!road.record().ao) {
+    text = ctx.model() + " has no analog output";
+    return true;
+  }
+  nQVMTSK100::tTask& task = road.task();
+  task.getManager().setManagerKind(kDACWriterKind);
+  nQVMDBG100::tStatus2 status;
+  for (u32 k = 0; k < kChannels; ++k) task.addChannel(outputChannel(k), status);
+  road.onDemand(status);
+  road.setOnChannels<f64>(kOutputLimitLow, -10.0, status);
+  road.setOnChannels<f64>(kOutputLimitHigh, 10.0, status);
+  task.verify(status);
+  const std::size_t published = task.getManager().getPublishedRecords().size();
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+  nQVMTSK100::tOutputWriter writer(task, status);
+  writer.write(kVolts, kChannels, status);
+  f64 volts[kChannels] = {};
+  for (u32 k = 0; k < kChannels; ++k) volts[k] = road.board().aoVoltage(k);
+  nQVMDBG100::tStatus2 down;
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+  if (status.isFatal() || down.isFatal()) {
+    text = ctx.model() + ": " + statusText(status.isFatal() ? status : down);
+    return false;
+  }
+  const nTarnEmu::tBoardModel& model = road.board().model();
+  const f64 lsb = 2.0 * model.aoFullScale / std::ldexp(1.0, static_cast<int>(model.dacBits));
+  char line[160];
+  std::snprintf(line, sizeof line, ": Dev1/ao0:1 on demand through the DAC writer, %zu records published; ao0 %.4f V, ao1 %.4f V",
+                published, volts[0], volts[1]);
+  text = ctx.model() + line;
+  for (u32 k = 0; k < kChannels; ++k) {
+    if (std::fabs(volts[k] - kVolts[k]) <= lsb) continue;
+    text += " (ao" + std::to_string(k) + " wanted " + std::to_string(kVolts[k]) + " V)";
+    return false;
+  }
+  return true;
+}
+}  // namespace nTravex
