@@ -32,6 +32,10 @@ class QV_FRAMEWORK_API tBaseAODACWriterSupervisor final : public nQVMRL110::tSup
   bool isRunning() const { return running_; }
   bool writesAtOnce() const { return atOnce_ != 0; }
   const nQVPAL100::tVector<u32>& getDACPrimitives() const { return dacs_; }
+  // Fields 2 to 4 of the record as received, kept for the update clock.
+  u32 getField2() const { return value2_; }
+  u32 getField3() const { return value3_; }
+  u32 getField4() const { return value4_; }
 
  private:
   const char* component() const override { return "qvtnrsvu"; }

@@ -7,6 +7,7 @@
 
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tOutputDMADataTransferExpert.h"
+#include "framework/supervisors/tBaseAODACWriterSupervisor.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "tests/helpers/reportText.h"
@@ -729,6 +730,12 @@ TEST(AODeviceRun, AnOnDemandTaskWritesThroughTheDACWriterSupervisorToTheBoardsDA
   ASSERT_NE(writer, nullptr);
   nQVMSRL100::iOutputStream* stream = writer->getStream(s);
   ASSERT_NE(stream, nullptr);
+  auto* received = nQVORB100::castTo<nQVTNR100::tBaseAODACWriterSupervisor>(writer);
+  ASSERT_NE(received, nullptr);
+  EXPECT_TRUE(received->writesAtOnce());
+  EXPECT_EQ(received->getDACPrimitives(), (nQVPAL100::tVector<u32>{d.getChannelExperts()[0]->dacSettings().getPrimitiveID(),
+                                                                  d.getChannelExperts()[1]->dacSettings().getPrimitiveID()}));
+  EXPECT_EQ(received->getField4(), 0xFFFFFFFFu);
   const nTarnEmu::tBoardModel& model = t.emulated->model();
   auto code = [&](f64 volts) {
     const i64 half = i64{1} << (model.dacBits - 1);
