@@ -16,22 +16,14 @@
 #include "framework/os/loader.h"
 #include "framework/task/tOutputWriter.h"
 #include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
-#include "tools/travex/aiVerifyRoad.h"
+#include "tools/travex/aoTaskRoad.h"
 
 namespace {
 using nBench::timed;
 using nBench::tPairedTiming;
 using nQVMDBG100::tStatus2;
-constexpr u32 kChannels = 2;
+using namespace nTravex::nAOTask;
 constexpr u32 kUpdates = 1000;
-constexpr u32 kDACWriterKind = 1;
-constexpr u32 kOutputLimitLow = 4487;
-constexpr u32 kOutputLimitHigh = 4486;
-
-nQVMTSK100::tName outputChannel(u32 k) {
-  const std::string text = "Dev1/ao" + std::to_string(k);
-  return nQVMTSK100::tName(nQVPAL100::tWString(std::u16string(text.begin(), text.end())));
-}
 
 struct tBench {
   nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
@@ -42,10 +34,7 @@ struct tBench {
   tBench() {
     if (!road.ready()) return;
     nQVMTSK100::tTask& task = road.task();
-    task.getManager().setManagerKind(kDACWriterKind);
-    for (u32 k = 0; k < kChannels; ++k) task.addChannel(outputChannel(k), status);
-    road.onDemand(status);
-    setLimits(10.0);
+    buildOnDemandTask(road, status);
     task.verify(status);
     nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
     nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
@@ -55,8 +44,7 @@ struct tBench {
   bool ok() const { return writer && verified(); }
   void setLimits(f64 high) {
     limit = high;
-    road.setOnChannels<f64>(kOutputLimitLow, -high, status);
-    road.setOnChannels<f64>(kOutputLimitHigh, high, status);
+    setOutputLimits(road, high, status);
   }
 };
 tBench& bench() {

@@ -8,23 +8,15 @@
 #include <string>
 
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aiVerifyRoad.h"
+#include "tools/travex/aoTaskRoad.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {
-constexpr u32 kChannels = 2;
+using namespace nAOTask;
 constexpr f64 kVolts[kChannels] = {5.0, -2.5};
-constexpr u32 kDACWriterKind = 1;
-constexpr u32 kOutputLimitLow = 4487;
-constexpr u32 kOutputLimitHigh = 4486;
-
-nQVMTSK100::tName outputChannel(u32 k) {
-  const std::string text = "Dev1/ao" + std::to_string(k);
-  return nQVMTSK100::tName(nQVPAL100::tWString(std::u16string(text.begin(), text.end())));
-}
 }  // namespace
 
 bool stepAOTask(tDemoContext& ctx, std::string& text) {
@@ -47,12 +39,8 @@ bool stepAOTask(tDemoContext& ctx, std::string& text) {
     return true;
   }
   nQVMTSK100::tTask& task = road.task();
-  task.getManager().setManagerKind(kDACWriterKind);
   nQVMDBG100::tStatus2 status;
-  for (u32 k = 0; k < kChannels; ++k) task.addChannel(outputChannel(k), status);
-  road.onDemand(status);
-  road.setOnChannels<f64>(kOutputLimitLow, -10.0, status);
-  road.setOnChannels<f64>(kOutputLimitHigh, 10.0, status);
+  buildOnDemandTask(road, status);
   task.verify(status);
   const std::size_t published = task.getManager().getPublishedRecords().size();
   nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
