@@ -95,7 +95,8 @@ void writerAgainstMemoryMappedWrites(benchmark::State& state) {
             }
           });
         });
-    if (b.status.getCode() != 0 || status.getCode() != 0) return state.SkipWithError("a write failed");
+    if (b.status.getCode() != 0 || status.getCode() != 0)
+      return state.SkipWithError(("a write failed: " + std::to_string(b.status.getCode()) + " " + b.status.getFile() + ":" + std::to_string(b.status.getLine())).c_str());
     if (board.dacCode(0) != static_cast<u16>(codes[codes.size() - 2]) || board.dacCode(1) != static_cast<u16>(codes.back()))
       return state.SkipWithError("the DACs do not hold the last codes");
     timing.report(state, kUpdates, false);
@@ -104,9 +105,9 @@ void writerAgainstMemoryMappedWrites(benchmark::State& state) {
 
 void unchangedAgainstChangedVerification(benchmark::State& state) {
   tBench& b = bench();
-  if (!b.verified()) return state.SkipWithError("the task does not run");
+  if (!b.verified()) return state.SkipWithError(("the task does not run: " + std::to_string(b.status.getCode())).c_str());
   nQVMTSK100::tTask& task = b.road.task();
-  // The limits can change only while the task does not run.
+  // The limits change only while the task does not run.
   tStatus2 stop;
   nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, stop);
   nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, stop);
@@ -114,10 +115,13 @@ void unchangedAgainstChangedVerification(benchmark::State& state) {
   timing.run(
       state, [&] { return timed([&] { task.verify(b.status); }); },
       [&] {
-        b.setLimits(b.limit == 10.0 ? 5.0 : 10.0);
+        b.setLimits(b.limit == 10.0 ? 9.0 : 10.0);  // both above the updates' 8 V
         return timed([&] { task.verify(b.status); });
       });
-  if (b.status.getCode() != 0 || stop.getCode() != 0) state.SkipWithError("verification failed");
+  // Running again for the updates, whichever benchmark comes next.
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, stop);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, stop);
+  if (b.status.getCode() != 0 || stop.getCode() != 0) return state.SkipWithError("verification failed");
   timing.report(state, kChannels, false);
 }
 

@@ -111,16 +111,12 @@ void tOutputWriter::write(const f64* values, std::size_t count, tStatus2& status
     status.setCode(kStatusCannotWrite);
     return;
   }
-  // Every code first: a refused value reaches no primitive.
-  nQVPAL100::tVector<tTarget> filled = targets_;
-  if (filled.failed()) {
-    status.setCode(nQVPAL100::kStatusMemoryFull);
-    return;
-  }
+  // Every code first: a refused value reaches no primitive. Each write fills every channel's
+  // place, so what a refused write left in the aggregates is overwritten by the next.
   for (std::size_t k = 0; k < count && status.isNotFatal(); ++k)
-    writeThrough(paths_[k].head, values[k], filled[paths_[k].target].aggregate, status);
+    writeThrough(paths_[k].head, values[k], targets_[paths_[k].target].aggregate, status);
   if (status.isFatal()) return;
-  for (tTarget& target : filled) {
+  for (tTarget& target : targets_) {
     nQVMRL100::iPrimitiveSupervisor* supervisor = task_.getRuntime().getPrimitiveSupervisor(target.primitiveID, status);
     auto* output = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(supervisor);
     nQVMSRL100::iOutputStream* stream = output ? output->getStream(status) : nullptr;
@@ -133,6 +129,5 @@ void tOutputWriter::write(const f64* values, std::size_t count, tStatus2& status
     stream->write(codes, codes, target.aggregate.data(), nullptr, status);
     if (status.isFatal()) return;
   }
-  targets_ = std::move(filled);
 }
 }  // namespace nQVMTSK100

@@ -38,7 +38,7 @@ class QV_FRAMEWORK_API tOutputWriter {
 
   std::size_t getPrimitiveCount() const { return targets_.size(); }
   u32 getPrimitiveID(std::size_t i) const { return targets_[i].primitiveID; }
-  // The aggregate last written to the i-th primitive.
+  // The i-th primitive's aggregate as the last write filled it.
   const nQVPAL100::tVector<u8>& getAggregate(std::size_t i) const { return targets_[i].aggregate; }
 
  private:
