@@ -34,7 +34,7 @@ struct tBench {
   tBench() {
     if (!road.ready()) return;
     nQVMTSK100::tTask& task = road.task();
-    buildOnDemandTask(road, status);
+    buildOnDemandTask(road, kDACWriterKind, status);
     task.verify(status);
     nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
     nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);

@@ -1,6 +1,6 @@
 // travex demo's ao-task step on three boards of the catalogue: a two-channel on-demand task through
-// the task layer and the AO device expert created by name; 5.0 V and -2.5 V reach the emulated DACs
-// within one LSB (the step rounds to 0.1 mV). Where this build's output expressions cannot carry a
+// the task layer and the AO device expert created by name, on managers of kind 0 and 1; 5.0 V and
+// -2.5 V reach the emulated DACs within one LSB (the step checks that, the line shows 0.1 mV). Where this build's output expressions cannot carry a
 // value to a code the step is skipped.
 #include <gtest/gtest.h>
 
@@ -22,7 +22,11 @@ TEST(AOTaskDemo, AnOnDemandTaskReachesTheDACsOfThreeBoards) {
     int exitCode = -1;
     const std::string line = aoTaskLine(board, exitCode);
     if (line.rfind("skip ao-task:", 0) == 0) GTEST_SKIP() << line;
-    EXPECT_EQ(line, std::string("ok ao-task: ") + board +
-                        ": Dev1/ao0:1 on demand through the DAC writer, 4 records published; ao0 5.0000 V, ao1 -2.5000 V");
+    EXPECT_EQ(line.rfind(std::string("ok ao-task: ") + board + ": Dev1/ao0:1 on demand; kind 0: ", 0), 0u) << line;
+    for (const char* kind : {"kind 0: ", "kind 1: "}) {
+      const std::size_t at = line.find(kind);
+      ASSERT_NE(at, std::string::npos) << line;
+      EXPECT_NE(line.find("ao0 5.0000 V, ao1 -2.5000 V", at), std::string::npos) << line;
+    }
   }
 }

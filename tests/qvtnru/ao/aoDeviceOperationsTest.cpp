@@ -8,6 +8,8 @@
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tOutputDMADataTransferExpert.h"
 #include "framework/supervisors/tBaseAODACWriterSupervisor.h"
+#include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
+#include "qvtnru/runtime/tGenericAOMemoryMappedSupervisor.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
 #include "tests/helpers/reportText.h"
@@ -695,34 +697,58 @@ class tKindManager final : public nQVMRU220::tPrimitiveSettingsManager {
  public:
   explicit tKindManager(nQVMRL110::iRuntime& runtime) : tPrimitiveSettingsManager(runtime) { setManagerKind(1); }
 };
-}  // namespace
 
-TEST(AODeviceRun, AnOnDemandTaskWritesThroughTheDACWriterSupervisorToTheBoardsDACs) {
-  tAODeviceOn<tKindManager> t("PCI-7432T");
-  ASSERT_NE(t.expert, nullptr);
-  tStatus2 s;
+// The committed task in its runtime: reserved and committed, its commit operations sent; end()
+// sends the uncommit operations and takes the runtime down.
+struct tRun {
+  tRun(tDeprecatedAODeviceExpert& d, nQVMRU220::tPrimitiveSettingsManager& m, nQVMRL110::iRuntime& r, tStatus2& s)
+      : manager(m), runtime(r) {
+    d.addCommitControlOperations(commit, s);
+    d.addStopControlOperations(stop, s);
+    d.addUncommitControlOperations(uncommit, s);
+    runtime.reserve(s);
+    runtime.commit(s);
+    send(commit, s);
+  }
+  void send(const nRouteTest::tRecordingCollector& list, tStatus2& s) {
+    for (const tControlOperation& op : list.items) manager.sendControl(op, nullptr, nullptr, s);
+  }
+  void end(tStatus2& s) {
+    send(uncommit, s);
+    runtime.uncommit(s);
+    runtime.unreserve(s);
+  }
+  nQVMRU220::tPrimitiveSettingsManager& manager;
+  nQVMRL110::iRuntime& runtime;
+  nRouteTest::tRecordingCollector commit, stop, uncommit;
+};
+
+// Initialized, with ao0 and ao1 at output limits of ±10 V, verified and committed.
+template <class M>
+bool committedTwoChannelTask(tAODeviceOn<M>& t, tStatus2& s) {
+  if (!t.expert) return false;
   t.initialize(s);
-  ASSERT_EQ(s.getCode(), 0);
   for (auto [physical, name] : {std::pair{u"ao0", u"Dev1/ao0"}, {u"ao1", u"Dev1/ao1"}}) {
     tChannelPlace place(physical);
     auto* channel = nQVORB100::castTo<tAOChannelExpert>(
         t.expert->createChannelExpert(nQVTVXS100::tCaseInsensitiveBasicString(name), place.iterator, s));
-    ASSERT_NE(channel, nullptr);
+    if (!channel) return false;
     tAOTask::channelAttribute<f64>(*channel, 4487).setUserDesiredValue(-10.0, s);
     tAOTask::channelAttribute<f64>(*channel, 4486).setUserDesiredValue(10.0, s);
   }
   t.expert->prepare(s);
   t.expert->commit(s);
-  ASSERT_EQ(s.getCode(), 0) << s.getFile() << ":" << s.getLine();
+  return s.getCode() == 0;
+}
+}  // namespace
+
+TEST(AODeviceRun, AnOnDemandTaskWritesThroughTheDACWriterSupervisorToTheBoardsDACs) {
+  tAODeviceOn<tKindManager> t("PCI-7432T");
+  tStatus2 s;
+  ASSERT_TRUE(committedTwoChannelTask(t, s)) << s.getCode() << " " << s.getFile() << ":" << s.getLine();
   auto& d = t.delegate();
-  nRouteTest::tRecordingCollector commit, stop, uncommit;
-  d.addCommitControlOperations(commit, s);
-  d.addStopControlOperations(stop, s);
-  d.addUncommitControlOperations(uncommit, s);
+  tRun run(d, t.manager, *t.task.runtime, s);
   nQVMRL110::iRuntime& runtime = *t.task.runtime;
-  runtime.reserve(s);
-  runtime.commit(s);
-  for (const tControlOperation& op : commit.items) t.manager.sendControl(op, nullptr, nullptr, s);
   ASSERT_EQ(s.getCode(), 0) << s.getFile() << ":" << s.getLine();
 
   auto* writer = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(
@@ -753,12 +779,57 @@ TEST(AODeviceRun, AnOnDemandTaskWritesThroughTheDACWriterSupervisorToTheBoardsDA
   EXPECT_EQ(s.getCode(), -50003);
 
   tStatus2 down;
-  for (const tControlOperation& op : stop.items) t.manager.sendControl(op, nullptr, nullptr, down);
+  run.send(run.stop, down);
   EXPECT_EQ(stream->write(2, 2, codes, nullptr, down), 0u);
   EXPECT_EQ(down.getCode(), -50150);
   tStatus2 end;
-  for (const tControlOperation& op : uncommit.items) t.manager.sendControl(op, nullptr, nullptr, end);
-  runtime.uncommit(end);
-  runtime.unreserve(end);
+  run.end(end);
   EXPECT_EQ(end.getCode(), 0);
+}
+
+namespace {
+class tMemoryMappingManager final : public nQVMRU220::tPrimitiveSettingsManager {
+ public:
+  explicit tMemoryMappingManager(nQVMRL110::iRuntime& runtime) : tPrimitiveSettingsManager(runtime) {
+    setManagerKind(0);
+  }
+};
+}  // namespace
+
+TEST(AODeviceRun, WithManagerKindZeroEachChannelWritesThroughItsMemoryMappedSupervisor) {
+  tAODeviceOn<tMemoryMappingManager> t("PCI-7432T");
+  tStatus2 s;
+  ASSERT_TRUE(committedTwoChannelTask(t, s)) << s.getCode() << " " << s.getFile() << ":" << s.getLine();
+  auto& d = t.delegate();
+  EXPECT_EQ(d.getMemoryMapping(), 1u);
+  tTerminals terminals;
+  u32 provided = 0;
+  d.getTerminals(terminals, provided, s);
+  EXPECT_EQ(terminals.items, (std::vector<const nQVMSEL200::tTerminal*>{&d.getChannelExperts()[0]->terminal(),
+                                                                      &d.getChannelExperts()[1]->terminal()}));
+  tRun run(d, t.manager, *t.task.runtime, s);
+  nQVMRL110::iRuntime& runtime = *t.task.runtime;
+  ASSERT_EQ(s.getCode(), 0) << s.getFile() << ":" << s.getLine();
+  EXPECT_EQ(runtime.getPrimitiveSupervisor(d.dacWriterSettings().getPrimitiveID(), s), nullptr);
+  s.clear();
+
+  const u16 codes[] = {0x4000, 0xE000};  // 5 V and -2.5 V in two's complement
+  for (u32 k = 0; k < 2; ++k) {
+    auto* writer = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(
+        runtime.getPrimitiveSupervisor(d.getChannelExperts()[k]->memoryMappedSettings().getPrimitiveID(), s));
+    ASSERT_NE(writer, nullptr) << k;
+    nQVMSRL100::iOutputStream* stream = writer->getStream(s);
+    ASSERT_NE(stream, nullptr);
+    auto* supervisor = nQVORB100::castTo<
+        nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>>(writer);
+    ASSERT_NE(supervisor, nullptr);
+    EXPECT_EQ(stream->write(1, 1, codes + k, nullptr, s), 1u);
+    // The DAC the channel's record names.
+    EXPECT_EQ(t.emulated->dacCode(supervisor->getSettings().dacNumber), codes[k]) << k;
+  }
+  EXPECT_EQ(s.getCode(), 0) << s.getFile() << ":" << s.getLine();
+  tStatus2 end;
+  run.send(run.stop, end);
+  run.end(end);
+  EXPECT_EQ(end.getCode(), 0) << end.getFile() << ":" << end.getLine();
 }
