@@ -49,6 +49,16 @@ void makeBuffered(tAOTask& t, u64 buffer, i32 mechanism) {
   t.userSetsOnChannels<i32>(308, mechanism);
 }
 
+// The primitive and byte offset the channel's data specification was given, where the channel
+// expert shows its data specification.
+template <class C>
+void expectPlace(C& channel, u32 primitiveID, u32 offset, const std::string& what) {
+  if constexpr (requires { channel.dataSpecification().getOffset(); }) {
+    EXPECT_EQ(channel.dataSpecification().getPrimitiveID(), primitiveID) << what;
+    EXPECT_EQ(channel.dataSpecification().getOffset(), offset) << what;
+  }
+}
+
 std::vector<tControlOperation> collect(tAOTask& t, void (tDeprecatedAODeviceExpert::*collector)(
                                                        nQVMEL200::tControlOperationCollector&, tStatus2&)) {
   nRouteTest::tRecordingCollector c;
@@ -317,6 +327,9 @@ TEST(AODeviceCommit, AnOnDemandTaskWritesThroughTheDACWriterOrTheMemoryMappedWri
     EXPECT_EQ(t.attribute<u64>(8971).getCurrentValue(), 1024u);  // FIFO size / n
     const u32 writer = d.dacWriterSettings().getPrimitiveID();
     for (u32 k = 0; k < 2; ++k) {
+      // Memory-mapped: each channel's own writer at position 0; else the DAC writer's aggregate.
+      expectPlace(t.channel(k), kind == 0 ? t.channel(k).memoryMappedSettings().getPrimitiveID() : writer,
+                  kind == 0 ? 0 : 2 * k, "kind " + std::to_string(kind));
       EXPECT_TRUE(t.manager.holds(t.channel(k).dacSettings().getPrimitiveID())) << kind;
       EXPECT_EQ(t.manager.holds(t.channel(k).memoryMappedSettings().getPrimitiveID()), kind == 0) << kind;
       EXPECT_EQ(tAOTask::channelAttribute<u32>(t.channel(k), 6287).getCurrentValue(), kind == 0 ? 1u : 0u);
@@ -416,6 +429,7 @@ TEST(AODeviceCommit, BufferedTransferConditionsThresholdsAndFIFOFields) {
       EXPECT_EQ(d.terminal().getEnvironment().getEnvironment(), 1u);
       EXPECT_EQ(d.terminal().isMaskingEnabled(), 0u);
       EXPECT_EQ(d.isStreamSettingsInUse(), 1u);
+      for (u32 k = 0; k < 2; ++k) expectPlace(t.channel(k), user, 2 * k, c.what);
       continue;
     }
     EXPECT_EQ(fifo->value3, 0);
@@ -431,6 +445,9 @@ TEST(AODeviceCommit, BufferedTransferConditionsThresholdsAndFIFOFields) {
     for (const auto& step : dma.getSteps()) steps.push_back(step.step);
     EXPECT_EQ(steps, (std::vector<u32>{20, 21, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})) << c.what;
     EXPECT_EQ(d.isDMAConfigured(), 1u);
+    tStatus2 query;
+    const u32 stream = d.getDMAExpert()->getStreamPrimitiveID(query);
+    for (u32 k = 0; k < 2; ++k) expectPlace(t.channel(k), stream, 2 * k, c.what);
   }
 }
 
@@ -688,7 +705,10 @@ TEST(AODevicePaths, ASinglePointFIFOTaskUsesTheFIFORecord) {
   EXPECT_EQ(d.terminal().isMaskingEnabled(), 0u);
   EXPECT_NE(d.getWaitForNextSampleClockExpert(), nullptr);
   EXPECT_FALSE(t.manager.holds(d.dacWriterSettings().getPrimitiveID()));
-  for (u32 k = 0; k < 2; ++k) EXPECT_TRUE(t.manager.holds(t.channel(k).dacSettings().getPrimitiveID()));
+  for (u32 k = 0; k < 2; ++k) {
+    EXPECT_TRUE(t.manager.holds(t.channel(k).dacSettings().getPrimitiveID()));
+    expectPlace(t.channel(k), fifoID, 2 * k, "single-point FIFO");
+  }
 }
 
 namespace {
