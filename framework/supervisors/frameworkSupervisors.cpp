@@ -17,6 +17,7 @@
 #include "framework/supervisors/tBaseAISubsystemSupervisor.h"
 #include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
 #include "framework/supervisors/tBaseAODACSupervisor.h"
+#include "framework/supervisors/tBaseAODACWriterSupervisor.h"
 #include "framework/supervisors/tBaseAnalogTriggerSupervisor.h"
 #include "framework/supervisors/tBaseAOGroundRefSupervisor.h"
 #include "framework/supervisors/tDacBagSupervisor.h"
@@ -62,6 +63,7 @@ constexpr tEntry kSupervisors[] = {
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIInterruptTapSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIDMATapSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACWriterSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAOGroundRefSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tDacBagSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAnalogTriggerSupervisor),
