@@ -321,6 +321,7 @@ void tBoard::setDACWriteHook(std::function<void(const tDACWrite&)> hook) {
 
 void tBoard::setInputVoltage(u32 channel, f64 volts) {
   std::lock_guard<tBoardLock> guard(lock_);
+  advance();  // what fell due measured the voltage before
   if (channel < inputs_.size()) inputs_[channel] = volts;
   calibration_->sourcesChanged();
   if (analogTrigger_) analogTrigger_->inputsChanged();
