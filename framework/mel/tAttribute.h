@@ -188,27 +188,12 @@ class tAttribute : public tAttributeBase {
   // the change is committed at once, and a commit that fails or answers kChangeNotApplied gives back
   // the earlier state words, user-desired and current values. With a strategy, true when the commit
   // applied the change.
-  bool set(const T& value, nQVMDBG100::tStatus2& status) {
-    if (status.isFatal()) return false;
-    if (!committal_ || getControlState(status) == 0) return setUserDesiredValue(value, status);
-    const u32 savedState = state_;
-    const u32 savedFlag = flag_;
-    T savedUserDesired = userDesiredValue_;
-    nAttributeValue::check(savedUserDesired, status);
-    T savedCurrent = currentValue_;
-    nAttributeValue::check(savedCurrent, status);
-    if (status.isFatal()) return false;
-    setUserDesiredValue(value, status);
-    const u32 committed = _invokeCommittalStrategy(status);
-    if (status.isFatal() || committed == kChangeNotApplied) {
-      // Moved back, so taking back the old values cannot fail.
-      state_ = savedState;
-      flag_ = savedFlag;
-      userDesiredValue_ = std::move(savedUserDesired);
-      currentValue_ = std::move(savedCurrent);
-      return false;
-    }
-    return true;
+  bool set(const T& value, nQVMDBG100::tStatus2& status) { return commitUserValue(value, kStateUserDesired, status); }
+
+  // The user's value as the task hands it over (state 1, as importUserDesiredValue gives it), under
+  // set's committal rules.
+  bool setByUser(const T& value, nQVMDBG100::tStatus2& status) {
+    return commitUserValue(value, kStateUserSet, status);
   }
 
   void importUserDesiredValue(nQVORB100::iObjectReader& reader, nQVMDBG100::tStatus2& status) override {
@@ -222,6 +207,29 @@ class tAttribute : public tAttributeBase {
   }
 
  private:
+  bool commitUserValue(const T& value, u32 newState, nQVMDBG100::tStatus2& status) {
+    if (status.isFatal()) return false;
+    if (!committal_ || getControlState(status) == 0) return applyUserValue(value, newState, status);
+    const u32 savedState = state_;
+    const u32 savedFlag = flag_;
+    T savedUserDesired = userDesiredValue_;
+    nAttributeValue::check(savedUserDesired, status);
+    T savedCurrent = currentValue_;
+    nAttributeValue::check(savedCurrent, status);
+    if (status.isFatal()) return false;
+    applyUserValue(value, newState, status);
+    const u32 committed = _invokeCommittalStrategy(status);
+    if (status.isFatal() || committed == kChangeNotApplied) {
+      // Moved back, so taking back the old values cannot fail.
+      state_ = savedState;
+      flag_ = savedFlag;
+      userDesiredValue_ = std::move(savedUserDesired);
+      currentValue_ = std::move(savedCurrent);
+      return false;
+    }
+    return true;
+  }
+
   void installValues(const T& value, nQVMDBG100::tStatus2& status) {
     state_ = kStateDefault;
     flag_ = 0;

@@ -63,25 +63,24 @@ class tAIConversionLevelTimingExpert : public tAITimingExpert, public virtual nQ
                   const nQVTNR100::tBoardDescriptor* board, nQVMDBG100::tStatus2& status) override;
 
   // Each trigger's channel source, null when its source is no channel.
-  virtual void getTriggerChannelSourceAttributes(nQVMEL200::tAttributeBase** start, nQVMEL200::tAttributeBase** reference,
-                                                 nQVMEL200::tAttributeBase** pause, nQVMDBG100::tStatus2& status);
-  virtual void prepareVerification(nQVTNR100::f64k* sampleRate, f64* maxSampleRate, u32* sampleTimingType,
-                                   u32 channelCount, nQVMDBG100::tStatus2& status);
-  virtual void verifyTiming(u32 alternateConvertLimit, u32 channelCount, u32 scanningMode, f64 accessoryMinPeriod,
-                            f64 trackHoldTime, f64 trackHoldDelay, const void* triggerChannelInfo,
-                            u32 scanRepeatCount, nQVTNR100::f64k& convertDelay, nQVTNR100::f64k& convertRate,
-                            u32& sampleTimingType, nQVTNR100::f64k& sampleRate, f64& maxSampleRate,
-                            u32& continuousAcquisition, u32& packScans, u64& pretriggerSamples,
-                            u64& samplesPerChannel, u32& readKind, u32& attribute8784, u32& code8783,
-                            u64& attribute8980, nQVMDBG100::tStatus2& status);
+  void getTriggerChannelSourceAttributes(nQVMEL200::tAttributeBase** start, nQVMEL200::tAttributeBase** reference,
+                                         nQVMEL200::tAttributeBase** pause, nQVMDBG100::tStatus2& status) override;
+  void prepareVerification(nQVTNR100::f64k* sampleRate, f64* maxSampleRate, u32* sampleTimingType, u32 channelCount,
+                           nQVMDBG100::tStatus2& status) override;
+  void verifyTiming(u32 alternateConvertLimit, u32 channelCount, u32 scanningMode, f64 accessoryMinPeriod,
+                    f64 trackHoldTime, f64 trackHoldDelay, const void* triggerChannelInfo, u32 scanRepeatCount,
+                    nQVTNR100::f64k& convertDelay, nQVTNR100::f64k& convertRate, u32& sampleTimingType,
+                    nQVTNR100::f64k& sampleRate, f64& maxSampleRate, u32& continuousAcquisition, u32& packScans,
+                    u64& pretriggerSamples, u64& samplesPerChannel, u32& readKind, u32& attribute8784,
+                    u32& code8783, u64& attribute8980, nQVMDBG100::tStatus2& status) override;
   // 0 for on-demand timing (10390), else 1.
-  virtual u32 isHardwareTimed(u32 sampleTimingType);
+  u32 isHardwareTimed(u32 sampleTimingType) override;
   // 1 for sample-clock timing with no start trigger; answers also under an error.
-  virtual u32 startsWithoutTrigger(nQVMDBG100::tStatus2& status);
-  virtual void publishTimingSettings(u32 recordProcess, u32 dmaTransfer, nQVMDBG100::tStatus2& status);
+  u32 startsWithoutTrigger(nQVMDBG100::tStatus2& status) override;
+  void publishTimingSettings(u32 recordProcess, u32 dmaTransfer, nQVMDBG100::tStatus2& status) override;
   void addCommitControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) override;
-  virtual void addStartControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status);
-  virtual void addStopControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status);
+  void addStartControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) override;
+  void addStopControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) override;
   void addUncommitControlOperations(tControlOperationCollector& collector, nQVMDBG100::tStatus2& status) override;
   // -200997 for on-demand timing with acquisition type 12522.
   virtual void checkOnDemandConflicts(nQVMDBG100::tStatus2& status);

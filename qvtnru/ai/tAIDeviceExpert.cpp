@@ -1,7 +1,11 @@
 #include "qvtnru/ai/tAIDeviceExpert.h"
 
 #include "framework/mel/iChannelTaskFacade.h"
+#include "framework/mel/iSupportedSyncStrategies.h"
+#include "framework/orb/tInterfaceClass.h"
+#include "framework/mel/iWaitForNextSampleClockExpert.h"
 #include "framework/routing/tTerminalUtilitiesFactory.h"
+#include "framework/scanning/tSynchronousScanningMaster.h"
 #include "framework/streams/tDMAExpertFactory.h"
 #include "framework/streams/tStreamFlavorFactory.h"
 #include "qvtnru/ai/tAIChannelExpert.h"
@@ -28,6 +32,12 @@ constexpr nPRD::HRESULT kStoreNotFound = static_cast<nPRD::HRESULT>(0x80040309);
 constexpr const char* kDefaultRetriever = "nQVTNX100::tDummyAICalibrationDataRetriever";
 constexpr u32 kUserEnvironment = 1;
 constexpr u32 kKernelEnvironment = 2;
+constexpr const char* kSource = "source/qvmfxx/ai/tAIDeviceExpert";
+constexpr i32 kLineObserverList = 552;
+constexpr i32 kLineCreateChannelName = 563;
+constexpr i32 kLineRemoveChannelName = 600;
+// A part that initialize could not make.
+constexpr i32 kStatusNoObject = -50004;
 
 // Sets `code` unless the status already holds an error.
 void raiseUnlessFatal(tStatus2& status, i32 code) {
@@ -239,12 +249,45 @@ void tAIDeviceExpert::createStreamFlavors(tStatus2& status) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The operations of the device-expert interfaces built so far; the others come with the task's
-// verification pass and raise -50150 until then.
+// Interfaces, attributes, accessory, observers and channels
+
+nQVORB100::tObject* tAIDeviceExpert::getInterface(const nQVORB100::tClass& c, tStatus2& status) {
+  using nQVORB100::isClassOf;
+  using nQVORB100::tObject;
+  if (status.isFatal()) return nullptr;
+  if (isClassOf(c, nQVMSEL200::iTerminalProviderExpert::___classID)) return static_cast<tObject*>(this);
+  if (isClassOf(c, nQVMEL200::iControlProviderExpert::___classID)) return static_cast<tObject*>(this);
+  if (isClassOf(c, nQVMEL200::iTimingExpert::___classID))
+    return timingExpert_ ? static_cast<tObject*>(timingExpert_) : nullptr;
+  if (isClassOf(c, nQVMEL200::iSupportedSyncStrategies::___classID)) {
+    if (auto* strategies = nQVORB100::castTo<nQVMEL200::iSupportedSyncStrategies>(timingExpert_))
+      return static_cast<tObject*>(strategies);
+  }
+  if (isClassOf(c, nQVMEL200::iWaitForNextSampleClockExpert::___classID))
+    return waitExpert_ ? static_cast<tObject*>(waitExpert_) : nullptr;
+  if (isClassOf(c, nQVSCI100::iAccessoryControlOperationSequence::___classID)) {
+    if (!sequence_) {
+      sequence_ = new nQVSCI100::tAccessoryControlOperationSequence(status);
+      if (!sequence_) {
+        QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+        return nullptr;
+      }
+    }
+    return static_cast<tObject*>(sequence_);
+  }
+  if (isClassOf(c, iCapsProvider::___classID)) return static_cast<tObject*>(this);
+  if (status.isFatal()) return nullptr;
+  if (isClassOf(c, nQVSCI100::iSynchronousScanningMaster::___classID)) {
+    nQVSCI100::tSynchronousScanningMaster* master = digitizer_ ? digitizer_->getScanningMaster() : nullptr;
+    return master ? static_cast<tObject*>(master) : nullptr;
+  }
+  return nullptr;
+}
 
 nQVMEL200::iAttribute* tAIDeviceExpert::getAttribute(u32, u32, tStatus2&) { return nullptr; }
 
 nQVMEL200::iAttribute* tAIDeviceExpert::getAttribute(u32 id, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
   return attributeMap_.getAttribute(id, status);
 }
 
@@ -252,41 +295,75 @@ void tAIDeviceExpert::setAccessoryDeviceExpert(nQVMEL200::iDeviceExpert* accesso
   if (status.isNotFatal()) accessory_ = accessory;
 }
 
-nQVORB100::tObject* tAIDeviceExpert::getInterface(const nQVORB100::tClass&, tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
+void tAIDeviceExpert::addObserver(nQVMEL200::iDeviceExpert* observer, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!observersFailed_ && !observers_.push_back(observer)) observersFailed_ = true;
+  if (observersFailed_) nQVTNR100::raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, kLineObserverList);
+}
+
+void tAIDeviceExpert::notifyObservers(tStatus2& status) {
+  if (status.isFatal()) return;
+  // Every observer hears the same status, also after one of them set an error.
+  for (nQVMEL200::iDeviceExpert* observer : observers_)
+    if (observer) observer->notifyObservers(status);
+}
+
+nQVMEL200::iChannelExpert* tAIDeviceExpert::createChannelExpert(
+    const tWideString& name, const nQVMEL200::tPhysicalChannelConfigurationItr& configuration, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  if (name.failed()) {
+    nQVTNR100::raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, kLineCreateChannelName);
+    return nullptr;
+  }
+  // The accessory's channel expert first: it becomes the next link of the AI channel expert.
+  nQVMEL200::iChannelExpert* next = nullptr;
+  if (accessory_) {
+    nQVMEL200::tPhysicalChannelConfigurationItr* parent = configuration.getParentPhysicalChannelConfigurationItr(status);
+    if (parent) {
+      next = accessory_->createChannelExpert(name, *parent, status);
+      delete parent;
+    }
+    if (status.isFatal()) return nullptr;
+  }
+  tAIChannelExpert* channel = nullptr;
+  if (!digitizer_ || configuration.isEnd())
+    QVTNR_RAISE(status, kStatusNoObject);
+  else
+    channel = digitizer_->createChannelExpert(name, configuration.getPhysicalChannelConfigurationRef(), retriever_,
+                                              next, status);
+  if (channel && status.isNotFatal()) return channel;
+  // The accessory's expert goes again; its removal runs on a status of its own, which is dropped.
+  if (accessory_) {
+    tStatus2 removal;
+    accessory_->removeChannelExpert(name, removal);
+  }
   return nullptr;
 }
-void tAIDeviceExpert::addObserver(nQVMEL200::iDeviceExpert*, tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
+
+void tAIDeviceExpert::removeChannelExpert(const tWideString& name, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (name.failed()) {
+    nQVTNR100::raiseAtLine(status, nQVPAL100::kStatusMemoryFull, kSource, kLineRemoveChannelName);
+    return;
+  }
+  if (digitizer_) digitizer_->removeChannelExpert(name);
+  // The accessory is asked whether or not a channel of that name was here.
+  if (accessory_) accessory_->removeChannelExpert(name, status);
 }
-nQVMEL200::iChannelExpert* tAIDeviceExpert::createChannelExpert(const tWideString&,
-                                                                const nQVMEL200::tPhysicalChannelConfigurationItr&,
-                                                                tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
-  return nullptr;
+
+void tAIDeviceExpert::exportUserDesiredValues(nQVORB100::iObjectWriter& writer, tStatus2& status) {
+  // 8970 follows the channel count at every commit and is not the user's to keep.
+  for (const nQVMEL200::tAttributeBase* a : {static_cast<const nQVMEL200::tAttributeBase*>(&attr6252_),
+                                             static_cast<const nQVMEL200::tAttributeBase*>(&attr4625_),
+                                             static_cast<const nQVMEL200::tAttributeBase*>(&attr8754_),
+                                             static_cast<const nQVMEL200::tAttributeBase*>(&attr8880_),
+                                             static_cast<const nQVMEL200::tAttributeBase*>(&attr8903_),
+                                             static_cast<const nQVMEL200::tAttributeBase*>(&attr8985_)})
+    a->exportUserDesiredValue(writer, status);
 }
-void tAIDeviceExpert::removeChannelExpert(const tWideString&, tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
-}
-void tAIDeviceExpert::exportUserDesiredValues(nQVORB100::iObjectWriter&, tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
-}
-void tAIDeviceExpert::prepare(tStatus2& status) { raiseUnlessFatal(status, kStatusUnsupportedCase); }
-void tAIDeviceExpert::notifyObservers(tStatus2& status) { raiseUnlessFatal(status, kStatusUnsupportedCase); }
-void tAIDeviceExpert::commit(tStatus2& status) { raiseUnlessFatal(status, kStatusUnsupportedCase); }
-void tAIDeviceExpert::getTerminals(nQVMSEL200::tTerminalCollector&, u32&, tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
-}
-void tAIDeviceExpert::addCommitControlOperations(nQVMEL200::tControlOperationCollector&, tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
-}
-void tAIDeviceExpert::addStartControlOperations(nQVMEL200::tControlOperationCollector&, tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
-}
-void tAIDeviceExpert::addStopControlOperations(nQVMEL200::tControlOperationCollector&, tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
-}
-void tAIDeviceExpert::addUncommitControlOperations(nQVMEL200::tControlOperationCollector&, tStatus2& status) {
-  raiseUnlessFatal(status, kStatusUnsupportedCase);
+
+void tAIDeviceExpert::prepare(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (digitizer_) digitizer_->prepareScanningProtocols(status);
 }
 }  // namespace nQVTNX100

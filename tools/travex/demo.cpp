@@ -18,6 +18,7 @@ bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteS
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
+bool stepAIVerify(tDemoContext& ctx, std::string& text);             // aiVerifyStep.cpp
 bool stepChannels(tDemoContext& ctx, std::string& text);             // channelsCommand.cpp
 bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabilitiesCommand.cpp
 bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
@@ -53,6 +54,7 @@ const tDemoStep kSteps[] = {
     {"self-calibration", &stepSelfCalibration},
     {"external-calibration", &stepExternalCalibration},
     {"remote-calibration", &stepRemoteCalibration},
+    {"ai-verify", &stepAIVerify},
     {"channels", &stepChannels},
     {"capabilities", &stepCapabilities},
     {"topography", &stepTopography},

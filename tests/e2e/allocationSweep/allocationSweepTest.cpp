@@ -53,6 +53,7 @@ constexpr tSweepEntry kSweep[] = {
     {"self-calibration", eSweep::kEveryCallSite, 4},
     {"external-calibration", eSweep::kEveryCallSite, 6},
     {"remote-calibration", eSweep::kEveryAllocation, 3},
+    {"ai-verify", eSweep::kEveryAllocation, 2},
     {"channels", eSweep::kEveryAllocation, 2},
     {"capabilities", eSweep::kEveryCallSite, 3},
     {"topography", eSweep::kEveryAllocation, 1},

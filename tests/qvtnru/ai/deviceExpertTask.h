@@ -124,6 +124,16 @@ class tFixtureTimingExpert : public nQVTNX100::tAITimingExpert {
       if (a->getID() == id) return a;
     return nullptr;
   }
+  // The verification pass and the control-operation lists are the library's timing expert's.
+  void getTriggerChannelSourceAttributes(nQVMEL200::tAttributeBase**, nQVMEL200::tAttributeBase**,
+                                         nQVMEL200::tAttributeBase**, tStatus2&) override {}
+  void verifyTiming(u32, u32, u32, f64, f64, f64, const void*, u32, nQVTNR100::f64k&, nQVTNR100::f64k&, u32&,
+                    nQVTNR100::f64k&, f64&, u32&, u32&, u64&, u64&, u32&, u32&, u32&, u64&, tStatus2&) override {}
+  u32 isHardwareTimed(u32 timingType) override { return timingType != 10390 ? 1 : 0; }
+  u32 startsWithoutTrigger(tStatus2&) override { return 0; }
+  void publishTimingSettings(u32, u32, tStatus2&) override {}
+  void addStartControlOperations(nQVMEL200::tControlOperationCollector&, tStatus2&) override {}
+  void addStopControlOperations(nQVMEL200::tControlOperationCollector&, tStatus2&) override {}
 
   u32 initialized = 0;
   nQVORB100::tObject* owner = nullptr;

@@ -1,0 +1,191 @@
+#pragma once
+// The analog-input task road through the framework's task layer: an emulated board of a model
+// brought up as Dev1 (its lower driver on the driver broker, the device in a configuration store of
+// its own with its product ID, and in the hardware configuration with its user channels and
+// routable registrar), and a task on it whose channels Dev1/ai0 ... the task creates on the
+// library's AI device expert, named by their records. The road sets the task's timing and transfer
+// attributes as a user does and verifies it; the figures the verification settles are read back
+// through the task.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/task/tTask.h"
+#include "tools/travex/boardChannels.h"
+#include "tools/travex/demoBoard.h"
+#include "tools/travex/tHostStore.h"
+
+namespace nTravex {
+// The attributes the road sets and reads, and their values.
+namespace nAIAttributes {
+inline constexpr u32 kSampleTimingType = 4935;
+inline constexpr i32 kSampleClock = 10388;
+inline constexpr i32 kOnDemand = 10390;
+inline constexpr u32 kAcquisitionType = 4864;
+inline constexpr i32 kFinite = 10178;
+inline constexpr i32 kContinuous = 10123;
+inline constexpr i32 kHardwareTimedSinglePoint = 12522;
+inline constexpr u32 kSampleRate = 4932;
+inline constexpr u32 kMaxSampleRate = 8904;
+inline constexpr u32 kSamplesPerChannel = 4880;
+inline constexpr u32 kSampleDivisor = 6379;
+inline constexpr u32 kConvertRate = 6216;
+inline constexpr u32 kConvertDivisor = 4917;
+inline constexpr u32 kBufferSize = 6252;
+inline constexpr u32 kFIFODepth = 8970;
+inline constexpr u32 kTransferMechanism = 6177;
+inline constexpr i32 kDMA = 10054;
+inline constexpr i32 kInterrupts = 10204;
+inline constexpr i32 kProgrammedIO = 10264;
+inline constexpr u32 kTransferCondition = 6283;
+inline constexpr u32 kRangeHigh = 6165;
+inline constexpr u32 kRangeLow = 6166;
+}  // namespace nAIAttributes
+
+class tAIVerifyRoad {
+ public:
+  using tName = nQVMTSK100::tName;
+
+  explicit tAIVerifyRoad(const std::string& model) : model_(model) {
+    tDemoBoard b;
+    if (!findDemoBoard(model, b, failure_)) return;
+    if (!b.record) {
+      failure_ = "the catalogue has no " + model;
+      return;
+    }
+    record_ = b.record;
+    device_ = newDemoDevice(b, model, failure_);
+    if (!device_ || !host_.open("", failure_) || !host_.addDevice(guid(), failure_)) return;
+    nPRD::tPrdRef<nPRD::IprdObject> object;
+    if (nPRD::failed(host_.store().getObjectByGUID(guid(), object.out())) ||
+        nPRD::failed(object->setU32Property(kPropertyProductID, record_->productID))) {
+      failure_ = "cannot write the product ID into the configuration store";
+      return;
+    }
+    nQVMDBG100::tStatus2 status;
+    enterBoardDevice(guid(), u"Dev1", *record_, status);
+    entered_ = true;
+    task_ = new nQVMTSK100::tTask(&host_.store(), status);
+    if (!task_) status.setCode(nQVPAL100::kStatusMemoryFull);
+    if (status.isFatal()) failure_ = "cannot enter the " + model + " into a task: " + statusText(status);
+  }
+  ~tAIVerifyRoad() {
+    delete task_;
+    if (entered_) nQVMHWCF100::tDeviceConfiguration::removeDevice(guid());
+  }
+  tAIVerifyRoad(const tAIVerifyRoad&) = delete;
+  tAIVerifyRoad& operator=(const tAIVerifyRoad&) = delete;
+
+  bool ready() const { return task_ && failure_.empty(); }
+  const std::string& failure() const { return failure_; }
+  nQVMTSK100::tTask& task() { return *task_; }
+  nTarnEmu::tBoard& board() { return device_->board(); }
+  const nQVTNR100::tBoardDescriptor& record() const { return *record_; }
+  const nQVORB100::tGUID& guid() { return device_->board().deviceGUID(); }
+
+  static tName channelName(u32 i) {
+    const std::string text = "Dev1/ai" + std::to_string(i);
+    return tName(nQVPAL100::tWString(std::u16string(text.begin(), text.end())));
+  }
+  // Channels Dev1/ai0 to Dev1/ai<count - 1>.
+  void addChannels(u32 count, nQVMDBG100::tStatus2& status) {
+    for (u32 i = 0; i < count; ++i) task_->addChannel(channelName(i), status);
+  }
+  // Hardware-timed on the sample clock at `rate`: `samples` per channel, finite or continuous.
+  void sampleClock(f64 rate, i32 acquisition, u64 samples, nQVMDBG100::tStatus2& status) {
+    using namespace nAIAttributes;
+    task_->setTimingAttribute<i32>(kSampleTimingType, kSampleClock, status);
+    task_->setTimingAttribute<i32>(kAcquisitionType, acquisition, status);
+    task_->setTimingAttribute<f64>(kSampleRate, rate, status);
+    task_->setTimingAttribute<u64>(kSamplesPerChannel, samples, status);
+  }
+  void onDemand(nQVMDBG100::tStatus2& status) {
+    task_->setTimingAttribute<i32>(nAIAttributes::kSampleTimingType, nAIAttributes::kOnDemand, status);
+  }
+  // The same value of a channel attribute on every channel.
+  template <class T>
+  void setOnChannels(u32 id, const T& value, nQVMDBG100::tStatus2& status) {
+    for (std::size_t i = 0; i < task_->getChannelCount(); ++i)
+      task_->setChannelAttribute<T>(task_->getChannelName(i), id, value, status);
+  }
+
+  // A current value, or T() when the attribute is not there.
+  template <class T>
+  T timing(u32 id) {
+    nQVMDBG100::tStatus2 lookup;
+    return value<T>(task_->getTimingAttribute(id, lookup));
+  }
+  template <class T>
+  T device(u32 id) {
+    nQVMDBG100::tStatus2 lookup;
+    return value<T>(task_->getDeviceAttribute(id, lookup));
+  }
+  template <class T>
+  T channel(std::size_t i, u32 id) {
+    nQVMDBG100::tStatus2 lookup;
+    return value<T>(task_->getChannelAttribute(task_->getChannelName(i), id, lookup));
+  }
+
+  // The published records: supervisor class (without its namespace) to their count, "/u" marking
+  // records of the user-mode environment.
+  std::map<std::string, u32> recordsByClass() const {
+    std::map<std::string, u32> counts;
+    for (const nQVMTSK100::tPublishedRecord& r : task_->getManager().getPublishedRecords()) {
+      std::string name = r.supervisorClass.c_str();
+      const std::size_t colons = name.rfind("::");
+      if (colons != std::string::npos) name = name.substr(colons + 2);
+      ++counts[name + (r.environment == 1 ? "/u" : "")];
+    }
+    return counts;
+  }
+
+  // What the verification settled, as the demo prints it.
+  std::string summary() {
+    using namespace nAIAttributes;
+    std::string text = "mechanism " + std::to_string(channel<i32>(0, kTransferMechanism)) + ", buffer " +
+                       std::to_string(device<u64>(kBufferSize)) + " samples/channel, channels";
+    for (std::size_t i = 0; i < task_->getChannelCount(); ++i)
+      text += " " + narrow(task_->getChannelName(i).view()) + " [" + number(channel<f64>(i, kRangeLow)) + ", " +
+              number(channel<f64>(i, kRangeHigh)) + "] V";
+    text += "; convert " + number(timing<f64>(kConvertRate)) + " Hz / " + std::to_string(timing<u32>(kConvertDivisor)) +
+            ", sample divisor " + std::to_string(timing<u32>(kSampleDivisor)) + "; records";
+    for (const auto& [name, count] : recordsByClass()) text += " " + name + (count > 1 ? " x" + std::to_string(count) : "");
+    text += "; operations";
+    const char* phases[] = {"commit", "start", "stop", "uncommit"};
+    for (u32 p = 0; p < 4; ++p)
+      text += std::string(p ? ", " : " ") + phases[p] + " " +
+              std::to_string(task_->getControlOperations(static_cast<nQVMTSK100::tPhase>(p)).size());
+    return text;
+  }
+
+  static std::string narrow(std::u16string_view s) {
+    std::string out;
+    for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+  }
+
+ private:
+  static constexpr u32 kPropertyProductID = 0x58C00010;
+
+  template <class T>
+  static T value(nQVMEL200::iAttribute* attribute) {
+    auto* typed = nQVORB100::castTo<nQVMEL200::tAttribute<T>>(attribute);
+    nQVMDBG100::tStatus2 lookup;
+    return typed ? typed->get(lookup) : T();
+  }
+  static std::string number(f64 v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+  }
+
+  std::string model_;
+  std::string failure_;
+  const nQVTNR100::tBoardDescriptor* record_ = nullptr;
+  std::unique_ptr<nTarnEmu::tEmulatedDevice> device_;
+  tHostStore host_;
+  bool entered_ = false;
+  nQVMTSK100::tTask* task_ = nullptr;
+};
+}  // namespace nTravex
