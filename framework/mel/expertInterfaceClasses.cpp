@@ -5,6 +5,7 @@
 #include "framework/mel/iControlProviderExpert.h"
 #include "framework/mel/iDeviceExpert.h"
 #include "framework/mel/iTimingExpert.h"
+#include "framework/mel/iWaitForNextSampleClockExpert.h"
 #include "framework/orb/tInterfaceClass.h"
 
 namespace nQVMEL200 {
@@ -23,4 +24,7 @@ const nQVORB100::tClass& iTimingExpert::staticGetClass() { return interfaceClass
 const nQVORB100::tClass& iDeviceExpertAccessor::staticGetClass() { return interfaceClass<iDeviceExpertAccessor>(); }
 const nQVORB100::tClass& iDeviceExpert::staticGetClass() { return interfaceClass<iDeviceExpert>(); }
 const nQVORB100::tClass& iControlProviderExpert::staticGetClass() { return interfaceClass<iControlProviderExpert>(); }
+const nQVORB100::tClass& iWaitForNextSampleClockExpert::staticGetClass() {
+  return interfaceClass<iWaitForNextSampleClockExpert>();
+}
 }  // namespace nQVMEL200

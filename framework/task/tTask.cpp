@@ -146,8 +146,8 @@ tTask::tChannel* tTask::findChannel(const tName& name) const {
 
 nQVMEL200::iChannelExpert* tTask::addChannel(const tName& name, tStatus2& status) {
   if (status.isFatal()) return nullptr;
-  if (!configuration_) {
-    // The task was not built.
+  if (!configuration_ || name.failed()) {
+    // The task was not built, or the name did not get its storage.
     status.setCode(nQVPAL100::kStatusMemoryFull);
     return nullptr;
   }

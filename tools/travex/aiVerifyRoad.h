@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/task/tTask.h"
 #include "tools/travex/boardChannels.h"
 #include "tools/travex/demoBoard.h"
@@ -145,9 +146,15 @@ class tAIVerifyRoad {
     using namespace nAIAttributes;
     std::string text = "mechanism " + std::to_string(channel<i32>(0, kTransferMechanism)) + ", buffer " +
                        std::to_string(device<u64>(kBufferSize)) + " samples/channel, channels";
-    for (std::size_t i = 0; i < task_->getChannelCount(); ++i)
-      text += " " + narrow(task_->getChannelName(i).view()) + " [" + number(channel<f64>(i, kRangeLow)) + ", " +
-              number(channel<f64>(i, kRangeHigh)) + "] V";
+    const nQVTNR100::tBaseAIScanningFrontEndSupervisor* frontEnd = scanningFrontEnd();
+    for (std::size_t i = 0; i < task_->getChannelCount(); ++i) {
+      text += " " + narrow(task_->getChannelName(i).view());
+      if (frontEnd && i < frontEnd->getEntryCount()) {
+        const auto& e = frontEnd->getEntry(static_cast<u32>(i));
+        text += " [" + number(e.low) + ", " + number(e.high) + "] V codes " + std::to_string(e.positive) + "/" +
+                std::to_string(e.negative);
+      }
+    }
     text += "; convert " + number(timing<f64>(kConvertRate)) + " Hz / " + std::to_string(timing<u32>(kConvertDivisor)) +
             ", sample divisor " + std::to_string(timing<u32>(kSampleDivisor)) + "; records";
     for (const auto& [name, count] : recordsByClass()) text += " " + name + (count > 1 ? " x" + std::to_string(count) : "");
@@ -157,6 +164,16 @@ class tAIVerifyRoad {
       text += std::string(p ? ", " : " ") + phases[p] + " " +
               std::to_string(task_->getControlOperations(static_cast<nQVMTSK100::tPhase>(p)).size());
     return text;
+  }
+
+  // The runtime's scanning front end of the published record, with the entries of its scan list.
+  const nQVTNR100::tBaseAIScanningFrontEndSupervisor* scanningFrontEnd() {
+    for (const nQVMTSK100::tPublishedRecord& r : task_->getManager().getPublishedRecords()) {
+      nQVMDBG100::tStatus2 lookup;
+      nQVMRL100::iPrimitiveSupervisor* s = task_->getRuntime().getPrimitiveSupervisor(r.primitiveID, lookup);
+      if (auto* frontEnd = nQVORB100::castTo<nQVTNR100::tBaseAIScanningFrontEndSupervisor>(s)) return frontEnd;
+    }
+    return nullptr;
   }
 
   static std::string narrow(std::u16string_view s) {

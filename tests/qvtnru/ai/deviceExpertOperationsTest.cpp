@@ -245,8 +245,9 @@ TEST(AIDeviceExpertOperations, ATimingExpertWithoutSyncStrategiesAnswersNull) {
 TEST(AIDeviceExpertOperations, TheSequenceThatCannotBeAllocatedIsReported) {
   tTask t("PCI-7566T");
   tStatus2 s;
+  const nQVORB100::tClass& sequenceClass = nQVSCI100::iAccessoryControlOperationSequence::staticGetClass();
   nQVPAL100::memFailAfter(1);
-  EXPECT_EQ(t.e().getInterface(nQVSCI100::iAccessoryControlOperationSequence::staticGetClass(), s), nullptr);
+  EXPECT_EQ(t.e().getInterface(sequenceClass, s), nullptr);
   nQVPAL100::memClearFault();
   EXPECT_EQ(s.getCode(), -50352);
   EXPECT_NE(t.get(nQVSCI100::iAccessoryControlOperationSequence::staticGetClass()), nullptr) << "a later request";
@@ -564,4 +565,37 @@ TEST(AIDeviceExpertOperations, ErrorsOfThePassReachTheCallerWithTheirDescription
     EXPECT_FALSE(tSeam::subsystem(t.e()).isRegistered()) << "no subsystem record after an error";
     EXPECT_EQ(tSeam::attr8970(t.e()).getCurrentValue(), 512u) << "8970 stays after an error";
   }
+}
+
+TEST(AIDeviceExpertOperations, RecommittingAsAnotherTaskLeavesTheOldPathsRecordsOut) {
+  tTask t("PCI-7566T");
+  t.channels(2);
+  t.finite(1000.0, 100);
+  nQVTNX100::tAIDeviceExpert& e = t.e();
+  e.commit(t.status);
+  ASSERT_EQ(t.status.getCode(), 0) << describe(t.status);
+  ASSERT_TRUE(tSeam::dmaTap(e).isRegistered());
+  // A DMA task's terminal is the DMA expert's.
+  tTerminals terminals;
+  u32 provided = 0;
+  e.getTerminals(terminals, provided, t.status);
+  EXPECT_EQ(provided, 1u);
+  ASSERT_EQ(terminals.items.size(), 1u);
+  EXPECT_NE(terminals.items[0], &tSeam::terminal(e));
+  const auto buffered = t.lists();
+  const u32 dmaTap = tSeam::dmaTap(e).getSettings().runtimeDMATapPrimitiveID;
+  for (const auto& list : buffered) EXPECT_TRUE(contains(list, dmaTap)) << "the DMA expert's operations";
+
+  t.setTiming<i32>(4935, kNoSampleClock);
+  e.commit(t.status);
+  ASSERT_EQ(t.status.getCode(), 0) << describe(t.status);
+  EXPECT_FALSE(tSeam::dmaTap(e).isRegistered());
+  EXPECT_TRUE(tSeam::tap(e, tSeam::kUserTap).isRegistered());
+  const auto onDemand = t.lists();
+  EXPECT_TRUE(contains(onDemand[0], tSeam::tap(e, tSeam::kUserTap).getPrimitiveID()));
+  for (const auto& list : onDemand) EXPECT_FALSE(contains(list, dmaTap));
+  tTerminals own;
+  e.getTerminals(own, provided, t.status);
+  ASSERT_EQ(own.items.size(), 1u);
+  EXPECT_EQ(own.items[0], &tSeam::terminal(e));
 }
