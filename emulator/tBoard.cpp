@@ -429,9 +429,10 @@ void tBoard::setADCResetDelay(u32 statusReads) {
   resetDelay_ = statusReads;
 }
 
-// A convert strobe converts one scan of the front end's scan list (the lock held).
+// A convert strobe converts one scan: of the calibration multiplexer's scan memory where it holds
+// entries, else of the front end's scan list (the lock held).
 void tBoard::convert() {
-  for (u32 i = 0, n = frontEnd_->scanLength(); i < n; ++i) {
+  for (u32 i = 0, n = engineSide_->scanLength(); i < n; ++i) {
     ++conversions_;
     pushSample(frontEnd_->convert());
   }

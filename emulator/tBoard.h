@@ -13,7 +13,7 @@
 //   2           indirect register data (write: stores and logs; read: the register)
 //   4           AI status (read): bit 8 ADC reset done, 10 FIFO overflow, 11 ADC error, 12 FIFO empty;
 //               write 0x0800: acknowledge the ADC error
-//   8           strobes (write, bit n strobe n): 0 and 2 convert, 1 FIFO clear, 3 ADC reset
+//   8           strobes (write, bit n strobe n): 0 and 2 convert one scan, 1 FIFO clear, 3 ADC reset
 //   0xC, 0xE    the selector bank's address and data (tSelectorBank)
 //   0x10-0x28   the hardware-timed acquisition engine (tAcquisitionEngine)
 //   elsewhere   plain storage

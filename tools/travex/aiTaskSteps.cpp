@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "emulator/tKernelCompanion.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
 #include "tools/travex/aiVerifyRoad.h"
@@ -40,7 +41,15 @@ struct tTaskStep {
   }
   ~tTaskStep() {
     run.reset();
+    if (companion) companion->removeBoard(road->board());
+    companion.reset();
     road.reset();
+  }
+  // The kernel companion of the board, for the on-demand taps.
+  void withCompanion() {
+    if (!road || !road->ready()) return;
+    companion = std::make_unique<nTarnEmu::tKernelCompanion>();
+    companion->addBoard(road->board());
   }
   bool failed(std::string& text) {
     if (failure.empty() && status.isNotFatal()) return false;
@@ -74,6 +83,7 @@ struct tTaskStep {
   std::string model;
   tLibrary library;
   std::unique_ptr<tAIVerifyRoad> road;
+  std::unique_ptr<nTarnEmu::tKernelCompanion> companion;
   std::unique_ptr<nQVMTSK100::tTaskRun> run;
   nQVMDBG100::tStatus2 status;
   std::string failure;
@@ -138,6 +148,7 @@ bool stepAITaskContinuous(tDemoContext& ctx, std::string& text) {
 bool stepAITaskOnDemand(tDemoContext& ctx, std::string& text) {
   tTaskStep step(ctx);
   if (step.failed(text)) return false;
+  step.withCompanion();
   step.road->onDemand(step.status);
   step.start();
   std::string reads;
