@@ -70,6 +70,10 @@ void tTaskRun::commit(tStatus2& status) {
   send(tPhase::commit, status);
   committed_ = status.isNotFatal();
   if (committed_) findStream(status);
+  if (status.isNotFatal()) return;
+  // A commit that failed leaves nothing held: a later commit starts over.
+  tStatus2 local;
+  uncommit(local);
 }
 
 void tTaskRun::findStream(tStatus2& status) {
@@ -118,7 +122,7 @@ void tTaskRun::stop(tStatus2& status) {
 
 void tTaskRun::uncommit(tStatus2& status) {
   if (!reserved_) return;
-  if (committed_) {
+  if (committed_) {  // the operations of a commit that failed are not undone one by one
     for (const nQVMRL100::tControlOperation& op : task_.getControlOperations(tPhase::uncommit)) {
       tStatus2 local;
       task_.getManager().sendControl(op, nullptr, nullptr, local);
