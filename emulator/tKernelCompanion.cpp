@@ -311,6 +311,8 @@ class tKernelCompanion::tRecords final : public nQVMRL110::iKernelRecordObserver
   tKernelCompanion& companion_;
 };
 
+tKernelCompanion* tKernelCompanion::current() { return gCompanion; }
+
 tKernelCompanion::tKernelCompanion() : records_(std::make_unique<tRecords>(*this)) {
   if (gCompanion) nQVPAL100::palHalt("a second kernel companion");
   gCompanion = this;

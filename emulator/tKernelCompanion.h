@@ -130,6 +130,8 @@ class tKernelCompanion final : public nQVPAL100::iKernelService {
 
   // Enters the service; a second companion in the process halts it.
   tKernelCompanion();
+  // The companion of the process, or null.
+  static tKernelCompanion* current();
   ~tKernelCompanion() override;
   tKernelCompanion(const tKernelCompanion&) = delete;
   tKernelCompanion& operator=(const tKernelCompanion&) = delete;
