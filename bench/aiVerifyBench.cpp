@@ -45,6 +45,10 @@ struct tBench {
     road.task().getManager().setRecordListener(nullptr);
   }
   bool ok() const { return road.ready() && status.getCode() == 0 && !published.records.empty(); }
+  // Why the task does not verify.
+  std::string failure() const {
+    return "the task does not verify: " + (road.ready() ? nTravex::statusText(status) : road.failure());
+  }
   nQVMEL200::iDeviceExpert& expert() { return *road.task().getDeviceExpert(0); }
   // A new range on every channel: 10 V and 5 V in turns.
   void changeEveryChannel() {
@@ -63,7 +67,7 @@ tBench& bench() {
 
 void commitAgainstRecordWrites(benchmark::State& state) {
   tBench& b = bench();
-  if (!b.ok()) return state.SkipWithError("the task does not verify");
+  if (!b.ok()) return state.SkipWithError(b.failure().c_str());
   nQVORB100::tBufferObjectWriter writer;
   tPairedTiming timing;
   timing.run(
@@ -86,7 +90,7 @@ void commitAgainstRecordWrites(benchmark::State& state) {
 
 void unchangedAgainstChangedCommit(benchmark::State& state) {
   tBench& b = bench();
-  if (!b.ok()) return state.SkipWithError("the task does not verify");
+  if (!b.ok()) return state.SkipWithError(b.failure().c_str());
   tPairedTiming timing;
   timing.run(
       state, [&] { return b.commit(); },

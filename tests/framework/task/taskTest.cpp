@@ -14,6 +14,7 @@
 #include "framework/mel/tPhysicalChannelConfigurationItr.h"
 #include "framework/streams/iInputProviderExpert.h"
 #include "framework/streams/iTerminalProviderExpert.h"
+#include "framework/pal/memory.h"
 #include "tests/helpers/recordingPrimitive.h"
 #include "tests/helpers/tMemoryStore.h"
 
@@ -434,6 +435,15 @@ TEST_F(Task, ManagerFreezesValuesWhileRunningAndCommitsChangesBetweenCommitAndUn
   EXPECT_STREQ(manager.getPublishedRecords()[0].supervisorClass.c_str(), "tRecordingPrimitive");
   EXPECT_EQ(manager.getPublishedRecords()[0].environment, 2u);
   const u32 id = record.getRuntimePrimitiveID(s);
+  // A listener hears each record as it is changed.
+  struct tListener final : nQVMTSK100::iRecordListener {
+    void recordHandedOver(const nQVMRL100::iPrimitiveSettings& settings) override { heard.push_back(&settings); }
+    std::vector<const nQVMRL100::iPrimitiveSettings*> heard;
+  } listener;
+  manager.setRecordListener(&listener);
+  manager.changePrimitiveSettings(record, kernel, 0, s);
+  manager.setRecordListener(nullptr);
+  EXPECT_EQ(listener.heard, (std::vector<const nQVMRL100::iPrimitiveSettings*>{&record}));
   manager.sendControl({id, 1}, nullptr, nullptr, s);
   ASSERT_EQ(s.getCode(), 0);
 
@@ -460,4 +470,15 @@ TEST_F(Task, ManagerFreezesValuesWhileRunningAndCommitsChangesBetweenCommitAndUn
   EXPECT_TRUE(manager.getPublishedRecords().empty());
   EXPECT_EQ(end.getCode(), 0);
   delete task;
+}
+
+TEST(TaskCollector, AListThatCannotGrowIsReported) {
+  nQVMTSK100::tControlOperationList list;
+  tStatus2 s;
+  list.add({1, 1}, s);
+  nQVPAL100::memFailAfter(1, true);
+  for (u32 i = 0; i < 64 && s.isNotFatal(); ++i) list.add({2, 2}, s);
+  nQVPAL100::memClearFault();
+  EXPECT_EQ(s.getCode(), nQVPAL100::kStatusMemoryFull);
+  EXPECT_EQ(list[0], (nQVMRL100::tControlOperation{1, 1}));
 }
