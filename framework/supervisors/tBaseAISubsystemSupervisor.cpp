@@ -95,7 +95,7 @@ void tBaseAISubsystemSupervisor::begin(nQVMDBG100::tStatus2& status) {
   tBaseAIChainSupervisor* transfer = findPart<tBaseAIChainSupervisor>(eAIChainPart::kInterruptTap);
   if (!transfer) transfer = findPart<tBaseAIChainSupervisor>(eAIChainPart::kDMATap);
   nQVPAL100::tBus* bus = window_.getBus();
-  if (!timing || !fifo || !transfer || !bus) {
+  if (!timing || !fifo || !bus) {
     raise(status, bus ? nQVMRL110::kStatusSupervisorMissing : nQVMRL110::kStatusSupervisorState);
     return;
   }
@@ -105,6 +105,12 @@ void tBaseAISubsystemSupervisor::begin(nQVMDBG100::tStatus2& status) {
   }
   timing_ = timing;
   transfer_ = transfer;
+  if (!transfer) {
+    // An on-demand task's tap reads what the engine converts itself.
+    running_ = true;
+    timing->startEngine();
+    return;
+  }
   i32 code = 0;
   bus->attachInterrupt(interrupt_, &code);
   if (code < 0) {
@@ -119,10 +125,11 @@ void tBaseAISubsystemSupervisor::begin(nQVMDBG100::tStatus2& status) {
 void tBaseAISubsystemSupervisor::end(nQVMDBG100::tStatus2& status) {
   if (!running_) return;
   timing_->stopEngine();
+  running_ = false;
+  if (!transfer_) return;
   if (auto* fifo = findPart<tBaseAIDeviceFIFOSupervisor>(eAIChainPart::kDeviceFIFO)) fifo->enableInterrupt(false);
   onInterrupt();  // what the FIFO still holds
   if (nQVPAL100::tBus* bus = window_.getBus()) bus->detachInterrupt(interrupt_);
-  running_ = false;
   i32 error = 0;
   {
     std::lock_guard<std::mutex> g(runLock_);

@@ -9,9 +9,10 @@
 // control 3 (continuous); one whose record says it starts on a trigger is started at 4100 and waits
 // there for the start trigger the board routes. While it runs the board's interrupt lets the
 // chain's transfer part (interrupt tap or DMA tap) move the FIFO towards the stream. A
-// software-timed acquisition converts on its tap's strobes and starts nothing. Start needs a
-// prepared, armed subsystem (-50150) and for hardware timing a timing controller, FIFO and transfer
-// part in its chain (-50004); the first transfer error of a run (other than a full stream buffer,
+// software-timed acquisition converts on its tap's strobes and starts nothing; a hardware-timed one
+// without a transfer part (an on-demand task's taps read it) runs without the interrupt. Start needs
+// a prepared, armed subsystem (-50150) and for hardware timing a timing controller and FIFO in its
+// chain (-50004); the first transfer error of a run (other than a full stream buffer,
 // which the stream reports to its reader) is reported by control 3. Any other control: -50256.
 #include <mutex>
 
