@@ -92,7 +92,22 @@ u16 tAIFrontEnd::convert() {
   return codeOf(entry);
 }
 
+u32 tAIFrontEnd::boardScanLength() const {
+  std::lock_guard<tBoardLock> guard(board_.mutex());
+  const u32 n = board_.calibration().scanMemoryLength();
+  return n ? n : scanLength();
+}
+
 void tAIFrontEnd::convertScan(u16* out) const {
+  {
+    // The calibration multiplexer's scan memory, where it holds entries.
+    std::lock_guard<tBoardLock> guard(board_.mutex());
+    tCalibrationCircuit& memory = board_.calibration();
+    if (const u32 n = memory.scanMemoryLength()) {
+      for (u32 k = 0; k < n; ++k) memory.convertEntry(k, out[k]);
+      return;
+    }
+  }
   std::vector<tScanEntry> entries;
   {
     std::lock_guard<std::mutex> g(lock_);

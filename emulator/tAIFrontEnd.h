@@ -60,8 +60,11 @@ class tAIFrontEnd {
 
   // The next conversion of the scan list (advancing it).
   u16 convert();
-  // One whole scan, entry by entry, for a transfer that bypasses the FIFO; the scan list position is
-  // left as it was.
+  // Entries of one scan of the board: of the calibration multiplexer's scan memory where it holds
+  // entries, else of this list.
+  u32 boardScanLength() const;
+  // One whole scan of the board, entry by entry, for a transfer that bypasses the FIFO; the scan
+  // positions are left as they were.
   void convertScan(u16* out) const;
 
   // Called (with the board held) for every sample that lands in the FIFO; empty: none.

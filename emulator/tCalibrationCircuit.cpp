@@ -221,8 +221,13 @@ f64 tCalibrationCircuit::noise() {
 bool tCalibrationCircuit::convertNext(u16& code) {
   if (entries_.empty()) return false;
   const u32 k = position_;
-  const tCalibrationScanEntry& entry = entries_[k];
   position_ = k + 1 == entries_.size() ? 0 : k + 1;
+  convertEntry(k, code);
+  return true;
+}
+
+void tCalibrationCircuit::convertEntry(u32 k, u16& code) {
+  const tCalibrationScanEntry& entry = entries_[k];
   const u64 version = version_.load(std::memory_order_acquire);
   tIdealCode& ideal = idealCodes_[k];
   if (ideal.version != version) ideal = {idealCode(entry), version};
@@ -235,7 +240,6 @@ bool tCalibrationCircuit::convertNext(u16& code) {
     const f64 half = static_cast<f64>(1u << (bits - 1));
     code = static_cast<u16>(static_cast<i16>(x < -half ? -half : (x > half - 1.0 ? half - 1.0 : x)));
   }
-  return true;
 }
 
 f64 tCalibrationCircuit::aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const {
@@ -321,6 +325,14 @@ void tCalibrationCircuit::write(u32 offset, u16 value) {
       entries_.push_back(pending_);
       position_ = 0;
       entriesChanged();
+      return;
+    case tWindowMap::kScanReplace:
+      // A running change: the scan goes on where it was.
+      if (value < entries_.size()) {
+        pending_.rangeHigh = pendingMicrovolts_ * 1e-6;
+        entries_[value] = pending_;
+        idealCodes_[value] = tIdealCode{0.0, 0};
+      }
       return;
     case tWindowMap::kAOPolarity:
       aoPolarity_ = value & 3u;

@@ -19,7 +19,7 @@ void store16(u16* p, u16 v, std::memory_order order = std::memory_order_release)
 std::unique_ptr<tDMARing> tDMARing::open(tAIFrontEnd& frontEnd, const tRingSettings& settings, u32 token,
                                          i32* status) {
   if (status && *status < 0) return nullptr;
-  const u32 samples = settings.samplesPerSlot ? settings.samplesPerSlot : frontEnd.scanLength();
+  const u32 samples = settings.samplesPerSlot ? settings.samplesPerSlot : frontEnd.boardScanLength();
   const u64 size = kHeaderBytes + 2ull * settings.slots * samples;
   u8* base = static_cast<u8*>(nQVPAL100::kernelMapMemory(size, status));
   if (!base) return nullptr;
@@ -64,7 +64,8 @@ u16 tDMARing::sample(u32 slot, u32 index) const {
 }
 
 void tDMARing::writeSlot(u32 slot) {
-  std::vector<u16> scan(frontEnd_.scanLength() > samples_ ? frontEnd_.scanLength() : samples_, 0);
+  const u32 length = frontEnd_.boardScanLength();
+  std::vector<u16> scan(length > samples_ ? length : samples_, 0);
   frontEnd_.convertScan(scan.data());
   u16* p = slotAt(slot);
   auto edge = [](u16 code) { return code == kSentinel ? static_cast<u16>(kSentinel + 1) : code; };

@@ -16,6 +16,7 @@
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/supervisors/tBaseAISubsystemSupervisor.h"
 #include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
+#include "framework/supervisors/tBaseAIWFNSCSupervisor.h"
 #include "framework/supervisors/tBaseAODACSupervisor.h"
 #include "framework/supervisors/tBaseAODACWriterSupervisor.h"
 #include "framework/supervisors/tBaseAnalogTriggerSupervisor.h"
@@ -62,6 +63,7 @@ constexpr tEntry kSupervisors[] = {
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAISubsystemSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIInterruptTapSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIDMATapSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIWFNSCSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACWriterSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAOGroundRefSupervisor),
