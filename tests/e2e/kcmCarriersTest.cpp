@@ -76,7 +76,7 @@ TEST(EmulatedCarriers, MapAsTheirSlotPlansSayOntoTheBoardsChannels) {
     tSetup setup;
     std::vector<std::string> lines;  // "slot N CHANNEL: chain"
   };
-  const tCase cases[] = {
+  const std::vector<tCase> cases = {
       {{"PCI-7432T", 0, kKS5645, {{0, 1202}, {3, 1242}, {11, 1208, true}, {12, 1254}, {16, 1198}, {17, 1270}, {19, 29294}}},
        {std::string("slot 0 ai0: Dev1/ai0; slot 0/ai0") + kDevice,
         std::string("slot 0 cjtemp: Dev1/ai8; slot 0/cjtemp") + kDevice,
