@@ -74,8 +74,12 @@ bool tAnalogTriggerCircuit::compare(bool previous) const {
 void tAnalogTriggerCircuit::evaluate(bool countEvent) {
   if (!state_.armed) return;
   const bool next = compare(state_.output);
-  if (countEvent && next && !state_.output) ++state_.events;
+  const bool event = countEvent && next && !state_.output;
   state_.output = next;
+  if (event) {
+    ++state_.events;
+    if (eventHook_) eventHook_();
+  }
 }
 
 u16 tAnalogTriggerCircuit::read(u32 offset) const {

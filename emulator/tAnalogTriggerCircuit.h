@@ -48,6 +48,8 @@ class tAnalogTriggerCircuit {
   // The board tells the circuit when an analog input changed.
   void inputsChanged();
   tAnalogTriggerState state() const;
+  // Runs (with the board held) for every comparison event.
+  void setEventHook(std::function<void()> hook) { eventHook_ = std::move(hook); }
 
  private:
   class tWindow;
@@ -62,5 +64,6 @@ class tAnalogTriggerCircuit {
   std::unique_ptr<tWindow> window_;
   tAnalogTriggerState state_;
   f64 pfi0_ = 0.0;
+  std::function<void()> eventHook_;
 };
 }  // namespace nTarnEmu

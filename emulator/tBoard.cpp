@@ -34,19 +34,45 @@ class tBoard::tWindow final : public nQVPAL100::iRegisterWindow {
   bool chip_;
 };
 
+// A circuit's window (calibration, analog trigger): each access lets the engine catch up first, so
+// that what changes applies from now on.
+class tBoard::tCircuitWindow final : public nQVPAL100::iRegisterWindow {
+ public:
+  tCircuitWindow(tBoard& board, nQVPAL100::iRegisterWindow& inner) : board_(board), inner_(inner) {}
+  u32 getSize() const override { return inner_.getSize(); }
+  u16 read16(u32 offset) override {
+    std::lock_guard<tBoardLock> guard(board_.lock_);
+    board_.advance();
+    return inner_.read16(offset);
+  }
+  void write16(u32 offset, u16 value) override {
+    std::lock_guard<tBoardLock> guard(board_.lock_);
+    board_.advance();
+    inner_.write16(offset, value);
+  }
+
+ private:
+  tBoard& board_;
+  nQVPAL100::iRegisterWindow& inner_;
+};
+
 class tBoard::tTarget final : public nQVPAL100::iBusTarget {
  public:
   explicit tTarget(tBoard& board) : board_(board) {}
   nQVPAL100::iRegisterWindow* getWindow(u32 index) override {
     if (index == 0) return board_.registerWindow_.get();
     if (index == tMemMappedZRK::kWindowIndex) return board_.zrkWindow_.get();
-    if (index == tCalibrationCircuit::tWindowMap::kWindowIndex) return &board_.calibration_->window();
-    if (index == tAnalogTriggerCircuit::tWindowMap::kWindowIndex && board_.analogTrigger_)
-      return &board_.analogTrigger_->window();
+    if (index == tCalibrationCircuit::tWindowMap::kWindowIndex) return board_.calibrationWindow_.get();
+    if (index == tAnalogTriggerCircuit::tWindowMap::kWindowIndex) return board_.triggerWindow_.get();
     return nullptr;
   }
   void lock() override { board_.lock_.lock(); }
   void unlock() override { board_.lock_.unlock(); }
+  bool setInterruptHandler(nQVPAL100::iInterruptHandler* handler) override {
+    std::lock_guard<tBoardLock> guard(board_.lock_);
+    board_.interrupt_ = handler;
+    return true;
+  }
 
  private:
   tBoard& board_;
@@ -61,6 +87,33 @@ class tBoard::tCircuitSide final : public iCircuitBoard {
   f64 temperatureVolts() const override { return board_.frontEnd_->channelVolts(kChannelTemperature); }
   u16 dacCode(u32 dac) const override { return board_.dacCode(dac); }
   void setReferenceVolts(f64 volts) override { board_.frontEnd_->setReferenceVolts(volts); }
+
+ private:
+  tBoard& board_;
+};
+
+// The board as its acquisition engine sees it (the board held).
+class tBoard::tEngineSide final : public iEngineBoard {
+ public:
+  explicit tEngineSide(tBoard& board) : board_(board) {}
+  // The calibration multiplexer's scan memory where it holds entries, else the front end's list.
+  u32 scanLength() const override {
+    const u32 n = board_.calibration_->scanMemoryLength();
+    return n ? n : board_.frontEnd_->scanLength();
+  }
+  void restartScan() override {
+    board_.calibration_->restartScanMemory();
+    board_.frontEnd_->restartScan();
+  }
+  void convertOne() override {
+    ++board_.conversions_;
+    board_.pushSample(board_.frontEnd_->convert());
+  }
+  u32 fifoCount() const override { return board_.fifoCount_; }
+  std::optional<tSelectorSetting> selector(u32 index) const override { return board_.selectors_.selector(index); }
+  void raiseInterrupt() override {
+    if (board_.interrupt_) board_.interrupt_->onInterrupt();
+  }
 
  private:
   tBoard& board_;
@@ -129,11 +182,17 @@ tBoard::tBoard(const tBoardOptions& options)
       calibration_(std::make_unique<tCalibrationCircuit>(options_.model, options_.adcErrors, options_.dacErrors, lock_,
                                                          *circuitSide_)),
       inputs_(options.model.aiChannelCount, 0.0),
-      fifo_(options.model.aiFIFODepth, 0) {
+      fifo_(options.model.aiFIFODepth, 0),
+      engineSide_(std::make_unique<tEngineSide>(*this)),
+      engine_(std::make_unique<tAcquisitionEngine>(*engineSide_)) {
   options_.device = node_.getDeviceGUID();
-  if (options_.model.analogTriggerBits)
+  if (options_.model.analogTriggerBits) {
     analogTrigger_ = std::make_unique<tAnalogTriggerCircuit>(options_.model.analogTriggerBits, lock_,
                                                              [this] { return inputs_[selected_]; });
+    analogTrigger_->setEventHook([this] { engine_->comparisonEvent(); });
+    triggerWindow_ = std::make_unique<tCircuitWindow>(*this, analogTrigger_->window());
+  }
+  calibrationWindow_ = std::make_unique<tCircuitWindow>(*this, calibration_->window());
 }
 
 tBoard::~tBoard() {
@@ -188,8 +247,11 @@ void tBoard::setFault(tFault fault, bool on) {
 
 // -- board register window --
 
+void tBoard::advance() { engine_->catchUp(); }
+
 u16 tBoard::readBoard(u32 offset) {
   std::lock_guard<tBoardLock> guard(lock_);
+  advance();
   if (offset == kAIFIFODataOffset) {
     if (fifoCount_ == 0) return 0;
     const u16 sample = fifo_[fifoHead_];
@@ -204,6 +266,7 @@ u16 tBoard::readBoard(u32 offset) {
 
 void tBoard::writeBoard(u32 offset, u16 value) {
   std::lock_guard<tBoardLock> guard(lock_);
+  advance();
   if (offset == kAIFIFODataOffset) return;  // read-only
   const u32 dac = (offset - kDACDataOffset) / 2;
   if (offset >= kDACDataOffset && dac < options_.model.dacCount) {
@@ -258,6 +321,7 @@ void tBoard::setDACWriteHook(std::function<void(const tDACWrite&)> hook) {
 
 void tBoard::setInputVoltage(u32 channel, f64 volts) {
   std::lock_guard<tBoardLock> guard(lock_);
+  advance();  // what fell due measured the voltage before
   if (channel < inputs_.size()) inputs_[channel] = volts;
   calibration_->sourcesChanged();
   if (analogTrigger_) analogTrigger_->inputsChanged();
@@ -317,11 +381,41 @@ bool tBoard::pushSample(u16 sample) {
 
 u32 tBoard::fifoCount() const {
   std::lock_guard<tBoardLock> guard(lock_);
+  engine_->catchUp();
   return fifoCount_;
+}
+
+void tBoard::setEngineRouting(const tEngineRouting& routing) {
+  std::lock_guard<tBoardLock> guard(lock_);
+  engine_->setRouting(routing);
+}
+
+bool tBoard::isEngineRunning() {
+  std::lock_guard<tBoardLock> guard(lock_);
+  advance();
+  return engine_->isRunning();
+}
+
+u64 tBoard::engineScans() {
+  std::lock_guard<tBoardLock> guard(lock_);
+  advance();
+  return engine_->scansClocked();
+}
+
+u64 tBoard::engineConversions() {
+  std::lock_guard<tBoardLock> guard(lock_);
+  advance();
+  return engine_->conversions();
+}
+
+bool tBoard::hasInterruptHandler() const {
+  std::lock_guard<tBoardLock> guard(lock_);
+  return interrupt_ != nullptr;
 }
 
 u64 tBoard::conversionCount() const {
   std::lock_guard<tBoardLock> guard(lock_);
+  engine_->catchUp();
   return conversions_;
 }
 
@@ -335,9 +429,10 @@ void tBoard::setADCResetDelay(u32 statusReads) {
   resetDelay_ = statusReads;
 }
 
-// A convert strobe converts one scan of the front end's scan list (the lock held).
+// A convert strobe converts one scan: of the calibration multiplexer's scan memory where it holds
+// entries, else of the front end's scan list (the lock held).
 void tBoard::convert() {
-  for (u32 i = 0, n = frontEnd_->scanLength(); i < n; ++i) {
+  for (u32 i = 0, n = engineSide_->scanLength(); i < n; ++i) {
     ++conversions_;
     pushSample(frontEnd_->convert());
   }
@@ -361,7 +456,9 @@ u16 tBoard::aiStatus() {
 
 u16 tBoard::readZRK(u32 offset) {
   std::lock_guard<tBoardLock> guard(lock_);
+  advance();
   if (tSelectorBank::serves(offset)) return selectors_.read(offset);
+  if (tAcquisitionEngine::tRegisters::serves(offset)) return engine_->read(offset);
   switch (offset) {
     case tMemMappedZRK::kIndirectDataOffset:
       return zrkSelected_ < kZRKRegisterCount ? zrk_[zrkSelected_] : 0;
@@ -374,7 +471,9 @@ u16 tBoard::readZRK(u32 offset) {
 
 void tBoard::writeZRK(u32 offset, u16 value) {
   std::lock_guard<tBoardLock> guard(lock_);
+  advance();
   if (tSelectorBank::serves(offset)) return selectors_.write(offset, value);
+  if (tAcquisitionEngine::tRegisters::serves(offset)) return engine_->write(offset, value);
   switch (offset) {
     case tMemMappedZRK::kIndirectNumberOffset:
       zrkSelected_ = value;

@@ -13,9 +13,12 @@
 //   2           indirect register data (write: stores and logs; read: the register)
 //   4           AI status (read): bit 8 ADC reset done, 10 FIFO overflow, 11 ADC error, 12 FIFO empty;
 //               write 0x0800: acknowledge the ADC error
-//   8           strobes (write, bit n strobe n): 0 and 2 convert, 1 FIFO clear, 3 ADC reset
+//   8           strobes (write, bit n strobe n): 0 and 2 convert one scan, 1 FIFO clear, 3 ADC reset
 //   0xC, 0xE    the selector bank's address and data (tSelectorBank)
+//   0x10-0x28   the hardware-timed acquisition engine (tAcquisitionEngine)
 //   elsewhere   plain storage
+// Every access first lets the engine catch up with the platform clock; the engine raises the bus
+// interrupt (the handler runs with the board held).
 // Indirect register 13, bits 14 and 15: AI polarity (set: unipolar codes).
 // Bus window 2: the calibration circuit (tCalibrationCircuit); bus window 3: the analog-trigger
 // circuit (tAnalogTriggerCircuit), on the models that have one.
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/tAcquisitionEngine.h"
 #include "emulator/tAnalogModel.h"
 #include "emulator/tBoardLock.h"
 #include "emulator/tConnectorAttachment.h"
@@ -79,7 +83,7 @@ class tBoard {
   static constexpr u32 kDACDataOffset = 0x18;
   static constexpr u32 kAIFIFODataOffset = 0x1C;
   static constexpr u32 kRegisterWindowSize = 0x40;
-  static constexpr u32 kZRKWindowSize = 0x10;
+  static constexpr u32 kZRKWindowSize = 0x40;
   static constexpr u32 kZRKRegisterCount = 128;
   static constexpr u32 kNeverDone = 0xFFFFFFFF;
 
@@ -153,6 +157,14 @@ class tBoard {
   // What is cabled to the connector; null for none.
   tConnectorAttachment* attachment(u32 connector) const;
 
+  // The acquisition engine: which selectors feed it (see tAcquisitionEngine), whether it runs, and
+  // its sample clocks and conversions so far (after catching up with the clock).
+  void setEngineRouting(const tEngineRouting& routing);
+  bool isEngineRunning();
+  u64 engineScans();
+  u64 engineConversions();
+  bool hasInterruptHandler() const;
+
   // Routing: what the timing chip's selector passes, and whether PFI n drives its line.
   std::optional<tSelectorSetting> selectorSetting(u32 selector) const;
   bool terminalOutputEnabled(u32 pfi) const;
@@ -161,6 +173,8 @@ class tBoard {
   class tWindow;
   class tTarget;
   class tCircuitSide;
+  class tEngineSide;
+  class tCircuitWindow;
 
   explicit tBoard(const tBoardOptions& options);
   u16 readBoard(u32 offset);
@@ -170,6 +184,7 @@ class tBoard {
   void convert();
   bool pushSample(u16 sample);  // pushFIFOSample with the lock held
   u16 aiStatus();
+  void advance();  // the engine catches up (the lock held)
 
   tBoardOptions options_;
   mutable tBoardLock lock_;
@@ -208,6 +223,11 @@ class tBoard {
   std::vector<tIndirectWrite> zrkLog_;
   std::vector<u32> strobeLog_;
   tSelectorBank selectors_;
+  std::unique_ptr<tEngineSide> engineSide_;
+  std::unique_ptr<tAcquisitionEngine> engine_;
+  nQVPAL100::iInterruptHandler* interrupt_ = nullptr;
+  std::unique_ptr<tCircuitWindow> calibrationWindow_;
+  std::unique_ptr<tCircuitWindow> triggerWindow_;
   std::vector<std::unique_ptr<tConnectorAttachment>> connectors_;
 };
 }  // namespace nTarnEmu

@@ -322,6 +322,14 @@ void tCalibrationCircuit::write(u32 offset, u16 value) {
       position_ = 0;
       entriesChanged();
       return;
+    case tWindowMap::kScanReplace:
+      // A running change: the scan goes on where it was.
+      if (value < entries_.size()) {
+        pending_.rangeHigh = pendingMicrovolts_ * 1e-6;
+        entries_[value] = pending_;
+        idealCodes_[value] = tIdealCode{0.0, 0};
+      }
+      return;
     case tWindowMap::kAOPolarity:
       aoPolarity_ = value & 3u;
       sourcesChanged();

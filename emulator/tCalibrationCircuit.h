@@ -174,6 +174,9 @@ class tCalibrationCircuit {
   // For the board: the next conversion of the scan memory (false: the memory is empty), with the
   // board's lock held; and the output of a DAC holding `code`.
   bool convertNext(u16& code);
+  // Entries of the scan memory, and a restart at its first (the board's lock held).
+  u32 scanMemoryLength() const { return static_cast<u32>(entries_.size()); }
+  void restartScanMemory() { position_ = 0; }
   f64 aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const;
   // For the board: one of the values of iCircuitBoard changed.
   void sourcesChanged() { version_.fetch_add(1, std::memory_order_release); }

@@ -5,6 +5,9 @@
 
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
+#include "framework/mrl/tGeneralIdentifier.h"
+#include "framework/orb/tBufferObjectReader.h"
+#include "framework/orb/tBufferObjectWriter.h"
 #include "framework/pal/event.h"
 #include "framework/pal/memory.h"
 
@@ -84,11 +87,54 @@ void tCompanionDevice::setTimingReply(const tTimingReply& reply) {
 void tCompanionDevice::setTapSettings(const tTapSettings& settings) {
   std::lock_guard<std::mutex> g(lock_);
   tap_ = settings;
+  hostTap_ = true;
 }
 
 void tCompanionDevice::setRingSettings(const tRingSettings& settings) {
   std::lock_guard<std::mutex> g(lock_);
   ring_ = settings;
+  hostRing_ = true;
+}
+
+bool tCompanionDevice::hasTaskTap() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return hasTaskTap_;
+}
+
+tTapSettings tCompanionDevice::taskTap() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return taskTap_;
+}
+
+f64 tCompanionDevice::taskScanRate() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return taskRate_;
+}
+
+// Words of the record after its process ID, up to its identifier.
+void tCompanionDevice::taskRecord(const std::string& kind, const std::vector<u32>& words) {
+  constexpr u32 kSampleWidth = 2;
+  constexpr f64 kTimebaseHertz = 20e6;
+  std::lock_guard<std::mutex> g(lock_);
+  if (kind == "AIImmediateTap" && words.size() >= 21) {
+    tTapSettings t;
+    t.convertBeforeRead = words[0];
+    t.keepUpCheck = words[1];
+    t.keepUpGrace = words[2];
+    t.keepUpReportKind = words[3];
+    t.drainToNewest = words[4];
+    t.waiterKind = words[5];
+    t.timeout = words[6];
+    t.timeUnit = words[7];
+    t.counts = {words[20] / kSampleWidth};  // position 22: the scan's bytes
+    taskTap_ = t;
+    hasTaskTap_ = true;
+  } else if (kind == "AIImmediateDMATap") {
+    taskDMATap_ = true;
+  } else if (kind == "AITimingController" && words.size() >= 26) {
+    const u32 divisor = words[25];  // position 27
+    taskRate_ = divisor ? kTimebaseHertz / divisor : 0.0;
+  }
 }
 
 tRingSettings tCompanionDevice::ringSettings() const {
@@ -116,6 +162,7 @@ void tCompanionDevice::setOperationError(tListener listener, u32 op, i32 code) {
 void tCompanionDevice::setRingOpenedHook(std::function<void(tDMARing&)> hook) {
   std::lock_guard<std::mutex> g(lock_);
   ringOpened_ = std::move(hook);
+  hostRing_ = true;
 }
 
 tDMARing* tCompanionDevice::ring() {
@@ -178,7 +225,8 @@ i32 tCompanionDevice::answerTiming(u32, u32, u8* reply, u32, u64* returned) {
 }
 
 i32 tCompanionDevice::answerTap(u32 op, const u8* request, u32, u8* reply, u32 replySize, u64* returned) {
-  const u32 n = static_cast<u32>(tap_.counts.size());
+  const tTapSettings& answered = hasTaskTap_ && !hostTap_ ? taskTap_ : tap_;
+  const u32 n = static_cast<u32>(answered.counts.size());
   switch (op) {
     case 1:
       std::memset(reply, 0, replySize);
@@ -187,10 +235,11 @@ i32 tCompanionDevice::answerTap(u32 op, const u8* request, u32, u8* reply, u32 r
       return 0;
     case 2: {
       if (readU32(request + 8) != n || replySize != n * 4 + 32) return kStatusBadCall;
-      const u32 words[8] = {tap_.convertBeforeRead, tap_.keepUpCheck,   tap_.keepUpGrace, tap_.keepUpReportKind,
-                            tap_.drainToNewest,     tap_.waiterKind,    tap_.timeout,     tap_.timeUnit};
+      const tTapSettings& tap = answered;
+      const u32 words[8] = {tap.convertBeforeRead, tap.keepUpCheck, tap.keepUpGrace, tap.keepUpReportKind,
+                            tap.drainToNewest,     tap.waiterKind,  tap.timeout,     tap.timeUnit};
       for (u32 i = 0; i < 8; ++i) writeU32(reply + 4 * i, words[i]);
-      for (u32 i = 0; i < n; ++i) writeU32(reply + 32 + 4 * i, tap_.counts[i]);
+      for (u32 i = 0; i < n; ++i) writeU32(reply + 32 + 4 * i, tap.counts[i]);
       *returned = replySize;
       return 0;
     }
@@ -209,14 +258,20 @@ i32 tCompanionDevice::answerRing(u32 op, const u8* request, u32, u8* reply, u32 
   switch (op) {
     case 1: {
       i32 code = 0;
-      std::unique_ptr<tDMARing> ring = tDMARing::open(board_.aiFrontEnd(), ring_, nextToken_++, &code);
+      tRingSettings settings = ring_;
+      if (taskDMATap_ && !hostRing_) settings.readMode = 1;  // the newest scan
+      std::unique_ptr<tDMARing> ring = tDMARing::open(board_.aiFrontEnd(), settings, nextToken_++, &code);
       if (!ring) return code;
       std::memset(reply, 0, replySize);
       const u64 answered = ring->address() + ring_.addressOffset;
       writeU64(reply, answered);
       writeU32(reply + 8, ring->token());
       rings_.push_back({std::move(ring), answered});
-      if (ringOpened_) ringOpened_(*rings_.back().ring);
+      if (ringOpened_) {
+        ringOpened_(*rings_.back().ring);
+      } else if (!hostRing_ && taskRate_ > 0.0) {
+        rings_.back().ring->run(taskRate_);
+      }
       *returned = 16;
       return 0;
     }
@@ -247,16 +302,55 @@ nQVPAL100::tKernelAddress tKernelCompanion::address() {
   return a;
 }
 
-tKernelCompanion::tKernelCompanion() {
+class tKernelCompanion::tRecords final : public nQVMRL110::iKernelRecordObserver {
+ public:
+  explicit tRecords(tKernelCompanion& companion) : companion_(companion) {}
+  void recordDelivered(const nQVMRL100::iPrimitiveSettings& settings) override { companion_.recordDelivered(settings); }
+
+ private:
+  tKernelCompanion& companion_;
+};
+
+tKernelCompanion* tKernelCompanion::current() { return gCompanion; }
+
+tKernelCompanion::tKernelCompanion() : records_(std::make_unique<tRecords>(*this)) {
   if (gCompanion) nQVPAL100::palHalt("a second kernel companion");
   gCompanion = this;
   i32 code = 0;
   nQVPAL100::kernelEnterService(address(), this, &code);
+  nQVMRL110::addKernelRecordObserver(*records_);
 }
 
 tKernelCompanion::~tKernelCompanion() {
+  nQVMRL110::removeKernelRecordObserver(*records_);
   nQVPAL100::kernelWithdrawService(address());
   gCompanion = nullptr;
+}
+
+// The records it reads: the immediate taps' (23 words after the process ID) and the timing
+// controller's (47), each followed by the identifier that names the board.
+void tKernelCompanion::recordDelivered(const nQVMRL100::iPrimitiveSettings& settings) {
+  nQVMDBG100::tStatus2 status;
+  nQVORB100::tBufferObjectWriter writer;
+  settings.writeExternal(writer, status);
+  if (status.isFatal()) return;
+  for (u32 count : {23u, 47u}) {
+    nQVMDBG100::tStatus2 s;
+    nQVORB100::tBufferObjectReader r(writer.data(), writer.size());
+    r.read64(s);
+    std::vector<u32> words;
+    for (u32 i = 0; i < count; ++i) words.push_back(r.readU32(s));
+    nQVMRL100::tGeneralIdentifier identifier;
+    identifier.readExternal(r, s);
+    if (s.isFatal()) continue;
+    const std::string kind = identifier.getKindName().c_str();
+    const bool tap = kind == "AIImmediateTap" || kind == "AIImmediateDMATap";
+    if ((count == 23) != tap && !(count == 47 && kind == "AITimingController")) continue;
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& d : devices_)
+      if (d->board().deviceGUID() == identifier.getDevice()) d->taskRecord(kind, words);
+    return;
+  }
 }
 
 tCompanionDevice& tKernelCompanion::addBoard(tBoard& board) {

@@ -11,6 +11,14 @@
 // with op 2. What each listener answers is set per board by a test or the host, and so are the
 // faults: a missing listener, an error code for one operation, the ring's error flag and a full
 // ring (see tDMARing).
+//
+// A task tells the companion what a kernel driver learns from it: the kernel-environment records of
+// the task's runtime reach it. The immediate tap's record of a board gives the tap's answers (its
+// eight behaviour words, and one count: the scan's bytes over the sample width); the immediate DMA
+// tap's record makes the board's rings hand out the newest scan, and the timing controller's record
+// gives the scan rate (the 20 MHz timebase over its sample divisor) at which a ring the task opens
+// is filled. What a test or the host sets for a board (tap settings, ring settings, a ring-opened
+// hook) takes precedence.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +26,7 @@
 #include <vector>
 
 #include "emulator/tDMARing.h"
+#include "framework/mrl/kernelRecordObservers.h"
 #include "framework/pal/kernelTransport.h"
 
 namespace nTarnEmu {
@@ -71,6 +80,10 @@ class tCompanionDevice {
 
   std::vector<tCompanionCall> calls() const;
   void clearCalls();
+  // What the task's records told (tap answers; scans per second of its rings, 0: none).
+  bool hasTaskTap() const;
+  tTapSettings taskTap() const;
+  f64 taskScanRate() const;
   std::string listenerName(tListener listener) const;
   tBoard& board() const { return board_; }
 
@@ -89,9 +102,16 @@ class tCompanionDevice {
   std::string names_[kListenerCount];
   bool missing_[kListenerCount] = {};
   std::vector<std::pair<u32, i32>> errors_[kListenerCount];
+  void taskRecord(const std::string& kind, const std::vector<u32>& words);
   tTimingReply timing_;
   tTapSettings tap_;
   tRingSettings ring_;
+  bool hostTap_ = false;   // a test or the host set the tap's answers
+  bool hostRing_ = false;  // ... or the ring's settings or producer
+  bool hasTaskTap_ = false;
+  tTapSettings taskTap_;
+  bool taskDMATap_ = false;
+  f64 taskRate_ = 0.0;
   u64 tapEvent_ = 0;
   struct tOpenRing {
     std::unique_ptr<tDMARing> ring;
@@ -110,6 +130,8 @@ class tKernelCompanion final : public nQVPAL100::iKernelService {
 
   // Enters the service; a second companion in the process halts it.
   tKernelCompanion();
+  // The companion of the process, or null.
+  static tKernelCompanion* current();
   ~tKernelCompanion() override;
   tKernelCompanion(const tKernelCompanion&) = delete;
   tKernelCompanion& operator=(const tKernelCompanion&) = delete;
@@ -122,6 +144,9 @@ class tKernelCompanion final : public nQVPAL100::iKernelService {
   nQVPAL100::iKernelListener* findListener(const char* name) override;
 
  private:
+  class tRecords;
+  void recordDelivered(const nQVMRL100::iPrimitiveSettings& settings);
+  std::unique_ptr<tRecords> records_;
   std::mutex lock_;
   std::vector<std::unique_ptr<tCompanionDevice>> devices_;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/mrl/deleteThroughClass.h"
+#include "framework/mrl/kernelRecordObservers.h"
 #include "framework/mrl/runtimeStatus.h"
 #include "framework/mrl/tRemoteRuntime.h"
 #include "framework/orb/tBufferObjectReader.h"
@@ -12,6 +13,8 @@
 
 namespace nQVMRL110 {
 namespace {
+constexpr u32 kKernelEnvironmentKind = 2;
+
 using nQVMDBG100::tStatus2;
 using nQVMRL100::deleteThroughClass;
 using nQVMRL100::iPrimitiveSupervisor;
@@ -145,6 +148,8 @@ void tRuntime::addPrimitive(const nQVMRL100::iRuntimeSpecificationChangeList::tC
     return;
   }
   primitives_.push_back(p);  // storage reserved above
+  if (change.settings && change.environment->getEnvironment() == kKernelEnvironmentKind)
+    notifyKernelRecord(*change.settings);
 }
 
 void tRuntime::modifyPrimitive(const nQVMRL100::iRuntimeSpecificationChangeList::tChange& change, tStatus2& status) {
@@ -161,6 +166,8 @@ void tRuntime::modifyPrimitive(const nQVMRL100::iRuntimeSpecificationChangeList:
   p->changeFlag = change.flag;
   const tDelivery delivered(change.settings, status);
   p->supervisor->applySettings(delivered.settings(), status);
+  if (status.isNotFatal() && change.settings && change.environment->getEnvironment() == kKernelEnvironmentKind)
+    notifyKernelRecord(*change.settings);
 }
 
 void tRuntime::stepUp(u32 from, u32 to, tStatus2& status) {

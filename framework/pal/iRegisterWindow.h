@@ -14,6 +14,14 @@ class QV_FRAMEWORK_API iRegisterWindow {
   virtual void write16(u32 offset, u16 value) = 0;
 };
 
+// Runs when the hardware raises its interrupt, on the thread whose access made it due, with the
+// target held.
+class QV_FRAMEWORK_API iInterruptHandler {
+ public:
+  virtual ~iInterruptHandler() = default;
+  virtual void onInterrupt() = 0;
+};
+
 class QV_FRAMEWORK_API iBusTarget {
  public:
   virtual ~iBusTarget() = default;
@@ -23,5 +31,8 @@ class QV_FRAMEWORK_API iBusTarget {
   // still pass (the exclusion is recursive).
   virtual void lock() = 0;
   virtual void unlock() = 0;
+  // Connects the hardware's interrupt to `handler` (null: disconnects); false when the target has
+  // no interrupt.
+  virtual bool setInterruptHandler(iInterruptHandler*) { return false; }
 };
 }  // namespace nQVPAL100

@@ -58,6 +58,25 @@ void tBus::runAtomicOperation(iBusAtomicOperation& op, i32* status) {
   if (status) storeCode(*status, code);
 }
 
+void tBus::attachInterrupt(iInterruptHandler& handler, i32* status) {
+  if (status && *status < 0) return;
+  iInterruptHandler* none = nullptr;
+  if (!interrupt_.compare_exchange_strong(none, &handler)) {
+    if (status) storeCode(*status, -50103);
+    return;
+  }
+  if (!target_.setInterruptHandler(&handler)) {
+    interrupt_.store(nullptr);
+    if (status) storeCode(*status, -50003);
+  }
+}
+
+void tBus::detachInterrupt(iInterruptHandler& handler) {
+  if (interrupt_.load() != &handler) return;
+  target_.setInterruptHandler(nullptr);
+  interrupt_.store(nullptr);
+}
+
 void tBus::synchronize(i32* status) {
   if (status && *status < 0) return;
   // Accesses are delivered as they are issued; taking the target once waits out any atomic

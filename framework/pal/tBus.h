@@ -7,6 +7,7 @@
 
 namespace nQVPAL100 {
 class iBusTarget;
+class iInterruptHandler;
 class iRegisterWindow;
 
 // A mapping handle; its first 64-bit word is the window base.
@@ -42,6 +43,10 @@ class QV_FRAMEWORK_API tBus {
   u32 getAttribute(u32 index, i32* status) const;
   // Runs op with every other access to the target held off; op's code lands in status.
   void runAtomicOperation(iBusAtomicOperation& op, i32* status);
+  // Connects `handler` to the hardware's interrupt: -50003 when it has none, -50103 when another
+  // handler holds it. Disconnecting a handler that does not hold it does nothing.
+  void attachInterrupt(iInterruptHandler& handler, i32* status);
+  void detachInterrupt(iInterruptHandler& handler);
   // Waits until every access issued before it has reached the hardware.
   void synchronize(i32* status);
 
@@ -51,5 +56,6 @@ class QV_FRAMEWORK_API tBus {
   iBusTarget& target_;
   u32 location_[kLocationAttributeCount];
   std::atomic<u32> liveMappings_{0};
+  std::atomic<iInterruptHandler*> interrupt_{nullptr};
 };
 }  // namespace nQVPAL100

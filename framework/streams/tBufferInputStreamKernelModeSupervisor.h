@@ -1,7 +1,9 @@
 #pragma once
-// The kernel-mode side of a buffered input stream: the bytes the transfer primitives (an interrupt
-// tap, a DMA transfer coordinator) append, held until the user-mode side takes them. Its user-mode
-// side sizes it for each acquisition.
+// The kernel-mode side of a buffered input stream: a ring of the bytes the transfer primitives (an
+// interrupt tap, a DMA transfer coordinator) append, held until the user-mode side takes them. Its
+// user-mode side sizes it for each acquisition and says whether the newest data may overwrite the
+// oldest (whole sample aggregates at a time); without that, bytes that find the ring full are lost
+// and the stream stays marked as overflowed until it is configured again.
 #include <mutex>
 
 #include "framework/pal/tVector.h"
@@ -20,11 +22,17 @@ class QV_FRAMEWORK_API tBufferInputStreamKernelModeSupervisor final : public nQV
   void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
                nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
 
-  // An empty buffer of `bytes`; -50352 when it cannot be allocated.
-  void configure(u32 bytes, nQVMDBG100::tStatus2& status);
-  // Appends what fits; -200279 for the rest.
+  // An empty ring of `bytes`; -50352 when it cannot be allocated.
+  void configure(u32 bytes, nQVMDBG100::tStatus2& status) { configure(bytes, 1, false, status); }
+  void configure(u32 bytes, u32 aggregateBytes, bool overwrite, nQVMDBG100::tStatus2& status);
+  // Appends `count` bytes: with overwriting, the oldest aggregates make room; else what fits, and
+  // -200279 for the rest.
   void append(const u8* bytes, u32 count, nQVMDBG100::tStatus2& status);
   u32 available() const;
+  bool hasOverflowed() const;
+  // Bytes appended since the configuration, and the bytes overwritten before anyone took them.
+  u64 appended() const;
+  u64 overwritten() const;
   // Takes up to `count` of the oldest bytes; returns how many.
   u32 take(u8* out, u32 count);
   u32 getAccessorDeployment() const { return accessorDeployment_; }
@@ -33,8 +41,13 @@ class QV_FRAMEWORK_API tBufferInputStreamKernelModeSupervisor final : public nQV
   const char* component() const override { return "qvlmsu"; }
   mutable std::mutex lock_;
   nQVPAL100::tVector<u8> buffer_;
-  u32 written_ = 0;
-  u32 read_ = 0;
+  u32 head_ = 0;  // the oldest byte
+  u32 count_ = 0;
+  u32 aggregate_ = 1;
+  bool overwrite_ = false;
+  bool overflowed_ = false;
+  u64 appended_ = 0;
+  u64 overwritten_ = 0;
   u32 accessorDeployment_ = 0;
 };
 }  // namespace nQVLMSRL100

@@ -34,7 +34,7 @@ void tDMATapPrimitiveSupervisor::control(u32 action, nQVMRL100::tFixedSizeContro
   u32 enabled = 0;
   switch (action) {
     case kPrepare:
-      if (!configuration_.get32BitAttribute(kAttributeEnabled, enabled) || enabled != 1) {
+      if (!configuration_.get32BitAttribute(kAttributeEnabled, enabled) || enabled == 0) {
         raise(status, nQVMRL110::kStatusSupervisorState);
         return;
       }

@@ -3,7 +3,8 @@
 // the page-locked buffer of the transfer coordinator that connects to it.
 //
 // Settings need the device GUID and the configuration block; the block's 32-bit attribute 0 must be
-// 1 (the channel enabled) and attribute 2, when set, gives the transfer unit in bytes (every block
+// set and non-zero (the channel in use: the calibration runtime gives 1, a task its scan bytes) and
+// attribute 2, when set, gives the transfer unit in bytes (every block
 // is a whole number of units). Controls: 1 prepares, 2 starts, 3 stops, 4 releases; any other:
 // -50256. Transfers need a started channel with a coordinator (-50150).
 #include "framework/streams/tDMATapPrimitiveSettings.h"

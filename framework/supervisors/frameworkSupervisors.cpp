@@ -16,6 +16,7 @@
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/supervisors/tBaseAISubsystemSupervisor.h"
 #include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
+#include "framework/supervisors/tBaseAIWFNSCSupervisor.h"
 #include "framework/supervisors/tBaseAODACSupervisor.h"
 #include "framework/supervisors/tBaseAnalogTriggerSupervisor.h"
 #include "framework/supervisors/tBaseAOGroundRefSupervisor.h"
@@ -61,6 +62,7 @@ constexpr tEntry kSupervisors[] = {
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAISubsystemSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIInterruptTapSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIDMATapSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIWFNSCSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAOGroundRefSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tDacBagSupervisor),

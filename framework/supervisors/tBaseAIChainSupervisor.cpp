@@ -49,6 +49,14 @@ void tBaseAIChainSupervisor::join(const nQVMRL100::tGeneralIdentifier& identifie
   joined_ = true;
 }
 
+void tBaseAIChainSupervisor::visitParts(eAIChainPart part, const nQVMRL110::iRuntime& runtime,
+                                        void (*visit)(tBaseAIChainSupervisor&, void*), void* context) {
+  tChains& c = chains();
+  std::lock_guard<std::mutex> g(c.lock);
+  for (tBaseAIChainSupervisor* p : c.parts)
+    if (p->part_ == part && p->getContext() && &p->getContext()->getRuntime() == &runtime) visit(*p, context);
+}
+
 tBaseAIChainSupervisor* tBaseAIChainSupervisor::find(eAIChainPart part) const {
   tChains& c = chains();
   std::lock_guard<std::mutex> g(c.lock);

@@ -16,6 +16,7 @@ enum class eAIChainPart : u32 {
   kSubsystem,
   kInterruptTap,
   kDMATap,
+  kWaitForNextSampleClock,
 };
 
 class QV_FRAMEWORK_API tBaseAIChainSupervisor : public nQVMRL110::tSupervisorBase {
@@ -27,6 +28,11 @@ class QV_FRAMEWORK_API tBaseAIChainSupervisor : public nQVMRL110::tSupervisorBas
   // The transfer parts (interrupt tap, DMA tap) move what the device FIFO holds towards the stream;
   // `converted`: the conversions since the last transfer.
   virtual void transferFIFO(u32, nQVMDBG100::tStatus2&) {}
+
+  // Calls `visit` for every part `part` of the chains of `runtime`, with the chains held (no part
+  // joins or leaves meanwhile); `visit` must not look parts up itself.
+  static void visitParts(eAIChainPart part, const nQVMRL110::iRuntime& runtime,
+                         void (*visit)(tBaseAIChainSupervisor& part, void* context), void* context);
 
   // The part of this supervisor's chain, or null.
   template <class T>

@@ -1,6 +1,7 @@
 #include "framework/supervisors/tBaseAIDeviceFIFOSupervisor.h"
 
 #include "framework/supervisors/aiChainRegisters.h"
+#include "framework/zrk/tAcquisitionEngineRegisters.h"
 
 namespace nQVTNR100 {
 void tBaseAIDeviceFIFOSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
@@ -9,9 +10,14 @@ void tBaseAIDeviceFIFOSupervisor::applySettings(const nQVMRL100::iPrimitiveSetti
   auto r = wire.reader();
   r.readI32(status);
   r.readI32(status);
-  for (u32 i = 0; i < 5; ++i) r.readU32(status);
+  const u32 threshold = r.readU32(status);
+  const u32 transferMode = r.readU32(status);
+  for (u32 i = 0; i < 3; ++i) r.readU32(status);
   nQVMRL100::tGeneralIdentifier identifier;
   identifier.readExternal(r, status);
+  if (status.isFatal()) return;
+  threshold_ = threshold ? threshold : 1;
+  transferMode_ = transferMode;
   join(identifier, status);
 }
 
@@ -29,6 +35,12 @@ void tBaseAIDeviceFIFOSupervisor::uncommit(nQVMDBG100::tStatus2&) {
 void tBaseAIDeviceFIFOSupervisor::control(u32, nQVMRL100::tFixedSizeControlParameterBlock*,
                                           nQVMRL100::tFixedSizeControlParameterBlock*, nQVMDBG100::tStatus2& status) {
   if (status.isNotFatal()) raise(status, nQVMRL100::kStatusNotOffered);
+}
+
+void tBaseAIDeviceFIFOSupervisor::enableInterrupt(bool on) const {
+  u32 level = 0;
+  if (on) level = transferMode_ == 2 ? kDMABurst : threshold_;
+  chip_.write(nQVZRK200::tAcquisitionEngineRegisters::kThreshold, static_cast<u16>(level > 0xFFFF ? 0xFFFF : level));
 }
 
 void tBaseAIDeviceFIFOSupervisor::clear() const {

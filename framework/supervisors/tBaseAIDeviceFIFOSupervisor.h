@@ -1,7 +1,8 @@
 #pragma once
 // The framework's AI device FIFO: empties the board's FIFO into bytes (each sample two bytes, low
 // byte first) for the chain's transfer, clears it and reports an overflow.
-// Settings: the wire form of the library's device-FIFO record. No controls: -50256.
+// Settings: the wire form of the library's device-FIFO record (position 3 the threshold, 4 the
+// transfer mode). No controls: -50256.
 #include "framework/pal/tVector.h"
 #include "framework/supervisors/tBaseAIChainSupervisor.h"
 
@@ -19,6 +20,11 @@ class QV_FRAMEWORK_API tBaseAIDeviceFIFOSupervisor final : public tBaseAIChainSu
   void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
                nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
 
+  // The FIFO level that raises the board's interrupt while the acquisition runs: the record's
+  // threshold for interrupt transfers (at least 1), a DMA burst of kDMABurst samples for DMA
+  // transfers; off again with `on` false.
+  void enableInterrupt(bool on) const;
+  static constexpr u16 kDMABurst = 256;
   void clear() const;
   bool hasOverflowed() const;
   // Appends every sample the FIFO holds to `bytes`; -50352 when they cannot be kept. The samples of
@@ -27,6 +33,8 @@ class QV_FRAMEWORK_API tBaseAIDeviceFIFOSupervisor final : public tBaseAIChainSu
   void drain(nQVPAL100::tVector<u8>& bytes, u32 converted, nQVMDBG100::tStatus2& status) const;
 
  private:
+  u32 threshold_ = 1;
+  u32 transferMode_ = 0;  // 0 on demand, 1 interrupts, 2 DMA
   nQVMRL110::tDeviceWindow board_;
   nQVMRL110::tDeviceWindow chip_;
 };

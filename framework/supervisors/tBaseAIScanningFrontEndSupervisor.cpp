@@ -103,7 +103,7 @@ void tBaseAIScanningFrontEndSupervisor::control(u32 action, nQVMRL100::tFixedSiz
     raise(status, nQVORB100::kStatusEndOfInput);
     return;
   }
-  tEntry& entry = entries_[index];
+  tEntry entry = entries_[index];
   if (action == kControlRangeChange) {
     entry.low = changed.low;
     entry.high = changed.high;
@@ -111,8 +111,31 @@ void tBaseAIScanningFrontEndSupervisor::control(u32 action, nQVMRL100::tFixedSiz
     entry.positive = changed.positive;
     entry.negative = changed.negative;
   }
+  // A prepared scan memory takes the entry at once: the acquisition goes on with it.
+  if (programmed_) {
+    if (!stage(entry, status)) return;
+    window_.write(tCalibrationWindow::kScanReplace, static_cast<u16>(index));
+  }
+  entries_[index] = entry;
   ++changes_;
   if (output) nQVMRL100::tDelegatingControlParameterBlock(*output).writeU32(0, status);
+}
+
+// Writes entry `e` into the scan memory's pending entry; -50003 for a range it cannot hold.
+bool tBaseAIScanningFrontEndSupervisor::stage(const tEntry& e, nQVMDBG100::tStatus2& status) const {
+  const f64 high = e.high > 0.0 ? e.high : -e.low;
+  const f64 microvolts = std::round((high > 0.0 ? high : 0.0) * 1e6);
+  if (microvolts > 4294967295.0) {
+    raise(status, nQVMRL110::kStatusSupervisorValue);
+    return false;
+  }
+  const u32 uv = static_cast<u32>(microvolts);
+  window_.write(tCalibrationWindow::kScanPositive, static_cast<u16>(e.positive));
+  window_.write(tCalibrationWindow::kScanNegative, static_cast<u16>(e.negative));
+  window_.write(tCalibrationWindow::kScanRangeLow, static_cast<u16>(uv));
+  window_.write(tCalibrationWindow::kScanRangeHigh, static_cast<u16>(uv >> 16));
+  window_.write(tCalibrationWindow::kScanFlags, e.low < 0.0 ? 0 : tCalibrationWindow::kScanFlagUnipolar);
+  return true;
 }
 
 void tBaseAIScanningFrontEndSupervisor::program(nQVMDBG100::tStatus2& status) {
@@ -122,22 +145,16 @@ void tBaseAIScanningFrontEndSupervisor::program(nQVMDBG100::tStatus2& status) {
     return;
   }
   window_.write(tCalibrationWindow::kScanControl, 1);
+  programmed_ = false;
   for (const tEntry& e : entries_) {
-    const f64 high = e.high > 0.0 ? e.high : -e.low;
-    const f64 microvolts = std::round((high > 0.0 ? high : 0.0) * 1e6);
-    if (microvolts > 4294967295.0) {
-      raise(status, nQVMRL110::kStatusSupervisorValue);
-      return;
-    }
-    const u32 uv = static_cast<u32>(microvolts);
-    window_.write(tCalibrationWindow::kScanPositive, static_cast<u16>(e.positive));
-    window_.write(tCalibrationWindow::kScanNegative, static_cast<u16>(e.negative));
-    window_.write(tCalibrationWindow::kScanRangeLow, static_cast<u16>(uv));
-    window_.write(tCalibrationWindow::kScanRangeHigh, static_cast<u16>(uv >> 16));
-    window_.write(tCalibrationWindow::kScanFlags, e.low < 0.0 ? 0 : tCalibrationWindow::kScanFlagUnipolar);
+    if (!stage(e, status)) return;
     window_.write(tCalibrationWindow::kScanAppend, 0);
   }
+  programmed_ = true;
 }
 
-void tBaseAIScanningFrontEndSupervisor::clear() { window_.write(tCalibrationWindow::kScanControl, 1); }
+void tBaseAIScanningFrontEndSupervisor::clear() {
+  window_.write(tCalibrationWindow::kScanControl, 1);
+  programmed_ = false;
+}
 }  // namespace nQVTNR100

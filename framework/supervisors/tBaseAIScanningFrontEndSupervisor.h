@@ -1,7 +1,8 @@
 #pragma once
 // The framework's AI scanning front end: the scan list of its record (each entry's first and second
 // input codes and input range), written into the board's calibration multiplexer when the chain's
-// subsystem prepares an acquisition and cleared again when it releases it.
+// subsystem prepares an acquisition and cleared again when it releases it. A running change of an
+// entry reaches the prepared scan memory at once.
 //
 // Settings: the wire form of the library's scanning-front-end record. A range whose high end the
 // scan memory cannot hold (4294 V and more) gives -50003.
@@ -45,7 +46,9 @@ class QV_FRAMEWORK_API tBaseAIScanningFrontEndSupervisor final : public tBaseAIC
   void clear();
 
  private:
+  bool stage(const tEntry& e, nQVMDBG100::tStatus2& status) const;
   nQVPAL100::tVector<tEntry> entries_;
+  bool programmed_ = false;
   nQVMRL110::tDeviceWindow window_;
   u32 changes_ = 0;
 };

@@ -1,25 +1,44 @@
 #include "framework/supervisors/tBaseAISubsystemSupervisor.h"
 
-#include "framework/pal/clock.h"
+#include "framework/pal/tBus.h"
+#include "framework/streams/tBufferInputStreamKernelModeSupervisor.h"
 #include "framework/supervisors/tBaseAIDeviceFIFOSupervisor.h"
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
+#include "framework/zrk/tAcquisitionEngineRegisters.h"
 
 namespace nQVTNR100 {
+tBaseAISubsystemSupervisor::tBaseAISubsystemSupervisor() : tBaseAIChainSupervisor(eAIChainPart::kSubsystem) {}
+
+// The chain's other parts may be gone already: only the interrupt is given back.
+tBaseAISubsystemSupervisor::~tBaseAISubsystemSupervisor() {
+  if (nQVPAL100::tBus* bus = window_.getBus()) bus->detachInterrupt(interrupt_);
+}
+
 void tBaseAISubsystemSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
                                                nQVMDBG100::tStatus2& status) {
   const nQVMRL110::tSettingsWire wire(settings, status);
   auto r = wire.reader();
   nQVMRL100::tGeneralIdentifier identifier;
   identifier.readExternal(r, status);
+  const u32 startsWithoutTrigger = r.readU32(status);
+  if (status.isFatal()) return;
+  startsWithoutTrigger_ = startsWithoutTrigger;
   join(identifier, status);
 }
 
 void tBaseAISubsystemSupervisor::commit(nQVMDBG100::tStatus2& status) {
   getContext()->claimDeviceResource(getIdentifier(), status);
+  window_.map(getDevice(), nQVMRL110::tDeviceWindow::kTimingChipWindow, status);
 }
 
-void tBaseAISubsystemSupervisor::uncommit(nQVMDBG100::tStatus2&) {
+void tBaseAISubsystemSupervisor::uncommit(nQVMDBG100::tStatus2& status) {
+  release(status);
+  window_.unmap();
+}
+
+void tBaseAISubsystemSupervisor::release(nQVMDBG100::tStatus2& status) {
+  end(status);
   if (prepared_) {
     if (auto* frontEnd = findPart<tBaseAIScanningFrontEndSupervisor>(eAIChainPart::kScanningFrontEnd))
       frontEnd->clear();
@@ -32,66 +51,128 @@ void tBaseAISubsystemSupervisor::control(u32 action, nQVMRL100::tFixedSizeContro
   if (status.isFatal()) return;
   auto* frontEnd = findPart<tBaseAIScanningFrontEndSupervisor>(eAIChainPart::kScanningFrontEnd);
   auto* fifo = findPart<tBaseAIDeviceFIFOSupervisor>(eAIChainPart::kDeviceFIFO);
+  auto* timing = findPart<tBaseAITimingControllerSupervisor>(eAIChainPart::kTimingController);
   switch (action) {
     case kPrepare:
       if (!frontEnd || !fifo) {
         raise(status, nQVMRL110::kStatusSupervisorMissing);
         return;
       }
+      end(status);
       frontEnd->program(status);
       fifo->clear();
+      if (timing && timing->isHardwareTimed()) timing->program(status);
       prepared_ = status.isNotFatal();
       return;
     case kArm:
-      if (!prepared_) {
-        raise(status, nQVMRL110::kStatusSupervisorState);
-        return;
-      }
+      if (!inState(prepared_, status)) return;
       armed_ = true;
+      // A task that starts on a trigger has its engine waiting for it from now on.
+      if (!startsWithoutTrigger_) begin(status);
       return;
     case kStart:
-      acquire(status);
+      begin(status);
       return;
     case kStop:
+      end(status);
       return;
     case kDisarm:
       armed_ = false;
       return;
     case kRelease:
-      uncommit(status);
+      release(status);
       return;
     default:
       raise(status, nQVMRL100::kStatusNotOffered);
   }
 }
 
-void tBaseAISubsystemSupervisor::acquire(nQVMDBG100::tStatus2& status) {
-  if (!prepared_ || !armed_) {
-    raise(status, nQVMRL110::kStatusSupervisorState);
-    return;
-  }
-  auto* frontEnd = findPart<tBaseAIScanningFrontEndSupervisor>(eAIChainPart::kScanningFrontEnd);
+void tBaseAISubsystemSupervisor::begin(nQVMDBG100::tStatus2& status) {
+  if (!inState(prepared_ && armed_, status) || running_) return;
   auto* timing = findPart<tBaseAITimingControllerSupervisor>(eAIChainPart::kTimingController);
+  if (timing && !timing->isHardwareTimed()) return;  // the tap's strobes convert
   auto* fifo = findPart<tBaseAIDeviceFIFOSupervisor>(eAIChainPart::kDeviceFIFO);
   tBaseAIChainSupervisor* transfer = findPart<tBaseAIChainSupervisor>(eAIChainPart::kInterruptTap);
   if (!transfer) transfer = findPart<tBaseAIChainSupervisor>(eAIChainPart::kDMATap);
-  if (!frontEnd || !timing || !fifo || !transfer) {
-    raise(status, nQVMRL110::kStatusSupervisorMissing);
+  nQVPAL100::tBus* bus = window_.getBus();
+  if (!timing || !fifo || !transfer || !bus) {
+    raise(status, bus ? nQVMRL110::kStatusSupervisorMissing : nQVMRL110::kStatusSupervisorState);
     return;
   }
-  const u64 total = u64(frontEnd->getEntryCount()) * timing->getSamplesPerChannel();
-  for (u64 i = 1; i <= total && status.isNotFatal(); ++i) {
-    timing->convert();
-    ++conversions_;
-    if (i % kTransferEvery == 0) transfer->transferFIFO(kTransferEvery, status);
+  {
+    std::lock_guard<std::mutex> g(runLock_);
+    runError_ = 0;
   }
-  if (status.isFatal()) return;
-  if (fifo->hasOverflowed()) {
-    raise(status, kStatusFIFOOverflow);
+  timing_ = timing;
+  transfer_ = transfer;
+  i32 code = 0;
+  bus->attachInterrupt(interrupt_, &code);
+  if (code < 0) {
+    raise(status, code);
     return;
   }
-  transfer->transferFIFO(static_cast<u32>(total % kTransferEvery), status);
-  nQVPAL100::currentClock().sleepNanoseconds(total * timing->getDivisor() *
-                                             tBaseAITimingControllerSupervisor::kTickNanoseconds);
+  fifo->enableInterrupt(true);
+  running_ = true;
+  timing->startEngine();
+}
+
+void tBaseAISubsystemSupervisor::end(nQVMDBG100::tStatus2& status) {
+  if (!running_) return;
+  timing_->stopEngine();
+  if (auto* fifo = findPart<tBaseAIDeviceFIFOSupervisor>(eAIChainPart::kDeviceFIFO)) fifo->enableInterrupt(false);
+  onInterrupt();  // what the FIFO still holds
+  if (nQVPAL100::tBus* bus = window_.getBus()) bus->detachInterrupt(interrupt_);
+  running_ = false;
+  i32 error = 0;
+  {
+    std::lock_guard<std::mutex> g(runLock_);
+    error = runError_;
+  }
+  if (error < 0) raise(status, error);
+}
+
+void tBaseAISubsystemSupervisor::onInterrupt() {
+  nQVMDBG100::tStatus2 local;
+  transfer_->transferFIFO(0, local);
+  const i32 code = local.getCode();
+  if (code >= 0 || code == nQVLMSRL100::kStatusBufferOverflow) return;
+  std::lock_guard<std::mutex> g(runLock_);
+  if (runError_ == 0) runError_ = code;
+}
+
+bool tBaseAISubsystemSupervisor::poll(nQVMDBG100::tStatus2& status) {
+  if (!running_ || status.isFatal()) return false;
+  using R = nQVZRK200::tAcquisitionEngineRegisters;
+  const bool more = (timing_->readEngineState() & (R::kRunning | R::kWaiting)) != 0;
+  i32 error = 0;
+  {
+    std::lock_guard<std::mutex> g(runLock_);
+    error = runError_;
+  }
+  if (error < 0) {
+    raise(status, error);
+    return false;
+  }
+  return more;
+}
+
+bool tBaseAISubsystemSupervisor::pollRuntime(const nQVMRL110::iRuntime& runtime, nQVMDBG100::tStatus2& status) {
+  struct tPoll {
+    nQVMDBG100::tStatus2& status;
+    bool more;
+  } poll{status, false};
+  visitParts(eAIChainPart::kSubsystem, runtime, [](tBaseAIChainSupervisor& part, void* context) {
+    auto& p = *static_cast<tPoll*>(context);
+    if (auto* subsystem = nQVORB100::castTo<tBaseAISubsystemSupervisor>(&part)) p.more = subsystem->poll(p.status) || p.more;
+  }, &poll);
+  return poll.more;
+}
+
+bool tBaseAISubsystemSupervisor::hasAcquisitions(const nQVMRL110::iRuntime& runtime) {
+  bool any = false;
+  visitParts(eAIChainPart::kSubsystem, runtime, [](tBaseAIChainSupervisor&, void* context) {
+    *static_cast<bool*>(context) = true;
+  }, &any);
+  return any;
 }
 }  // namespace nQVTNR100

@@ -1,37 +1,75 @@
 #pragma once
-// The framework's AI subsystem: runs the chain's finite acquisition. It holds the device's AI as a
-// device resource from commit to uncommit (another runtime's commit then gets -88708).
+// The framework's AI subsystem: runs the chain's acquisition. It holds the device's AI as a device
+// resource from commit to uncommit (another runtime's commit then gets -88708).
 //
-// Controls: 1 prepares (the scan list into the multiplexer, the FIFO cleared), 4100 arms the sample
-// clock, 2 starts: the whole acquisition runs, samples-per-channel scans of the scan list, one
-// conversion every divisor ticks of the 20 MHz timebase (the time passes on the platform clock),
-// the transfer part moving the FIFO out as it fills; 3 stops, 4101 disarms, 4 releases the
-// preparation (the multiplexer's scan memory cleared). Start needs a prepared, armed subsystem and
-// a front end, timing controller, FIFO and transfer part in its chain (-50150, -50004); a FIFO
-// that overflowed gives -200279. Any other control: -50256.
+// Controls: 1 prepares (the scan list into the multiplexer, the FIFO cleared, the timing chip's
+// acquisition engine programmed from the timing controller), 4100 arms, 2 starts, 3 stops, 4101
+// disarms, 4 releases the preparation (the multiplexer's scan memory cleared). A hardware-timed
+// acquisition runs on the engine from the start until it has converted its scans (finite) or until
+// control 3 (continuous); one whose record says it starts on a trigger is started at 4100 and waits
+// there for the start trigger the board routes. While it runs the board's interrupt lets the
+// chain's transfer part (interrupt tap or DMA tap) move the FIFO towards the stream. A
+// software-timed acquisition converts on its tap's strobes and starts nothing. Start needs a
+// prepared, armed subsystem (-50150) and for hardware timing a timing controller, FIFO and transfer
+// part in its chain (-50004); the first transfer error of a run (other than a full stream buffer,
+// which the stream reports to its reader) is reported by control 3. Any other control: -50256.
+#include <mutex>
+
+#include "framework/pal/iRegisterWindow.h"
 #include "framework/supervisors/tBaseAIChainSupervisor.h"
 
 namespace nQVTNR100 {
+class tBaseAITimingControllerSupervisor;
+
 class QV_FRAMEWORK_API tBaseAISubsystemSupervisor final : public tBaseAIChainSupervisor {
  public:
   QV_INTERFACE(nQVTNR100::tBaseAISubsystemSupervisor)
   enum eControl : u32 { kPrepare = 1, kStart = 2, kStop = 3, kRelease = 4, kArm = 4100, kDisarm = 4101 };
   static constexpr i32 kStatusFIFOOverflow = -200279;
-  static constexpr u32 kTransferEvery = 64;  // conversions between two transfers
 
-  tBaseAISubsystemSupervisor() : tBaseAIChainSupervisor(eAIChainPart::kSubsystem) {}
+  tBaseAISubsystemSupervisor();
+  ~tBaseAISubsystemSupervisor() override;
   void applySettings(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) override;
   void commit(nQVMDBG100::tStatus2& status) override;
   void uncommit(nQVMDBG100::tStatus2& status) override;
+  void finish(nQVMDBG100::tStatus2& status) override { uncommit(status); }
   void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
                nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
 
-  u64 getConversions() const { return conversions_; }
+  bool isRunning() const { return running_; }
+  bool startsWithoutTrigger() const { return startsWithoutTrigger_ != 0; }
+  // Lets the board catch up with the clock while the acquisition runs (its interrupts then move
+  // what fell due); true while more scans can come. The run's first transfer error lands in status.
+  bool poll(nQVMDBG100::tStatus2& status);
+  // Polls every running acquisition of `runtime`; true when one of them can still deliver.
+  static bool pollRuntime(const nQVMRL110::iRuntime& runtime, nQVMDBG100::tStatus2& status);
+  // Whether `runtime` has an AI subsystem at all.
+  static bool hasAcquisitions(const nQVMRL110::iRuntime& runtime);
 
  private:
-  void acquire(nQVMDBG100::tStatus2& status);
+  // The board's interrupt, handled on the thread whose access made it due, with the board held.
+  class tInterrupt final : public nQVPAL100::iInterruptHandler {
+   public:
+    explicit tInterrupt(tBaseAISubsystemSupervisor& owner) : owner_(owner) {}
+    void onInterrupt() override { owner_.onInterrupt(); }
+
+   private:
+    tBaseAISubsystemSupervisor& owner_;
+  };
+  void begin(nQVMDBG100::tStatus2& status);
+  void release(nQVMDBG100::tStatus2& status);
+  void end(nQVMDBG100::tStatus2& status);
+  void onInterrupt();
+
+  u32 startsWithoutTrigger_ = 1;
   bool prepared_ = false;
   bool armed_ = false;
-  u64 conversions_ = 0;
+  bool running_ = false;
+  tBaseAITimingControllerSupervisor* timing_ = nullptr;  // of the running acquisition
+  tBaseAIChainSupervisor* transfer_ = nullptr;
+  nQVMRL110::tDeviceWindow window_;
+  tInterrupt interrupt_{*this};
+  std::mutex runLock_;
+  i32 runError_ = 0;
 };
 }  // namespace nQVTNR100

@@ -1,8 +1,12 @@
 #include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
 
-#include "framework/supervisors/aiChainRegisters.h"
+#include "framework/zrk/tAcquisitionEngineRegisters.h"
 
 namespace nQVTNR100 {
+namespace {
+using R = nQVZRK200::tAcquisitionEngineRegisters;
+}
+
 void tBaseAITimingControllerSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
                                                       nQVMDBG100::tStatus2& status) {
   const nQVMRL110::tSettingsWire wire(settings, status);
@@ -13,8 +17,8 @@ void tBaseAITimingControllerSupervisor::applySettings(const nQVMRL100::iPrimitiv
   nQVMRL100::tGeneralIdentifier identifier;
   identifier.readExternal(r, status);
   if (status.isFatal()) return;
-  divisor_ = position[27];
-  samples_ = position[41];
+  timing_ = tTiming{position[3],  position[10], position[11], position[26],
+                    position[27], position[29] ? position[29] : 1, position[35], position[40], position[41]};
   join(identifier, status);
 }
 
@@ -28,7 +32,33 @@ void tBaseAITimingControllerSupervisor::control(u32, nQVMRL100::tFixedSizeContro
   if (status.isNotFatal()) raise(status, nQVMRL100::kStatusNotOffered);
 }
 
-void tBaseAITimingControllerSupervisor::convert() const {
-  window_.write(nAIChainRegisters::kStrobe, nAIChainRegisters::kStrobeConvert);
+u32 tBaseAITimingControllerSupervisor::getScanCount() const {
+  if (timing_.sampleMode != kFinite) return 0;
+  const u64 scans = u64(timing_.pretrigger) + timing_.posttrigger;
+  return scans > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(scans);
+}
+
+void tBaseAITimingControllerSupervisor::program(nQVMDBG100::tStatus2& status) const {
+  if (!inState(window_.isMapped(), status)) return;
+  auto write32 = [&](u32 low, u32 value) {
+    window_.write(low, static_cast<u16>(value));
+    window_.write(low + 2, static_cast<u16>(value >> 16));
+  };
+  window_.write(R::kCommand, R::kStop);
+  write32(R::kSampleDivisorLow, timing_.sampleDivisor);
+  write32(R::kConvertDivisorLow, timing_.convertDivisor);
+  write32(R::kDelayLow, timing_.convertDelay);
+  write32(R::kStartDelayLow, timing_.startDelay);
+  write32(R::kScanCountLow, getScanCount());
+  window_.write(R::kRepeat, static_cast<u16>(timing_.repeat));
+}
+
+void tBaseAITimingControllerSupervisor::startEngine() const { window_.write(R::kCommand, R::kArm); }
+void tBaseAITimingControllerSupervisor::stopEngine() const { window_.write(R::kCommand, R::kStop); }
+u16 tBaseAITimingControllerSupervisor::readEngineState() const { return window_.read(R::kState); }
+
+u32 tBaseAITimingControllerSupervisor::readSampleClocks() const {
+  const u16 low = window_.read(R::kScansLow);
+  return low | (u32(window_.read(R::kScansHigh)) << 16);
 }
 }  // namespace nQVTNR100

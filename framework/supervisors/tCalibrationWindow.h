@@ -20,6 +20,7 @@ struct tCalibrationWindow {
   static constexpr u32 kScanRangeHigh = 0x18;      // and high word
   static constexpr u32 kScanFlags = 0x1A;          // bit 0: a unipolar range
   static constexpr u32 kScanAppend = 0x1C;         // write: append the entry; read: the number of entries
+  static constexpr u32 kScanReplace = 0x1E;        // write n: the entry replaces entry n
   static constexpr u32 kAOPolarity = 0x20;         // bit d: DAC d in unipolar (straight binary) coding
   static constexpr u32 kAOGroundReference = 0x22;  // bit 0: the AO ground reference switched on
 

@@ -28,6 +28,8 @@ class QV_FRAMEWORK_API tDeviceWindow {
   void map(const nQVORB100::tGUID& device, u32 window, nQVMDBG100::tStatus2& status);
   void unmap();
   bool isMapped() const { return mapping_ != nullptr; }
+  // The device's bus while mapped, else null.
+  nQVPAL100::tBus* getBus() const { return mapping_ ? bus_ : nullptr; }
 
   // Unmapped: reads answer 0, writes are dropped.
   u16 read(u32 offset) const;

@@ -2,6 +2,8 @@
 // caldac applies.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -52,6 +54,13 @@ class CalibrationCircuit : public testing::Test {
     nQVPAL100::busWrite16(zrkWindow->base + nQVZRK200::tMemMappedZRK::kStrobeOffset, 1);
     return nQVPAL100::busRead16(boardWindow->base + tBoard::kAIFIFODataOffset);
   }
+  // One convert strobe: the samples of the scan it converts.
+  std::vector<u16> convertScan() {
+    nQVPAL100::busWrite16(zrkWindow->base + nQVZRK200::tMemMappedZRK::kStrobeOffset, 1);
+    std::vector<u16> samples;
+    while (board->fifoCount() > 0) samples.push_back(nQVPAL100::busRead16(boardWindow->base + tBoard::kAIFIFODataOffset));
+    return samples;
+  }
 
   std::unique_ptr<tBoard> board;
   nQVPAL100::tBusMapping* calWindow = nullptr;
@@ -96,13 +105,15 @@ TEST_F(CalibrationCircuit, ConversionsMeasureTheScanMemoryInTurn) {
   append(0, 8, 5'000'000, false);                             // 2.5 V differential on +-5 V
   append(kInputReference, kInputAIGround, 10'000'000, true);  // 5 V on 0 .. 10 V
   EXPECT_EQ(get(tMap::kScanAppend), 2);
-  EXPECT_EQ(convertAndRead(), 16384);
-  EXPECT_EQ(convertAndRead(), 32768);
-  EXPECT_EQ(convertAndRead(), 16384);
+  // A strobe converts the whole scan memory, entry by entry.
+  EXPECT_EQ(convertScan(), (std::vector<u16>{16384, 32768}));
+  EXPECT_EQ(convertScan(), (std::vector<u16>{16384, 32768}));
   // Clipped at the range's ends.
   board->setInputVoltage(0, 9.0);
-  EXPECT_EQ(convertAndRead(), 32768);
-  EXPECT_EQ(static_cast<i16>(convertAndRead()), 32767);  // 9.5 V on +-5 V
+  const std::vector<u16> clipped = convertScan();
+  ASSERT_EQ(clipped.size(), 2u);
+  EXPECT_EQ(static_cast<i16>(clipped[0]), 32767);  // 9.5 V on +-5 V
+  EXPECT_EQ(clipped[1], 32768);
 
   // Cleared, the conversions measure the front end's own list again.
   put(tMap::kScanControl, 1);

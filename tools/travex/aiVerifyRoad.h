@@ -81,6 +81,8 @@ class tAIVerifyRoad {
   bool ready() const { return task_ && failure_.empty(); }
   const std::string& failure() const { return failure_; }
   nQVMTSK100::tTask& task() { return *task_; }
+  // The configuration store the device is in (another task on the device opens it too).
+  tHostStore& host() { return host_; }
   nTarnEmu::tBoard& board() { return device_->board(); }
   const nQVTNR100::tBoardDescriptor& record() const { return *record_; }
   const nQVORB100::tGUID& guid() { return device_->board().deviceGUID(); }

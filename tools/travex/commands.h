@@ -25,6 +25,7 @@ int runChannels(const tArgs& args);
 int runServe(const tArgs& args);
 int runCapabilities(const tArgs& args);
 int runRoute(const tArgs& args);
+int runAcquire(const tArgs& args);
 int runAccessories(const tArgs& args);
 
 bool wantsHelp(const tArgs& args);

@@ -19,6 +19,9 @@ bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrat
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
 bool stepAIVerify(tDemoContext& ctx, std::string& text);             // aiVerifyStep.cpp
+bool stepAITask(tDemoContext& ctx, std::string& text);               // aiTaskSteps.cpp
+bool stepAITaskContinuous(tDemoContext& ctx, std::string& text);     // aiTaskSteps.cpp
+bool stepAITaskOnDemand(tDemoContext& ctx, std::string& text);       // aiTaskSteps.cpp
 bool stepChannels(tDemoContext& ctx, std::string& text);             // channelsCommand.cpp
 bool stepCapabilities(tDemoContext& ctx, std::string& text);         // capabilitiesCommand.cpp
 bool stepTopography(tDemoContext& ctx, std::string& text);           // topographyStep.cpp
@@ -55,6 +58,9 @@ const tDemoStep kSteps[] = {
     {"external-calibration", &stepExternalCalibration},
     {"remote-calibration", &stepRemoteCalibration},
     {"ai-verify", &stepAIVerify},
+    {"ai-task", &stepAITask},
+    {"ai-task-continuous", &stepAITaskContinuous},
+    {"ai-task-on-demand", &stepAITaskOnDemand},
     {"channels", &stepChannels},
     {"capabilities", &stepCapabilities},
     {"topography", &stepTopography},

@@ -76,6 +76,16 @@ const std::vector<tCommand>& commands() {
        "then the route and a line per selector on it: its index, what it drives, the input it\n"
        "passes (and whether inverted). --inverted asks for a route that inverts the signal.\n",
        &runRoute},
+      {"acquire", "run an analog-input task on an emulated board and print the scans it reads",
+       "usage: travex acquire MODEL --channels LIST [--rate HZ] [--samples N | --seconds S] [--on-demand]\n\n"
+       "Brings up an emulated MODEL as Dev1 and runs an analog-input voltage task on its channels\n"
+       "LIST (numbers: '0,2,5', ranges '0:3') through the framework's task layer: hardware-timed at\n"
+       "HZ scans per second (default 1000), finite with N samples per channel (default 100) or\n"
+       "continuous for S seconds; with --on-demand N software-timed reads instead. Prints a line\n"
+       "per scan: its number, then each channel's volts, separated by tabs; on a terminal it\n"
+       "shows its progress on stderr, and the scans read at the end. Errors print the status code,\n"
+       "the component, source and line, and exit non-zero.\n",
+       &runAcquire},
       {"accessories", "list the carriers and modules of the configuration store and their chains",
        "usage: travex accessories [--state DIR]\n\nReads the configuration store (of DIR, as travex demo keeps it; without --state a\n"
        "fresh store, which holds nothing) and prints each signal-conditioning carrier: its\n"

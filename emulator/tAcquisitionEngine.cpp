@@ -1,0 +1,148 @@
+#include "emulator/tAcquisitionEngine.h"
+
+#include "framework/pal/clock.h"
+
+namespace nTarnEmu {
+namespace {
+void setLow(u32& v, u16 half) { v = (v & 0xFFFF0000u) | half; }
+void setHigh(u32& v, u16 half) { v = (v & 0xFFFFu) | (u32(half) << 16); }
+}  // namespace
+
+u64 tAcquisitionEngine::nanoseconds(u64 ticks, u64 hertz) {
+  return static_cast<u64>(static_cast<unsigned __int128>(ticks) * 1'000'000'000u / hertz);
+}
+
+u16 tAcquisitionEngine::read(u32 offset) {
+  switch (offset) {
+    case tRegisters::kSampleDivisorLow: return static_cast<u16>(sampleDivisor_);
+    case tRegisters::kSampleDivisorHigh: return static_cast<u16>(sampleDivisor_ >> 16);
+    case tRegisters::kConvertDivisorLow: return static_cast<u16>(convertDivisor_);
+    case tRegisters::kConvertDivisorHigh: return static_cast<u16>(convertDivisor_ >> 16);
+    case tRegisters::kDelayLow: return static_cast<u16>(delay_);
+    case tRegisters::kDelayHigh: return static_cast<u16>(delay_ >> 16);
+    case tRegisters::kScanCountLow: return static_cast<u16>(scanCount_);
+    case tRegisters::kScanCountHigh: return static_cast<u16>(scanCount_ >> 16);
+    case tRegisters::kThreshold: return static_cast<u16>(threshold_);
+    case tRegisters::kStartDelayLow: return static_cast<u16>(startDelay_);
+    case tRegisters::kStartDelayHigh: return static_cast<u16>(startDelay_ >> 16);
+    case tRegisters::kRepeat: return static_cast<u16>(repeat_);
+    case tRegisters::kState:
+      switch (state_) {
+        case tState::kWaiting: return tRegisters::kWaiting;
+        case tState::kRunning: return tRegisters::kRunning;
+        case tState::kDone: return tRegisters::kDone;
+        default: return 0;
+      }
+    case tRegisters::kScansLow: {
+      const u32 scans = clocked_ > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(clocked_);
+      scansHighLatch_ = static_cast<u16>(scans >> 16);
+      return static_cast<u16>(scans);
+    }
+    case tRegisters::kScansHigh: return scansHighLatch_;
+    default: return 0;
+  }
+}
+
+void tAcquisitionEngine::write(u32 offset, u16 value) {
+  switch (offset) {
+    case tRegisters::kCommand:
+      if (value & tRegisters::kStop) {
+        state_ = tState::kIdle;
+      } else if (value & tRegisters::kArm) {
+        arm();
+      }
+      return;
+    case tRegisters::kSampleDivisorLow: setLow(sampleDivisor_, value); return;
+    case tRegisters::kSampleDivisorHigh: setHigh(sampleDivisor_, value); return;
+    case tRegisters::kConvertDivisorLow: setLow(convertDivisor_, value); return;
+    case tRegisters::kConvertDivisorHigh: setHigh(convertDivisor_, value); return;
+    case tRegisters::kDelayLow: setLow(delay_, value); return;
+    case tRegisters::kDelayHigh: setHigh(delay_, value); return;
+    case tRegisters::kScanCountLow: setLow(scanCount_, value); return;
+    case tRegisters::kScanCountHigh: setHigh(scanCount_, value); return;
+    case tRegisters::kThreshold: threshold_ = value; return;
+    case tRegisters::kStartDelayLow: setLow(startDelay_, value); return;
+    case tRegisters::kStartDelayHigh: setHigh(startDelay_, value); return;
+    case tRegisters::kRepeat: repeat_ = value ? value : 1; return;
+    default: return;
+  }
+}
+
+u64 tAcquisitionEngine::timebaseOf(const std::optional<tEngineSelector>& s) const {
+  if (!s) return kMasterTimebaseHertz;
+  const auto setting = board_.selector(s->selector);
+  if (!setting || setting->input >= s->inputs.size()) return kMasterTimebaseHertz;
+  const tEngineSource& source = s->inputs[setting->input];
+  return source.kind == tEngineSource::tKind::kTimebase && source.hertz ? source.hertz : kMasterTimebaseHertz;
+}
+
+bool tAcquisitionEngine::waitsForComparison() const {
+  if (!routing_.startTrigger) return false;
+  const auto setting = board_.selector(routing_.startTrigger->selector);
+  return setting && setting->input < routing_.startTrigger->inputs.size() &&
+         routing_.startTrigger->inputs[setting->input].kind == tEngineSource::tKind::kComparisonEvent;
+}
+
+void tAcquisitionEngine::arm() {
+  if (sampleDivisor_ == 0) return;  // nothing to time the scans by
+  sampleHz_ = timebaseOf(routing_.sampleTimebase);
+  convertHz_ = timebaseOf(routing_.convertTimebase);
+  scan_ = clocked_ = 0;
+  entry_ = 0;
+  length_ = board_.scanLength() * repeat_;
+  board_.restartScan();
+  if (waitsForComparison()) {
+    state_ = tState::kWaiting;
+    return;
+  }
+  startAt(nQVPAL100::currentClock().nowNanoseconds());
+}
+
+void tAcquisitionEngine::startAt(u64 t) {
+  start_ = t;
+  state_ = tState::kRunning;
+}
+
+void tAcquisitionEngine::comparisonEvent() {
+  if (state_ != tState::kWaiting) return;
+  catchUp();
+  startAt(nQVPAL100::currentClock().nowNanoseconds());
+}
+
+u64 tAcquisitionEngine::conversionTime(u64 scan, u32 entry) const {
+  const u64 clock = start_ + nanoseconds(startDelay_ + scan * sampleDivisor_, sampleHz_);
+  return clock + nanoseconds(u64(delay_) + u64(entry) * convertDivisor_, convertHz_);
+}
+
+void tAcquisitionEngine::catchUp() {
+  if (state_ != tState::kRunning || catching_) return;
+  catching_ = true;
+  const u64 now = nQVPAL100::currentClock().nowNanoseconds();
+  const bool finite = scanCount_ != 0;
+  // Sample clocks so far: the first at the start delay, then one every divisor.
+  const u64 first = start_ + nanoseconds(startDelay_, sampleHz_);
+  const u64 periods =
+      now >= first ? 1 + static_cast<u64>(static_cast<unsigned __int128>(now - first) * sampleHz_ /
+                                          (static_cast<unsigned __int128>(sampleDivisor_) * 1'000'000'000u))
+                   : 0;
+  clocked_ = finite && periods > scanCount_ ? scanCount_ : periods;
+  bool any = false;
+  while (state_ == tState::kRunning) {
+    if (finite && scan_ >= scanCount_) {
+      state_ = tState::kDone;
+      break;
+    }
+    if (conversionTime(scan_, entry_) > now) break;
+    board_.convertOne();
+    ++converted_;
+    any = true;
+    if (++entry_ >= length_) {
+      entry_ = 0;
+      ++scan_;
+    }
+    if (threshold_ && board_.fifoCount() >= threshold_) board_.raiseInterrupt();
+  }
+  if (any && threshold_ && board_.fifoCount() > 0) board_.raiseInterrupt();
+  catching_ = false;
+}
+}  // namespace nTarnEmu

@@ -1,0 +1,103 @@
+#pragma once
+// The timing chip's hardware-timed acquisition engine of an emulated board (registers in
+// tAcquisitionEngineRegisters). It runs on the platform clock: whenever the board is accessed it
+// catches up with the time that passed, converting every conversion that fell due into the FIFO in
+// order (the FIFO's overflow bit set for a sample that finds it full) and raising the bus interrupt
+// while the FIFO holds the threshold. So a test steps it in virtual time and a host runs it in real
+// time. The sample and convert timebases are what the selector bank routes to
+// "ai/SampleClockTimebase" and "ai/ConvertClockTimebase" (the 20 MHz master timebase where nothing
+// is routed), and the start trigger is what it routes to "ai/StartTrigger": an armed acquisition
+// whose start-trigger selector passes the analog comparison event waits for the next event.
+#include <optional>
+#include <vector>
+
+#include "emulator/tSelectorBank.h"
+#include "framework/zrk/tAcquisitionEngineRegisters.h"
+
+namespace nTarnEmu {
+// What one input of a selector carries.
+struct tEngineSource {
+  enum class tKind : u32 { kNone, kTimebase, kComparisonEvent };
+  tKind kind = tKind::kNone;
+  u64 hertz = 0;  // a timebase's rate
+};
+
+// A selector of the topography and its inputs by position.
+struct tEngineSelector {
+  u32 selector = 0;
+  std::vector<tEngineSource> inputs;
+};
+
+// Which selectors feed the engine; a board's host fills it from the board's topography.
+struct tEngineRouting {
+  std::optional<tEngineSelector> sampleTimebase;
+  std::optional<tEngineSelector> convertTimebase;
+  std::optional<tEngineSelector> startTrigger;
+};
+
+// The board as the engine sees it (called with the board held).
+class iEngineBoard {
+ public:
+  virtual ~iEngineBoard() = default;
+  virtual u32 scanLength() const = 0;
+  virtual void restartScan() = 0;
+  virtual void convertOne() = 0;  // the front end's next conversion into the FIFO
+  virtual u32 fifoCount() const = 0;
+  virtual std::optional<tSelectorSetting> selector(u32 index) const = 0;
+  virtual void raiseInterrupt() = 0;
+};
+
+class tAcquisitionEngine {
+ public:
+  using tRegisters = nQVZRK200::tAcquisitionEngineRegisters;
+  static constexpr u64 kMasterTimebaseHertz = 20'000'000;
+
+  explicit tAcquisitionEngine(iEngineBoard& board) : board_(board) {}
+
+  void setRouting(const tEngineRouting& routing) { routing_ = routing; }
+  u16 read(u32 offset);
+  void write(u32 offset, u16 value);
+  // Converts what fell due up to the platform clock's now.
+  void catchUp();
+  // The analog-trigger circuit counted a comparison event now.
+  void comparisonEvent();
+
+  bool isRunning() const { return state_ == tState::kRunning; }
+  bool isArmed() const { return state_ == tState::kWaiting || state_ == tState::kRunning; }
+  u64 scansClocked() const { return clocked_; }
+  u64 conversions() const { return converted_; }
+  // The rates latched at the last arm.
+  u64 sampleTimebaseHertz() const { return sampleHz_; }
+  u64 convertTimebaseHertz() const { return convertHz_; }
+
+ private:
+  enum class tState : u32 { kIdle, kWaiting, kRunning, kDone };
+  static u64 nanoseconds(u64 ticks, u64 hertz);
+  u64 timebaseOf(const std::optional<tEngineSelector>& selector) const;
+  bool waitsForComparison() const;
+  void arm();
+  void startAt(u64 t);
+  u64 conversionTime(u64 scan, u32 entry) const;
+
+  iEngineBoard& board_;
+  tEngineRouting routing_;
+  u32 sampleDivisor_ = 0;
+  u32 convertDivisor_ = 0;
+  u32 delay_ = 0;
+  u32 scanCount_ = 0;
+  u32 threshold_ = 0;
+  u32 startDelay_ = 0;
+  u32 repeat_ = 1;
+  u16 scansHighLatch_ = 0;
+  tState state_ = tState::kIdle;
+  u64 sampleHz_ = kMasterTimebaseHertz;
+  u64 convertHz_ = kMasterTimebaseHertz;
+  u64 start_ = 0;    // platform ns of the start
+  u64 scan_ = 0;     // the scan being converted
+  u32 entry_ = 0;    // its next entry
+  u32 length_ = 1;   // entries per scan, latched at the start
+  u64 clocked_ = 0;  // sample clocks so far
+  u64 converted_ = 0;
+  bool catching_ = false;
+};
+}  // namespace nTarnEmu

@@ -1,0 +1,194 @@
+#include "framework/task/tTaskRun.h"
+
+#include <cmath>
+
+#include "framework/pal/tPALSysInfo.h"
+#include "framework/streams/iBufferInputStream.h"
+#include "framework/streams/iInputStream.h"
+#include "framework/streams/iInputStreamPrimitiveSupervisor.h"
+#include "framework/streams/tBufferInputStreamUserModeSupervisor.h"
+#include "framework/vxsl/tArrayWriter2.h"
+
+namespace nQVMTSK100 {
+using nQVMDBG100::tStatus2;
+using nQVPAL100::tSSTimeAbsolute;
+
+namespace {
+constexpr f64 kTwoTo64 = 18446744073709551616.0;
+
+tSSTimeAbsolute fromSeconds(f64 seconds) {
+  if (!(seconds > 0.0)) return {};
+  const f64 whole = std::floor(seconds);
+  const f64 fraction = (seconds - whole) * kTwoTo64;
+  return {fraction >= kTwoTo64 ? ~u64(0) : static_cast<u64>(fraction), static_cast<u64>(whole)};
+}
+
+tSSTimeAbsolute plus(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b) {
+  const u64 low = a.low + b.low;
+  return {low, a.high + b.high + (low < a.low ? 1 : 0)};
+}
+
+// n × t in 64.64 arithmetic.
+tSSTimeAbsolute times(u64 n, const tSSTimeAbsolute& t) {
+  const unsigned __int128 low = static_cast<unsigned __int128>(t.low) * n;
+  return {static_cast<u64>(low), t.high * n + static_cast<u64>(low >> 64)};
+}
+
+// Gathers the stamps a stream gives.
+class tStamps final : public nQVMSRL100::iTimestampSink {
+ public:
+  void setStartTime(const tSSTimeAbsolute& t0, tStatus2&) override { t0_ = t0; }
+  void setSampleInterval(const tSSTimeAbsolute& dt, tStatus2&) override { dt_ = dt; }
+  tSSTimeAbsolute t0_{}, dt_{};
+};
+}  // namespace
+
+tTaskRun::~tTaskRun() {
+  tStatus2 dropped;
+  if (running_) stop(dropped);
+  if (reserved_) uncommit(dropped);
+}
+
+void tTaskRun::send(tPhase phase, tStatus2& status) {
+  for (const nQVMRL100::tControlOperation& op : task_.getControlOperations(phase)) {
+    if (status.isFatal()) return;
+    task_.getManager().sendControl(op, nullptr, nullptr, status);
+  }
+}
+
+void tTaskRun::commit(tStatus2& status) {
+  if (status.isFatal() || reserved_) return;
+  nQVMRL110::iRuntime& runtime = task_.getRuntime();
+  runtime.reserve(status);
+  if (status.isFatal()) {
+    tStatus2 local;
+    runtime.unreserve(local);
+    return;
+  }
+  reserved_ = true;
+  runtime.commit(status);
+  send(tPhase::commit, status);
+  committed_ = status.isNotFatal();
+  if (committed_) findStream(status);
+  if (status.isNotFatal()) return;
+  // A commit that failed leaves nothing held: a later commit starts over.
+  tStatus2 local;
+  uncommit(local);
+}
+
+void tTaskRun::findStream(tStatus2& status) {
+  buffered_ = nullptr;
+  stream_ = nullptr;
+  const tTerminalList& terminals = task_.getTerminals();
+  const nQVMSEL200::tTerminal* terminal = terminals.empty() ? nullptr : terminals[0];
+  nQVMRL100::iPrimitiveSupervisor* supervisor =
+      terminal ? task_.getRuntime().getPrimitiveSupervisor(terminal->getPrimitiveID(), status) : nullptr;
+  if (status.isFatal()) return;
+  scanBytes_ = terminal ? terminal->getRawDataWidth() : 0;
+  if (auto* b = nQVORB100::castTo<nQVMSRL100::iBufferInputStreamPrimitiveSupervisor>(supervisor)) {
+    buffered_ = b->getStream(status);
+    if (auto* user = nQVORB100::castTo<nQVLMSRL100::tBufferInputStreamUserModeSupervisor>(supervisor))
+      rate_ = user->getAggregatesPerSecond();
+  } else if (auto* s = nQVORB100::castTo<nQVMSRL100::iInputStreamPrimitiveSupervisor>(supervisor)) {
+    stream_ = s->getStream(status);
+  }
+  if (!buffered_ && !stream_ && status.isNotFatal()) status.setCode(kStatusNoStream);
+}
+
+void tTaskRun::start(tStatus2& status) {
+  if (status.isFatal() || !committed_ || running_) return;
+  i32 code = 0;
+  start_ = nQVPAL100::tPALSysInfo::getTime(&code);
+  delivered_ = 0;
+  task_.getRuntime().start(status);
+  send(tPhase::start, status);
+  running_ = true;  // what started is stopped again
+  task_.getManager().setRunning(true);
+}
+
+void tTaskRun::stop(tStatus2& status) {
+  if (!running_) return;
+  for (const nQVMRL100::tControlOperation& op : task_.getControlOperations(tPhase::stop)) {
+    tStatus2 local;
+    task_.getManager().sendControl(op, nullptr, nullptr, local);
+    status.merge(local);
+  }
+  tStatus2 local;
+  task_.getRuntime().stop(local);
+  status.merge(local);
+  running_ = false;
+  task_.getManager().setRunning(false);
+}
+
+void tTaskRun::uncommit(tStatus2& status) {
+  if (!reserved_) return;
+  if (committed_) {  // the operations of a commit that failed are not undone one by one
+    for (const nQVMRL100::tControlOperation& op : task_.getControlOperations(tPhase::uncommit)) {
+      tStatus2 local;
+      task_.getManager().sendControl(op, nullptr, nullptr, local);
+      status.merge(local);
+    }
+  }
+  nQVMRL110::iRuntime& runtime = task_.getRuntime();
+  tStatus2 local;
+  runtime.uncommit(local);
+  status.merge(local);
+  tStatus2 unreserve;
+  runtime.unreserve(unreserve);
+  status.merge(unreserve);
+  reserved_ = committed_ = false;
+  buffered_ = nullptr;
+  stream_ = nullptr;
+}
+
+u32 tTaskRun::readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, tStatus2& status) {
+  if (status.isFatal()) return 0;
+  if (!buffered_ && !stream_) {
+    status.setCode(kStatusNoStream);
+    return 0;
+  }
+  const u64 bytes = u64(scans) * scanBytes_;
+  if (bytes > 0xFFFFFFFFu || !raw.resize(static_cast<std::size_t>(bytes))) {
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+    return 0;
+  }
+  u32 n = 0;
+  if (buffered_) {
+    nQVVXSL100::tVirtualWriter2<nQVVXSL100::tArrayWriter2<u8>, u8> writer(raw.data(), static_cast<u32>(bytes));
+    n = buffered_->read(0, scans, 0, 0, timeoutMs, &writer, nullptr, status);
+    dt_ = rate_ > 0.0 ? fromSeconds(1.0 / rate_) : tSSTimeAbsolute{};
+    t0_ = plus(start_, times(delivered_, dt_));
+    delivered_ += n;
+  } else {
+    tStamps stamps;
+    n = stream_->read(scans, timeoutMs, raw.data(), static_cast<u32>(bytes), &stamps, status);
+    t0_ = stamps.t0_;
+    dt_ = stamps.dt_;
+  }
+  raw.resize(std::size_t{n} * scanBytes_);
+  return n;
+}
+
+f64 tTaskRun::scaleScan(std::size_t channel, const u8* scan, tStatus2& status) const {
+  const nQVMSEL200::iInputExpression* expression = task_.getInputExpression(channel);
+  return expression ? expression->evaluate(scan, status) : 0.0;
+}
+
+u32 tTaskRun::readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts, tStatus2& status) {
+  nQVPAL100::tVector<u8> raw;
+  const u32 n = readRaw(scans, timeoutMs, raw, status);
+  const std::size_t channels = task_.getChannelCount();
+  if (!volts.resize(std::size_t{n} * channels)) {
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+    return 0;
+  }
+  tStatus2 scaling;
+  for (u32 s = 0; s < n; ++s)
+    for (std::size_t c = 0; c < channels; ++c)
+      volts[s * channels + c] = scaleScan(c, raw.data() + std::size_t{s} * scanBytes_, scaling);
+  status.merge(scaling);
+  return n;
+}
+
+f64 tTaskRun::getSampleIntervalSeconds() const { return dt_.high + dt_.low / kTwoTo64; }
+}  // namespace nQVMTSK100

@@ -1,0 +1,71 @@
+#pragma once
+// Runs a verified task: its records are already in the task's runtime (the manager applies each
+// change as it comes). Commit reserves and commits the runtime, then sends the commit control
+// operations through the task's manager (which holds a control for a record until its commit);
+// start starts the runtime and sends the start operations; stop sends the stop operations and stops
+// the runtime; uncommit sends the uncommit operations, uncommits and unreserves. Each step under an
+// error does nothing; the steps of stop and uncommit run on a status of their own each, the first
+// error merged into the caller's. Destruction takes down what is still up.
+//
+// Reads go to the primitive of the task's first terminal: a buffered input stream (scans stamped
+// from the start's absolute time at the stream's rate) or an input stream (stamped by the stream).
+// Volts come from each channel's input expression over the raw scans.
+#include "framework/pal/tSSTimeAbsolute.h"
+#include "framework/pal/tVector.h"
+#include "framework/task/tTask.h"
+
+namespace nQVMSRL100 {
+class iBufferInputStream;
+class iInputStream;
+}  // namespace nQVMSRL100
+
+namespace nQVMTSK100 {
+// No terminal, or its primitive serves no stream.
+inline constexpr i32 kStatusNoStream = -50004;
+
+class QV_FRAMEWORK_API tTaskRun {
+ public:
+  explicit tTaskRun(tTask& task) : task_(task) {}
+  ~tTaskRun();
+  tTaskRun(const tTaskRun&) = delete;
+  tTaskRun& operator=(const tTaskRun&) = delete;
+
+  void commit(nQVMDBG100::tStatus2& status);
+  void start(nQVMDBG100::tStatus2& status);
+  void stop(nQVMDBG100::tStatus2& status);
+  void uncommit(nQVMDBG100::tStatus2& status);
+  bool isCommitted() const { return committed_; }
+  bool isRunning() const { return running_; }
+
+  // Up to `scans` raw scans into `raw` (resized to what they take), waiting at most `timeoutMs`.
+  u32 readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, nQVMDBG100::tStatus2& status);
+  // The same scans as volts, channel by channel in task order within each scan.
+  u32 readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts, nQVMDBG100::tStatus2& status);
+  // Bytes of one raw scan (from the terminal), and the stamps of the last read: the time of its
+  // first scan and the interval between scans.
+  u32 getScanBytes() const { return scanBytes_; }
+  const nQVPAL100::tSSTimeAbsolute& getStartTime() const { return t0_; }
+  const nQVPAL100::tSSTimeAbsolute& getSampleInterval() const { return dt_; }
+  f64 getSampleIntervalSeconds() const;
+
+  // The volts of `channel` in a raw scan.
+  f64 scaleScan(std::size_t channel, const u8* scan, nQVMDBG100::tStatus2& status) const;
+
+ private:
+  void send(tPhase phase, nQVMDBG100::tStatus2& status);
+  void findStream(nQVMDBG100::tStatus2& status);
+
+  tTask& task_;
+  bool reserved_ = false;
+  bool committed_ = false;
+  bool running_ = false;
+  nQVMSRL100::iBufferInputStream* buffered_ = nullptr;
+  nQVMSRL100::iInputStream* stream_ = nullptr;
+  f64 rate_ = 0.0;
+  u32 scanBytes_ = 0;
+  u64 delivered_ = 0;  // scans of the buffered stream read since the start
+  nQVPAL100::tSSTimeAbsolute start_{};
+  nQVPAL100::tSSTimeAbsolute t0_{};
+  nQVPAL100::tSSTimeAbsolute dt_{};
+};
+}  // namespace nQVMTSK100

@@ -1,0 +1,224 @@
+// An analog-input task end to end: built and verified through the task layer on an emulated board,
+// run by the task's runtime on the virtual clock, read in volts through the channels' input
+// expressions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "emulator/tAIFrontEnd.h"
+#include "emulator/tKernelCompanion.h"
+#include "framework/pal/clock.h"
+#include "framework/pal/tPALSysInfo.h"
+#include "framework/streams/iBufferInputStream.h"
+#include "framework/task/tTaskRun.h"
+#include "tools/travex/aiVerifyRoad.h"
+#include "framework/os/loader.h"
+#include "framework/pal/memory.h"
+#include "tools/travex/statusText.h"
+
+namespace {
+using nQVMDBG100::tStatus2;
+using namespace nTravex::nAIAttributes;
+
+constexpr f64 kInputs[3] = {1.25, -3.5, 7.0};
+
+class AITask : public testing::Test {
+ protected:
+  void SetUp() override {
+    library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+    ASSERT_NE(library, nullptr);
+  }
+  void TearDown() override {
+    nQVPAL100::memClearFault();
+    nQVOS::freeLibrary(library);
+  }
+  // A road on `model` with Dev1/ai0 to ai<channels - 1> and the inputs set.
+  std::unique_ptr<nTravex::tAIVerifyRoad> road(const char* model, u32 channels, tStatus2& status) {
+    auto r = std::make_unique<nTravex::tAIVerifyRoad>(model);
+    EXPECT_TRUE(r->ready()) << r->failure();
+    if (!r->ready()) return nullptr;
+    for (u32 i = 0; i < channels; ++i) r->board().setInputVoltage(i, kInputs[i % 3]);
+    r->addChannels(channels, status);
+    return r;
+  }
+  nQVPAL100::tVirtualClock clock;
+  nQVPAL100::tScopedClock use{clock};
+  nQVOS::tModule* library = nullptr;
+};
+
+TEST_F(AITask, AFiniteBufferedTaskReadsExactlyItsScansInVolts) {
+  for (i32 mechanism : {kDMA, kInterrupts}) {
+    SCOPED_TRACE(mechanism);
+    tStatus2 status;
+    auto r = road("PCI-7566T", 3, status);
+    ASSERT_NE(r, nullptr);
+    r->sampleClock(1000.0, kFinite, 100, status);
+    r->setOnChannels<i32>(kTransferMechanism, mechanism, status);
+    r->task().verify(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    nQVMTSK100::tTaskRun run(r->task());
+    run.commit(status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    nQVPAL100::tVector<u8> raw;
+    const u64 before = clock.nowNanoseconds();
+    ASSERT_EQ(run.readRaw(100, 1000, raw, status), 100u) << nTravex::statusText(status);
+    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    EXPECT_NEAR(static_cast<f64>(clock.nowNanoseconds() - before), 0.1e9, 2e6);
+    EXPECT_NEAR(run.getSampleIntervalSeconds(), 1e-3, 1e-12);
+    // Volts are the channels' scaling of their codes, within the board's uncalibrated error.
+    const u32 width = run.getScanBytes();
+    ASSERT_EQ(width, 6u);
+    for (u32 s = 0; s < 100; ++s) {
+      for (u32 c = 0; c < 3; ++c) {
+        tStatus2 scaling;
+        const f64 v = run.scaleScan(c, raw.data() + s * width, scaling);
+        ASSERT_EQ(scaling.getCode(), 0);
+        ASSERT_NEAR(v, kInputs[c], 0.05) << s << " " << c;
+      }
+    }
+    nQVPAL100::tVector<u8> more;
+    EXPECT_EQ(run.readRaw(1, 100, more, status), 0u);
+    EXPECT_EQ(status.getCode(), nQVMSRL100::kStatusReadTimeout);
+    tStatus2 down;
+    run.stop(down);
+    run.uncommit(down);
+    EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
+    EXPECT_FALSE(r->board().hasInterruptHandler());
+  }
+}
+
+// The highest sample rate of the task as a first verification settles it, then the task at it.
+f64 atMaximumRate(nTravex::tAIVerifyRoad& r, tStatus2& status) {
+  r.sampleClock(1000.0, kContinuous, 1000, status);
+  r.task().verify(status);
+  const f64 rate = r.timing<f64>(kMaxSampleRate);
+  r.sampleClock(rate, kContinuous, 1000, status);
+  return rate;
+}
+
+TEST_F(AITask, AContinuousTaskAtTheHighestRateKeepsUpForAVirtualSecond) {
+  for (const char* model : {"PCI-7566T", "PCI-7351T"}) {
+    SCOPED_TRACE(model);
+    tStatus2 status;
+    auto r = road(model, 1, status);
+    ASSERT_NE(r, nullptr);
+    const f64 rate = atMaximumRate(*r, status);
+    r->task().setDeviceAttribute<u64>(kBufferSize, static_cast<u64>(rate), status);
+    r->task().verify(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_GT(rate, 1000.0);
+    nQVMTSK100::tTaskRun run(r->task());
+    run.commit(status);
+    run.start(status);
+    const u64 start = clock.nowNanoseconds();
+    const u32 chunk = static_cast<u32>(rate / 100.0);
+    u64 total = 0;
+    nQVPAL100::tVector<f64> volts;
+    for (u32 k = 0; k < 100 && status.isNotFatal(); ++k) {
+      const u32 n = run.readVolts(chunk, 1000, volts, status);
+      total += n;
+      for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], kInputs[0], 0.05);
+    }
+    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    EXPECT_EQ(total, u64(chunk) * 100);
+    EXPECT_LE(static_cast<f64>(clock.nowNanoseconds() - start), 1.01e9);
+    EXPECT_NEAR(run.getSampleIntervalSeconds(), 1.0 / rate, 1e-9);
+  }
+}
+
+TEST_F(AITask, AReaderThatPausesLongerThanTheBufferOverflowsOrGetsTheNewestScans) {
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite);
+    tStatus2 status;
+    auto r = road("PCI-7566T", 1, status);
+    ASSERT_NE(r, nullptr);
+    r->sampleClock(10000.0, kContinuous, 1000, status);
+    r->task().setDeviceAttribute<u64>(kBufferSize, 1000, status);  // 0.1 s
+    r->task().setDeviceAttribute<i32>(4625, overwrite ? 10252 : 10159, status);
+    r->task().verify(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    nQVMTSK100::tTaskRun run(r->task());
+    run.commit(status);
+    run.start(status);
+    clock.advance(300'000'000);
+    r->board().setInputVoltage(0, -2.0);  // the scans so far measured 1.25 V
+    clock.advance(200'000'000);
+    nQVPAL100::tVector<f64> volts;
+    const u32 n = run.readVolts(500, 1000, volts, status);
+    if (!overwrite) {
+      EXPECT_EQ(n, 0u);
+      EXPECT_EQ(status.getCode(), -200279);
+      continue;
+    }
+    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(n, 500u);
+    for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], -2.0, 0.05) << i;
+  }
+}
+
+TEST_F(AITask, SoftwareTimedReadsAreStampedNowWithoutAnInterval) {
+  tStatus2 status;
+  auto r = road("PCI-7566T", 3, status);
+  ASSERT_NE(r, nullptr);
+  nTarnEmu::tKernelCompanion companion;
+  companion.addBoard(r->board());
+  r->onDemand(status);
+  r->task().verify(status);
+  {
+    nQVMTSK100::tTaskRun run(r->task());
+    run.commit(status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    for (u32 k = 0; k < 3; ++k) {
+      clock.advance(7'000'000);
+      i32 code = 0;
+      const nQVPAL100::tSSTimeAbsolute now = nQVPAL100::tPALSysInfo::getTime(&code);
+      nQVPAL100::tVector<f64> volts;
+      ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
+      for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(volts[c], kInputs[c], 0.05);
+      const nQVPAL100::tSSTimeAbsolute& t0 = run.getStartTime();
+      const f64 late = static_cast<f64>(t0.high) - static_cast<f64>(now.high) +
+                       (static_cast<f64>(t0.low) - static_cast<f64>(now.low)) / 18446744073709551616.0;
+      EXPECT_GE(late, 0.0);
+      EXPECT_LT(late, 1e-3);
+      EXPECT_EQ(run.getSampleIntervalSeconds(), 0.0);
+    }
+    EXPECT_TRUE(companion.device(r->board())->hasTaskTap());
+    EXPECT_EQ(companion.device(r->board())->taskTap().counts, (std::vector<u32>{3}));
+  }
+  companion.removeBoard(r->board());
+}
+
+TEST_F(AITask, UncommittingFreesTheDeviceForASecondTask) {
+  tStatus2 status;
+  auto first = road("PCI-7566T", 1, status);
+  ASSERT_NE(first, nullptr);
+  first->sampleClock(1000.0, kFinite, 10, status);
+  first->task().verify(status);
+  nQVMTSK100::tTaskRun one(first->task());
+  one.commit(status);
+  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  // A second task on the same device, while the first holds it.
+  nQVMTSK100::tTask second(&first->host().store(), status);
+  second.addChannel(nTravex::tAIVerifyRoad::channelName(1), status);
+  second.setTimingAttribute<i32>(kSampleTimingType, kSampleClock, status);
+  second.setTimingAttribute<f64>(kSampleRate, 1000.0, status);
+  second.setTimingAttribute<u64>(kSamplesPerChannel, 10, status);
+  second.verify(status);
+  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  nQVMTSK100::tTaskRun two(second);
+  tStatus2 refused;
+  two.commit(refused);
+  EXPECT_EQ(refused.getCode(), -88708);
+  EXPECT_FALSE(two.isCommitted());
+  tStatus2 down;
+  one.uncommit(down);
+  EXPECT_EQ(down.getCode(), 0);
+  two.commit(status);
+  EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  two.start(status);
+  nQVPAL100::tVector<u8> raw;
+  EXPECT_EQ(two.readRaw(10, 1000, raw, status), 10u) << nTravex::statusText(status);
+}
+}  // namespace

@@ -1,0 +1,204 @@
+// The timing chip's hardware-timed acquisition engine, programmed through the chip's window and
+// run on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/tAIFrontEnd.h"
+#include "emulator/tAnalogTriggerCircuit.h"
+#include "emulator/tBoard.h"
+#include "framework/pal/busAccess.h"
+#include "framework/pal/clock.h"
+#include "framework/pal/iRegisterWindow.h"
+#include "framework/routing/tSelectorBankRegisters.h"
+#include "framework/zrk/tAcquisitionEngineRegisters.h"
+#include "framework/zrk/tMemMappedZRK.h"
+
+namespace {
+using nQVZRK200::tAcquisitionEngineRegisters;
+using nQVZRK200::tMemMappedZRK;
+using nTarnEmu::tBoard;
+using R = tAcquisitionEngineRegisters;
+
+constexpr u64 kMs = 1'000'000;
+
+struct tWindow {
+  tWindow(tBoard& b, u32 index) : board(b) {
+    i32 code = 0;
+    mapping = board.bus().map(index, 0, 0, 0, &code);
+    EXPECT_NE(mapping, nullptr);
+  }
+  ~tWindow() { board.bus().unmap(&mapping, nullptr); }
+  void write(u32 offset, u16 value) const { nQVPAL100::busWrite16(mapping->base + offset, value); }
+  void write32(u32 low, u32 value) const {
+    write(low, static_cast<u16>(value));
+    write(low + 2, static_cast<u16>(value >> 16));
+  }
+  u16 read(u32 offset) const { return nQVPAL100::busRead16(mapping->base + offset); }
+  u32 scans() const {
+    const u16 low = read(R::kScansLow);
+    return low | (u32(read(R::kScansHigh)) << 16);
+  }
+  tBoard& board;
+  nQVPAL100::tBusMapping* mapping;
+};
+
+// Drains the FIFO through the board window whenever the chip interrupts.
+struct tDrain final : nQVPAL100::iInterruptHandler {
+  explicit tDrain(tBoard& b) : window(b, 0), chip(b, 1) {}
+  void onInterrupt() override {
+    ++interrupts;
+    while (!(chip.read(tMemMappedZRK::kAIStatusOffset) & tMemMappedZRK::kAIStatusFIFOEmpty))
+      samples.push_back(window.read(tBoard::kAIFIFODataOffset));
+  }
+  tWindow window;
+  tWindow chip;
+  std::vector<u16> samples;
+  u32 interrupts = 0;
+};
+
+class AcquisitionEngine : public ::testing::Test {
+ protected:
+  void SetUp() override { makeBoard(0x2890); }
+  void makeBoard(u32 productID) {
+    chip.reset();
+    board.reset();
+    std::string error;
+    board = tBoard::create(nTarnEmu::tBoardOptions::forProduct(productID, 31), error);
+    ASSERT_NE(board, nullptr) << error;
+    chip = std::make_unique<tWindow>(*board, 1);
+  }
+  // Sample clock every `sampleDivisor` ticks from one period after the start, conversions every
+  // 200 ticks after a 100-tick delay.
+  void program(u32 sampleDivisor, u32 scans, u16 threshold = 0) const {
+    chip->write32(R::kSampleDivisorLow, sampleDivisor);
+    chip->write32(R::kStartDelayLow, sampleDivisor);
+    chip->write32(R::kConvertDivisorLow, 200);
+    chip->write32(R::kDelayLow, 100);
+    chip->write32(R::kScanCountLow, scans);
+    chip->write(R::kThreshold, threshold);
+  }
+  nQVPAL100::tVirtualClock clock;
+  nQVPAL100::tScopedClock use{clock};
+  std::unique_ptr<tBoard> board;
+  std::unique_ptr<tWindow> chip;
+};
+
+TEST_F(AcquisitionEngine, FiniteScansConvertOnTheSampleClockIntoTheFIFO) {
+  board->aiFrontEnd().setScanList({{0, 0.0}, {1, 0.0}, {2, 0.0}});
+  board->setInputVoltage(0, 1.0);
+  board->setInputVoltage(1, -2.0);
+  board->setInputVoltage(2, 3.0);
+  tDrain drain(*board);
+  i32 code = 0;
+  board->bus().attachInterrupt(drain, &code);
+  ASSERT_EQ(code, 0);
+  program(20000, 100, 256);  // 1 kHz on the 20 MHz master timebase
+  chip->write(R::kCommand, R::kArm);
+  EXPECT_EQ(chip->read(R::kState), R::kRunning);
+
+  // The first sample clock comes one period after the start; a scan's conversions follow it.
+  clock.advance(1 * kMs);
+  EXPECT_EQ(chip->scans(), 1u);
+  EXPECT_EQ(board->conversionCount(), 0u);
+  clock.advance(5'000 + 2 * 10'000);  // the delay and two convert periods
+  EXPECT_EQ(board->conversionCount(), 3u);
+  clock.advance(49 * kMs - 25'000);
+  EXPECT_EQ(chip->scans(), 50u);
+  EXPECT_EQ(board->conversionCount(), 49u * 3);  // the 50th scan converts after its clock
+
+  clock.advance(60 * kMs);
+  EXPECT_EQ(chip->read(R::kState), R::kDone);
+  EXPECT_EQ(chip->scans(), 100u);
+  ASSERT_EQ(drain.samples.size(), 300u);  // what the threshold left comes at the end of a catch-up
+  const nTarnEmu::tScanEntry entries[3] = {{0, 0.0}, {1, 0.0}, {2, 0.0}};
+  for (u32 i = 0; i < 300; ++i) ASSERT_EQ(drain.samples[i], board->aiFrontEnd().codeOf(entries[i % 3])) << i;
+  EXPECT_FALSE(chip->read(tMemMappedZRK::kAIStatusOffset) & tMemMappedZRK::kAIStatusFIFOOverflow);
+  EXPECT_GE(drain.interrupts, 1u);
+  board->bus().detachInterrupt(drain);
+  EXPECT_FALSE(board->hasInterruptHandler());
+}
+
+TEST_F(AcquisitionEngine, ContinuousRunsUntilStoppedAndOverflowsAnUndrainedFIFO) {
+  program(200, 0);  // 100 kHz, one entry a scan, no interrupt
+  chip->write(R::kCommand, R::kArm);
+  clock.advance(5 * kMs);
+  EXPECT_EQ(chip->scans(), 500u);
+  EXPECT_EQ(board->fifoCount(), 499u);  // the 500th converts after its clock
+  EXPECT_FALSE(chip->read(tMemMappedZRK::kAIStatusOffset) & tMemMappedZRK::kAIStatusFIFOOverflow);
+  clock.advance(10 * kMs);
+  EXPECT_EQ(board->fifoCount(), 1024u);
+  EXPECT_TRUE(chip->read(tMemMappedZRK::kAIStatusOffset) & tMemMappedZRK::kAIStatusFIFOOverflow);
+  EXPECT_EQ(chip->read(R::kState), R::kRunning);
+
+  chip->write(R::kCommand, R::kStop);
+  const u64 converted = board->conversionCount();
+  clock.advance(10 * kMs);
+  EXPECT_EQ(board->conversionCount(), converted);
+  EXPECT_EQ(chip->read(R::kState), 0);
+  // Software-timed conversions go on on strobes.
+  chip->write(tMemMappedZRK::kStrobeOffset, 1);
+  EXPECT_EQ(board->conversionCount(), converted + 1);
+}
+
+TEST_F(AcquisitionEngine, TimebasesAreWhatTheSelectorBankRoutes) {
+  using tKind = nTarnEmu::tEngineSource::tKind;
+  nTarnEmu::tEngineRouting routing;
+  routing.sampleTimebase = nTarnEmu::tEngineSelector{40, {{tKind::kTimebase, 20'000'000}, {tKind::kTimebase, 100'000}}};
+  routing.convertTimebase = nTarnEmu::tEngineSelector{41, {{tKind::kTimebase, 20'000'000}, {tKind::kTimebase, 100'000}}};
+  board->setEngineRouting(routing);
+  const struct {
+    u16 sampleInput;  // 0xFFFF: the selector passes nothing
+    u32 scansIn10ms;
+  } cases[] = {{1, 10}, {0, 2000}, {0xFFFF, 2000}};
+  for (const auto& c : cases) {
+    auto select = [&](u32 selector, u16 input) {
+      chip->write(nQVMRU220::tSelectorBankRegisters::kAddressOffset, static_cast<u16>(selector));
+      chip->write(nQVMRU220::tSelectorBankRegisters::kDataOffset,
+                  input == 0xFFFF ? 0 : nQVMRU220::tSelectorBankRegisters::selectorEntry(input, 0));
+    };
+    select(40, c.sampleInput);
+    select(41, 0);
+    program(100, 0);
+    chip->write(R::kCommand, R::kArm);
+    clock.advance(10 * kMs);
+    EXPECT_EQ(chip->scans(), c.scansIn10ms) << c.sampleInput;
+    chip->write(R::kCommand, R::kStop);
+  }
+}
+
+TEST_F(AcquisitionEngine, ARoutedComparisonEventStartsTheArmedAcquisition) {
+  makeBoard(0x18B0);
+  using tKind = nTarnEmu::tEngineSource::tKind;
+  nTarnEmu::tEngineRouting routing;
+  routing.startTrigger = nTarnEmu::tEngineSelector{60, {{tKind::kNone, 0}, {tKind::kComparisonEvent, 0}}};
+  board->setEngineRouting(routing);
+  chip->write(nQVMRU220::tSelectorBankRegisters::kAddressOffset, 60);
+  chip->write(nQVMRU220::tSelectorBankRegisters::kDataOffset, nQVMRU220::tSelectorBankRegisters::selectorEntry(1, 0));
+  // The comparator: high above 1 V on PFI0.
+  using W = nTarnEmu::tAnalogTriggerCircuit::tWindowMap;
+  tWindow trigger(*board, W::kWindowIndex);
+  const u16 code = static_cast<u16>((10.0 - 1.0) / 20.0 * 4096);
+  trigger.write(W::kMode, 1);
+  trigger.write(W::kUpperCode, code);
+  trigger.write(W::kLowerCode, code);
+  trigger.write(W::kSource, 0);
+  trigger.write(W::kControl, W::kArm);
+
+  program(20000, 10);
+  chip->write(R::kCommand, R::kArm);
+  EXPECT_EQ(chip->read(R::kState), R::kWaiting);
+  clock.advance(50 * kMs);
+  EXPECT_EQ(board->conversionCount(), 0u);
+  board->analogTrigger()->setPFI0Voltage(0.5);  // below the level: still waiting
+  clock.advance(5 * kMs);
+  EXPECT_EQ(chip->read(R::kState), R::kWaiting);
+  board->analogTrigger()->setPFI0Voltage(2.0);
+  EXPECT_EQ(chip->read(R::kState), R::kRunning);
+  clock.advance(10 * kMs + 30'000);
+  EXPECT_EQ(chip->read(R::kState), R::kDone);
+  EXPECT_EQ(board->conversionCount(), 10u);
+}
+}  // namespace
