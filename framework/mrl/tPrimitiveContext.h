@@ -1,12 +1,16 @@
 #pragma once
 // What a runtime keeps of one primitive, handed to its supervisor as the context of attach: the
-// primitive's ID, environment and runtime, and the device resources the supervisor claims for it.
+// primitive's ID, environment and runtime, the device resources the supervisor claims for it, and
+// the software-action stream of a supervisor that posts actions to its stream (an AO writer's
+// is-done event).
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/tDeviceResourceRegistry.h"
 #include "framework/pal/tVector.h"
+#include "framework/streams/tSoftwareActionStream.h"
 
 namespace nQVMRL110 {
-class QV_FRAMEWORK_API tPrimitiveContext : public virtual nQVORB100::tObject {
+class QV_FRAMEWORK_API tPrimitiveContext : public virtual nQVORB100::tObject,
+                                          public virtual iSoftwareActionStreamWritable {
  public:
   QV_INTERFACE(nQVMRL110::tPrimitiveContext)
   tPrimitiveContext(iRuntime& runtime, u32 primitiveID, const nQVMRL100::tEnvironmentID& environment)
@@ -22,6 +26,16 @@ class QV_FRAMEWORK_API tPrimitiveContext : public virtual nQVORB100::tObject {
   // -88708 when another runtime holds it. Supervisors claim in their commit.
   void claimDeviceResource(const nQVMRL100::tGeneralIdentifier& resource, nQVMDBG100::tStatus2& status);
   void releaseDeviceResources();
+  void registerSoftwareAction(u32 action, nQVMDBG100::tStatus2& status) override {
+    actions_.registerSoftwareAction(action, status);
+  }
+  void deregisterSoftwareAction(u32 action, nQVMDBG100::tStatus2& status) override {
+    actions_.deregisterSoftwareAction(action, status);
+  }
+  void postSoftwareAction(const tSoftwareAction& action, nQVMDBG100::tStatus2& status) override {
+    actions_.postSoftwareAction(action, status);
+  }
+  const tSoftwareActionStream& getSoftwareActionStream() const { return actions_; }
 
   // The runtime's record of the primitive: its supervisor (owned by the runtime) and state.
   nQVMRL100::iPrimitiveSupervisor* supervisor = nullptr;
@@ -34,5 +48,6 @@ class QV_FRAMEWORK_API tPrimitiveContext : public virtual nQVORB100::tObject {
   u32 primitiveID_;
   nQVMRL100::tEnvironmentID environment_;
   nQVPAL100::tVector<nQVMRL100::tGeneralIdentifier> claims_;
+  tSoftwareActionStream actions_;
 };
 }  // namespace nQVMRL110

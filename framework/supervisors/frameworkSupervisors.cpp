@@ -18,6 +18,7 @@
 #include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
 #include "framework/supervisors/tBaseAIWFNSCSupervisor.h"
 #include "framework/supervisors/tBaseAODACSupervisor.h"
+#include "framework/supervisors/tBaseAODACWriterSupervisor.h"
 #include "framework/supervisors/tBaseAnalogTriggerSupervisor.h"
 #include "framework/supervisors/tBaseAOGroundRefSupervisor.h"
 #include "framework/supervisors/tDacBagSupervisor.h"
@@ -64,6 +65,7 @@ constexpr tEntry kSupervisors[] = {
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIDMATapSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAIWFNSCSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACWriterSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAOGroundRefSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tDacBagSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAnalogTriggerSupervisor),

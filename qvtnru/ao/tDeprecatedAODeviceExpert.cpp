@@ -6,6 +6,7 @@
 #include "framework/streams/tDMAExpertFactory.h"
 #include "framework/streams/tStreamFlavorFactory.h"
 #include "qvtnru/ao/aoCapabilitySlots.h"
+#include "qvtnru/ao/aoChannelOperations.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/storeDeviceProperties.h"
@@ -16,6 +17,8 @@
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/caseInsensitive.h"
 #include "qvtnru/support/getDeviceU32Property.h"
+#include "qvtnru/support/reportItems.h"
+#include "qvtnru/support/tGenericStatusDescription.h"
 #include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNX100 {
@@ -215,50 +218,9 @@ bool tDeprecatedAODeviceExpert::findChannelIndex(const char16_t* name, u32& inde
   return true;
 }
 
-void tDeprecatedAODeviceExpert::setAccessoryDeviceExpert(nQVMEL200::iDeviceExpert* accessory, tStatus2& status) {
-  if (status.isNotFatal()) accessoryDeviceExpert_ = accessory;
-}
-
-void tDeprecatedAODeviceExpert::addObserver(nQVMEL200::iDeviceExpert* observer, tStatus2& status) {
-  if (status.isNotFatal() && !observers_.push_back(observer)) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
-}
-
-void tDeprecatedAODeviceExpert::adoptChannelExpert(tAOChannelExpert* channel, tStatus2& status) {
-  if (channelExperts_.push_back(channel)) return;
-  delete channel;
-  QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
-}
-
-void tDeprecatedAODeviceExpert::raiseNotBuilt(tStatus2& status) const {
-  if (status.isNotFatal()) QVTNR_RAISE(status, kStatusUnsupportedCase);
-}
-
-nQVMEL200::iChannelExpert* tDeprecatedAODeviceExpert::createChannelExpert(
-    const nQVTVXS100::tCaseInsensitiveBasicString&, const nQVMEL200::tPhysicalChannelConfigurationItr&,
-    tStatus2& status) {
-  raiseNotBuilt(status);
-  return nullptr;
-}
-void tDeprecatedAODeviceExpert::removeChannelExpert(const nQVTVXS100::tCaseInsensitiveBasicString&,
-                                                    tStatus2& status) {
-  raiseNotBuilt(status);
-}
-void tDeprecatedAODeviceExpert::prepare(tStatus2& status) { raiseNotBuilt(status); }
 void tDeprecatedAODeviceExpert::notifyObservers(tStatus2&) {}
-void tDeprecatedAODeviceExpert::commit(tStatus2& status) { raiseNotBuilt(status); }
-void tDeprecatedAODeviceExpert::addCommitControlOperations(nQVMEL200::tControlOperationCollector&, tStatus2& status) {
-  raiseNotBuilt(status);
-}
-void tDeprecatedAODeviceExpert::addStartControlOperations(nQVMEL200::tControlOperationCollector&, tStatus2& status) {
-  raiseNotBuilt(status);
-}
-void tDeprecatedAODeviceExpert::addStopControlOperations(nQVMEL200::tControlOperationCollector&, tStatus2& status) {
-  raiseNotBuilt(status);
-}
-void tDeprecatedAODeviceExpert::addUncommitControlOperations(nQVMEL200::tControlOperationCollector&,
-                                                             tStatus2& status) {
-  raiseNotBuilt(status);
-}
+
+void tDeprecatedAODeviceExpert::prepare(tStatus2& status) { verify(status); }
 
 void tDeprecatedAODeviceExpert::exportUserDesiredValues(nQVORB100::iObjectWriter& writer, tStatus2& status) {
   if (status.isFatal()) return;

@@ -52,16 +52,40 @@ class tDeprecatedAODeviceExpert : public virtual nQVMEL200::iDeviceExpert,
   void setAccessoryDeviceExpert(nQVMEL200::iDeviceExpert* accessory, nQVMDBG100::tStatus2& status) override;
   // Kept, never called; -50352 when the list cannot grow.
   void addObserver(nQVMEL200::iDeviceExpert* observer, nQVMDBG100::tStatus2& status) override;
-  // The channels, verification, commit and the control operations of the task: -50150 (not built).
+  // A channel expert in front of the accessory's channel expert (when an accessory is set), on a
+  // hardware channel not yet in use and, where the board asks for it, next in ascending order.
+  // Null on any error; the list of channels is then as it was.
   nQVMEL200::iChannelExpert* createChannelExpert(const nQVTVXS100::tCaseInsensitiveBasicString& name,
                                                  const nQVMEL200::tPhysicalChannelConfigurationItr& configuration,
                                                  nQVMDBG100::tStatus2& status) override;
+  // The first channel of that name (without regard to case): its records withdrawn, the expert
+  // deleted, and the removal passed to the accessory. An unknown name changes nothing.
   void removeChannelExpert(const nQVTVXS100::tCaseInsensitiveBasicString& name, nQVMDBG100::tStatus2& status) override;
   // 5203, 6253, 8971, 8881, 8882; nothing else is asked.
   void exportUserDesiredValues(nQVORB100::iObjectWriter& writer, nQVMDBG100::tStatus2& status) override;
+  // The task's verification: verify.
   void prepare(nQVMDBG100::tStatus2& status) override;
   void notifyObservers(nQVMDBG100::tStatus2& status) override;
+  // Each channel's verification, then the rules that make the channels of the device agree; the
+  // first channel's transfer values are kept for the commit. Without channels nothing changes.
+  void verify(nQVMDBG100::tStatus2& status);
+  // Turns the last verification into the records of one data path and withdraws the others'.
+  // Without channels nothing changes.
   void commit(nQVMDBG100::tStatus2& status) override;
+  // The hardware channel of the configuration's first physical-channel name; -200170 and 0 when the
+  // board has no AO channel of that name.
+  u32 physicalChannelIndex(const nQVMEL200::tPhysicalChannelConfiguration& configuration,
+                           nQVMDBG100::tStatus2& status);
+  // How a buffered write waits for room, given to the mover of the samples.
+  void configureWaitMode(u32 timingPrimitiveUsed, nQVMDBG100::tStatus2& status);
+  // The three data paths of the commit and the transfer condition of the buffered one.
+  void configureBufferedOutput(const nQVMRL100::tEnvironmentID& kernelMode, const nQVMRL100::tEnvironmentID& userMode,
+                               nQVMDBG100::tStatus2& status);
+  void chooseTransferCondition(u32& count, u32 n, u32 perChannel, u32 half, nQVMDBG100::tStatus2& status);
+  void configureDACWriterOutput(u32 timingPrimitiveUsed, u32 value8608, const nQVMRL100::tEnvironmentID& kernelMode,
+                                const nQVMRL100::tEnvironmentID& userMode, nQVMDBG100::tStatus2& status);
+  void configureSinglePointFIFOOutput(const nQVMRL100::tEnvironmentID& kernelMode,
+                                      const nQVMRL100::tEnvironmentID& userMode, nQVMDBG100::tStatus2& status);
   void addCommitControlOperations(nQVMEL200::tControlOperationCollector& collector,
                                   nQVMDBG100::tStatus2& status) override;
   void addStartControlOperations(nQVMEL200::tControlOperationCollector& collector,
@@ -108,6 +132,17 @@ class tDeprecatedAODeviceExpert : public virtual nQVMEL200::iDeviceExpert,
   u32 getDevicePropertyFlag() const { return devicePropertyFlag_; }
   u32 isStreamSettingsInUse() const { return streamSettingsInUse_; }
   u32 isDMAConfigured() const { return dmaConfigured_; }
+  tWaitForNextSampleClockExpert* getWaitForNextSampleClockExpert() const { return waitForNextSampleClockExpert_; }
+  iAOCalibrationDataRetriever* getCalibrationDataRetriever() const { return calibrationDataRetriever_; }
+  const nQVLMSDR100::tDMAConfigParamBlock& getDMAParameters() const { return dmaParameters_; }
+  u32 getTransferMechanism() const { return transferMechanism_; }
+  u32 getTransferCondition() const { return transferCondition_; }
+  u32 getMemoryMapping() const { return memoryMapping_; }
+  u32 isRegenerationAllowed() const { return regenerationAllowed_; }
+  u32 isOnboardMemoryOnly() const { return onboardMemoryOnly_; }
+  u32 isGroundReferenceAllowed() const { return groundReferenceAllowed_; }
+  u32 isNonBuffered() const { return nonBuffered_; }
+  u32 isSampleClockWithoutBuffer() const { return sampleClockWithoutBuffer_; }
   // The hardware channel of a physical channel name (without regard to case); false when unknown.
   bool findChannelIndex(const char16_t* name, u32& index) const;
   u32 getChannelIndexCount() const { return static_cast<u32>(channelIndexByName_.size()); }
@@ -139,8 +174,21 @@ class tDeprecatedAODeviceExpert : public virtual nQVMEL200::iDeviceExpert,
   void createParts(nQVMRU220::iPrimitiveSettingsManager& manager, nQVMDBG100::tStatus2& status);
   void initializeSettingsRecords(nQVMRU220::iPrimitiveSettingsManager* manager, nQVMDBG100::tStatus2& status);
   void fillChannelIndexMap(nQVMDBG100::tStatus2& status);
-  // -50150 with the operation's error after the usual entry check.
-  void raiseNotBuilt(nQVMDBG100::tStatus2& status) const;
+  // The four steps of commit between the ground reference and the data path.
+  void commitGroundReference(nQVMDBG100::tStatus2& status);
+  void adjustBufferSize(nQVMDBG100::tStatus2& status);
+  void commitDataPath(const nQVMRL100::tEnvironmentID& kernelMode, const nQVMRL100::tEnvironmentID& userMode,
+                      nQVMDBG100::tStatus2& status);
+  void commitOnboardBufferSize(nQVMDBG100::tStatus2& status);
+  // Steps 7 and 8 of the buffered path.
+  void configureOutputStream(u32 n, u32 threshold, const nQVMRL100::tEnvironmentID& userMode, u32& streamID,
+                             u32& field10, nQVMDBG100::tStatus2& status);
+  void configureDMATransfer(u32 n, u32 condition, u32& streamID, u32& field10, nQVMDBG100::tStatus2& status);
+  void checkTransferBlocks(u32 n, i32 lineUpdates, i32 lineBuffer, nQVMDBG100::tStatus2& status);
+  void createChannelRetriever(nQVMDBG100::tStatus2& status);
+  // A timing attribute by ID as T; -89000 when the timing expert has none of that class.
+  template <class T>
+  nQVMEL200::tAttribute<T>* timingAttribute(u32 id, nQVMDBG100::tStatus2& status) const;
 
   tChannelIndexMap channelIndexByName_;
   nQVORB100::tObject* primitiveSettingsManager_ = nullptr;

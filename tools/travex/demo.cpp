@@ -15,6 +15,7 @@ bool stepBringUp(tDemoContext& ctx, std::string& text);              // bringUpS
 bool stepAIRead(tDemoContext& ctx, std::string& text);               // aiReadSteps.cpp
 bool stepAIReadDMA(tDemoContext& ctx, std::string& text);            // aiReadSteps.cpp
 bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteStep.cpp
+bool stepAOTask(tDemoContext& ctx, std::string& text);               // aoTaskStep.cpp
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
@@ -54,6 +55,7 @@ const tDemoStep kSteps[] = {
     {"ai-read", &stepAIRead},
     {"ai-read-dma", &stepAIReadDMA},
     {"ao-write", &stepAOWrite},
+    {"ao-task", &stepAOTask},
     {"self-calibration", &stepSelfCalibration},
     {"external-calibration", &stepExternalCalibration},
     {"remote-calibration", &stepRemoteCalibration},

@@ -50,6 +50,7 @@ constexpr tSweepEntry kSweep[] = {
     {"ai-read", eSweep::kEveryAllocation, 1},
     {"ai-read-dma", eSweep::kEveryAllocation, 1},
     {"ao-write", eSweep::kEveryAllocation, 1},
+    {"ao-task", eSweep::kEveryAllocation, 2},
     {"self-calibration", eSweep::kEveryCallSite, 4},
     {"external-calibration", eSweep::kEveryCallSite, 6},
     {"remote-calibration", eSweep::kEveryAllocation, 3},
