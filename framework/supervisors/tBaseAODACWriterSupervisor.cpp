@@ -15,18 +15,7 @@ void tBaseAODACWriterSupervisor::applySettings(const nQVMRL100::iPrimitiveSettin
   const u32 value2 = r.readU32(status);
   const u32 value3 = r.readU32(status);
   const u32 value4 = r.readU32(status);
-  const u32 count = r.readU32(status);
-  if (status.isFatal()) return;
-  if (count > r.remaining() / sizeof(u32)) {
-    raise(status, nQVMRL110::kStatusSupervisorValue);
-    return;
-  }
-  nQVPAL100::tVector<u32> dacs;
-  if (!dacs.reserve(count)) {
-    raise(status, nQVPAL100::kStatusMemoryFull);
-    return;
-  }
-  for (u32 i = 0; i < count && status.isNotFatal(); ++i) dacs.push_back(r.readU32(status));
+  nQVPAL100::tVector<u32> dacs = readList(r, status);
   nQVMRL100::tGeneralIdentifier identifier;
   identifier.readExternal(r, status);
   if (status.isFatal()) return;
