@@ -13,7 +13,8 @@ namespace nQVLMSRL100 {
 namespace {
 enum eControl : u32 { kPrepare = 1, kStart = 2, kStop = 3, kRelease = 4 };
 constexpr u64 kMillisecond = 1'000'000;
-constexpr u64 kLook = 10'000;  // ns of the platform clock between two looks when yielding or blocking
+constexpr u64 kLook = 10'000;         // ns of the platform clock between two looks when yielding
+constexpr u64 kBlockLook = 100'000;   // ns of the platform clock, and of real time, when blocking
 }  // namespace
 
 void tBufferOutputStreamUserModeSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
@@ -149,10 +150,11 @@ void tBufferOutputStreamUserModeSupervisor::waitForRoom(u64 written) {
       // Until the kernel-mode side takes aggregates; a slice of the platform clock lets the board
       // catch up where no one else runs it.
       std::unique_lock<std::mutex> guard(lock_);
-      if (taken_.wait_for(guard, std::chrono::milliseconds(1), [&] { return read_ + mainBufferSize_ > written || !running_; }))
+      if (taken_.wait_for(guard, std::chrono::nanoseconds(kBlockLook),
+                          [&] { return read_ + mainBufferSize_ > written || !running_; }))
         return;
       guard.unlock();
-      clock.sleepNanoseconds(kLook);
+      clock.sleepNanoseconds(kBlockLook);
       return;
     }
     default:
