@@ -32,6 +32,28 @@ class AOBufferedTask : public testing::Test {
     nQVOS::freeLibrary(library);
   }
   void runFinite(const char* model, bool stream);
+  // A continuous task regenerating 100 aggregates on `model`, committed, written and started.
+  void startContinuous(nTravex::tAIVerifyRoad& road, tStatus2& status) {
+    nQVMTSK100::tTask& task = road.task();
+    task.getManager().setManagerKind(nTravex::nAOTask::kDACWriterKind);
+    for (u32 k = 0; k < 2; ++k) task.addChannel(nTravex::nAOTask::outputChannel(k), status);
+    nTravex::nAOTask::setOutputLimits(road, 10.0, status);
+    road.sampleClock(1000.0, kContinuous, 100, status);
+    task.setDeviceAttribute<u64>(kBufferSize, 100, status);
+    task.verify(status);
+    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+    nQVMTSK100::tOutputWriter writer(task, status);
+    for (u32 k = 0; k < 100 && status.isNotFatal(); ++k) {
+      const f64 values[2] = {sine(k), ramp(k)};
+      writer.write(values, 2, status);
+    }
+    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+  }
+  template <class T>
+  static T current(nQVMEL200::iAttribute* a) {
+    auto* typed = nQVORB100::castTo<nQVMEL200::tAttribute<T>>(a);
+    return typed ? typed->getCurrentValue() : T{};
+  }
   static f64 sine(u32 k) { return 9.0 * std::sin(2 * M_PI * k / 250.0); }
   static f64 ramp(u32 k) { return -9.0 + 18.0 * k / 250.0; }
   nQVPAL100::tVirtualClock clock;
@@ -102,4 +124,36 @@ void AOBufferedTask::runFinite(const char* model, bool stream) {
   EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
   EXPECT_FALSE(road.board().hasUpdateInterruptHandler());
 }
+TEST_F(AOBufferedTask, TheRateOfARunningTaskChangesAtTheNextUpdateUnlessTheClockRefuses) {
+  tStatus2 status;
+  nTravex::tAIVerifyRoad road("PCI-7566T");
+  ASSERT_TRUE(road.ready()) << road.failure();
+  startContinuous(road, status);
+  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  nQVMTSK100::tTask& task = road.task();
+  clock.advance(10 * kMs);
+  EXPECT_EQ(road.board().updateEngineState().divisor, 20000u);
+  EXPECT_TRUE(task.setTimingAttribute<f64>(kSampleRate, 3000.0, status));
+  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  EXPECT_EQ(current<u32>(task.getTimingAttribute(6379, status)), 6667u);
+  EXPECT_NEAR(current<f64>(task.getTimingAttribute(kSampleRate, status)), 2e7 / 6667, 1e-9);
+  const u64 before = road.board().updateEngineState().updates;
+  clock.advance(1 * kMs);  // the next update at the old period, then the new one
+  EXPECT_EQ(road.board().updateEngineState().divisor, 6667u);
+  clock.advance(10 * 333'350);
+  EXPECT_EQ(road.board().updateEngineState().updates, before + 13);  // 3 in the first ms, then 10
+
+  // A clock that refuses: 4932 keeps its value, 6379 holds the new divisor.
+  road.board().setRefuseDivisorChanges(true);
+  tStatus2 refused;
+  EXPECT_FALSE(task.setTimingAttribute<f64>(kSampleRate, 1000.0, refused));
+  EXPECT_NEAR(current<f64>(task.getTimingAttribute(kSampleRate, status)), 2e7 / 6667, 1e-9);
+  EXPECT_EQ(current<u32>(task.getTimingAttribute(6379, status)), 20000u);
+  EXPECT_EQ(road.board().updateEngineState().divisor, 6667u);
+  tStatus2 down;
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+  EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
+}
+
 }  // namespace
