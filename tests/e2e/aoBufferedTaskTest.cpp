@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "emulator/tCalibrationCircuit.h"
 #include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/memory.h"
@@ -20,6 +21,7 @@ constexpr u32 kBufferSize = 6253;
 constexpr u32 kMs = 1'000'000;
 constexpr u32 kAOTransferMechanism = 308;
 constexpr i32 kStreamMechanism = 10204;
+constexpr u32 kGroundReferenceAllowed = 6192;
 
 class AOBufferedTask : public testing::Test {
  protected:
@@ -32,11 +34,15 @@ class AOBufferedTask : public testing::Test {
     nQVOS::freeLibrary(library);
   }
   void runFinite(const char* model, bool stream);
-  // A continuous task regenerating 100 aggregates on `model`, committed, written and started.
-  void startContinuous(nTravex::tAIVerifyRoad& road, tStatus2& status) {
+  // A continuous task regenerating 100 aggregates on the road's board, committed, written and
+  // started; the stream chosen and 6192 set as asked.
+  void startContinuous(nTravex::tAIVerifyRoad& road, tStatus2& status, bool stream = false,
+                       bool groundReference = false) {
     nQVMTSK100::tTask& task = road.task();
     task.getManager().setManagerKind(nTravex::nAOTask::kDACWriterKind);
     for (u32 k = 0; k < 2; ++k) task.addChannel(nTravex::nAOTask::outputChannel(k), status);
+    if (stream) road.setOnChannels<i32>(kAOTransferMechanism, kStreamMechanism, status);
+    if (groundReference) road.setOnChannels<u32>(kGroundReferenceAllowed, 1, status);
     nTravex::nAOTask::setOutputLimits(road, 10.0, status);
     road.sampleClock(1000.0, kContinuous, 100, status);
     task.setDeviceAttribute<u64>(kBufferSize, 100, status);
@@ -156,4 +162,24 @@ TEST_F(AOBufferedTask, TheRateOfARunningTaskChangesAtTheNextUpdateUnlessTheClock
   EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
 }
 
+TEST_F(AOBufferedTask, TheGroundReferenceOfARunningTaskFollows304) {
+  tStatus2 status;
+  nTravex::tAIVerifyRoad road("PCI-7432T");
+  ASSERT_TRUE(road.ready()) << road.failure();
+  startContinuous(road, status, true, true);
+  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  EXPECT_FALSE(road.board().calibration().isGroundReferenceOn());
+  nQVMTSK100::tTask& task = road.task();
+  const nQVMTSK100::tName ao0 = nTravex::nAOTask::outputChannel(0);
+  EXPECT_TRUE(task.setChannelAttribute<u32>(ao0, 304, 1, status));
+  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  EXPECT_TRUE(road.board().calibration().isGroundReferenceOn());
+  EXPECT_TRUE(task.setChannelAttribute<u32>(ao0, 304, 0, status));
+  EXPECT_FALSE(road.board().calibration().isGroundReferenceOn());
+  EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  tStatus2 down;
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+  EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
+}
 }  // namespace
