@@ -101,9 +101,10 @@ void tUpdateEngine::push(u16 code) {
     return;
   }
   if (fifoCount() >= depth_) return;  // a full FIFO drops the code
-  if (head_ && head_ == fifo_.size()) {
-    fifo_.clear();
-    head_ = regenerate_ = 0;
+  if (head_ >= depth_) {  // what the updates consumed goes
+    fifo_.erase(fifo_.begin(), fifo_.begin() + static_cast<std::ptrdiff_t>(head_));
+    regenerate_ = regenerate_ > head_ ? regenerate_ - head_ : 0;
+    head_ = 0;
   }
   fifo_.push_back(code);
 }

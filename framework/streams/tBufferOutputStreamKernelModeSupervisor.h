@@ -53,7 +53,7 @@ class QV_FRAMEWORK_API tBufferOutputStreamKernelModeSupervisor final : public nQ
   const nQVTNR100::tBaseAOFIFOSupervisor* fifo_ = nullptr;
   tBufferOutputStreamUserModeSupervisor* user_ = nullptr;
   nQVPAL100::tBus* bus_ = nullptr;  // while its interrupt is attached
-  bool running_ = false;
+  std::atomic<bool> running_{false};  // read by the interrupt, on the thread whose access raised it
   std::atomic<u64> moved_{0};
   u32 accessorDeployment_ = 0;
 };

@@ -81,7 +81,7 @@ void tBufferOutputStreamUserModeSupervisor::control(u32 action, nQVMRL100::tFixe
       if (!prepared_) prepare(status);
       return;
     case kStart:
-      startWhen(prepared_, running_, status);
+      if (inState(prepared_, status)) running_ = true;
       return;
     case kStop:
       running_ = false;

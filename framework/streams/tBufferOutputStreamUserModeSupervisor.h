@@ -16,6 +16,7 @@
 // Preparation (buffer and links) happens at the runtime's commit and again at control 1; 2 starts
 // the stream, 3 stops it, 4 releases the preparation; any other control: -50256. Writes need a
 // prepared stream (-50150) and whole aggregates (-50003).
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -75,7 +76,7 @@ class QV_FRAMEWORK_API tBufferOutputStreamUserModeSupervisor final
   u32 behavior_ = kSleep;
   u32 sleepTime_ = 1;
   bool prepared_ = false;
-  bool running_ = false;
+  std::atomic<bool> running_{false};
   tBufferOutputStreamKernelModeSupervisor* kernel_ = nullptr;  // while prepared
 
   mutable std::mutex lock_;

@@ -214,10 +214,10 @@ TEST_F(AOChain, AContinuousTaskWithRegenerationRepeatsItsBuffer) {
     board.reset();
     makeBoard(productID);
     build({.updates = 0, .buffer = 100, .regeneration = 1});
-    clock.advance(1000 * kMs - 1);
+    clock.advance(3000 * kMs - 1);  // the FIFO refilled many times over its depth
     const std::vector<u16> codes = logOf(1);
-    ASSERT_EQ(codes.size(), 1000u);
-    for (u32 k = 0; k < 1000; ++k) ASSERT_EQ(codes[k], code(k % 100, 1)) << k;
+    ASSERT_EQ(codes.size(), 3000u);
+    for (u32 k = 0; k < 3000; ++k) ASSERT_EQ(codes[k], code(k % 100, 1)) << k;
     EXPECT_TRUE(board->updateEngineState().running);
   }
 }
