@@ -182,4 +182,36 @@ TEST_F(AOBufferedTask, TheGroundReferenceOfARunningTaskFollows304) {
   nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
   EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
 }
+TEST_F(AOBufferedTask, ASampleClockWithoutBufferLatchesOneWritePerUpdate) {
+  tStatus2 status;
+  nTravex::tAIVerifyRoad road("PCI-7566T");
+  ASSERT_TRUE(road.ready()) << road.failure();
+  nQVMTSK100::tTask& task = road.task();
+  task.getManager().setManagerKind(nTravex::nAOTask::kDACWriterKind);
+  for (u32 k = 0; k < 2; ++k) task.addChannel(nTravex::nAOTask::outputChannel(k), status);
+  nTravex::nAOTask::setOutputLimits(road, 10.0, status);
+  road.sampleClock(1000.0, kContinuous, 1000, status);
+  task.setDeviceAttribute<u64>(kBufferSize, 0, status);
+  task.verify(status);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  nQVMTSK100::tOutputWriter writer(task, status);
+  for (u32 k = 0; k < 3; ++k) {
+    const f64 values[2] = {1.0 + k, -1.0 - k};
+    writer.write(values, 2, status);
+    clock.advance(1 * kMs);
+  }
+  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  std::vector<u64> updates;
+  for (const nTarnEmu::tDACWrite& w : road.board().dacLog())
+    if (w.update && w.dac == 0) updates.push_back(w.update);
+  EXPECT_EQ(updates.size(), 3u);  // one write a period, each taken by the next update
+  EXPECT_NEAR(road.board().aoVoltage(0), 3.0, 0.01);
+  EXPECT_NEAR(road.board().aoVoltage(1), -3.0, 0.01);
+  tStatus2 down;
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+  EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
+}
 }  // namespace
