@@ -3,15 +3,6 @@
 #include "framework/pal/clock.h"
 
 namespace nTarnEmu {
-namespace {
-void setLow(u32& v, u16 half) { v = (v & 0xFFFF0000u) | half; }
-void setHigh(u32& v, u16 half) { v = (v & 0xFFFFu) | (u32(half) << 16); }
-}  // namespace
-
-u64 tAcquisitionEngine::nanoseconds(u64 ticks, u64 hertz) {
-  return static_cast<u64>(static_cast<unsigned __int128>(ticks) * 1'000'000'000u / hertz);
-}
-
 u16 tAcquisitionEngine::read(u32 offset) {
   switch (offset) {
     case tRegisters::kSampleDivisorLow: return static_cast<u16>(sampleDivisor_);
@@ -52,17 +43,17 @@ void tAcquisitionEngine::write(u32 offset, u16 value) {
         arm();
       }
       return;
-    case tRegisters::kSampleDivisorLow: setLow(sampleDivisor_, value); return;
-    case tRegisters::kSampleDivisorHigh: setHigh(sampleDivisor_, value); return;
-    case tRegisters::kConvertDivisorLow: setLow(convertDivisor_, value); return;
-    case tRegisters::kConvertDivisorHigh: setHigh(convertDivisor_, value); return;
-    case tRegisters::kDelayLow: setLow(delay_, value); return;
-    case tRegisters::kDelayHigh: setHigh(delay_, value); return;
-    case tRegisters::kScanCountLow: setLow(scanCount_, value); return;
-    case tRegisters::kScanCountHigh: setHigh(scanCount_, value); return;
+    case tRegisters::kSampleDivisorLow: setLowHalf(sampleDivisor_, value); return;
+    case tRegisters::kSampleDivisorHigh: setHighHalf(sampleDivisor_, value); return;
+    case tRegisters::kConvertDivisorLow: setLowHalf(convertDivisor_, value); return;
+    case tRegisters::kConvertDivisorHigh: setHighHalf(convertDivisor_, value); return;
+    case tRegisters::kDelayLow: setLowHalf(delay_, value); return;
+    case tRegisters::kDelayHigh: setHighHalf(delay_, value); return;
+    case tRegisters::kScanCountLow: setLowHalf(scanCount_, value); return;
+    case tRegisters::kScanCountHigh: setHighHalf(scanCount_, value); return;
     case tRegisters::kThreshold: threshold_ = value; return;
-    case tRegisters::kStartDelayLow: setLow(startDelay_, value); return;
-    case tRegisters::kStartDelayHigh: setHigh(startDelay_, value); return;
+    case tRegisters::kStartDelayLow: setLowHalf(startDelay_, value); return;
+    case tRegisters::kStartDelayHigh: setHighHalf(startDelay_, value); return;
     case tRegisters::kRepeat: repeat_ = value ? value : 1; return;
     default: return;
   }
@@ -110,8 +101,8 @@ void tAcquisitionEngine::comparisonEvent() {
 }
 
 u64 tAcquisitionEngine::conversionTime(u64 scan, u32 entry) const {
-  const u64 clock = start_ + nanoseconds(startDelay_ + scan * sampleDivisor_, sampleHz_);
-  return clock + nanoseconds(u64(delay_) + u64(entry) * convertDivisor_, convertHz_);
+  const u64 clock = start_ + tClockTicks::nanoseconds(startDelay_ + scan * sampleDivisor_, sampleHz_);
+  return clock + tClockTicks::nanoseconds(u64(delay_) + u64(entry) * convertDivisor_, convertHz_);
 }
 
 void tAcquisitionEngine::catchUp() {
@@ -120,11 +111,8 @@ void tAcquisitionEngine::catchUp() {
   const u64 now = nQVPAL100::currentClock().nowNanoseconds();
   const bool finite = scanCount_ != 0;
   // Sample clocks so far: the first at the start delay, then one every divisor.
-  const u64 first = start_ + nanoseconds(startDelay_, sampleHz_);
-  const u64 periods =
-      now >= first ? 1 + static_cast<u64>(static_cast<unsigned __int128>(now - first) * sampleHz_ /
-                                          (static_cast<unsigned __int128>(sampleDivisor_) * 1'000'000'000u))
-                   : 0;
+  const u64 first = start_ + tClockTicks::nanoseconds(startDelay_, sampleHz_);
+  const u64 periods = tClockTicks::clocksBy(now, first, sampleDivisor_, sampleHz_);
   clocked_ = finite && periods > scanCount_ ? scanCount_ : periods;
   bool any = false;
   while (state_ == tState::kRunning) {

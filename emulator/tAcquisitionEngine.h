@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "emulator/tClockTicks.h"
 #include "emulator/tSelectorBank.h"
 #include "framework/zrk/tAcquisitionEngineRegisters.h"
 
@@ -50,7 +51,7 @@ class iEngineBoard {
 class tAcquisitionEngine {
  public:
   using tRegisters = nQVZRK200::tAcquisitionEngineRegisters;
-  static constexpr u64 kMasterTimebaseHertz = 20'000'000;
+  static constexpr u64 kMasterTimebaseHertz = tClockTicks::kMasterTimebaseHertz;
 
   explicit tAcquisitionEngine(iEngineBoard& board) : board_(board) {}
 
@@ -72,7 +73,6 @@ class tAcquisitionEngine {
 
  private:
   enum class tState : u32 { kIdle, kWaiting, kRunning, kDone };
-  static u64 nanoseconds(u64 ticks, u64 hertz);
   u64 timebaseOf(const std::optional<tEngineSelector>& selector) const;
   bool waitsForComparison() const;
   void arm();

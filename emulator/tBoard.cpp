@@ -68,9 +68,15 @@ class tBoard::tTarget final : public nQVPAL100::iBusTarget {
   }
   void lock() override { board_.lock_.lock(); }
   void unlock() override { board_.lock_.unlock(); }
-  bool setInterruptHandler(nQVPAL100::iInterruptHandler* handler) override {
+  bool setInterruptHandler(u32 line, nQVPAL100::iInterruptHandler* handler) override {
     std::lock_guard<tBoardLock> guard(board_.lock_);
-    board_.interrupt_ = handler;
+    if (line == 0) {
+      board_.interrupt_ = handler;
+    } else if (line == kUpdateInterruptLine && board_.options_.model.dacCount) {
+      board_.updateInterrupt_ = handler;
+    } else {
+      return false;
+    }
     return true;
   }
 
@@ -85,7 +91,7 @@ class tBoard::tCircuitSide final : public iCircuitBoard {
   f64 userInputVolts(u32 channel) const override { return board_.inputVoltage(channel); }
   f64 referenceVolts() const override { return board_.frontEnd_->channelVolts(kChannelReference); }
   f64 temperatureVolts() const override { return board_.frontEnd_->channelVolts(kChannelTemperature); }
-  u16 dacCode(u32 dac) const override { return board_.dacCode(dac); }
+  u16 dacCode(u32 dac) const override { return dac < kMaxDACCount ? board_.dac_[dac] : 0; }  // the board held
   void setReferenceVolts(f64 volts) override { board_.frontEnd_->setReferenceVolts(volts); }
 
  private:
@@ -113,6 +119,20 @@ class tBoard::tEngineSide final : public iEngineBoard {
   std::optional<tSelectorSetting> selector(u32 index) const override { return board_.selectors_.selector(index); }
   void raiseInterrupt() override {
     if (board_.interrupt_) board_.interrupt_->onInterrupt();
+  }
+
+ private:
+  tBoard& board_;
+};
+
+// The board as its update engine sees it (the board held).
+class tBoard::tUpdateSide final : public iUpdateBoard {
+ public:
+  explicit tUpdateSide(tBoard& board) : board_(board) {}
+  u32 dacCount() const override { return board_.options_.model.dacCount; }
+  void writeDAC(u32 dac, u16 code, u64 update) override { board_.writeDAC(dac, code, update); }
+  void raiseInterrupt() override {
+    if (board_.updateInterrupt_) board_.updateInterrupt_->onInterrupt();
   }
 
  private:
@@ -184,7 +204,9 @@ tBoard::tBoard(const tBoardOptions& options)
       inputs_(options.model.aiChannelCount, 0.0),
       fifo_(options.model.aiFIFODepth, 0),
       engineSide_(std::make_unique<tEngineSide>(*this)),
-      engine_(std::make_unique<tAcquisitionEngine>(*engineSide_)) {
+      engine_(std::make_unique<tAcquisitionEngine>(*engineSide_)),
+      updateSide_(std::make_unique<tUpdateSide>(*this)),
+      updateEngine_(std::make_unique<tUpdateEngine>(*updateSide_, options.model.aoFIFODepth)) {
   options_.device = node_.getDeviceGUID();
   if (options_.model.analogTriggerBits) {
     analogTrigger_ = std::make_unique<tAnalogTriggerCircuit>(options_.model.analogTriggerBits, lock_,
@@ -247,7 +269,22 @@ void tBoard::setFault(tFault fault, bool on) {
 
 // -- board register window --
 
-void tBoard::advance() { engine_->catchUp(); }
+void tBoard::advance() const {
+  engine_->catchUp();
+  updateEngine_->catchUp();
+}
+
+void tBoard::writeDAC(u32 dac, u16 code, u64 update) {
+  dac_[dac] = code;
+  calibration_->sourcesChanged();
+  const tDACWrite w{dac, code, update};
+  if (dacLog_.size() < options_.dacLogLimit) {
+    dacLog_.push_back(w);
+  } else {
+    ++unlogged_;
+  }
+  if (dacHook_) dacHook_(w);
+}
 
 u16 tBoard::readBoard(u32 offset) {
   std::lock_guard<tBoardLock> guard(lock_);
@@ -270,15 +307,7 @@ void tBoard::writeBoard(u32 offset, u16 value) {
   if (offset == kAIFIFODataOffset) return;  // read-only
   const u32 dac = (offset - kDACDataOffset) / 2;
   if (offset >= kDACDataOffset && dac < options_.model.dacCount) {
-    dac_[dac] = value;
-    calibration_->sourcesChanged();
-    const tDACWrite w{dac, value};
-    if (dacLog_.size() < options_.dacLogLimit) {
-      dacLog_.push_back(w);
-    } else {
-      ++unlogged_;
-    }
-    if (dacHook_) dacHook_(w);
+    writeDAC(dac, value, 0);
     return;
   }
   plain_[offset / 2] = value;
@@ -286,11 +315,13 @@ void tBoard::writeBoard(u32 offset, u16 value) {
 
 u16 tBoard::dacCode(u32 dac) const {
   std::lock_guard<tBoardLock> guard(lock_);
+  advance();
   return dac < kMaxDACCount ? dac_[dac] : 0;
 }
 
 f64 tBoard::aoVoltage(u32 dac) const {
   std::lock_guard<tBoardLock> guard(lock_);
+  advance();
   const tBoardModel& m = options_.model;
   if (dac >= m.dacCount) return 0.0;
   return calibration_->aoVolts(dac, dac_[dac], options_.dacErrors[dac]);
@@ -298,6 +329,7 @@ f64 tBoard::aoVoltage(u32 dac) const {
 
 std::vector<tDACWrite> tBoard::dacLog() const {
   std::lock_guard<tBoardLock> guard(lock_);
+  advance();
   return dacLog_;
 }
 
@@ -408,6 +440,28 @@ u64 tBoard::engineConversions() {
   return engine_->conversions();
 }
 
+tBoard::tUpdateEngineState tBoard::updateEngineState() {
+  std::lock_guard<tBoardLock> guard(lock_);
+  advance();
+  tUpdateEngineState s;
+  s.running = updateEngine_->isRunning();
+  s.underflow = updateEngine_->underflowed();
+  s.updates = updateEngine_->updates();
+  s.divisor = updateEngine_->divisor();
+  s.fifoCount = updateEngine_->fifoCount();
+  return s;
+}
+
+void tBoard::setRefuseDivisorChanges(bool on) {
+  std::lock_guard<tBoardLock> guard(lock_);
+  updateEngine_->setRefuseDivisorChanges(on);
+}
+
+bool tBoard::hasUpdateInterruptHandler() const {
+  std::lock_guard<tBoardLock> guard(lock_);
+  return updateInterrupt_ != nullptr;
+}
+
 bool tBoard::hasInterruptHandler() const {
   std::lock_guard<tBoardLock> guard(lock_);
   return interrupt_ != nullptr;
@@ -459,6 +513,7 @@ u16 tBoard::readZRK(u32 offset) {
   advance();
   if (tSelectorBank::serves(offset)) return selectors_.read(offset);
   if (tAcquisitionEngine::tRegisters::serves(offset)) return engine_->read(offset);
+  if (tUpdateEngine::tRegisters::serves(offset)) return updateEngine_->read(offset);
   switch (offset) {
     case tMemMappedZRK::kIndirectDataOffset:
       return zrkSelected_ < kZRKRegisterCount ? zrk_[zrkSelected_] : 0;
@@ -474,6 +529,11 @@ void tBoard::writeZRK(u32 offset, u16 value) {
   advance();
   if (tSelectorBank::serves(offset)) return selectors_.write(offset, value);
   if (tAcquisitionEngine::tRegisters::serves(offset)) return engine_->write(offset, value);
+  if (tUpdateEngine::tRegisters::serves(offset)) {
+    updateEngine_->write(offset, value);
+    updateEngine_->catchUp();  // an update due now (no start delay) comes at once
+    return;
+  }
   switch (offset) {
     case tMemMappedZRK::kIndirectNumberOffset:
       zrkSelected_ = value;

@@ -15,7 +15,9 @@
 //               write 0x0800: acknowledge the ADC error
 //   8           strobes (write, bit n strobe n): 0 and 2 convert one scan, 1 FIFO clear, 3 ADC reset
 //   0xC, 0xE    the selector bank's address and data (tSelectorBank)
-//   0x10-0x28   the hardware-timed acquisition engine (tAcquisitionEngine)
+//   0x10-0x2E   the hardware-timed acquisition engine (tAcquisitionEngine)
+//   0x30-0x4E   the analog-output update engine with the AO FIFO and latch (tUpdateEngine); it
+//               raises interrupt line 1
 //   elsewhere   plain storage
 // Every access first lets the engine catch up with the platform clock; the engine raises the bus
 // interrupt (the handler runs with the board held).
@@ -35,6 +37,7 @@
 #include "emulator/tBoardLock.h"
 #include "emulator/tConnectorAttachment.h"
 #include "emulator/tSelectorBank.h"
+#include "emulator/tUpdateEngine.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/iRegisterWindow.h"
 #include "framework/pal/tBus.h"
@@ -63,6 +66,7 @@ struct tBoardOptions {
 struct tDACWrite {
   u32 dac;
   u16 code;
+  u64 update = 0;  // the update engine's update number (from 1); 0 for a write of the data register
   bool operator==(const tDACWrite& o) const { return dac == o.dac && code == o.code; }
 };
 
@@ -83,7 +87,8 @@ class tBoard {
   static constexpr u32 kDACDataOffset = 0x18;
   static constexpr u32 kAIFIFODataOffset = 0x1C;
   static constexpr u32 kRegisterWindowSize = 0x40;
-  static constexpr u32 kZRKWindowSize = 0x40;
+  static constexpr u32 kZRKWindowSize = 0x60;
+  static constexpr u32 kUpdateInterruptLine = tUpdateEngine::tRegisters::kInterruptLine;
   static constexpr u32 kZRKRegisterCount = 128;
   static constexpr u32 kNeverDone = 0xFFFFFFFF;
 
@@ -109,7 +114,7 @@ class tBoard {
   // The analog-trigger circuit; null on a model without one.
   tAnalogTriggerCircuit* analogTrigger() { return analogTrigger_.get(); }
 
-  // Analog output.
+  // Analog output (what the update engine made by now included).
   u16 dacCode(u32 dac) const;
   f64 aoVoltage(u32 dac) const;
   std::vector<tDACWrite> dacLog() const;
@@ -165,6 +170,20 @@ class tBoard {
   u64 engineConversions();
   bool hasInterruptHandler() const;
 
+  // The update engine (after catching up with the clock): whether it runs, its updates so far,
+  // its divisor, whether an update found the FIFO short, and the codes its FIFO holds.
+  struct tUpdateEngineState {
+    bool running = false;
+    bool underflow = false;
+    u64 updates = 0;
+    u32 divisor = 0;
+    u32 fifoCount = 0;
+  };
+  tUpdateEngineState updateEngineState();
+  // Fault switch: the update engine refuses divisor loads while it runs.
+  void setRefuseDivisorChanges(bool on);
+  bool hasUpdateInterruptHandler() const;
+
   // Routing: what the timing chip's selector passes, and whether PFI n drives its line.
   std::optional<tSelectorSetting> selectorSetting(u32 selector) const;
   bool terminalOutputEnabled(u32 pfi) const;
@@ -174,6 +193,7 @@ class tBoard {
   class tTarget;
   class tCircuitSide;
   class tEngineSide;
+  class tUpdateSide;
   class tCircuitWindow;
 
   explicit tBoard(const tBoardOptions& options);
@@ -184,7 +204,8 @@ class tBoard {
   void convert();
   bool pushSample(u16 sample);  // pushFIFOSample with the lock held
   u16 aiStatus();
-  void advance();  // the engine catches up (the lock held)
+  void advance() const;  // the engines catch up (the lock held)
+  void writeDAC(u32 dac, u16 code, u64 update);  // the lock held
 
   tBoardOptions options_;
   mutable tBoardLock lock_;
@@ -226,6 +247,9 @@ class tBoard {
   std::unique_ptr<tEngineSide> engineSide_;
   std::unique_ptr<tAcquisitionEngine> engine_;
   nQVPAL100::iInterruptHandler* interrupt_ = nullptr;
+  std::unique_ptr<tUpdateSide> updateSide_;
+  std::unique_ptr<tUpdateEngine> updateEngine_;
+  nQVPAL100::iInterruptHandler* updateInterrupt_ = nullptr;
   std::unique_ptr<tCircuitWindow> calibrationWindow_;
   std::unique_ptr<tCircuitWindow> triggerWindow_;
   std::vector<std::unique_ptr<tConnectorAttachment>> connectors_;

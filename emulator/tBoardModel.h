@@ -21,6 +21,7 @@ struct tBoardModel {
   f64 aoFullScale;  // volts: the bipolar range is +-aoFullScale
   f64 aiFullScale;  // volts: the bipolar input range is +-aiFullScale
   u32 analogTriggerBits;  // width of the analog-trigger threshold codes; 0: the board has no circuit
+  u32 aoFIFODepth;        // codes the AO FIFO holds; 0: no FIFO, updates come from the latch
 };
 
 // Null when the product ID or the model name is not one of the emulated boards.

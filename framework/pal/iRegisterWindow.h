@@ -31,8 +31,8 @@ class QV_FRAMEWORK_API iBusTarget {
   // still pass (the exclusion is recursive).
   virtual void lock() = 0;
   virtual void unlock() = 0;
-  // Connects the hardware's interrupt to `handler` (null: disconnects); false when the target has
-  // no interrupt.
-  virtual bool setInterruptHandler(iInterruptHandler*) { return false; }
+  // Connects the hardware's interrupt line `line` (0 the main one) to `handler` (null:
+  // disconnects); false when the target has no such line.
+  virtual bool setInterruptHandler(u32 /*line*/, iInterruptHandler*) { return false; }
 };
 }  // namespace nQVPAL100

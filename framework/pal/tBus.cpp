@@ -58,23 +58,27 @@ void tBus::runAtomicOperation(iBusAtomicOperation& op, i32* status) {
   if (status) storeCode(*status, code);
 }
 
-void tBus::attachInterrupt(iInterruptHandler& handler, i32* status) {
+void tBus::attachInterrupt(u32 line, iInterruptHandler& handler, i32* status) {
   if (status && *status < 0) return;
+  if (line >= kInterruptLines) {
+    if (status) storeCode(*status, -50003);
+    return;
+  }
   iInterruptHandler* none = nullptr;
-  if (!interrupt_.compare_exchange_strong(none, &handler)) {
+  if (!interrupts_[line].compare_exchange_strong(none, &handler)) {
     if (status) storeCode(*status, -50103);
     return;
   }
-  if (!target_.setInterruptHandler(&handler)) {
-    interrupt_.store(nullptr);
+  if (!target_.setInterruptHandler(line, &handler)) {
+    interrupts_[line].store(nullptr);
     if (status) storeCode(*status, -50003);
   }
 }
 
-void tBus::detachInterrupt(iInterruptHandler& handler) {
-  if (interrupt_.load() != &handler) return;
-  target_.setInterruptHandler(nullptr);
-  interrupt_.store(nullptr);
+void tBus::detachInterrupt(u32 line, iInterruptHandler& handler) {
+  if (line >= kInterruptLines || interrupts_[line].load() != &handler) return;
+  target_.setInterruptHandler(line, nullptr);
+  interrupts_[line].store(nullptr);
 }
 
 void tBus::synchronize(i32* status) {

@@ -45,8 +45,11 @@ class QV_FRAMEWORK_API tBus {
   void runAtomicOperation(iBusAtomicOperation& op, i32* status);
   // Connects `handler` to the hardware's interrupt: -50003 when it has none, -50103 when another
   // handler holds it. Disconnecting a handler that does not hold it does nothing.
-  void attachInterrupt(iInterruptHandler& handler, i32* status);
-  void detachInterrupt(iInterruptHandler& handler);
+  void attachInterrupt(iInterruptHandler& handler, i32* status) { attachInterrupt(0, handler, status); }
+  void detachInterrupt(iInterruptHandler& handler) { detachInterrupt(0, handler); }
+  // The same for interrupt line `line` of the hardware (0 the main one).
+  void attachInterrupt(u32 line, iInterruptHandler& handler, i32* status);
+  void detachInterrupt(u32 line, iInterruptHandler& handler);
   // Waits until every access issued before it has reached the hardware.
   void synchronize(i32* status);
 
@@ -56,6 +59,7 @@ class QV_FRAMEWORK_API tBus {
   iBusTarget& target_;
   u32 location_[kLocationAttributeCount];
   std::atomic<u32> liveMappings_{0};
-  std::atomic<iInterruptHandler*> interrupt_{nullptr};
+  static constexpr u32 kInterruptLines = 2;
+  std::atomic<iInterruptHandler*> interrupts_[kInterruptLines] = {};
 };
 }  // namespace nQVPAL100

@@ -5,6 +5,8 @@
 #include "framework/routing/tRoutableRegistrar.h"
 #include "framework/streams/tBufferInputStreamKernelModeSupervisor.h"
 #include "framework/streams/tBufferInputStreamUserModeSupervisor.h"
+#include "framework/streams/tBufferOutputStreamKernelModeSupervisor.h"
+#include "framework/streams/tBufferOutputStreamUserModeSupervisor.h"
 #include "framework/streams/tDMATapPrimitiveSupervisor.h"
 #include "framework/streams/tDMATransferCoordinatorPrimitiveSupervisor.h"
 #include "framework/streams/tOutputStreamDispatcherPrimitiveSupervisor.h"
@@ -20,7 +22,9 @@
 #include "framework/supervisors/tBaseAODACSupervisor.h"
 #include "framework/supervisors/tBaseAODACWriterSupervisor.h"
 #include "framework/supervisors/tBaseAnalogTriggerSupervisor.h"
+#include "framework/supervisors/tBaseAOFIFOSupervisor.h"
 #include "framework/supervisors/tBaseAOGroundRefSupervisor.h"
+#include "framework/supervisors/tBaseAOTimingSupervisor.h"
 #include "framework/supervisors/tDacBagSupervisor.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
 
@@ -67,11 +71,15 @@ constexpr tEntry kSupervisors[] = {
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAODACWriterSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAOGroundRefSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAOFIFOSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAOTimingSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tDacBagSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tBaseAnalogTriggerSupervisor),
     // the streaming library
     QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tBufferInputStreamUserModeSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tBufferInputStreamKernelModeSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tBufferOutputStreamUserModeSupervisor),
+    QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tBufferOutputStreamKernelModeSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVLMSDR100::tDMATapPrimitiveSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVLMSDR100::tDMATransferCoordinatorPrimitiveSupervisor),
     QV_FRAMEWORK_SUPERVISOR(nQVLMSRL100::tOutputStreamDispatcherPrimitiveSupervisor),

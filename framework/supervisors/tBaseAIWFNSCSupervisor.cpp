@@ -1,14 +1,9 @@
 #include "framework/supervisors/tBaseAIWFNSCSupervisor.h"
 
-#include "framework/pal/clock.h"
+#include "framework/supervisors/nextClockWait.h"
 #include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
 
 namespace nQVTNR100 {
-namespace {
-constexpr u64 kMillisecond = 1'000'000;
-constexpr u64 kLook = 10'000;  // between two looks at the sample clock, ns
-}  // namespace
-
 void tBaseAIWFNSCSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* settings,
                                            nQVMDBG100::tStatus2& status) {
   const nQVMRL110::tSettingsWire wire(settings, status);
@@ -68,24 +63,10 @@ void tBaseAIWFNSCSupervisor::wait(nQVMDBG100::tStatus2& status) {
     raise(status, nQVMRL110::kStatusSupervisorMissing);
     return;
   }
-  nQVPAL100::iClock& clock = nQVPAL100::currentClock();
-  const u64 start = clock.nowNanoseconds();
-  const u64 limit = u64(timeoutMs_) * kMillisecond;
-  for (;;) {
-    const u32 clocks = timing->readSampleClocks();
-    if (clocks > last_) {
-      const bool late = clocks > last_ + 1;
-      last_ = clocks;
-      if (late) raise(status, kWarningLate);
-      return;
-    }
-    const u64 spent = clock.nowNanoseconds() - start;
-    if (timeoutMs_ != kNoTimeout && spent >= limit) {
-      raise(status, kStatusTimedOut);
-      return;
-    }
-    const u64 left = timeoutMs_ == kNoTimeout ? kLook : limit - spent;
-    clock.sleepNanoseconds(left < kLook ? left : kLook);
+  switch (nQVMRL110::waitForNextClock([timing] { return timing->readSampleClocks(); }, last_, timeoutMs_)) {
+    case nQVMRL110::eNextClock::kLate: raise(status, kWarningLate); return;
+    case nQVMRL110::eNextClock::kTimedOut: raise(status, kStatusTimedOut); return;
+    case nQVMRL110::eNextClock::kOnTime: return;
   }
 }
 }  // namespace nQVTNR100

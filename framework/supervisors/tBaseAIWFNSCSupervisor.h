@@ -9,6 +9,7 @@
 // last wait returned at, with +209792 when that clock had already passed; a wait that sees no clock
 // within the timeout gives -200010, one outside 4100..4101 or without a timing controller in its
 // chain -50150 or -50004. Any other control: -50256.
+#include "framework/supervisors/nextClockWait.h"
 #include "framework/supervisors/tBaseAIChainSupervisor.h"
 
 namespace nQVTNR100 {
@@ -23,8 +24,8 @@ class QV_FRAMEWORK_API tBaseAIWFNSCSupervisor final : public tBaseAIChainSupervi
     kStartPhase = 4100,
     kStopPhase = 4101,
   };
-  static constexpr i32 kWarningLate = 209792;
-  static constexpr i32 kStatusTimedOut = -200010;
+  static constexpr i32 kWarningLate = nQVMRL110::kWarningClockLate;
+  static constexpr i32 kStatusTimedOut = nQVMRL110::kStatusClockTimedOut;
   static constexpr u32 kNoTimeout = 0xFFFFFFFF;
 
   struct tValues {

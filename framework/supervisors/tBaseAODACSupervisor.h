@@ -28,6 +28,7 @@ class QV_FRAMEWORK_API tBaseAODACSupervisor final : public nQVMRL110::tSuperviso
   u32 write(u32 count, u32 channelCount, const void* data, const void* tags, nQVMDBG100::tStatus2& status) override;
 
   bool isRunning() const { return running_; }
+  u32 getChannel() const { return identifier_.getInstance(); }
 
  private:
   const char* component() const override { return "qvtnrsvu"; }

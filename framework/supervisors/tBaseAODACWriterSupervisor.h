@@ -2,8 +2,11 @@
 // The framework's AO DAC writer: the output stream of an unbuffered AO task. Its record lists the
 // DAC primitives of the task's channels in channel order; each sample aggregate written (one
 // 16-bit code per channel) hands the code of channel k to the DAC supervisor of the k-th DAC
-// primitive of the same runtime. Position 1 of the record set: each aggregate is written at once;
-// otherwise the codes wait for the update clock, which this writer does not drive (-50150).
+// primitive of the same runtime. Position 1 of the record set: each aggregate is written at once.
+// Position 1 at 0 (a sample clock without buffer): at its start (control 1) the writer sets the
+// update engine to latch mode over the DACs of its list, and each aggregate written goes into the
+// update latch, where the next update of the timing primitive takes it to the DACs (a later write
+// before that update replaces it).
 //
 // Settings: the wire form of the library's AO DAC writer record (four values, the DAC list, the
 // identifier). Controls: 1 starts the writer, 3 (the task's stop) and 4 stop it; any other: -50256. Writes need a started
@@ -11,6 +14,7 @@
 #include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/pal/tVector.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
+#include "framework/supervisors/tDeviceWindow.h"
 #include "framework/supervisors/tSupervisorBase.h"
 
 namespace nQVTNR100 {
@@ -21,7 +25,10 @@ class QV_FRAMEWORK_API tBaseAODACWriterSupervisor final : public nQVMRL110::tSup
   QV_INTERFACE(nQVTNR100::tBaseAODACWriterSupervisor)
 
   void applySettings(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) override;
-  void uncommit(nQVMDBG100::tStatus2&) override { running_ = false; }
+  void uncommit(nQVMDBG100::tStatus2&) override {
+    running_ = false;
+    chip_.unmap();
+  }
   void finish(nQVMDBG100::tStatus2& status) override { uncommit(status); }
   void control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
                nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
@@ -30,6 +37,7 @@ class QV_FRAMEWORK_API tBaseAODACWriterSupervisor final : public nQVMRL110::tSup
   u32 write(u32 count, u32 channelCount, const void* data, const void* tags, nQVMDBG100::tStatus2& status) override;
 
   bool isRunning() const { return running_; }
+  bool isLatching() const { return chip_.isMapped(); }
   bool writesAtOnce() const { return atOnce_ != 0; }
   const nQVPAL100::tVector<u32>& getDACPrimitives() const { return dacs_; }
   // Fields 2 to 4 of the record as received, kept for the update clock.
@@ -39,6 +47,7 @@ class QV_FRAMEWORK_API tBaseAODACWriterSupervisor final : public nQVMRL110::tSup
 
  private:
   const char* component() const override { return "qvtnrsvu"; }
+  void startLatch(nQVMDBG100::tStatus2& status);
   u32 atOnce_ = 0;
   u32 value2_ = 0;
   u32 value3_ = 0;
@@ -46,5 +55,6 @@ class QV_FRAMEWORK_API tBaseAODACWriterSupervisor final : public nQVMRL110::tSup
   nQVPAL100::tVector<u32> dacs_;
   nQVMRL100::tGeneralIdentifier identifier_;
   bool running_ = false;
+  nQVMRL110::tDeviceWindow chip_;  // while latching
 };
 }  // namespace nQVTNR100

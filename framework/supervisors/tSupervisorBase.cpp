@@ -1,5 +1,7 @@
 #include "framework/supervisors/tSupervisorBase.h"
 
+#include "framework/pal/memory.h"
+
 namespace nQVMRL110 {
 void tSupervisorBase::attach(const nQVMRL100::iPrimitiveSettings* settings, nQVORB100::tObject* context,
                              nQVMDBG100::tStatus2& status) {
@@ -14,6 +16,23 @@ void tSupervisorBase::attach(const nQVMRL100::iPrimitiveSettings* settings, nQVO
 
 void tSupervisorBase::raise(nQVMDBG100::tStatus2& status, i32 code) const {
   status._allocateImplementationObject(code, component(), __FILE__, __LINE__, nullptr);
+}
+
+nQVPAL100::tVector<u32> tSupervisorBase::readList(nQVORB100::tBufferObjectReader& r,
+                                                  nQVMDBG100::tStatus2& status) const {
+  nQVPAL100::tVector<u32> list;
+  const u32 count = r.readU32(status);
+  if (status.isFatal()) return list;
+  if (count > r.remaining() / sizeof(u32)) {
+    raise(status, kStatusSupervisorValue);
+    return list;
+  }
+  if (!list.reserve(count)) {
+    raise(status, nQVPAL100::kStatusMemoryFull);
+    return list;
+  }
+  for (u32 i = 0; i < count && status.isNotFatal(); ++i) list.push_back(r.readU32(status));
+  return list;
 }
 
 bool tSupervisorBase::inState(bool ready, nQVMDBG100::tStatus2& status) const {

@@ -7,6 +7,7 @@
 #include "framework/mrl/tPrimitiveContext.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
+#include "framework/pal/tVector.h"
 
 namespace nQVMRL110 {
 inline constexpr i32 kStatusSupervisorMissing = -50004;  // no settings, no context, no such partner
@@ -55,6 +56,9 @@ class QV_FRAMEWORK_API tSupervisorBase : public virtual nQVMRL100::iPrimitiveSup
     if (inState(ready, status)) running = true;
   }
   void raise(nQVMDBG100::tStatus2& status, i32 code) const;
+  // A record's u32 list: its count, then the values; -50003 for a count beyond the wire, -50352
+  // when the list cannot grow.
+  nQVPAL100::tVector<u32> readList(nQVORB100::tBufferObjectReader& r, nQVMDBG100::tStatus2& status) const;
   // The component the supervisor's errors carry.
   virtual const char* component() const = 0;
 

@@ -54,8 +54,10 @@ void runPhase(tTask& task, tPhase phase, tStatus2& status) {
     case tPhase::start:
       send(task, phase, status);
       runtime.start(status);
+      task.getManager().setRunning(status.isNotFatal());  // changes now go through the strategies
       return;
     case tPhase::stop:
+      task.getManager().setRunning(false);
       send(task, phase, status);
       runtime.stop(status);
       return;

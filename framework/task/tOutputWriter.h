@@ -7,8 +7,9 @@
 // expression refuses leaves every primitive as it was.
 //
 // runPhase runs one phase of the task: the runtime's reserve and commit before the commit
-// operations, its start after the start operations, its stop after the stop operations, its
-// uncommit and unreserve after the uncommit operations.
+// operations, its start after the start operations (the task runs from then on: attribute changes
+// go through their committal strategies), its stop after the stop operations, its uncommit and
+// unreserve after the uncommit operations.
 #include "framework/streams/iOutputExpression.h"
 #include "framework/task/tTask.h"
 

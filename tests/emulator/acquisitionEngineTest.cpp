@@ -9,6 +9,7 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tBoard.h"
+#include "tests/emulator/chipWindow.h"
 #include "framework/pal/busAccess.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/iRegisterWindow.h"
@@ -24,25 +25,9 @@ using R = tAcquisitionEngineRegisters;
 
 constexpr u64 kMs = 1'000'000;
 
-struct tWindow {
-  tWindow(tBoard& b, u32 index) : board(b) {
-    i32 code = 0;
-    mapping = board.bus().map(index, 0, 0, 0, &code);
-    EXPECT_NE(mapping, nullptr);
-  }
-  ~tWindow() { board.bus().unmap(&mapping, nullptr); }
-  void write(u32 offset, u16 value) const { nQVPAL100::busWrite16(mapping->base + offset, value); }
-  void write32(u32 low, u32 value) const {
-    write(low, static_cast<u16>(value));
-    write(low + 2, static_cast<u16>(value >> 16));
-  }
-  u16 read(u32 offset) const { return nQVPAL100::busRead16(mapping->base + offset); }
-  u32 scans() const {
-    const u16 low = read(R::kScansLow);
-    return low | (u32(read(R::kScansHigh)) << 16);
-  }
-  tBoard& board;
-  nQVPAL100::tBusMapping* mapping;
+struct tWindow : nTarnEmuTest::tChipWindow {
+  using tChipWindow::tChipWindow;
+  u32 scans() const { return read32(R::kScansLow); }
 };
 
 // Drains the FIFO through the board window whenever the chip interrupts.
