@@ -95,7 +95,7 @@ int runAcquire(const tArgs& args) {
   nTarnEmu::tKernelCompanion companion;
   companion.addBoard(road.board());
   nQVMDBG100::tStatus2 status;
-  for (u32 c : channels) road.task().addChannel(tAIVerifyRoad::channelName(c), status);
+  for (u32 c : channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
   const bool continuous = seconds > 0.0;
   const u64 total = onDemand ? static_cast<u64>(samples) : static_cast<u64>(continuous ? seconds * rate : samples);
   if (onDemand)

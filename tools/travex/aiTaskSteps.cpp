@@ -110,7 +110,7 @@ bool stepAITask(tDemoContext& ctx, std::string& text) {
     text = step.model + ": " + std::to_string(n) + " scans read of 100";
     return false;
   }
-  text = step.model + ": Dev1/ai0:2 at 1 kHz, finite, mechanism " +
+  text = step.model + ": " + step.road->channelRange(kChannels) + " at 1 kHz, finite, mechanism " +
          std::to_string(step.road->channel<i32>(0, nAIAttributes::kTransferMechanism)) + ": 100 scans read; mean " +
          step.means(sums, n);
   return true;
@@ -140,7 +140,7 @@ bool stepAITaskContinuous(tDemoContext& ctx, std::string& text) {
   if (step.failed(text)) return false;
   char rateText[32];
   std::snprintf(rateText, sizeof rateText, "%g", rate);
-  text = step.model + ": Dev1/ai0:2 continuous at " + rateText + " Hz for 0.2 s: " + std::to_string(scans) +
+  text = step.model + ": " + step.road->channelRange(kChannels) + " continuous at " + rateText + " Hz for 0.2 s: " + std::to_string(scans) +
          " scans read, no overflow; mean " + step.means(sums, scans);
   return true;
 }
@@ -166,7 +166,7 @@ bool stepAITaskOnDemand(tDemoContext& ctx, std::string& text) {
   }
   if (step.run) step.stop();
   if (step.failed(text)) return false;
-  text = step.model + ": Dev1/ai0:2 software-timed (inputs " + volts(kInputs[0]) + ", " + volts(kInputs[1]) + ", " +
+  text = step.model + ": " + step.road->channelRange(kChannels) + " software-timed (inputs " + volts(kInputs[0]) + ", " + volts(kInputs[1]) + ", " +
          volts(kInputs[2]) + " V):" + reads;
   return true;
 }

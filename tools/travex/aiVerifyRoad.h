@@ -65,7 +65,7 @@ class tAIVerifyRoad {
       return;
     }
     nQVMDBG100::tStatus2 status;
-    enterBoardDevice(guid(), u"Dev1", *record_, status);
+    enterWithAIChannels(status);
     entered_ = true;
     task_ = new nQVMTSK100::tTask(&host_.store(), status);
     if (!task_) status.setCode(nQVPAL100::kStatusMemoryFull);
@@ -87,13 +87,17 @@ class tAIVerifyRoad {
   const nQVTNR100::tBoardDescriptor& record() const { return *record_; }
   const nQVORB100::tGUID& guid() { return device_->board().deviceGUID(); }
 
-  static tName channelName(u32 i) {
-    const std::string text = "Dev1/ai" + std::to_string(i);
+  static tName channelName(u32 i, const std::string& prefix = "ai") {
+    const std::string text = "Dev1/" + prefix + std::to_string(i);
     return tName(nQVPAL100::tWString(std::u16string(text.begin(), text.end())));
   }
+  // The board's AI channel names without their number: "ai", or "_ai" where they are hidden.
+  const std::string& aiPrefix() const { return aiPrefix_; }
+  // "Dev1/ai0:<count - 1>" in the board's names.
+  std::string channelRange(u32 count) const { return "Dev1/" + aiPrefix_ + "0:" + std::to_string(count - 1); }
   // Channels Dev1/ai0 to Dev1/ai<count - 1>.
   void addChannels(u32 count, nQVMDBG100::tStatus2& status) {
-    for (u32 i = 0; i < count; ++i) task_->addChannel(channelName(i), status);
+    for (u32 i = 0; i < count; ++i) task_->addChannel(channelName(i, aiPrefix_), status);
   }
   // Hardware-timed on the sample clock at `rate`: `samples` per channel, finite or continuous.
   void sampleClock(f64 rate, i32 acquisition, u64 samples, nQVMDBG100::tStatus2& status) {
@@ -187,6 +191,26 @@ class tAIVerifyRoad {
  private:
   static constexpr u32 kPropertyProductID = 0x58C00010;
 
+  // Enters Dev1 with its user channels and, on a board whose AI channels are all hidden names, those
+  // AI channels too, so that a task can name them.
+  void enterWithAIChannels(nQVMDBG100::tStatus2& status) {
+    const nQVTNR100::tBoardChannelList* list = record_->channels;
+    const nQVTNR100::tChannelDescriptor* const* ai = list ? list->aiChannels.get() : nullptr;
+    const std::u16string_view first = ai && ai[0] ? std::u16string_view(ai[0]->name.get()) : std::u16string_view();
+    const bool hidden = !first.empty() && first.front() == u'_';
+    if (hidden) aiPrefix_ = "_ai";
+    nQVMHWCF100::tPhysicalChannelInfoList records;
+    enumerateDeviceChannels(guid(), u"Dev1", records, status);
+    nQVMHWCF100::tPhysicalChannelInfoList entered;
+    for (const nQVMHWCF100::tPhysicalChannelInfo& r : records) {
+      bool aiChannel = false;
+      for (u32 i = 0; hidden && ai[i] && !aiChannel; ++i) aiChannel = r.getName() == ai[i]->name.get();
+      if ((r.channelClass == 0 || aiChannel) && !entered.push_back(r)) status.setCode(nQVPAL100::kStatusMemoryFull);
+    }
+    nQVMHWCF100::tDeviceConfiguration::addDevice(guid(), nQVPAL100::tWString(u"Dev1"), entered, status,
+                                                 list ? list->routableRegistrar.get() : nullptr);
+  }
+
   template <class T>
   static T value(nQVMEL200::iAttribute* attribute) {
     auto* typed = nQVORB100::castTo<nQVMEL200::tAttribute<T>>(attribute);
@@ -200,6 +224,7 @@ class tAIVerifyRoad {
   }
 
   std::string model_;
+  std::string aiPrefix_ = "ai";
   std::string failure_;
   const nQVTNR100::tBoardDescriptor* record_ = nullptr;
   std::unique_ptr<nTarnEmu::tEmulatedDevice> device_;

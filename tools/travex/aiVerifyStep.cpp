@@ -34,7 +34,7 @@ bool stepAIVerify(tDemoContext& ctx, std::string& text) {
     text = ctx.model() + ": " + statusText(status);
     return false;
   }
-  text = ctx.model() + ": Dev1/ai0:2 at 1 kHz, 100 samples, " + road.summary();
+  text = ctx.model() + ": " + road.channelRange(kChannels) + " at 1 kHz, 100 samples, " + road.summary();
   return true;
 }
 }  // namespace nTravex

@@ -71,8 +71,12 @@ bool stepAOTask(tDemoContext& ctx, std::string& text) {
   }
   tDemoBoard found;
   if (!findDemoBoard(ctx.model(), found, text)) return false;
-  if (!found.record || !found.record->ao) {
-    text = ctx.model() + " has no analog output";
+  if (!found.record) {
+    text = "the catalogue has no " + ctx.model();
+    return false;
+  }
+  if (!found.record->ao) {
+    ctx.skipped = ctx.model() + " has no analog output";
     return true;
   }
   text = ctx.model() + ": Dev1/ao0:1 on demand";
