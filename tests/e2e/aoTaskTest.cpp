@@ -58,9 +58,9 @@ struct tRunningTask : nTravex::tAIVerifyRoad {
     nQVMTSK100::runPhase(task(), tPhase::uncommit, down);
     EXPECT_EQ(down.getCode(), 0);
   }
-  std::vector<u32> publishedIDs() const {
+  std::vector<u32> publishedIDs() {
     std::vector<u32> ids;
-    for (const nQVMTSK100::tPublishedRecord& r : const_cast<tRunningTask*>(this)->task().getManager().getPublishedRecords())
+    for (const nQVMTSK100::tPublishedRecord& r : task().getManager().getPublishedRecords())
       ids.push_back(r.primitiveID);
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -149,7 +149,9 @@ TEST_F(AOTask, AUserSetGroundReferenceIsSwitchedOnByTheFirstCommit) {
     auto* groundAllowed = nQVORB100::castTo<nQVMEL200::tAttribute<u32>>(
         task.getChannelAttribute(outputChannel(0), kGroundReferenceAllowed, s));
     ASSERT_NE(groundAllowed, nullptr) << model;
-    if (groundAllowed->get(s) == 0) continue;
+    // Boards without the ground reference hold 6192 to 0.
+    road.setOnChannels<u32>(kGroundReferenceAllowed, 1, s);
+    if (s.isFatal() || groundAllowed->get(s) == 0) continue;
     ++allowed;
     road.setOnChannels<u32>(kGroundReference, 1, s);
     task.verify(s);
