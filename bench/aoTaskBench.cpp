@@ -38,7 +38,7 @@ struct tBench {
     task.verify(status);
     nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
     nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
-    if constexpr (nQVMTSK100::kExpressionsWrite<>) writer = std::make_unique<nQVMTSK100::tOutputWriter>(task, status);
+    writer = std::make_unique<nQVMTSK100::tOutputWriter>(task, status);
   }
   bool verified() const { return road.ready() && status.getCode() == 0; }
   bool ok() const { return writer && verified(); }
@@ -62,45 +62,41 @@ u16 codeOf(f64 volts, const nTarnEmu::tBoardModel& model) {
 }
 
 void writerAgainstMemoryMappedWrites(benchmark::State& state) {
-  if constexpr (!nQVMTSK100::kExpressionsWrite<>) {
-    return state.SkipWithError("this build's output expressions do not carry values to codes");
-  } else {
-    tBench& b = bench();
-    if (!b.ok()) return state.SkipWithError("the task does not run");
-    nTarnEmu::tBoard& board = b.road.board();
-    std::vector<f64> volts(kUpdates * kChannels);
-    std::vector<i16> codes(kUpdates * kChannels);
-    for (u32 i = 0; i < kUpdates; ++i)
-      for (u32 k = 0; k < kChannels; ++k) {
-        volts[i * kChannels + k] = voltsOf(i, k);
-        codes[i * kChannels + k] = static_cast<i16>(codeOf(voltsOf(i, k), board.model()));
-      }
-    tStatus2 status;
-    nQVTNP100::tAO7xxxMemoryMappedWriter dac0(board.deviceNumber(), 0, kChannels, status);
-    nQVTNP100::tAO7xxxMemoryMappedWriter dac1(board.deviceNumber(), 1, kChannels, status);
-    if (status.isFatal()) return state.SkipWithError("the memory-mapped writers do not map");
-    tPairedTiming timing;
-    timing.run(
-        state,
-        [&] {
-          return timed([&] {
-            for (u32 i = 0; i < kUpdates; ++i) b.writer->write(volts.data() + i * kChannels, kChannels, b.status);
-          });
-        },
-        [&] {
-          return timed([&] {
-            for (u32 i = 0; i < kUpdates; ++i) {
-              dac0.write(&codes[i * kChannels], 1, status);
-              dac1.write(&codes[i * kChannels + 1], 1, status);
-            }
-          });
+  tBench& b = bench();
+  if (!b.ok()) return state.SkipWithError("the task does not run");
+  nTarnEmu::tBoard& board = b.road.board();
+  std::vector<f64> volts(kUpdates * kChannels);
+  std::vector<i16> codes(kUpdates * kChannels);
+  for (u32 i = 0; i < kUpdates; ++i)
+    for (u32 k = 0; k < kChannels; ++k) {
+      volts[i * kChannels + k] = voltsOf(i, k);
+      codes[i * kChannels + k] = static_cast<i16>(codeOf(voltsOf(i, k), board.model()));
+    }
+  tStatus2 status;
+  nQVTNP100::tAO7xxxMemoryMappedWriter dac0(board.deviceNumber(), 0, kChannels, status);
+  nQVTNP100::tAO7xxxMemoryMappedWriter dac1(board.deviceNumber(), 1, kChannels, status);
+  if (status.isFatal()) return state.SkipWithError("the memory-mapped writers do not map");
+  tPairedTiming timing;
+  timing.run(
+      state,
+      [&] {
+        return timed([&] {
+          for (u32 i = 0; i < kUpdates; ++i) b.writer->write(volts.data() + i * kChannels, kChannels, b.status);
         });
-    if (b.status.getCode() != 0 || status.getCode() != 0)
-      return state.SkipWithError(("a write failed: " + std::to_string(b.status.getCode()) + " " + b.status.getFile() + ":" + std::to_string(b.status.getLine())).c_str());
-    if (board.dacCode(0) != static_cast<u16>(codes[codes.size() - 2]) || board.dacCode(1) != static_cast<u16>(codes.back()))
-      return state.SkipWithError("the DACs do not hold the last codes");
-    timing.report(state, kUpdates, false);
-  }
+      },
+      [&] {
+        return timed([&] {
+          for (u32 i = 0; i < kUpdates; ++i) {
+            dac0.write(&codes[i * kChannels], 1, status);
+            dac1.write(&codes[i * kChannels + 1], 1, status);
+          }
+        });
+      });
+  if (b.status.getCode() != 0 || status.getCode() != 0)
+    return state.SkipWithError(("a write failed: " + std::to_string(b.status.getCode()) + " " + b.status.getFile() + ":" + std::to_string(b.status.getLine())).c_str());
+  if (board.dacCode(0) != static_cast<u16>(codes[codes.size() - 2]) || board.dacCode(1) != static_cast<u16>(codes.back()))
+    return state.SkipWithError("the DACs do not hold the last codes");
+  timing.report(state, kUpdates, false);
 }
 
 void unchangedAgainstChangedVerification(benchmark::State& state) {

@@ -22,6 +22,8 @@ void tPrimitiveSettingsManager::freePrimitiveID(u32 primitiveID, tStatus2& statu
   for (std::size_t i = 0; i < heldIDs_.size(); ++i) {
     if (heldIDs_[i] != primitiveID) continue;
     heldIDs_.erase(i);
+    for (std::size_t j = held_.size(); j-- > 0;)
+      if (held_[j].operation.primitiveID == primitiveID) held_.erase(j);
     return;
   }
 }
@@ -92,7 +94,7 @@ void tPrimitiveSettingsManager::sendControl(const nQVMRL100::tControlOperation& 
   constexpr u32 kCommit = 1;
   constexpr u32 kUncommit = 4;
   const u32 id = operation.primitiveID;
-  if (operation.code != kCommit && isPublished(id) && !isCommitted(id)) {
+  if (operation.code != kCommit && (isPublished(id) || holdsPrimitiveID(id)) && !isCommitted(id)) {
     // An answer cannot wait for the commit.
     if (output) {
       status.setCode(kStatusControlNotDeliverable);

@@ -15,8 +15,9 @@ namespace nQVMRU220 {
 // It owns the attributes of the task's experts: their values are frozen while controls can reach
 // the running primitives.
 //
-// A control without output block for a primitive whose settings were handed over but that has not
-// had its commit control (code 1) yet is held, and sent, in order, right after that commit control.
+// A control without output block for a primitive of this manager (its ID allocated here, or its
+// settings handed over) that has not had its commit control (code 1) yet is held, and sent, in
+// order, right after that commit control.
 // The control state is non-zero from the first commit control until the first uncommit control
 // (code 4).
 class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSettingsManager,
@@ -48,6 +49,7 @@ class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSett
 
   // Tests: 1 answers 0 whatever the task's state; 0 answers the state again.
   void forceControlStateOff(bool off) { controlStateForcedOff_ = off; }
+  bool isControlStateForcedOff() const { return controlStateForcedOff_; }
   void setManagerKind(u32 kind) { managerKind_ = kind; }
   // The device whose identifier getDeviceName answers (from the hardware configuration).
   void setDevice(const nQVORB100::tGUID& device) {

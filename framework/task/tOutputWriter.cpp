@@ -25,15 +25,6 @@ const nQVMSEL200::tOutputDataSpecification* dataSpecificationOf(nQVMSEL200::iOut
   return nullptr;
 }
 
-// Carries the value through the chain into the aggregate.
-template <class E>
-void writeThrough(E* head, f64 value, nQVPAL100::tVector<u8>& aggregate, tStatus2& status) {
-  if constexpr (kExpressionsWrite<E>)
-    head->write(value, aggregate.data(), static_cast<u32>(aggregate.size()), status);
-  else
-    status.setCode(kStatusCannotWrite);
-}
-
 void send(tTask& task, tPhase phase, tStatus2& status) {
   for (const nQVMRL100::tControlOperation& op : task.getControlOperations(phase)) {
     if (status.isFatal()) return;
@@ -115,8 +106,10 @@ void tOutputWriter::write(const f64* values, std::size_t count, tStatus2& status
   }
   // Every code first: a refused value reaches no primitive. Each write fills every channel's
   // place, so what a refused write left in the aggregates is overwritten by the next.
-  for (std::size_t k = 0; k < count && status.isNotFatal(); ++k)
-    writeThrough(paths_[k].head, values[k], targets_[paths_[k].target].aggregate, status);
+  for (std::size_t k = 0; k < count && status.isNotFatal(); ++k) {
+    nQVPAL100::tVector<u8>& aggregate = targets_[paths_[k].target].aggregate;
+    paths_[k].head->write(values[k], aggregate.data(), static_cast<u32>(aggregate.size()), status);
+  }
   if (status.isFatal()) return;
   for (tTarget& target : targets_) {
     nQVMRL100::iPrimitiveSupervisor* supervisor = task_.getRuntime().getPrimitiveSupervisor(target.primitiveID, status);

@@ -17,13 +17,8 @@ namespace nQVMTSK100 {
 // A channel without output expressions or data specification, or a primitive without terminal or
 // output-stream supervisor.
 inline constexpr i32 kStatusNoOutputPath = -50004;
-// Expressions that cannot carry a value to a code, or a value count other than the channel count.
+// A value count other than the channel count.
 inline constexpr i32 kStatusCannotWrite = -50150;
-
-// Whether the output expressions of this build carry a value to a code.
-template <class E = nQVMSEL200::iOutputExpression>
-inline constexpr bool kExpressionsWrite =
-    requires(E& e, f64 value, u8* sample, u32 bytes, nQVMDBG100::tStatus2& status) { e.write(value, sample, bytes, status); };
 
 void runPhase(tTask& task, tPhase phase, nQVMDBG100::tStatus2& status);
 

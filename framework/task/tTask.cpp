@@ -209,6 +209,21 @@ nQVMEL200::iChannelExpert* tTask::addChannel(const tName& name, tStatus2& status
   return channel->expert;
 }
 
+void tTask::removeChannel(const tName& name, tStatus2& status) {
+  if (status.isFatal()) return;
+  for (std::size_t i = 0; i < channels_.size(); ++i) {
+    tChannel* channel = channels_[i];
+    if (!(channel->name == name)) continue;
+    experts_[channel->expertIndex].expert->removeChannelExpert(channel->name, status);
+    tStatus2 facade;
+    manager_->setChannelExpert(channel->name, nullptr, facade);
+    channels_.erase(i);
+    delete channel;
+    return;
+  }
+  status.setCode(kStatusNotFound);
+}
+
 nQVMEL200::iAttribute* tTask::getDeviceAttribute(u32 id, tStatus2& status, std::size_t expert) {
   if (status.isFatal()) return nullptr;
   nQVMEL200::iAttribute* attribute =
@@ -240,8 +255,10 @@ void tTask::verify(tStatus2& status) {
   for (tChannel* channel : channels_) channel->expression = nullptr;
   if (status.isFatal()) return;
   for (const tExpert& e : experts_) e.expert->prepare(status);
+  manager_->setCommitting(true);
   for (const tExpert& e : experts_)
     if (status.isNotFatal()) e.expert->commit(status);
+  manager_->setCommitting(false);
   collect(status);
 }
 

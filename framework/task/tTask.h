@@ -10,7 +10,8 @@
 // An analog-input channel names the analog-input device expert, an analog-output channel the
 // analog-output one: both are device experts of the same task, manager and runtime.
 //
-// Verification prepares and commits every device expert, then collects their control operations of
+// Verification prepares and commits every device expert (controls they send meanwhile wait for
+// their primitives' commit controls), then collects their control operations of
 // the four phases, their terminals and each channel's input expression. The records the experts
 // publish stay with the manager. Destruction removes every channel from its expert and destroys the
 // experts through the broker, then the manager and the runtime.
@@ -57,6 +58,9 @@ class QV_FRAMEWORK_API tTask {
   // The channel "Dev1/ai0" on that device's physical channel of the same name; its expert (the
   // first of its chain), or null.
   nQVMEL200::iChannelExpert* addChannel(const tName& name, nQVMDBG100::tStatus2& status);
+  // Takes the channel off its expert (which withdraws its records) and out of the task; -50004
+  // when the task has no such channel. The next verification goes without it.
+  void removeChannel(const tName& name, nQVMDBG100::tStatus2& status);
 
   // Attribute lookups: of a device expert (by its index in creation order), of its timing expert,
   // of a channel's chain. Null with -50004 when there is none.

@@ -45,6 +45,11 @@ bool tTaskSettingsManager::areValuesFrozen(const nQVMEL200::tAttributeBase&, tSt
   return status.isNotFatal() && running_;
 }
 
+u32 tTaskSettingsManager::getControlState(tStatus2& status) {
+  if (status.isFatal() || isControlStateForcedOff()) return 0;
+  return committing_ ? 1 : tPrimitiveSettingsManager::getControlState(status);
+}
+
 const tPublishedRecord* tTaskSettingsManager::findPublishedRecord(u32 primitiveID) const {
   for (const tPublishedRecord& r : records_)
     if (r.primitiveID == primitiveID) return &r;

@@ -2,8 +2,9 @@
 // The primitive-settings manager of one task: the routing layer's manager over the task's runtime,
 // which also keeps the records the task's experts have handed over, each with the supervisor class
 // and environment it came with. Attribute values of the task's experts change freely until the task
-// runs; while it runs a change needs the attribute's committal strategy. Controls reach the running
-// primitives from the first commit control to the first uncommit control.
+// runs; while it runs a change needs the attribute's committal strategy. Controls reach the task's
+// primitives while the task commits its experts (a control for a primitive not committed yet waits
+// for its commit control) and from the first commit control to the first uncommit control.
 #include "framework/routing/tPrimitiveSettingsManager.h"
 
 namespace nQVMTSK100 {
@@ -36,6 +37,10 @@ class QV_FRAMEWORK_API tTaskSettingsManager final : public nQVMRU220::tPrimitive
                                nQVMDBG100::tStatus2& status) override;
   // True only while the task runs.
   bool areValuesFrozen(const nQVMEL200::tAttributeBase& attribute, nQVMDBG100::tStatus2& status) override;
+  u32 getControlState(nQVMDBG100::tStatus2& status) override;
+
+  // The task's side: while it commits its experts.
+  void setCommitting(bool committing) { committing_ = committing; }
 
   // The task's side: between its start and its stop.
   void setRunning(bool running) { running_ = running; }
@@ -52,6 +57,7 @@ class QV_FRAMEWORK_API tTaskSettingsManager final : public nQVMRU220::tPrimitive
  private:
   nQVPAL100::tVector<tPublishedRecord> records_;
   bool running_ = false;
+  bool committing_ = false;
   iRecordListener* listener_ = nullptr;
 };
 }  // namespace nQVMTSK100

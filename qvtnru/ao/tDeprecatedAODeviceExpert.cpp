@@ -6,7 +6,6 @@
 #include "framework/streams/tDMAExpertFactory.h"
 #include "framework/streams/tStreamFlavorFactory.h"
 #include "qvtnru/ao/aoCapabilitySlots.h"
-#include "qvtnru/ao/aoChannelOperations.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/storeDeviceProperties.h"

@@ -1,7 +1,6 @@
 // The AO device expert's channels: creation in front of the accessory's channel expert, removal,
 // and the verification that makes the channels of one device agree.
 #include "framework/orb/tClass.h"
-#include "qvtnru/ao/aoChannelOperations.h"
 #include "qvtnru/ao/tDeprecatedAODeviceExpert.h"
 #include "qvtnru/experts/expertStatus.h"
 #include "qvtnru/support/brokerGlue.h"
@@ -175,7 +174,7 @@ void tDeprecatedAODeviceExpert::removeChannelExpert(const nQVTVXS100::tCaseInsen
   for (std::size_t i = 0; i < channelExperts_.size(); ++i) {
     tAOChannelExpert* channel = channelExperts_[i];
     if (!(channel->getName() == name)) continue;
-    nAOChannelOperations::withdrawChannelSettings(*channel, status);
+    channel->withdrawChannelSettings(status);
     delete channel;
     channelExperts_.erase(i);
     if (accessoryDeviceExpert_) accessoryDeviceExpert_->removeChannelExpert(name, status);
@@ -188,7 +187,7 @@ void tDeprecatedAODeviceExpert::verify(tStatus2& status) {
   const i32 regeneration = attr5203_.get(status);
   if (regeneration == kRegenerationAllowed) regenerationAllowed_ = 1;
   if (regeneration == kRegenerationNotAllowed) regenerationAllowed_ = 0;
-  for (tAOChannelExpert* channel : channelExperts_) nAOChannelOperations::verify(*channel, status);
+  for (tAOChannelExpert* channel : channelExperts_) channel->verify(status);
   // A task without channels has nothing to agree on and nothing to keep for the commit.
   if (channelExperts_.empty()) return;
 

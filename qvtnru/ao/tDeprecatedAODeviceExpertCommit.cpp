@@ -2,7 +2,6 @@
 // path, the wait mode of buffered writes, and the control operations of the committed task.
 #include "framework/dbg/reportables.h"
 #include "framework/dbg/tIntrinsicTypeReportable.h"
-#include "qvtnru/ao/aoChannelOperations.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/ao/tDeprecatedAODeviceExpert.h"
 #include "qvtnru/support/reportItems.h"

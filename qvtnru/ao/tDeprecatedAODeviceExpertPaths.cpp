@@ -3,7 +3,6 @@
 // the single-point FIFO. Each publishes its own records and withdraws the other paths'.
 #include "framework/dbg/tIntrinsicTypeReportable.h"
 #include "framework/routing/tPrimitiveSettingsManager.h"
-#include "qvtnru/ao/aoChannelOperations.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/ao/tDeprecatedAODeviceExpert.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
@@ -127,7 +126,7 @@ void tDeprecatedAODeviceExpert::configureBufferedOutput(const nQVMRL100::tEnviro
   }
   dacWriterSettings_.withdraw(status);
   for (tAOChannelExpert* channel : channelExperts_)
-    nAOChannelOperations::publishChannelSettings(*channel, kSinglePointMode, status);
+    channel->publishChannelSettings(kSinglePointMode, status);
 
   const u32 n = narrow(channelExperts_.size(), status);
   if (status.isFatal()) return;
@@ -176,7 +175,7 @@ void tDeprecatedAODeviceExpert::configureBufferedOutput(const nQVMRL100::tEnviro
   }
   fifoSettings_.publish(status, kUpdate);
   for (std::size_t k = 0; k < channelExperts_.size(); ++k)
-    nAOChannelOperations::configureOutputExpressions(*channelExperts_[k], streamID, byteOffset(k), status);
+    channelExperts_[k]->configureOutputExpressions(streamID, byteOffset(k), status);
 }
 
 // Steps 7.2 and 8.2: the update count and the buffer in whole transfer blocks.
@@ -387,11 +386,11 @@ void tDeprecatedAODeviceExpert::configureDACWriterOutput(u32 timingPrimitiveUsed
   for (std::size_t k = 0; k < channelExperts_.size(); ++k) {
     tAOChannelExpert& channel = *channelExperts_[k];
     if (channel.memoryMappingAttribute().get(status) != 0)
-      nAOChannelOperations::publishMemoryMappedSettings(channel, mode, status);
+      channel.publishMemoryMappedSettings(mode, status);
     else
-      nAOChannelOperations::publishDACSettings(channel, mode, status);
+      channel.publishDACSettings(mode, status);
     channel.addChannelNameToStatus(status);
-    nAOChannelOperations::configureOutputExpressions(channel, writerHandle, byteOffset(k), status);
+    channel.configureOutputExpressions(writerHandle, byteOffset(k), status);
     if (status.isNotFatal()) writer.appendValue(channel.dacSettings().getPrimitiveID(), status);
   }
   if (memoryMapping_ != 0) {
@@ -418,11 +417,11 @@ void tDeprecatedAODeviceExpert::configureSinglePointFIFOOutput(const nQVMRL100::
   for (std::size_t k = 0; k < channelExperts_.size(); ++k) {
     tAOChannelExpert& channel = *channelExperts_[k];
     if (channel.memoryMappingAttribute().get(status) != 0)
-      nAOChannelOperations::publishMemoryMappedSettings(channel, kSinglePointMode, status);
+      channel.publishMemoryMappedSettings(kSinglePointMode, status);
     else
-      nAOChannelOperations::publishDACSettings(channel, kSinglePointMode, status);
+      channel.publishDACSettings(kSinglePointMode, status);
     channel.addChannelNameToStatus(status);
-    nAOChannelOperations::configureOutputExpressions(channel, fifoHandle, byteOffset(k), status);
+    channel.configureOutputExpressions(fifoHandle, byteOffset(k), status);
   }
   if (status.isFatal()) return;
   nQVTNR100::tAOFIFOSettings& fifo = fifoSettings_.getSettings();

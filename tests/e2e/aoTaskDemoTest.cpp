@@ -1,7 +1,6 @@
 // travex demo's ao-task step on three boards of the catalogue: a two-channel on-demand task through
 // the task layer and the AO device expert created by name, on managers of kind 0 and 1; 5.0 V and
-// -2.5 V reach the emulated DACs within one LSB (the step checks that, the line shows 0.1 mV). Where this build's output expressions cannot carry a
-// value to a code the step is skipped.
+// -2.5 V reach the emulated DACs within one LSB (the step checks that, the line shows 0.1 mV).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +20,6 @@ TEST(AOTaskDemo, AnOnDemandTaskReachesTheDACsOfThreeBoards) {
   for (const char* board : {"PCI-7566T", "PCI-7432T", "KLT-7610T"}) {
     int exitCode = -1;
     const std::string line = aoTaskLine(board, exitCode);
-    if (line.rfind("skip ao-task:", 0) == 0) GTEST_SKIP() << line;
     EXPECT_EQ(line.rfind(std::string("ok ao-task: ") + board + ": Dev1/ao0:1 on demand; kind 0: ", 0), 0u) << line;
     for (const char* kind : {"kind 0: ", "kind 1: "}) {
       const std::size_t at = line.find(kind);

@@ -60,10 +60,6 @@ bool runKind(const std::string& boardName, u32 kind, std::string& text) {
 }  // namespace
 
 bool stepAOTask(tDemoContext& ctx, std::string& text) {
-  if constexpr (!nQVMTSK100::kExpressionsWrite<>) {
-    ctx.skipped = "the AO channels' output expressions of this build do not carry values to codes";
-    return true;
-  }
   tLibrary library;
   if (!library.load()) {
     text = "cannot load " + library.path() + ": " + library.error();

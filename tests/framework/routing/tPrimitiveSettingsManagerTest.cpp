@@ -99,6 +99,10 @@ TEST_F(PrimitiveSettingsManager, HoldsControlsUntilTheCommitAndTracksTheControlS
 
   manager_.sendControl({late, 257}, nullptr, nullptr, status_);
   manager_.sendControl({late, 258}, nullptr, nullptr, status_);
+  // Allocated here, settings not yet handed over: held as well, and dropped with its ID.
+  const u32 unpublished = manager_.allocatePrimitiveID(status_);
+  manager_.sendControl({unpublished, 257}, nullptr, nullptr, status_);
+  manager_.freePrimitiveID(unpublished, status_);
   manager_.sendControl({early, 1}, nullptr, nullptr, status_);
   EXPECT_EQ(manager_.getControlState(status_), 1u);
   EXPECT_TRUE(manager_.areValuesFrozen(attribute, status_));

@@ -49,14 +49,10 @@ void makeBuffered(tAOTask& t, u64 buffer, i32 mechanism) {
   t.userSetsOnChannels<i32>(308, mechanism);
 }
 
-// The primitive and byte offset the channel's data specification was given, where the channel
-// expert shows its data specification.
-template <class C>
-void expectPlace(C& channel, u32 primitiveID, u32 offset, const std::string& what) {
-  if constexpr (requires { channel.dataSpecification().getOffset(); }) {
-    EXPECT_EQ(channel.dataSpecification().getPrimitiveID(), primitiveID) << what;
-    EXPECT_EQ(channel.dataSpecification().getOffset(), offset) << what;
-  }
+// The primitive and byte offset the channel's data specification was given.
+void expectPlace(const tAOChannelExpert& channel, u32 primitiveID, u32 offset, const std::string& what) {
+  EXPECT_EQ(channel.dataSpecification().getPrimitiveID(), primitiveID) << what;
+  EXPECT_EQ(channel.dataSpecification().getOffset(), offset) << what;
 }
 
 std::vector<tControlOperation> collect(tAOTask& t, void (tDeprecatedAODeviceExpert::*collector)(
