@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "emulator/tKernelCompanion.h"
 #include "framework/mel/tCaseInsensitiveBasicString.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/memory.h"
@@ -108,6 +109,8 @@ TEST_F(AITaskRunning, ASinglePointWaitReturnsAtTheNextSampleClockAndALateOneIsWa
   tStatus2 status;
   nTravex::tAIVerifyRoad r("PCI-7566T");
   ASSERT_TRUE(r.ready()) << r.failure();
+  nTarnEmu::tKernelCompanion companion;
+  companion.addBoard(r.board());
   r.addChannels(1, status);
   r.sampleClock(1000.0, kHardwareTimedSinglePoint, 1, status);
   r.task().verify(status);
@@ -132,5 +135,10 @@ TEST_F(AITaskRunning, ASinglePointWaitReturnsAtTheNextSampleClockAndALateOneIsWa
   run.waitForNextSampleClock(1.0, &late, status);
   EXPECT_EQ(status.getCode(), 209792) << nTravex::statusText(status);
   EXPECT_EQ(late, 1u);
+  tStatus2 down;
+  run.stop(down);
+  run.uncommit(down);
+  EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
+  companion.removeBoard(r.board());
 }
 }  // namespace
