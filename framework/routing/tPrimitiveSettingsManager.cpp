@@ -124,6 +124,25 @@ void tPrimitiveSettingsManager::sendControl(const nQVMRL100::tControlOperation& 
   }
 }
 
+void tPrimitiveSettingsManager::runtimeCommitted(tStatus2& status) {
+  if (status.isFatal()) return;
+  for (const u32 id : publishedIDs_) {
+    if (isCommitted(id)) continue;
+    if (!committedIDs_.push_back(id)) {
+      status.setCode(nQVPAL100::kStatusMemoryFull);
+      return;
+    }
+    controlsOn_ = true;
+    releaseHeld(id, status);
+    if (status.isFatal()) return;
+  }
+}
+
+void tPrimitiveSettingsManager::runtimeUncommitted() {
+  committedIDs_.clear();
+  controlsOn_ = false;
+}
+
 void tPrimitiveSettingsManager::releaseHeld(u32 primitiveID, tStatus2& status) {
   std::size_t i = 0;
   while (i < held_.size() && status.isNotFatal()) {

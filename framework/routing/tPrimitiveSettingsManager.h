@@ -66,6 +66,10 @@ class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSett
                         nQVMDBG100::tStatus2& status);
 
   nQVMRL110::iRuntime& getRuntime() const { return runtime_; }
+  // The runtime committed every published record: each counts as committed and its held controls
+  // go out; -50352 when the list cannot grow. `runtimeUncommitted`: none counts as committed.
+  void runtimeCommitted(nQVMDBG100::tStatus2& status);
+  void runtimeUncommitted();
   // The ID was allocated here and not freed since.
   bool holdsPrimitiveID(u32 primitiveID) const;
 

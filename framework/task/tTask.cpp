@@ -241,6 +241,15 @@ nQVMEL200::iAttribute* tTask::getTimingAttribute(u32 id, tStatus2& status, std::
   return attribute;
 }
 
+nQVMEL200::iWaitForNextSampleClockExpert* tTask::getWaitExpert(tStatus2& status, std::size_t expert) {
+  if (status.isFatal()) return nullptr;
+  auto* wait = expert < experts_.size()
+                   ? interfaceOf<nQVMEL200::iWaitForNextSampleClockExpert>(*experts_[expert].expert, status)
+                   : nullptr;
+  if (!wait && status.isNotFatal()) status.setCode(kStatusNotFound);
+  return wait;
+}
+
 nQVMEL200::iAttribute* tTask::getChannelAttribute(const tName& name, u32 id, tStatus2& status) {
   if (status.isFatal()) return nullptr;
   const tChannel* channel = findChannel(name);

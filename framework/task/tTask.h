@@ -18,6 +18,7 @@
 #include "framework/hwcf/tMHWConfiguration.h"
 #include "framework/hwcf/tPhysicalChannelInfo.h"
 #include "framework/mel/iDeviceExpert.h"
+#include "framework/mel/iWaitForNextSampleClockExpert.h"
 #include "framework/mel/tAttribute.h"
 #include "framework/mel/tPhysicalChannelConfiguration.h"
 #include "framework/mrl/iRuntime.h"
@@ -67,6 +68,8 @@ class QV_FRAMEWORK_API tTask {
   nQVMEL200::iAttribute* getDeviceAttribute(u32 id, nQVMDBG100::tStatus2& status, std::size_t expert = 0);
   nQVMEL200::iAttribute* getTimingAttribute(u32 id, nQVMDBG100::tStatus2& status, std::size_t expert = 0);
   nQVMEL200::iAttribute* getChannelAttribute(const tName& channel, u32 id, nQVMDBG100::tStatus2& status);
+  // The wait for the next sample clock that a device expert offers; null with -50004 without one.
+  nQVMEL200::iWaitForNextSampleClockExpert* getWaitExpert(nQVMDBG100::tStatus2& status, std::size_t expert = 0);
 
   // The user's value for an attribute (state 1), coerced by its range and under the committal
   // rules; -89000 when the attribute is not of type T. True when the value was taken.

@@ -68,6 +68,8 @@ void tTaskRun::commit(tStatus2& status) {
   reserved_ = true;
   runtime.commit(status);
   send(tPhase::commit, status);
+  // Running changes go straight to the committed primitives.
+  task_.getManager().runtimeCommitted(status);
   committed_ = status.isNotFatal();
   if (committed_) findStream(status);
   if (status.isNotFatal()) return;
@@ -106,6 +108,11 @@ void tTaskRun::start(tStatus2& status) {
   task_.getManager().setRunning(true);
 }
 
+void tTaskRun::waitForNextSampleClock(f64 timeoutSeconds, u32* isLate, tStatus2& status) {
+  if (nQVMEL200::iWaitForNextSampleClockExpert* wait = task_.getWaitExpert(status))
+    wait->wait(timeoutSeconds, isLate, status);
+}
+
 void tTaskRun::stop(tStatus2& status) {
   if (!running_) return;
   for (const nQVMRL100::tControlOperation& op : task_.getControlOperations(tPhase::stop)) {
@@ -133,6 +140,7 @@ void tTaskRun::uncommit(tStatus2& status) {
   tStatus2 local;
   runtime.uncommit(local);
   status.merge(local);
+  task_.getManager().runtimeUncommitted();
   tStatus2 unreserve;
   runtime.unreserve(unreserve);
   status.merge(unreserve);

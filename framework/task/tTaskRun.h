@@ -37,6 +37,10 @@ class QV_FRAMEWORK_API tTaskRun {
   bool isCommitted() const { return committed_; }
   bool isRunning() const { return running_; }
 
+  // Until the next sample clock of the running task, at most `timeoutSeconds`; `isLate` (may be
+  // null) tells whether a clock had passed since the last wait (+209792 in the status then).
+  void waitForNextSampleClock(f64 timeoutSeconds, u32* isLate, nQVMDBG100::tStatus2& status);
+
   // Up to `scans` raw scans into `raw` (resized to what they take), waiting at most `timeoutMs`.
   u32 readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, nQVMDBG100::tStatus2& status);
   // The same scans as volts, channel by channel in task order within each scan.

@@ -324,7 +324,7 @@ bool tAIIntervalSubExpert::hasSameRange(tAIIntervalSubExpert& other, tStatus2& s
 
 u32 tAIIntervalSubExpert::commit(nQVMEL200::tAttributeBase& attribute, tStatus2& status) {
   if (status.isFatal()) return nQVMEL200::kChangeNotApplied;
-  if (owner_ && owner_->areValuesFrozen(attribute, status)) {
+  if (owner_ && owner_->refusesChange(attribute, status)) {
     tGenericStatusDescription description;
     description.addPropertyIDItem(nQVTNR100::nQVMORWEN_1_0::kReportKeyAttribute, attribute.getID());
     nQVTNR100::raiseAtLine(status, kStatusChangeRefused, kSource, kLineChangeRefused, &description);

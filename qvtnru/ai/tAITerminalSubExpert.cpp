@@ -246,7 +246,7 @@ u32 tAITerminalSubExpert::commit(nQVMEL200::tAttributeBase& attribute, tStatus2&
   if (status.isFatal()) return nQVMEL200::kChangeNotApplied;
   if (!allowsRunningChanges(board_) && physicalChannel_.getState() == nQVMEL200::kStateUserSet)
     raiseForAttribute(status, kStatusRunningChangeNotAllowed, kLineRunningChangeRefused, kPhysicalChannelID);
-  if (owner_ && owner_->areValuesFrozen(attribute, status))
+  if (owner_ && owner_->refusesChange(attribute, status))
     raiseForAttribute(status, kStatusChangeRefused, kLineChangeRefusedByOwner, attribute.getID());
   if (attribute.getID() == kPhysicalChannelID) {
     tWideString device, channel;

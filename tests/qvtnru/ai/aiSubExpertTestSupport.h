@@ -69,9 +69,10 @@ class tAIHashes {
   bool built_[3] = {};
 };
 
-// The owner's change-refusal answer is the test's.
+// The owner's frozen and change-refusal answers are the test's.
 struct tOwner : nQVMEL200::iAttributeOwner {
-  bool areValuesFrozen(const nQVMEL200::tAttributeBase& attribute, tStatus2&) override {
+  bool areValuesFrozen(const nQVMEL200::tAttributeBase&, tStatus2&) override { return refuse; }
+  bool refusesChange(const nQVMEL200::tAttributeBase& attribute, tStatus2&) override {
     asked.push_back(attribute.getID());
     return refuse;
   }
