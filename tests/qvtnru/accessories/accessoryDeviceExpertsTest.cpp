@@ -256,9 +256,11 @@ TEST_F(AccessoryDeviceExperts, TheAccessoryExpertNamesTheColdJunctionChannelOfIt
 }
 
 TEST_F(AccessoryDeviceExperts, WithoutAConnectionsAccessoryOrStoreNoNameIsComputed) {
-  nPRD::IprdObjectEZPtr bare;  // a connection with its connector only
-  ASSERT_EQ(store_->createObject(kConnection, nQVMHWCF100::kKindAccessoryConnection, bare.out()), nPRD::kS_OK);
-  ASSERT_EQ(bare->setU32Property(nQVMHWCF100::kPropertyConnectorNumber, 0), nPRD::kS_OK);
+  {
+    nPRD::IprdObjectEZPtr bare;  // a connection with its connector only; released before the store goes
+    ASSERT_EQ(store_->createObject(kConnection, nQVMHWCF100::kKindAccessoryConnection, bare.out()), nPRD::kS_OK);
+    ASSERT_EQ(bare->setU32Property(nQVMHWCF100::kPropertyConnectorNumber, 0), nPRD::kS_OK);
+  }
   tStatus2 status;
   make(kAccessoriesExpert, kConnection, nullptr, status);
   EXPECT_EQ(status.getCode(), -50401) << "the store answers the missing relation as not found";
