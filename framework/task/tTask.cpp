@@ -158,6 +158,17 @@ nQVMEL200::iChannelExpert* tTask::addChannel(const tName& name, tStatus2& status
     status.setCode(kStatusNotFound);
     return nullptr;
   }
+  tChannel* channel = newChannel(name, status);
+  if (channel) buildChain(*channel, device, *record, status);
+  return place(channel, status);
+}
+
+tTask::tChannel* tTask::newChannel(const tName& name, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  if (findChannel(name)) {
+    status.setCode(kStatusInvalidChannelName);
+    return nullptr;
+  }
   tChannel* channel = new tChannel;
   if (!channel || !channels_.reserve(channels_.size() + 1)) {
     delete channel;
@@ -166,8 +177,13 @@ nQVMEL200::iChannelExpert* tTask::addChannel(const tName& name, tStatus2& status
   }
   channel->name = name;
   if (channel->name.failed()) status.setCode(nQVPAL100::kStatusMemoryFull);
-  buildChain(*channel, device, *record, status);
-  nQVMEL200::iDeviceExpert* expert = status.isNotFatal() ? experts_[channel->expertIndex].expert : nullptr;
+  return channel;
+}
+
+nQVMEL200::iChannelExpert* tTask::place(tChannel* channel, tStatus2& status) {
+  if (!channel) return nullptr;
+  nQVMEL200::iDeviceExpert* expert =
+      status.isNotFatal() && channel->links ? experts_[channel->expertIndex].expert : nullptr;
   if (expert) {
     const nQVMEL200::tPhysicalChannelConfigurationItr position(&channel->configurations[channel->links - 1]);
     channel->expert = expert->createChannelExpert(channel->name, position, status);
@@ -182,7 +198,7 @@ nQVMEL200::iChannelExpert* tTask::addChannel(const tName& name, tStatus2& status
     delete channel;
     return nullptr;
   }
-  channels_.push_back(channel);  // storage reserved above
+  channels_.push_back(channel);  // storage reserved by newChannel
   return channel->expert;
 }
 

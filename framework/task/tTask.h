@@ -21,6 +21,7 @@
 // the four phases, their terminals and each channel's input expression. The records the experts
 // publish stay with the manager. Destruction removes every channel from its expert and destroys the
 // experts through the broker, then the manager and the runtime.
+#include "framework/hwcf/iParentPhysicalChannelMapper.h"
 #include "framework/hwcf/tMHWConfiguration.h"
 #include "framework/hwcf/tPhysicalChannelInfo.h"
 #include "framework/mel/iDeviceExpert.h"
@@ -43,6 +44,8 @@ using tTerminalList = tItemList<const nQVMSEL200::tTerminal*>;
 inline constexpr const char* kPhysicalChannelSupplierClass = "nQVTNX100::tMFXPhysicalChannelSupplier";
 // The class the task maps each channel's record through; without it a channel is its board record.
 inline constexpr const char* kParentMapperClass = "nQVTNX100::tChildAccessoriesPhysicalChannelMapper";
+// The class that maps a module channel to the board channel behind it.
+inline constexpr const char* kModuleMapperClass = "nQVTNX100::tKCMParentPhysicalChannelMapper";
 // The most records a channel's chain may have.
 inline constexpr std::size_t kLongestChain = 8;
 
@@ -70,6 +73,12 @@ class QV_FRAMEWORK_API tTask {
   // The channel "Dev1/ai0" on that device's physical channel of the same name; its expert (the
   // first of its chain), or null.
   nQVMEL200::iChannelExpert* addChannel(const tName& name, nQVMDBG100::tStatus2& status);
+
+  // The channel `name` of a signal-conditioning module: `physical` of the module device `module`,
+  // its chain from the module mapper created by name (the board's record first). Its expert (the
+  // front of its chain), or null. Defined in tTaskChains.cpp.
+  nQVMEL200::iChannelExpert* addModuleChannel(const tName& name, const nQVORB100::tGUID& module,
+                                              std::u16string_view physical, nQVMDBG100::tStatus2& status);
 
   // Attribute lookups: of a device expert (by its index in creation order), of its timing expert,
   // of a channel's chain. Null with -50004 when there is none.
@@ -117,6 +126,9 @@ class QV_FRAMEWORK_API tTask {
   // The device experts of a channel's chain by their index, from the board's (0) to the front.
   std::size_t getChannelChainLength(std::size_t i) const { return channels_[i]->links; }
   std::size_t getChannelChainExpert(std::size_t i, std::size_t link) const { return channels_[i]->chain[link]; }
+  const nQVMEL200::tPhysicalChannelConfiguration& getChannelConfiguration(std::size_t i, std::size_t link) const {
+    return channels_[i]->configurations[link];
+  }
   // The channel's input expression of the last verification (null when it gave none).
   nQVMSEL200::iInputExpression* getInputExpression(std::size_t i) const { return channels_[i]->expression; }
 
@@ -163,6 +175,15 @@ class QV_FRAMEWORK_API tTask {
   // its configurations filled. Defined in tTaskChains.cpp.
   void buildChain(tChannel& channel, std::size_t device, const nQVMHWCF100::tPhysicalChannelInfo& record,
                   nQVMDBG100::tStatus2& status);
+  // An expert for each of `records` (record 0 the board's, on `device`, of `boardClass`) and the
+  // channel's configurations.
+  void linkChain(tChannel& channel, std::size_t device, const nQVPAL100::tString& boardClass,
+                 const nQVMHWCF100::tMappedPhysicalChannelList& records, nQVMDBG100::tStatus2& status);
+  // A new channel of that name, or null (-50003 for a name the task has, -50352).
+  tChannel* newChannel(const tName& name, nQVMDBG100::tStatus2& status);
+  // The channel expert from the front of the built chain, entered into the task; the channel is
+  // deleted when that fails.
+  nQVMEL200::iChannelExpert* place(tChannel* channel, nQVMDBG100::tStatus2& status);
   tChannel* findChannel(const tName& name) const;
   void collect(nQVMDBG100::tStatus2& status);
   // Every channel removed from its expert, every expert destroyed; status of its own, dropped.

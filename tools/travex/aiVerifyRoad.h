@@ -16,6 +16,7 @@
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/task/tTask.h"
 #include "tools/travex/accessoryBlocks.h"
+#include "tools/travex/kcmCarriers.h"
 #include "tools/travex/boardChannels.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/tHostStore.h"
@@ -102,8 +103,14 @@ class tAIVerifyRoad {
     return true;
   }
 
+  // Cables `carrier` to `connector` and enters it with its modules into the store; before the
+  // module channels are added. False with the reason.
+  bool cableCarrier(u32 connector, std::unique_ptr<nTarnEmu::tKCMCarrier> carrier) {
+    return board().cable(connector, std::move(carrier), failure_) && enterKCMCarriers(host_.store(), board(), failure_);
+  }
+
   // One scan as the board converts the verified task's scan list (its scanning front end's ranges
-  // on the task's channels in order), and the value of channel `i` through its input expression.
+  // on the board channels of the task's channels in order), and the value of channel `i` through its input expression.
   f64 readOnce(std::size_t i, nQVMDBG100::tStatus2& status) {
     if (status.isFatal()) return 0.0;
     const nQVTNR100::tBaseAIScanningFrontEndSupervisor* frontEnd = scanningFrontEnd();
@@ -114,8 +121,9 @@ class tAIVerifyRoad {
     }
     std::vector<nTarnEmu::tScanEntry> entries;
     for (std::size_t k = 0; k < task_->getChannelCount(); ++k) {
-      const std::string name = narrow(task_->getChannelName(k).view());
-      const u32 physical = static_cast<u32>(std::stoul(name.substr(name.rfind("ai") + 2)));
+      // The board's channel: the first name of the chain's board record.
+      const std::string name = narrow(task_->getChannelConfiguration(k, 0).getPhysicalChannelNameVtrRef()[0].view());
+      const u32 physical = static_cast<u32>(std::stoul(name.substr(2)));
       entries.push_back({physical, frontEnd->getEntry(static_cast<u32>(k)).high});
     }
     board().aiFrontEnd().setScanList(entries);
