@@ -221,6 +221,11 @@ nQVMEL200::iAttribute* tTask::getTimingAttribute(u32 id, tStatus2& status, std::
 
 nQVMEL200::iAttribute* tTask::getChannelAttribute(const tName& name, u32 id, tStatus2& status) {
   if (status.isFatal()) return nullptr;
+  if (name.failed()) {
+    // A name that did not get its storage names no channel.
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+    return nullptr;
+  }
   const tChannel* channel = findChannel(name);
   nQVMEL200::iAttribute* attribute = channel ? channel->expert->getAttribute(id, status) : nullptr;
   if (!attribute && status.isNotFatal()) status.setCode(kStatusNotFound);

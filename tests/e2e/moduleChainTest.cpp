@@ -21,6 +21,7 @@ using nTravex::tAIVerifyRoad;
 constexpr u32 kKS5650 = 28926;
 constexpr u32 kAI41 = 1242;
 constexpr u32 kA50 = 1196;
+constexpr u32 kTC4X = 1202;
 constexpr u32 kSlot = 2;
 // The module channel's range, and the board channel's behind it (which the module channel's
 // lookups reach).
@@ -140,4 +141,24 @@ TEST_F(ModuleChain, AnA50ReadsBackTheUsersRangeOverTheBoardsFiveVolts) {
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kModuleHigh), 50.0);
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kBoardLow), -5.0);
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kBoardHigh), 5.0);
+}
+
+TEST_F(ModuleChain, ATC4XReadsItsThermocoupleInputAndTakesItsColdJunctionFromTheBoardChannelSlotPlus8) {
+  tRoad road(kTC4X, 0.005);
+  const nQVMTSK100::tName cjtemp(nQVPAL100::tWString(u"SC1Mod1/cjtemp"));
+  road.task().addModuleChannel(cjtemp, road.kcm->moduleGUID(kSlot), u"cjtemp", road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  EXPECT_EQ(tAIVerifyRoad::narrow(road.task().getChannelConfiguration(1, 0).getPhysicalChannelNameVtrRef()[0].view()),
+            "ai" + std::to_string(kSlot + 8));
+  tStatus2 lookup;
+  auto* sensor = nQVORB100::castTo<nQVMEL200::tAttribute<nQVMEL200::tWideString>>(
+      road.task().getChannelAttribute(cjtemp, 6436, lookup));
+  ASSERT_NE(sensor, nullptr);
+  EXPECT_EQ(tAIVerifyRoad::narrow(sensor->get(lookup).view()), "nQVTNX100::tKCMTC4XChan2SensorARI");
+  road.onDemand(road.status);
+  road.task().verify(road.status);
+  const f64 value = road.readOnce(0, road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  const auto& e = road.scanningFrontEnd()->getEntry(0);
+  EXPECT_NEAR(value, 0.005, (e.high - e.low) / 65536.0 / 100.0 * 5.0) << "board LSB x 5 over the gain of 100";
 }

@@ -2,12 +2,13 @@
 // entered into the configuration store by the host; a task's channels get the connection and
 // accessory device experts in front of the board's AI device expert, and ai0 (the block's
 // cold-junction sensor at 25 degrees) is read through the task and scaled by the sensor initializer
-// the channel names. Then, on a board of its own, a KS-5650 carrier cabled to the demo board's first connector, with
-// an AI41 in slot 2 and, on a board with analog output, a CO60 in slot 8; the host enters it into the
+// the channel names. Then a KS-5650 carrier cabled to the demo board's first connector, with an AI41
+// in slot 2 and, on a board with analog output, a CO60 in slot 8; the host enters it into the
 // configuration store, and the library's KCM supplier and mapper give each module channel's chain.
-// Then 30 V at the AI41's input is read through the library's module experts, and 12 mA driven
-// through the CO60: the module experts stand in front of the board channel the host offers, and
-// the DAC is written through the library's memory-mapped AO supervisor.
+// 30 V at the AI41's input is read through a task whose module channel the KCM mapper chains to the
+// board channel (on a board of its own with the same carrier, where the board's registrar has a
+// topography), and 12 mA driven through the CO60: its module expert stands in front of the board
+// channel the host offers, and the DAC is written through the library's memory-mapped AO supervisor.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,13 +37,6 @@ constexpr u32 kInputSlot = 2;
 constexpr u32 kOutputSlot = 8;
 constexpr f64 kInputSignal = 30.0;     // volts at the AI41's ai0
 constexpr f64 kOutputCurrent = 0.012;  // amperes out of the CO60
-
-// "ai<n>" as wide text.
-std::u16string boardInputName(u32 input) {
-  std::u16string name = u"ai";
-  for (char c : std::to_string(input)) name += static_cast<char16_t>(c);
-  return name;
-}
 
 std::string formatted(const char* format, f64 a, u32 n, f64 b) {
   char line[96];
@@ -136,11 +130,11 @@ bool terminalBlock(const std::string& model, std::string& text) {
     text = "HPB-68 on the " + model + ": " + statusText(status);
     return false;
   }
+  // A text attribute in quotes; a failed lookup goes into the status.
   const auto attribute = [&](u32 input, u32 id) {
-    nQVMDBG100::tStatus2 lookup;
     auto* a = nQVORB100::castTo<nQVMEL200::tAttribute<nQVMEL200::tWideString>>(
-        task.getChannelAttribute(tAIVerifyRoad::channelName(input), id, lookup));
-    return a ? "\"" + tAIVerifyRoad::narrow(a->get(lookup).view()) + "\"" : std::string("?");
+        task.getChannelAttribute(tAIVerifyRoad::channelName(input), id, status));
+    return a ? "\"" + tAIVerifyRoad::narrow(a->get(status).view()) + "\"" : std::string("?");
   };
   std::string chain;
   for (std::size_t k = task.getChannelChainLength(1); k-- > 0;) {
@@ -149,14 +143,51 @@ bool terminalBlock(const std::string& model, std::string& text) {
     chain += (chain.empty() ? "" : " > ") + (colons == std::string::npos ? name : name.substr(colons + 2));
   }
   const std::string sensor = attribute(0, 6436);
+  const std::string head = "HPB-68 on connector 0 of the " + model + ": ai3 " + chain + "; ai0 6432 " +
+                           attribute(0, 6432) + " 6436 " + sensor + "; ai3 8650 " + attribute(3, 8650) + " 8654 " +
+                           attribute(3, 8654) + " 8655 " + attribute(3, 8655) + " 8853 " + attribute(3, 8853);
+  if (status.isFatal()) {
+    text = "HPB-68 on the " + model + ": " + statusText(status);
+    return false;
+  }
   f64 factor = 0.0, offset = 0.0;
   if (!sensorScale(sensor.substr(1, sensor.size() - 2), factor, offset, text)) return false;
   char reading[96];
   std::snprintf(reading, sizeof reading, "ai0 %.3f V, %.1f degrees", volts, factor * volts + offset);
   if (!verifies) std::snprintf(reading, sizeof reading, "ai0 not read: the registrar has no topography");
-  text = "HPB-68 on connector 0 of the " + model + ": ai3 " + chain + "; ai0 6432 " + attribute(0, 6432) + " 6436 " +
-         sensor + "; ai3 8650 " + attribute(3, 8650) + " 8654 " + attribute(3, 8654) + " 8655 " +
-         attribute(3, 8655) + " 8853 " + attribute(3, 8853) + "; " + reading;
+  text = head + "; " + reading;
+  return true;
+}
+
+// The AI41's ai0 read through a task on a board of its own with the same carrier: the module
+// channel's chain from the KCM mapper, the module's range pushed onto the board channel.
+bool moduleReading(const std::string& model, std::string& text) {
+  tAIVerifyRoad road(model);
+  std::string error;
+  std::unique_ptr<nTarnEmu::tKCMCarrier> carrier = nTarnEmu::tKCMCarrier::create(kKS5650, u"SC1Mod1", error);
+  nTarnEmu::tKCMCarrier* kcm = carrier.get();
+  if (!road.ready() || !carrier || !carrier->insert(kInputSlot, kAI41, error) ||
+      !road.cableCarrier(0, std::move(carrier)) || !kcm->setInputSignal(kInputSlot, 0, kInputSignal, error)) {
+    text = "cannot read the AI41 on the " + model + ": " + road.failure() + error;
+    return false;
+  }
+  const u32 input = kcm->boardInput(kInputSlot, 0).value_or(0);
+  const char* registrar = road.record().channels ? road.record().channels->routableRegistrar : "";
+  if (!nQVMRU220::topographyClassForRegistrar(registrar)) {
+    text = "ai0 not read: the registrar has no topography";
+    return true;
+  }
+  nQVMDBG100::tStatus2 status;
+  const nQVMTSK100::tName name(nQVPAL100::tWString(u"SC1Mod1/ai0"));
+  road.task().addModuleChannel(name, kcm->moduleGUID(kInputSlot), u"ai0", status);
+  road.onDemand(status);
+  road.task().verify(status);
+  const f64 value = road.readOnce(0, status);
+  if (status.isFatal()) {
+    text = "the AI41 channel failed: " + statusText(status);
+    return false;
+  }
+  text = formatted("ai0: %.3f V, board ai%u %.3f V", value, input, road.board().inputVoltage(input));
   return true;
 }
 
@@ -233,17 +264,10 @@ bool stepAccessories(tDemoContext& ctx, std::string& text) {
 
   nTarnEmu::tBoard& board = device->board();
   auto& kcm = dynamic_cast<nTarnEmu::tKCMCarrier&>(*board.attachment(0));
-  const u32 input = kcm.boardInput(kInputSlot, 0).value_or(0);
-  if (!kcm.setInputSignal(kInputSlot, 0, kInputSignal, error)) {
-    text = error;
-    return false;
-  }
   std::string readings;
-  {
-    tModuleRoad road("nQVTNX100::tKCMDeviceExpert", host.store(), kcm.moduleGUID(kInputSlot), board, input,
-                     u"ai0", boardInputName(input).c_str(), status);
-    const f64 value = road.read(status);
-    readings = formatted("ai0: %.3f V, board ai%u %.3f V", value, input, board.inputVoltage(input));
+  if (!moduleReading(ctx.model(), readings)) {
+    text = readings;
+    return false;
   }
   const char* dacSupervisor = output ? b.record->ao->supervisorClasses[nQVTNR100::kAOMemoryMappedSupervisor] : "";
   if (output && *dacSupervisor && status.isNotFatal()) {

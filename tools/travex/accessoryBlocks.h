@@ -9,6 +9,7 @@
 #include "framework/mel/iAttributeRangeInitializer.h"
 #include "framework/store/prdAccessorySetup.h"
 #include "tools/travex/demoSupport.h"
+#include "tools/travex/statusText.h"
 #include "tools/travex/tCapabilityAttributes.h"
 
 namespace nTravex {
@@ -57,7 +58,7 @@ inline bool sensorScale(const std::string& className, f64& factor, f64& offset, 
   if (initializer) initializer->initialize(&attributes, status);
   nQVMRL100::deleteThroughClass(initializer);
   if (status.isFatal() || !initializer) {
-    failure = "cannot run the sensor initializer " + className;
+    failure = "cannot run the sensor initializer " + className + ": " + statusText(status);
     return false;
   }
   factor = static_cast<const nQVMEL200::tAttribute<f64>&>(attributes.at(0)).getDefaultValue();

@@ -10,6 +10,7 @@
 #include "framework/hwcf/iPhysicalChannelSupplier.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/mel/tPhysicalChannelConfigurationItr.h"
+#include "framework/pal/memory.h"
 #include "framework/store/prdAccessorySetup.h"
 #include "framework/task/tTask.h"
 #include "tests/helpers/tMemoryStore.h"
@@ -218,5 +219,19 @@ TEST_F(TaskChain, AChainLongerThanTheTaskHoldsRefusesTheChannel) {
   tStatus2 next;
   EXPECT_NE(task->addChannel(name(u"Dev1/ai1"), next), nullptr);
   EXPECT_EQ(next.getCode(), 0);
+  delete task;
+}
+
+TEST_F(TaskChain, ALookupByANameThatGotNoStorageReportsMemoryFull) {
+  auto* task = new tTask(memory_.store.get(), status_);
+  task->addChannel(name(u"Dev1/ai0"), status_);
+  ASSERT_EQ(status_.getCode(), 0);
+  nQVPAL100::memFailAfter(1);
+  const tName failed = name(u"Dev1/ai0");
+  nQVPAL100::memClearFault();
+  ASSERT_TRUE(failed.failed());
+  tStatus2 lookup;
+  EXPECT_EQ(task->getChannelAttribute(failed, 6165, lookup), nullptr);
+  EXPECT_EQ(lookup.getCode(), nQVPAL100::kStatusMemoryFull);
   delete task;
 }
