@@ -57,6 +57,10 @@ void tTask::linkChain(tChannel& channel, std::size_t device, const nQVPAL100::tS
   for (std::size_t k = 0; k < records.size() && status.isNotFatal(); ++k) {
     const nQVMHWCF100::tMappedPhysicalChannel& r = records[k];
     const nQVPAL100::tString& className = k == 0 ? boardClass : r.expertClass;
+    // A record whose copies did not get their storage is not a fault of the chain.
+    bool failed = r.channels.failed() || className.failed();
+    for (const nQVPAL100::tWString& name : r.channels) failed = failed || name.failed();
+    if (failed) return status.setCode(nQVPAL100::kStatusMemoryFull);
     if (r.channels.empty() || className.empty()) return status.setCode(kStatusInvalidChain);
     const std::size_t expert = findExpert(k == 0 ? board.guid : r.device, className, k, delegate, status);
     if (expert == kNone) return;

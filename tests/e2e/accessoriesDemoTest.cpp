@@ -40,6 +40,5 @@ TEST(AccessoriesDemo, MapsTheCarriersModuleChannelsOntoTheBoard) {
   EXPECT_EQ(accessoriesLine("PXI-3800"),
             "ok accessories: " +
                 terminalBlock("PXI-3800", "ai0 not read: the registrar has no topography") +
-                "KS-5650 on connector 0 of the PXI-3800: " + kInputChains +
-                "; ai0 not read: the registrar has no topography");
+                "KS-5650 on connector 0 of the PXI-3800: " + kInputChains + kReading);
 }

@@ -5,10 +5,9 @@
 // the channel names. Then a KS-5650 carrier cabled to the demo board's first connector, with an AI41
 // in slot 2 and, on a board with analog output, a CO60 in slot 8; the host enters it into the
 // configuration store, and the library's KCM supplier and mapper give each module channel's chain.
-// 30 V at the AI41's input is read through a task whose module channel the KCM mapper chains to the
-// board channel (on a board of its own with the same carrier, where the board's registrar has a
-// topography), and 12 mA driven through the CO60: its module expert stands in front of the board
-// channel the host offers, and the DAC is written through the library's memory-mapped AO supervisor.
+// Then 30 V at the AI41's input is read through the library's module experts, and 12 mA driven
+// through the CO60: the module experts stand in front of the board channel the host offers, and
+// the DAC is written through the library's memory-mapped AO supervisor.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -37,6 +36,13 @@ constexpr u32 kInputSlot = 2;
 constexpr u32 kOutputSlot = 8;
 constexpr f64 kInputSignal = 30.0;     // volts at the AI41's ai0
 constexpr f64 kOutputCurrent = 0.012;  // amperes out of the CO60
+
+// "ai<n>" as wide text.
+std::u16string boardInputName(u32 input) {
+  std::u16string name = u"ai";
+  for (char c : std::to_string(input)) name += static_cast<char16_t>(c);
+  return name;
+}
 
 std::string formatted(const char* format, f64 a, u32 n, f64 b) {
   char line[96];
@@ -159,38 +165,6 @@ bool terminalBlock(const std::string& model, std::string& text) {
   return true;
 }
 
-// The AI41's ai0 read through a task on a board of its own with the same carrier: the module
-// channel's chain from the KCM mapper, the module's range pushed onto the board channel.
-bool moduleReading(const std::string& model, std::string& text) {
-  tAIVerifyRoad road(model);
-  std::string error;
-  std::unique_ptr<nTarnEmu::tKCMCarrier> carrier = nTarnEmu::tKCMCarrier::create(kKS5650, u"SC1Mod1", error);
-  nTarnEmu::tKCMCarrier* kcm = carrier.get();
-  if (!road.ready() || !carrier || !carrier->insert(kInputSlot, kAI41, error) ||
-      !road.cableCarrier(0, std::move(carrier)) || !kcm->setInputSignal(kInputSlot, 0, kInputSignal, error)) {
-    text = "cannot read the AI41 on the " + model + ": " + road.failure() + error;
-    return false;
-  }
-  const u32 input = kcm->boardInput(kInputSlot, 0).value_or(0);
-  const char* registrar = road.record().channels ? road.record().channels->routableRegistrar : "";
-  if (!nQVMRU220::topographyClassForRegistrar(registrar)) {
-    text = "ai0 not read: the registrar has no topography";
-    return true;
-  }
-  nQVMDBG100::tStatus2 status;
-  const nQVMTSK100::tName name(nQVPAL100::tWString(u"SC1Mod1/ai0"));
-  road.task().addModuleChannel(name, kcm->moduleGUID(kInputSlot), u"ai0", status);
-  road.onDemand(status);
-  road.task().verify(status);
-  const f64 value = road.readOnce(0, status);
-  if (status.isFatal()) {
-    text = "the AI41 channel failed: " + statusText(status);
-    return false;
-  }
-  text = formatted("ai0: %.3f V, board ai%u %.3f V", value, input, road.board().inputVoltage(input));
-  return true;
-}
-
 bool stepAccessories(tDemoContext& ctx, std::string& text) {
   tDemoBoard b;
   if (!findDemoBoard(ctx.model(), b, text)) return false;
@@ -264,10 +238,17 @@ bool stepAccessories(tDemoContext& ctx, std::string& text) {
 
   nTarnEmu::tBoard& board = device->board();
   auto& kcm = dynamic_cast<nTarnEmu::tKCMCarrier&>(*board.attachment(0));
-  std::string readings;
-  if (!moduleReading(ctx.model(), readings)) {
-    text = readings;
+  const u32 input = kcm.boardInput(kInputSlot, 0).value_or(0);
+  if (!kcm.setInputSignal(kInputSlot, 0, kInputSignal, error)) {
+    text = error;
     return false;
+  }
+  std::string readings;
+  {
+    tModuleRoad road("nQVTNX100::tKCMDeviceExpert", host.store(), kcm.moduleGUID(kInputSlot), board, input,
+                     u"ai0", boardInputName(input).c_str(), status);
+    const f64 value = road.read(status);
+    readings = formatted("ai0: %.3f V, board ai%u %.3f V", value, input, board.inputVoltage(input));
   }
   const char* dacSupervisor = output ? b.record->ao->supervisorClasses[nQVTNR100::kAOMemoryMappedSupervisor] : "";
   if (output && *dacSupervisor && status.isNotFatal()) {

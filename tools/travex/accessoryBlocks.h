@@ -52,9 +52,12 @@ inline bool sensorScale(const std::string& className, f64& factor, f64& offset, 
   static constexpr u32 kIDs[] = {6383, 6384};
   static constexpr nQVTNR100::eClauseType kTypes[] = {nQVTNR100::eClauseType::f64, nQVTNR100::eClauseType::f64};
   const nQVTNR100::tSlotClauses slot{"sensor", 2, kIDs, kTypes};
-  tCapabilityAttributes attributes(slot);
   nQVMDBG100::tStatus2 status;
-  auto* initializer = newObjectAs<nQVMEL200::iAttributeRangeInitializer>(className.c_str(), status);
+  tCapabilityAttributes attributes(slot, status);
+  // The attributes live on the platform allocator: one that could not be made ends the run.
+  if (attributes.failed() && status.isNotFatal()) status.setCode(nQVPAL100::kStatusMemoryFull);
+  auto* initializer =
+      status.isFatal() ? nullptr : newObjectAs<nQVMEL200::iAttributeRangeInitializer>(className.c_str(), status);
   if (initializer) initializer->initialize(&attributes, status);
   nQVMRL100::deleteThroughClass(initializer);
   if (status.isFatal() || !initializer) {
