@@ -5,10 +5,10 @@
 #include "framework/mel/iControlProviderExpert.h"
 #include "framework/mel/iTimingExpert.h"
 #include "framework/mel/tPhysicalChannelConfigurationItr.h"
-#include "framework/mrl/deleteThroughClass.h"
 #include "framework/pal/memory.h"
 #include "framework/streams/iInputProviderExpert.h"
 #include "framework/streams/iTerminalProviderExpert.h"
+#include "framework/task/createByName.h"
 
 namespace nQVMTSK100 {
 using nQVMDBG100::tStatus2;
@@ -16,24 +16,6 @@ using nQVMDBG100::tStatus2;
 namespace {
 // The configuration store's answer for an object it does not hold, and the code it becomes.
 constexpr i32 kStatusStorageNotFound = -50401;
-
-// An object of the named class as T; null with the broker's code, or -89000 when it is not a T
-// (the object is then destroyed through its class).
-template <class T>
-T* createAs(const char* className, nQVORB100::tObject*& object, tStatus2& status) {
-  object = nullptr;
-  if (status.isFatal()) return nullptr;
-  i32 code = 0;
-  const nQVORB100::tClass* c = nQVORB100::tClass::forName(className, code);
-  object = c ? c->newInstance(code) : nullptr;
-  T* result = object ? nQVORB100::castTo<T>(object) : nullptr;
-  if (!result) {
-    nQVMRL100::deleteThroughClass(object);
-    object = nullptr;
-    status.setCode(code < 0 ? code : nQVORB100::kStatusWrongClass);
-  }
-  return result;
-}
 
 // The interface `T` of what the expert answers for T's class, or null.
 template <class T>
@@ -110,25 +92,26 @@ std::size_t tTask::findDevice(const tName& identifier, tStatus2& status) {
   return devices_.size() - 1;
 }
 
-std::size_t tTask::findExpert(std::size_t device, const nQVPAL100::tString& className, tStatus2& status) {
+std::size_t tTask::findExpert(const nQVORB100::tGUID& device, const nQVPAL100::tString& className, std::size_t level,
+                              nQVMEL200::iDeviceExpert* delegate, tStatus2& status) {
   if (status.isFatal()) return kNone;
   for (std::size_t i = 0; i < experts_.size(); ++i)
     if (experts_[i].device == device && experts_[i].className == className) return i;
-  tExpert entry{device, className, nullptr, nullptr};
+  tExpert entry{device, level, className, nullptr, nullptr};
   if (entry.className.failed() || !experts_.reserve(experts_.size() + 1)) {
     status.setCode(nQVPAL100::kStatusMemoryFull);
     return kNone;
   }
   entry.expert = createAs<nQVMEL200::iDeviceExpert>(className.c_str(), entry.object, status);
   if (!entry.expert) return kNone;
-  // Entered before it is initialized, so that the task destroys it whatever initialize leaves.
   nPRD::tPrdRef<nPRD::IprdObject> storage;
   if (store_) {
-    const nPRD::HRESULT hr = store_->getObjectByGUID(devices_[device].guid, storage.out());
+    const nPRD::HRESULT hr = store_->getObjectByGUID(device, storage.out());
     if (nPRD::failed(hr)) status.setCode(hr == nPRD::kE_NOTFOUND ? kStatusStorageNotFound : static_cast<i32>(hr));
   }
   // Initialized even then: it takes over the storage reference on every path.
   entry.expert->initialize(manager_, std::move(storage), status);
+  if (level > 0) entry.expert->setAccessoryDeviceExpert(delegate, status);
   if (status.isFatal()) {
     // An expert that failed to initialize serves no channel of the task.
     nQVMRL100::deleteThroughClass(entry.object);
@@ -175,9 +158,17 @@ nQVMEL200::iChannelExpert* tTask::addChannel(const tName& name, tStatus2& status
     status.setCode(kStatusNotFound);
     return nullptr;
   }
-  const std::size_t expertIndex = findExpert(device, record->getExpert(), status);
-  if (expertIndex == kNone) return nullptr;
+  tChannel* channel = newChannel(name, status);
+  if (channel) buildChain(*channel, device, *record, status);
+  return place(channel, status);
+}
 
+tTask::tChannel* tTask::newChannel(const tName& name, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  if (findChannel(name)) {
+    status.setCode(kStatusInvalidChannelName);
+    return nullptr;
+  }
   tChannel* channel = new tChannel;
   if (!channel || !channels_.reserve(channels_.size() + 1)) {
     delete channel;
@@ -185,14 +176,16 @@ nQVMEL200::iChannelExpert* tTask::addChannel(const tName& name, tStatus2& status
     return nullptr;
   }
   channel->name = name;
-  channel->expertIndex = expertIndex;
   if (channel->name.failed()) status.setCode(nQVPAL100::kStatusMemoryFull);
-  channel->configuration.addPhysicalChannelName(record->getName().view(), status);
-  channel->configuration.setEndpoint(devices_[device].identifier.view(), status);
-  channel->configuration.setComponentGUID(devices_[device].guid);
-  nQVMEL200::iDeviceExpert* expert = experts_[expertIndex].expert;
-  if (status.isNotFatal()) {
-    const nQVMEL200::tPhysicalChannelConfigurationItr position(&channel->configuration);
+  return channel;
+}
+
+nQVMEL200::iChannelExpert* tTask::place(tChannel* channel, tStatus2& status) {
+  if (!channel) return nullptr;
+  nQVMEL200::iDeviceExpert* expert =
+      status.isNotFatal() && channel->links ? experts_[channel->expertIndex].expert : nullptr;
+  if (expert) {
+    const nQVMEL200::tPhysicalChannelConfigurationItr position(&channel->configurations[channel->links - 1]);
     channel->expert = expert->createChannelExpert(channel->name, position, status);
     if (!channel->expert && status.isNotFatal()) status.setCode(kStatusNotFound);
   }
@@ -205,7 +198,7 @@ nQVMEL200::iChannelExpert* tTask::addChannel(const tName& name, tStatus2& status
     delete channel;
     return nullptr;
   }
-  channels_.push_back(channel);  // storage reserved above
+  channels_.push_back(channel);  // storage reserved by newChannel
   return channel->expert;
 }
 
@@ -252,6 +245,11 @@ nQVMEL200::iWaitForNextSampleClockExpert* tTask::getWaitExpert(tStatus2& status,
 
 nQVMEL200::iAttribute* tTask::getChannelAttribute(const tName& name, u32 id, tStatus2& status) {
   if (status.isFatal()) return nullptr;
+  if (name.failed()) {
+    // A name that did not get its storage names no channel.
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+    return nullptr;
+  }
   const tChannel* channel = findChannel(name);
   nQVMEL200::iAttribute* attribute = channel ? channel->expert->getAttribute(id, status) : nullptr;
   if (!attribute && status.isNotFatal()) status.setCode(kStatusNotFound);
@@ -263,10 +261,16 @@ void tTask::verify(tStatus2& status) {
   terminals_.clear();
   for (tChannel* channel : channels_) channel->expression = nullptr;
   if (status.isFatal()) return;
-  for (const tExpert& e : experts_) e.expert->prepare(status);
+  std::size_t levels = 0;
+  for (const tExpert& e : experts_) levels = e.level + 1 > levels ? e.level + 1 : levels;
+  // From the front of the chains down to the board's experts, then back up.
+  for (std::size_t level = levels; level-- > 0;)
+    for (const tExpert& e : experts_)
+      if (e.level == level) e.expert->prepare(status);
   manager_->setCommitting(true);
-  for (const tExpert& e : experts_)
-    if (status.isNotFatal()) e.expert->commit(status);
+  for (std::size_t level = 0; level < levels; ++level)
+    for (const tExpert& e : experts_)
+      if (e.level == level && status.isNotFatal()) e.expert->commit(status);
   manager_->setCommitting(false);
   collect(status);
 }

@@ -10,11 +10,19 @@
 // An analog-input channel names the analog-input device expert, an analog-output channel the
 // analog-output one: both are device experts of the same task, manager and runtime.
 //
-// Verification prepares and commits every device expert (controls they send meanwhile wait for
-// their primitives' commit controls), then collects their control operations of
+// Each channel's record is mapped through the parent-channel mapper created by name: record 0 is
+// the board's own, served by the device expert its record names; each later record names the class
+// of a device expert (one per device and class) that stands in front of the previous record's
+// expert, initialized with the store object of the record's device. The channel's expert comes from
+// the last record's expert, on a chain of configurations whose parents step back to the board.
+//
+// Verification prepares every device expert from the front of the chains down to the board, then
+// commits them from the board up (controls they send meanwhile wait for their primitives' commit
+// controls), then collects their control operations of
 // the four phases, their terminals and each channel's input expression. The records the experts
 // publish stay with the manager. Destruction removes every channel from its expert and destroys the
 // experts through the broker, then the manager and the runtime.
+#include "framework/hwcf/iParentPhysicalChannelMapper.h"
 #include "framework/hwcf/tMHWConfiguration.h"
 #include "framework/hwcf/tPhysicalChannelInfo.h"
 #include "framework/mel/iDeviceExpert.h"
@@ -36,11 +44,19 @@ using tTerminalList = tItemList<const nQVMSEL200::tTerminal*>;
 
 // The class the task creates to list a device's physical channels.
 inline constexpr const char* kPhysicalChannelSupplierClass = "nQVTNX100::tMFXPhysicalChannelSupplier";
+// The class the task maps each channel's record through; without it a channel is its board record.
+inline constexpr const char* kParentMapperClass = "nQVTNX100::tChildAccessoriesPhysicalChannelMapper";
+// The class that maps a module channel to the board channel behind it.
+inline constexpr const char* kModuleMapperClass = "nQVTNX100::tKCMParentPhysicalChannelMapper";
+// The most records a channel's chain may have.
+inline constexpr std::size_t kLongestChain = 8;
 
 // A device, physical channel, channel or attribute the task does not have.
 inline constexpr i32 kStatusNotFound = -50004;
 // A channel name given twice, or a name without its device ("ai0" for "Dev1/ai0").
 inline constexpr i32 kStatusInvalidChannelName = -50003;
+// A mapped chain longer than kLongestChain, or a record without channel or expert class.
+inline constexpr i32 kStatusInvalidChain = -50150;
 
 // The phases whose control operations the task collects.
 enum class tPhase : u32 { commit = 0, start = 1, stop = 2, uncommit = 3 };
@@ -62,6 +78,12 @@ class QV_FRAMEWORK_API tTask {
   // Takes the channel off its expert (which withdraws its records) and out of the task; -50004
   // when the task has no such channel. The next verification goes without it.
   void removeChannel(const tName& name, nQVMDBG100::tStatus2& status);
+
+  // The channel `name` of a signal-conditioning module: `physical` of the module device `module`,
+  // its chain from the module mapper created by name (the board's record first). Its expert (the
+  // front of its chain), or null. Defined in tTaskChains.cpp.
+  nQVMEL200::iChannelExpert* addModuleChannel(const tName& name, const nQVORB100::tGUID& module,
+                                              std::u16string_view physical, nQVMDBG100::tStatus2& status);
 
   // Attribute lookups: of a device expert (by its index in creation order), of its timing expert,
   // of a channel's chain. Null with -50004 when there is none.
@@ -108,6 +130,12 @@ class QV_FRAMEWORK_API tTask {
   std::size_t getChannelCount() const { return channels_.size(); }
   const tName& getChannelName(std::size_t i) const { return channels_[i]->name; }
   nQVMEL200::iChannelExpert* getChannelExpert(std::size_t i) const { return channels_[i]->expert; }
+  // The device experts of a channel's chain by their index, from the board's (0) to the front.
+  std::size_t getChannelChainLength(std::size_t i) const { return channels_[i]->links; }
+  std::size_t getChannelChainExpert(std::size_t i, std::size_t link) const { return channels_[i]->chain[link]; }
+  const nQVMEL200::tPhysicalChannelConfiguration& getChannelConfiguration(std::size_t i, std::size_t link) const {
+    return channels_[i]->configurations[link];
+  }
   // The channel's input expression of the last verification (null when it gave none).
   nQVMSEL200::iInputExpression* getInputExpression(std::size_t i) const { return channels_[i]->expression; }
 
@@ -125,7 +153,8 @@ class QV_FRAMEWORK_API tTask {
     nQVMHWCF100::tPhysicalChannelInfoList records;
   };
   struct tExpert {
-    std::size_t device;
+    nQVORB100::tGUID device;
+    std::size_t level;  // the record's place in its chains, 0 for the board's
     nQVPAL100::tString className;
     nQVORB100::tObject* object;  // as created by the broker
     nQVMEL200::iDeviceExpert* expert;
@@ -134,16 +163,34 @@ class QV_FRAMEWORK_API tTask {
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* p) noexcept;
     tName name;
-    std::size_t expertIndex = 0;
-    nQVMEL200::tPhysicalChannelConfiguration configuration;
+    std::size_t expertIndex = 0;  // the front of the chain
+    std::size_t links = 0;
+    std::size_t chain[kLongestChain] = {};
+    // One a record, each the parent of the next one's.
+    nQVMEL200::tPhysicalChannelConfiguration configurations[kLongestChain];
     nQVMEL200::iChannelExpert* expert = nullptr;
     nQVMSEL200::iInputExpression* expression = nullptr;
   };
 
   // The device of that identifier, entered with its supplier's records on first use.
   std::size_t findDevice(const tName& identifier, nQVMDBG100::tStatus2& status);
-  // The device's expert of that class, created and initialized on first use.
-  std::size_t findExpert(std::size_t device, const nQVPAL100::tString& className, nQVMDBG100::tStatus2& status);
+  // The device's expert of that class, created and initialized on first use; a new expert of a
+  // later level is given `delegate` (the previous record's) as the one behind it.
+  std::size_t findExpert(const nQVORB100::tGUID& device, const nQVPAL100::tString& className, std::size_t level,
+                         nQVMEL200::iDeviceExpert* delegate, nQVMDBG100::tStatus2& status);
+  // The channel's chain: the board record mapped through the task's mapper, its experts found and
+  // its configurations filled. Defined in tTaskChains.cpp.
+  void buildChain(tChannel& channel, std::size_t device, const nQVMHWCF100::tPhysicalChannelInfo& record,
+                  nQVMDBG100::tStatus2& status);
+  // An expert for each of `records` (record 0 the board's, on `device`, of `boardClass`) and the
+  // channel's configurations.
+  void linkChain(tChannel& channel, std::size_t device, const nQVPAL100::tString& boardClass,
+                 const nQVMHWCF100::tMappedPhysicalChannelList& records, nQVMDBG100::tStatus2& status);
+  // A new channel of that name, or null (-50003 for a name the task has, -50352).
+  tChannel* newChannel(const tName& name, nQVMDBG100::tStatus2& status);
+  // The channel expert from the front of the built chain, entered into the task; the channel is
+  // deleted when that fails.
+  nQVMEL200::iChannelExpert* place(tChannel* channel, nQVMDBG100::tStatus2& status);
   tChannel* findChannel(const tName& name) const;
   void collect(nQVMDBG100::tStatus2& status);
   // Every channel removed from its expert, every expert destroyed; status of its own, dropped.

@@ -112,7 +112,10 @@ void tKCMCarrierParentPhysChanMapper::fillMappedChannel(nQVMHWCF100::tMappedPhys
 void tKCMCarrierParentPhysChanMapper::appendRecord(const tGUID& device, const nQVPAL100::tWString& channel,
                                                    const char* expertClass, tList& out, tStatus& status) {
   nQVMHWCF100::tMappedPhysicalChannel record;
-  fillMappedChannel(record, device, channel, nQVPAL100::tString(expertClass), status);
+  // A class or channel name that did not get its storage would read as none.
+  const nQVPAL100::tString className(expertClass);
+  if (className.failed() || channel.failed()) return QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+  fillMappedChannel(record, device, channel, className, status);
   if (status.isFatal()) return;
   if (!out.push_back(std::move(record)) || out.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
 }

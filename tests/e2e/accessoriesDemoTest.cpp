@@ -1,4 +1,6 @@
-// travex demo, step accessories: a KS-5650 cabled to the demo board, entered into the configuration
+// travex demo, step accessories: an HPB-68 on the demo board, its chain and attributes through a
+// task and its cold-junction sensor read through it (on a board whose registrar has a topography);
+// then a KS-5650 cabled to the demo board, entered into the configuration
 // store by the host, its module channels mapped by the loaded library's KCM supplier and mapper; the
 // output module only on a board with analog output. 30 V at the AI41 is read back through the
 // module experts from the 6 V it puts on the board, and 12 mA driven through the CO60 from 6 V.
@@ -21,13 +23,22 @@ std::string accessoriesLine(const std::string& board) {
 const std::string kInputChains =
     "slot 2 ai0: Dev1/ai2; slot 2/ai0 nQVTNX100::tKCMDeviceExpert, slot 2 ai1: Dev1/ai10; slot 2/ai1 "
     "nQVTNX100::tKCMDeviceExpert";
+std::string terminalBlock(const std::string& board, const std::string& reading) {
+  return "HPB-68 on connector 0 of the " + board +
+         ": ai3 tAccessoriesDeviceExpert > tConnectionExpert > tTNAIDeviceExpert; ai0 6432 \"ai0\" 6436 "
+         "\"nQVTNX100::tHPB_68CJCSensorARI\"; ai3 8650 \"HPB-68\" 8654 \"0\" 8655 \"0\" 8853 \"\"; " +
+         reading + "; ";
+}
 const std::string kReading = "; ai0: 30.000 V, board ai2 6.000 V";
 }  // namespace
 
 TEST(AccessoriesDemo, MapsTheCarriersModuleChannelsOntoTheBoard) {
-  EXPECT_EQ(accessoriesLine("PCI-7566T"), "ok accessories: KS-5650 on connector 0 of the PCI-7566T: " + kInputChains +
+  EXPECT_EQ(accessoriesLine("PCI-7566T"), "ok accessories: " + terminalBlock("PCI-7566T", "ai0 0.250 V, 25.0 degrees") +
+                                              "KS-5650 on connector 0 of the PCI-7566T: " + kInputChains +
                                               ", slot 8 ao0: Dev1/ao0; slot 8/ao0 nQVTNX100::tKCMAODeviceExpert" +
                                               kReading + ", ao0: 0.012000 A, board ao0 6.000 V");
   EXPECT_EQ(accessoriesLine("PXI-3800"),
-            "ok accessories: KS-5650 on connector 0 of the PXI-3800: " + kInputChains + kReading);
+            "ok accessories: " +
+                terminalBlock("PXI-3800", "ai0 not read: the registrar has no topography") +
+                "KS-5650 on connector 0 of the PXI-3800: " + kInputChains + kReading);
 }

@@ -1,5 +1,9 @@
-// travex demo, step accessories: a KS-5650 carrier cabled to the demo board's first connector, with
-// an AI41 in slot 2 and, on a board with analog output, a CO60 in slot 8; the host enters it into the
+// travex demo, step accessories: first an HPB-68 terminal block on the demo board's connector 0,
+// entered into the configuration store by the host; a task's channels get the connection and
+// accessory device experts in front of the board's AI device expert, and ai0 (the block's
+// cold-junction sensor at 25 degrees) is read through the task and scaled by the sensor initializer
+// the channel names. Then a KS-5650 carrier cabled to the demo board's first connector, with an AI41
+// in slot 2 and, on a board with analog output, a CO60 in slot 8; the host enters it into the
 // configuration store, and the library's KCM supplier and mapper give each module channel's chain.
 // Then 30 V at the AI41's input is read through the library's module experts, and 12 mA driven
 // through the CO60: the module experts stand in front of the board channel the host offers, and
@@ -10,6 +14,9 @@
 
 #include "emulator/tKCMCarrier.h"
 #include "framework/hwcf/tMHWConfiguration.h"
+#include "framework/routing/tDeviceTopographies.h"
+#include "tools/travex/accessoryBlocks.h"
+#include "tools/travex/aiVerifyRoad.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/kcmModuleRoad.h"
@@ -21,6 +28,7 @@
 
 namespace nTravex {
 namespace {
+constexpr u32 kHPB68 = 0x044A;
 constexpr u32 kKS5650 = 28926;
 constexpr u32 kAI41 = 1242;
 constexpr u32 kCO60 = 1215;
@@ -106,6 +114,57 @@ class tModuleRoad {
 };
 }  // namespace
 
+// The HPB-68 part: its chain and attributes through the task, and ai0 read through the task.
+bool terminalBlock(const std::string& model, std::string& text) {
+  tAIVerifyRoad road(model);
+  if (!road.ready() || !road.cableAccessory(0, kHPB68)) {
+    text = "cannot cable an HPB-68 to the " + model + ": " + road.failure();
+    return false;
+  }
+  nQVMDBG100::tStatus2 status;
+  nQVMTSK100::tTask& task = road.task();
+  for (u32 input : {0u, 3u}) task.addChannel(tAIVerifyRoad::channelName(input), status);
+  // A task verifies only on a board whose routable registrar has a topography.
+  const char* registrar = road.record().channels ? road.record().channels->routableRegistrar : "";
+  const bool verifies = nQVMRU220::topographyClassForRegistrar(registrar) != nullptr;
+  if (verifies) {
+    road.onDemand(status);
+    task.verify(status);
+  }
+  const f64 volts = verifies ? road.readOnce(0, status) : 0.0;
+  if (status.isFatal()) {
+    text = "HPB-68 on the " + model + ": " + statusText(status);
+    return false;
+  }
+  // A text attribute in quotes; a failed lookup goes into the status.
+  const auto attribute = [&](u32 input, u32 id) {
+    auto* a = nQVORB100::castTo<nQVMEL200::tAttribute<nQVMEL200::tWideString>>(
+        task.getChannelAttribute(tAIVerifyRoad::channelName(input), id, status));
+    return a ? "\"" + tAIVerifyRoad::narrow(a->get(status).view()) + "\"" : std::string("?");
+  };
+  std::string chain;
+  for (std::size_t k = task.getChannelChainLength(1); k-- > 0;) {
+    std::string name = task.getDeviceExpertClass(task.getChannelChainExpert(1, k)).c_str();
+    const std::size_t colons = name.rfind("::");
+    chain += (chain.empty() ? "" : " > ") + (colons == std::string::npos ? name : name.substr(colons + 2));
+  }
+  const std::string sensor = attribute(0, 6436);
+  const std::string head = "HPB-68 on connector 0 of the " + model + ": ai3 " + chain + "; ai0 6432 " +
+                           attribute(0, 6432) + " 6436 " + sensor + "; ai3 8650 " + attribute(3, 8650) + " 8654 " +
+                           attribute(3, 8654) + " 8655 " + attribute(3, 8655) + " 8853 " + attribute(3, 8853);
+  if (status.isFatal()) {
+    text = "HPB-68 on the " + model + ": " + statusText(status);
+    return false;
+  }
+  f64 factor = 0.0, offset = 0.0;
+  if (!sensorScale(sensor.substr(1, sensor.size() - 2), factor, offset, text)) return false;
+  char reading[96];
+  std::snprintf(reading, sizeof reading, "ai0 %.3f V, %.1f degrees", volts, factor * volts + offset);
+  if (!verifies) std::snprintf(reading, sizeof reading, "ai0 not read: the registrar has no topography");
+  text = head + "; " + reading;
+  return true;
+}
+
 bool stepAccessories(tDemoContext& ctx, std::string& text) {
   tDemoBoard b;
   if (!findDemoBoard(ctx.model(), b, text)) return false;
@@ -116,6 +175,11 @@ bool stepAccessories(tDemoContext& ctx, std::string& text) {
   tLibrary library;
   if (!library.load()) {
     text = "cannot load " + library.path() + ": " + library.error();
+    return false;
+  }
+  std::string block;
+  if (!terminalBlock(ctx.model(), block)) {
+    text = block;
     return false;
   }
   std::unique_ptr<nTarnEmu::tEmulatedDevice> device = newDemoDevice(b, ctx.model(), text);
@@ -204,7 +268,7 @@ bool stepAccessories(tDemoContext& ctx, std::string& text) {
     text = "the module channels failed: " + statusText(status);
     return false;
   }
-  text = "KS-5650 on connector 0 of the " + ctx.model() + ": " + chains + "; " + readings;
+  text = block + "; KS-5650 on connector 0 of the " + ctx.model() + ": " + chains + "; " + readings;
   return true;
 }
 }  // namespace nTravex

@@ -10,9 +10,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "emulator/tAIFrontEnd.h"
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/task/tTask.h"
+#include "tools/travex/accessoryBlocks.h"
+#include "tools/travex/kcmCarriers.h"
 #include "tools/travex/boardChannels.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/tHostStore.h"
@@ -86,6 +90,49 @@ class tAIVerifyRoad {
   nTarnEmu::tBoard& board() { return device_->board(); }
   const nQVTNR100::tBoardDescriptor& record() const { return *record_; }
   const nQVORB100::tGUID& guid() { return device_->board().deviceGUID(); }
+
+  // Cables a terminal block of `productID` to `connector` with its cold-junction sensor at
+  // `degrees`, enters it into the store with its connection and drives its sensor. Before the
+  // channels are added: their chains are mapped then. False with the reason.
+  bool cableAccessory(u32 connector, u32 productID, f64 degrees = 25.0) {
+    std::unique_ptr<nTarnEmu::tAccessory> block = nTarnEmu::tAccessory::create(productID, failure_, degrees);
+    if (!block) return false;
+    const nTarnEmu::tAccessory& cabled = *block;
+    if (!board().cable(connector, std::move(block), failure_) ||
+        !enterAccessories(host_.store(), board(), failure_))
+      return false;
+    cabled.driveSensor(board());
+    return true;
+  }
+
+  // Cables `carrier` to `connector` and enters it with its modules into the store; before the
+  // module channels are added. False with the reason.
+  bool cableCarrier(u32 connector, std::unique_ptr<nTarnEmu::tKCMCarrier> carrier) {
+    return board().cable(connector, std::move(carrier), failure_) && enterKCMCarriers(host_.store(), board(), failure_);
+  }
+
+  // One scan as the board converts the verified task's scan list (its scanning front end's ranges
+  // on the board channels of the task's channels in order), and the value of channel `i` through its input expression.
+  f64 readOnce(std::size_t i, nQVMDBG100::tStatus2& status) {
+    if (status.isFatal()) return 0.0;
+    const nQVTNR100::tBaseAIScanningFrontEndSupervisor* frontEnd = scanningFrontEnd();
+    nQVMSEL200::iInputExpression* expression = i < task_->getChannelCount() ? task_->getInputExpression(i) : nullptr;
+    if (!frontEnd || !expression || frontEnd->getEntryCount() < task_->getChannelCount()) {
+      status.setCode(nQVMTSK100::kStatusNotFound);
+      return 0.0;
+    }
+    std::vector<nTarnEmu::tScanEntry> entries;
+    for (std::size_t k = 0; k < task_->getChannelCount(); ++k) {
+      // The board's channel: the first name of the chain's board record.
+      const std::string name = narrow(task_->getChannelConfiguration(k, 0).getPhysicalChannelNameVtrRef()[0].view());
+      const u32 physical = static_cast<u32>(std::stoul(name.substr(name.find_first_of("0123456789"))));
+      entries.push_back({physical, frontEnd->getEntry(static_cast<u32>(k)).high});
+    }
+    board().aiFrontEnd().setScanList(entries);
+    std::vector<u16> scan(entries.size());
+    board().aiFrontEnd().convertScan(scan.data());
+    return expression->evaluate(reinterpret_cast<const u8*>(scan.data()), status);
+  }
 
   static tName channelName(u32 i, const std::string& prefix = "ai") {
     const std::string text = "Dev1/" + prefix + std::to_string(i);

@@ -1,0 +1,71 @@
+#pragma once
+// Terminal and connector blocks as the host sees them: it reads the product ID of each block cabled
+// to an emulated board and enters the block and its connection to the board's connector into the
+// configuration store, as the configuration tools do.
+#include <string>
+
+#include "emulator/tAccessory.h"
+#include "emulator/tBoard.h"
+#include "framework/mel/iAttributeRangeInitializer.h"
+#include "framework/store/prdAccessorySetup.h"
+#include "tools/travex/demoSupport.h"
+#include "tools/travex/statusText.h"
+#include "tools/travex/tCapabilityAttributes.h"
+
+namespace nTravex {
+// The store GUIDs of the block on `connector` and of its connection: the board's GUID with a mark
+// and the connector in its third field.
+inline nQVORB100::tGUID accessoryGUID(const nTarnEmu::tBoard& board, u32 connector) {
+  nQVORB100::tGUID g = board.deviceGUID();
+  g.data3 = static_cast<u16>(0xAC00 + connector);
+  return g;
+}
+inline nQVORB100::tGUID connectionGUID(const nTarnEmu::tBoard& board, u32 connector) {
+  nQVORB100::tGUID g = board.deviceGUID();
+  g.data3 = static_cast<u16>(0xAD00 + connector);
+  return g;
+}
+
+// Enters the blocks cabled to `board` (whose device the store holds) that the store does not hold
+// yet, each with its connection; false with the reason.
+inline bool enterAccessories(nPRD::IprdStorage& store, const nTarnEmu::tBoard& board, std::string& failure) {
+  for (u32 c = 0; c < board.connectorCount(); ++c) {
+    const auto* block = dynamic_cast<const nTarnEmu::tAccessory*>(board.attachment(c));
+    if (!block) continue;
+    const nQVORB100::tGUID accessory = accessoryGUID(board, c);
+    nPRD::tPrdRef<nPRD::IprdObject> known;
+    if (nPRD::succeeded(store.getObjectByGUID(accessory, known.out()))) continue;
+    nPRD::HRESULT hr = nPRD::addAccessory(store, accessory, block->productID());
+    if (nPRD::succeeded(hr))
+      hr = nPRD::addAccessoryConnection(store, connectionGUID(board, c), accessory, board.deviceGUID(), c);
+    if (nPRD::failed(hr)) {
+      failure = std::string("cannot enter the ") + block->model().modelName + " on connector " + std::to_string(c) +
+                " into the configuration store (" + std::to_string(hr) + ")";
+      return false;
+    }
+  }
+  return true;
+}
+// A cold-junction sensor's scale from its sensor initializer, created by the name the accessory
+// channel gives: degrees = factor x volts + offset (6383, 6384). False with the reason.
+inline bool sensorScale(const std::string& className, f64& factor, f64& offset, std::string& failure) {
+  static constexpr u32 kIDs[] = {6383, 6384};
+  static constexpr nQVTNR100::eClauseType kTypes[] = {nQVTNR100::eClauseType::f64, nQVTNR100::eClauseType::f64};
+  const nQVTNR100::tSlotClauses slot{"sensor", 2, kIDs, kTypes};
+  nQVMDBG100::tStatus2 status;
+  tCapabilityAttributes attributes(slot, status);
+  // The attributes live on the platform allocator: one that could not be made ends the run.
+  if (attributes.failed() && status.isNotFatal()) status.setCode(nQVPAL100::kStatusMemoryFull);
+  auto* initializer =
+      status.isFatal() ? nullptr : newObjectAs<nQVMEL200::iAttributeRangeInitializer>(className.c_str(), status);
+  if (initializer) initializer->initialize(&attributes, status);
+  nQVMRL100::deleteThroughClass(initializer);
+  if (status.isFatal() || !initializer) {
+    failure = "cannot run the sensor initializer " + className + ": " + statusText(status);
+    return false;
+  }
+  factor = static_cast<const nQVMEL200::tAttribute<f64>&>(attributes.at(0)).getDefaultValue();
+  offset = static_cast<const nQVMEL200::tAttribute<f64>&>(attributes.at(1)).getDefaultValue();
+  return true;
+}
+}  // namespace nTravex
