@@ -123,7 +123,7 @@ bool terminalBlock(const std::string& model, std::string& text) {
   }
   nQVMDBG100::tStatus2 status;
   nQVMTSK100::tTask& task = road.task();
-  for (u32 input : {0u, 3u}) task.addChannel(tAIVerifyRoad::channelName(input), status);
+  for (u32 input : {0u, 3u}) task.addChannel(tAIVerifyRoad::channelName(input, road.aiPrefix()), status);
   // A task verifies only on a board whose routable registrar has a topography.
   const char* registrar = road.record().channels ? road.record().channels->routableRegistrar : "";
   const bool verifies = nQVMRU220::topographyClassForRegistrar(registrar) != nullptr;
@@ -139,7 +139,7 @@ bool terminalBlock(const std::string& model, std::string& text) {
   // A text attribute in quotes; a failed lookup goes into the status.
   const auto attribute = [&](u32 input, u32 id) {
     auto* a = nQVORB100::castTo<nQVMEL200::tAttribute<nQVMEL200::tWideString>>(
-        task.getChannelAttribute(tAIVerifyRoad::channelName(input), id, status));
+        task.getChannelAttribute(tAIVerifyRoad::channelName(input, road.aiPrefix()), id, status));
     return a ? "\"" + tAIVerifyRoad::narrow(a->get(status).view()) + "\"" : std::string("?");
   };
   std::string chain;
