@@ -37,7 +37,6 @@ constexpr i32 kStatusBeyondU32 = -50175;
 
 constexpr u32 kEnvironmentUserMode = 1;
 constexpr u32 kEnvironmentKernelMode = 2;
-constexpr u32 kTransferDMA = 10054;
 constexpr u32 kTransferStream = 10204;
 constexpr u32 kTransferNone = 10264;
 constexpr i32 kOnDemand = 10390;

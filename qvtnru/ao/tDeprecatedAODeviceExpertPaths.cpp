@@ -43,7 +43,6 @@ constexpr i32 kStatusMemoryMapping8608 = -200830;
 constexpr i32 kStatusMemoryMappingUnbuffered = -200995;
 constexpr i32 kStatusBeyondU32 = -50175;
 
-constexpr u32 kTransferDMA = 10054;
 constexpr u32 kTransferStream = 10204;
 constexpr u32 kTransferNone = 10264;
 constexpr i32 kContinuous = 10123;
