@@ -14,7 +14,7 @@ inline constexpr i32 kStatusOutputValueOutOfRange = -200077;
 // A stage that feeds nothing, or a code placed outside the sample.
 inline constexpr i32 kStatusOutputStageMissing = -50004;
 inline constexpr i32 kStatusOutputPlacement = -50003;
-// Formats an output data specification gives its sample: a 16-bit word holding the code.
+// Formats of the sample a channel's last output stage fills: a 16-bit word holding the code.
 inline constexpr u32 kDataFormatStraightBinary = 3;
 inline constexpr u32 kDataFormatTwosComplement = 4;
 

@@ -10,7 +10,7 @@
 #include "framework/orb/tGUID.h"
 #include "framework/orb/tObject.h"
 #include "framework/routing/iTerminalUtilities.h"
-#include "qvtnru/experts/iRouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/iRoutePlanStrategyParamBlock.h"
 #include "qvtnru/experts/iTriggerAttributeDescriptionSetter.h"
 
 namespace nQVTNX100 {

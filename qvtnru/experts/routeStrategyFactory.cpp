@@ -1,7 +1,7 @@
 #include "qvtnru/experts/routeStrategyFactory.h"
 
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/tMRURoutePlanStrategy.h"
+#include "qvtnru/experts/tMRURoutePlanStrategyParamBlock.h"
 #include "qvtnru/support/raise.h"
 
 namespace nQVTNX100 {

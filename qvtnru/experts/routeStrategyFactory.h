@@ -1,7 +1,7 @@
 #pragma once
 // The one factory of route-specifier strategies: the parameter block's class selects the strategy.
-#include "qvtnru/experts/iRouteSpecifierStrategy.h"
-#include "qvtnru/experts/iRouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/iRoutePlanStrategy.h"
+#include "qvtnru/experts/iRoutePlanStrategyParamBlock.h"
 
 namespace nQVTNX100 {
 // A new strategy, owned by the caller; null under an incoming error (the status then unchanged),

@@ -11,8 +11,8 @@
 #include "framework/mrl/tControlOperation.h"
 #include "framework/orb/iObjectStream.h"
 #include "framework/routing/iTerminalUtilities.h"
-#include "qvtnru/experts/iRouteSpecifierStrategy.h"
-#include "qvtnru/experts/iRouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/iRoutePlanStrategy.h"
+#include "qvtnru/experts/iRoutePlanStrategyParamBlock.h"
 
 namespace nQVTNX100 {
 using tRouteName = nQVTVXS100::tCaseInsensitiveBasicString;

@@ -14,7 +14,7 @@
 #include "qvtnru/catalogue/tBoardDescriptor.h"
 #include "qvtnru/experts/expertStatus.h"
 #include "qvtnru/experts/tEdgeInvertableInputRouteExpert.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/tMRURoutePlanStrategyParamBlock.h"
 #include "qvtnru/experts/tOutputRouteExpert.h"
 #include "qvtnru/experts/tTimebaseSubExpert.h"
 #include "qvtnru/support/tTolerantDouble.h"

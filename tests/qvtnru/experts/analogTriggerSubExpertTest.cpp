@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "framework/mel/iChannelExpertScaler.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "qvtnru/experts/tZRKAnalogTriggerSubExpert.h"
 #include "tests/qvtnru/experts/analogTriggerTask.h"
 #include "tests/qvtnru/experts/channelExpertTestSupport.h"

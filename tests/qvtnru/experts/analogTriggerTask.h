@@ -13,7 +13,7 @@
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/tAnalogTriggerSubExpert.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/tMRURoutePlanStrategyParamBlock.h"
 #include "tests/helpers/reportText.h"
 #include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/taskRuntime.h"

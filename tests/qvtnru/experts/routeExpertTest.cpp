@@ -11,7 +11,7 @@
 #include "qvtnru/experts/tEdgeInvertableInputRouteExpert.h"
 #include "qvtnru/experts/tInvertableOutputRouteExpert.h"
 #include "qvtnru/experts/tLevelInvertableInputRouteExpert.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "tests/qvtnru/experts/routeTask.h"
 
 namespace {

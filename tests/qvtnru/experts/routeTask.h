@@ -15,9 +15,9 @@
 #include "framework/routing/tPrimitiveSettingsManager.h"
 #include "framework/routing/tTerminalUtilities.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "qvtnru/experts/tRouteExpert.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/tMRURoutePlanStrategyParamBlock.h"
 #include "tests/helpers/tStartedLibrary.h"
 
 namespace nRouteTest {

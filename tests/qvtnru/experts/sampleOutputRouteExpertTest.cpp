@@ -5,7 +5,7 @@
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/routing/routingStatus.h"
 #include "qvtnru/experts/kTerminalNames.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
 #include "qvtnru/module/classRegistration.h"
 #include "tests/qvtnru/experts/routeTask.h"

@@ -11,7 +11,7 @@
 #include "framework/routing/tTerminalUtilities.h"
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "qvtnru/experts/tMasterTimebaseSubExpert.h"
 #include "qvtnru/experts/tTimingExpert.h"
 #include "qvtnru/module/classRegistration.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The parameter block that selects tMRURouteSpecifierStrategy; it holds nothing else.
 #include "framework/orb/tClass.h"
-#include "qvtnru/experts/iRouteSpecifierStrategyParamBlock.h"
+#include "qvtnru/experts/iRoutePlanStrategyParamBlock.h"
 
 namespace nQVTNX100 {
 class tMRURouteSpecifierStrategyParamBlock : public virtual iRouteSpecifierStrategyParamBlock {

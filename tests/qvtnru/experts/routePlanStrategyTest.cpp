@@ -6,7 +6,7 @@
 #include "framework/routing/routingStatus.h"
 #include "framework/routing/terminalOperation.h"
 #include "qvtnru/experts/routeStrategyFactory.h"
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "qvtnru/module/classRegistration.h"
 #include "tests/qvtnru/experts/routeTask.h"
 

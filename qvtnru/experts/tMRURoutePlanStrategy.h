@@ -4,7 +4,7 @@
 // primitive-settings manager.
 #include "framework/orb/tClass.h"
 #include "framework/routing/routeCompiler.h"
-#include "qvtnru/experts/iRouteSpecifierStrategy.h"
+#include "qvtnru/experts/iRoutePlanStrategy.h"
 
 namespace nQVTNX100 {
 class tMRURouteSpecifierStrategy : public virtual iRouteSpecifierStrategy {

@@ -1,4 +1,4 @@
-#include "qvtnru/experts/tMRURouteSpecifierStrategy.h"
+#include "qvtnru/experts/tMRURoutePlanStrategy.h"
 
 #include "framework/routing/iPrimitiveSettingsManager.h"
 #include "qvtnru/support/raise.h"
