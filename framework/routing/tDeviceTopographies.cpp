@@ -8,20 +8,32 @@ namespace nQVMRU220 {
 namespace {
 constexpr const char* kComponent = "qvmru";
 
-struct tKind {
-  const char* registrar;
-  const char* topography;
+// The topography classes, one per bus kind; `held_` keeps one instance of each.
+constexpr const char* kTopographies[tDeviceTopographies::kKindCount] = {
+    "nNoSYNKTarnSeries::tTopography",
+    "nNoSYNKWithOBRTarnSeries::tTopography",
+    "nPCITarnSeries::tTopography",
+    "nPXITarnSeries::tTopography",
 };
-constexpr tKind kKinds[tDeviceTopographies::kKindCount] = {
-    {"nQVTNR100::tNoSYNKRoutableRegistrar", "nNoSYNKTarnSeries::tTopography"},
-    {"nQVTNR100::tNoSYNKWithOBRRoutableRegistrar", "nNoSYNKWithOBRTarnSeries::tTopography"},
-    {"nQVTNR100::tPCIRoutableRegistrar", "nPCITarnSeries::tTopography"},
-    {"nQVTNR100::tPXIRoutableRegistrar", "nPXITarnSeries::tTopography"},
+constexpr u32 kPXI = 3;
+
+// Each routable registrar with the bus kind of its topography. The 38xx module's registrar serves
+// PXI boards of the family, whose bus lines are the PXI trigger and star lines.
+struct tRegistrar {
+  const char* name;
+  u32 kind;
+};
+constexpr tRegistrar kRegistrars[] = {
+    {"nQVTNR100::tNoSYNKRoutableRegistrar", 0},
+    {"nQVTNR100::tNoSYNKWithOBRRoutableRegistrar", 1},
+    {"nQVTNR100::tPCIRoutableRegistrar", 2},
+    {"nQVTNR100::tPXIRoutableRegistrar", kPXI},
+    {"nQVKSD100::n38xx::tPXIRoutableRegistrar", kPXI},
 };
 
 u32 kindOf(std::string_view registrar) {
-  for (u32 k = 0; k < tDeviceTopographies::kKindCount; ++k)
-    if (registrar == kKinds[k].registrar) return k;
+  for (const tRegistrar& r : kRegistrars)
+    if (registrar == r.name) return r.kind;
   return tDeviceTopographies::kKindCount;
 }
 
@@ -42,7 +54,7 @@ void letGo(nQVMRU230::iReferenceCountingTopography* topography) {
 
 const char* topographyClassForRegistrar(std::string_view registrar) {
   const u32 k = kindOf(registrar);
-  return k < tDeviceTopographies::kKindCount ? kKinds[k].topography : nullptr;
+  return k < tDeviceTopographies::kKindCount ? kTopographies[k] : nullptr;
 }
 
 const nQVMRU210::tTopographyInformation* tDeviceTopographies::forDevice(const nQVORB100::tGUID& device,
@@ -59,7 +71,7 @@ const nQVMRU210::tTopographyInformation* tDeviceTopographies::forDevice(const nQ
   std::lock_guard<std::mutex> hold(lock_);
   if (!held_[k]) {
     i32 code = 0;
-    const nQVORB100::tClass* c = nQVORB100::tClass::forName(kKinds[k].topography, code);
+    const nQVORB100::tClass* c = nQVORB100::tClass::forName(kTopographies[k], code);
     nQVORB100::tObject* object = c ? c->newInstance(code) : nullptr;
     auto* topography = nQVORB100::castTo<nQVMRU230::iReferenceCountingTopography>(object);
     if (!topography) {

@@ -27,7 +27,7 @@ class QV_FRAMEWORK_API tDeviceTopographies {
   // Releases and destroys every held topography.
   void releaseAll();
 
-  static constexpr u32 kKindCount = 4;
+  static constexpr u32 kKindCount = 4;  // bus kinds, one topography class each; registrars may share one
 
  private:
   std::mutex lock_;

@@ -3,7 +3,8 @@
 // writes the primitive's selector settings and output drivers into the timing chip's selector bank
 // (bus window 1), keeping what each entry held; control 4 puts back what was there, in reverse
 // order. A primitive taken down while its settings are in the board puts them back too. Any other
-// control: -50256. One class per bus kind, by the names the catalogue gives the boards.
+// control: -50256. One class per bus kind, by the names the catalogue gives the boards, and the one of
+// the 38xx module, which serves those PXI boards.
 #include "framework/routing/tRoutingSettings.h"
 #include "framework/supervisors/tDeviceWindow.h"
 #include "framework/supervisors/tSupervisorBase.h"
@@ -54,3 +55,9 @@ class QV_FRAMEWORK_API tPXIRoutableRegistrar final : public tRoutableRegistrar {
   QV_INTERFACE(nQVTNR100::tPXIRoutableRegistrar)
 };
 }  // namespace nQVTNR100
+
+namespace nQVKSD100::n38xx {
+class QV_FRAMEWORK_API tPXIRoutableRegistrar final : public nQVTNR100::tRoutableRegistrar {
+  QV_INTERFACE(nQVKSD100::n38xx::tPXIRoutableRegistrar)
+};
+}  // namespace nQVKSD100::n38xx

@@ -89,6 +89,7 @@ constexpr tEntry kSupervisors[] = {
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tNoSYNKWithOBRRoutableRegistrar),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tPCIRoutableRegistrar),
     QV_FRAMEWORK_SUPERVISOR(nQVTNR100::tPXIRoutableRegistrar),
+    QV_FRAMEWORK_SUPERVISOR(nQVKSD100::n38xx::tPXIRoutableRegistrar),
 };
 #undef QV_FRAMEWORK_SUPERVISOR
 constexpr u32 kSupervisorCount = sizeof(kSupervisors) / sizeof(kSupervisors[0]);

@@ -37,8 +37,6 @@ TEST(AccessoriesDemo, MapsTheCarriersModuleChannelsOntoTheBoard) {
                                               "KS-5650 on connector 0 of the PCI-7566T: " + kInputChains +
                                               ", slot 8 ao0: Dev1/ao0; slot 8/ao0 nQVTNX100::tKCMAODeviceExpert" +
                                               kReading + ", ao0: 0.012000 A, board ao0 6.000 V");
-  EXPECT_EQ(accessoriesLine("PXI-3800"),
-            "ok accessories: " +
-                terminalBlock("PXI-3800", "ai0 not read: the registrar has no topography") +
-                "KS-5650 on connector 0 of the PXI-3800: " + kInputChains + kReading);
+  EXPECT_EQ(accessoriesLine("PXI-3800"), "ok accessories: " + terminalBlock("PXI-3800", "ai0 0.250 V, 25.0 degrees") +
+                                             "KS-5650 on connector 0 of the PXI-3800: " + kInputChains + kReading);
 }

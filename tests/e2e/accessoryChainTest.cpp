@@ -42,12 +42,12 @@ struct tRoad : tAIVerifyRoad {
     EXPECT_TRUE(ready()) << failure();
     if (!ready()) return;
     EXPECT_TRUE(cableAccessory(0, accessory, degrees)) << failure();
-    for (u32 i : inputs) task().addChannel(channelName(i), status);
+    for (u32 i : inputs) task().addChannel(channelName(i, aiPrefix()), status);
     EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
   }
   std::size_t index(u32 input) {
     for (std::size_t i = 0; i < task().getChannelCount(); ++i)
-      if (task().getChannelName(i) == channelName(input)) return i;
+      if (task().getChannelName(i) == channelName(input, aiPrefix())) return i;
     return task().getChannelCount();
   }
   // The device-expert classes of the channel's chain from the front down to the board.
@@ -61,7 +61,7 @@ struct tRoad : tAIVerifyRoad {
   std::string text(u32 input, u32 id) {
     tStatus2 lookup;
     auto* a = nQVORB100::castTo<nQVMEL200::tAttribute<nQVMEL200::tWideString>>(
-        task().getChannelAttribute(channelName(input), id, lookup));
+        task().getChannelAttribute(channelName(input, aiPrefix()), id, lookup));
     return a ? narrow(a->get(lookup).view()) : "?";
   }
   tStatus2 status;
@@ -93,6 +93,22 @@ TEST_F(AccessoryChain, OnThe100PinPCI7351TAi16TakesTheSensorTooWithItsPinsTransl
   // 68-pin connector "MFX-16".
   EXPECT_EQ(road.text(16, 8654), "-1");
   EXPECT_EQ(road.text(16, 8853), "MFX-16");
+}
+
+// The block's list names the board's "ai0" and "ai16"; the QUBX-2730's hidden "_ai0" takes the list's
+// first entry (no sensor) while the cold-junction channel the expert names stays "ai0".
+TEST_F(AccessoryChain, OnTheQUBX2730sHiddenChannelsTheBlockNamesNoSensor) {
+  tRoad road("QUBX-2730", kHPB68, {0, 3});
+  EXPECT_EQ(road.aiPrefix(), "_ai");
+  EXPECT_EQ(road.chain(0), std::string(kAccessoriesExpert) + " " + kConnectionExpert + " " + kAIDeviceExpert);
+  EXPECT_EQ(road.text(0, 6432), "ai0");
+  EXPECT_EQ(road.text(0, 6436), "");
+  EXPECT_EQ(road.text(3, 6436), "");
+  road.onDemand(road.status);
+  road.task().verify(road.status);
+  const f64 volts = road.readOnce(0, road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  EXPECT_NEAR(volts, 0.25, 0.001);
 }
 
 TEST_F(AccessoryChain, AKCM68NamesAi7ForItsThermistor) {

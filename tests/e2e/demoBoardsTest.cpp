@@ -20,8 +20,7 @@ const std::vector<tBoardCase>& cases() {
   static const std::vector<tBoardCase> table = {
       {"PCI-MFX-16T-1", true, {}},    // 12-bit, external reference
       {"PCI-MFX-16XT-50", true, {}},  // CS5101A converter, no AO FIFO
-      // Input only; its routable registrar has no topography, which the AI timing expert asks for.
-      {"PXI-3800", false, {"ai-verify", "ai-task", "ai-task-continuous", "ai-task-on-demand"}},
+      {"PXI-3800", false, {}},  // input only, on the 38xx module's registrar
       {"PXI-7561T", true, {}},  // 64 channels
       {"PXI-7432T", true, {}},  // XT-3
       // Hidden "_ai" channel names; the on-demand read meets the FIFO tap below, and the HPB-68's
@@ -66,7 +65,8 @@ TEST(DemoBoards, EveryStepPrintsOkOrSkipOnEachVariantBoard) {
         EXPECT_NE(line.find("ao0 5.0000 V, ao1 -2.5000 V"), std::string::npos) << line;
       }
     }
-    for (const char* step : {"bring-up", "ao-task", "ai-verify", "ai-task", "ai-task-continuous", "ai-task-on-demand"}) {
+    for (const char* step :
+         {"bring-up", "ao-task", "ai-verify", "ai-task", "ai-task-continuous", "ai-task-on-demand", "accessories"}) {
       EXPECT_TRUE(seen.count(step)) << step;
     }
     if (c.open.empty()) {

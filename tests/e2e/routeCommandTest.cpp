@@ -27,6 +27,9 @@ TEST(RouteCommand, PrintsTheSelectorsOfTheRoute) {
       {"route QUBX-2730 zrk/pfi7 _qubxPxiTrig1",
        {"QUBX-2730: nQVTNR100::tNoSYNKWithOBRRoutableRegistrar -> nNoSYNKWithOBRTarnSeries::tTopography",
         "PFI7 -> _qubxPxiTrig1: 1 selector", "  selector 1: _qubxPxiTrig1 <- PFI7 (input 0)"}},
+      {"route PXI-3800 ai/StartTrigger PXI_Trig0",
+       {"PXI-3800: nQVKSD100::n38xx::tPXIRoutableRegistrar -> nPXITarnSeries::tTopography",
+        "ai/StartTrigger -> PXI_Trig0: 1 selector", "  selector 34: PXI_Trig0 <- ai/StartTrigger (input 0)"}},
       {"route PCI-7566T PFI1 ai/StartTrigger --inverted",
        {"PCI-7566T: nQVTNR100::tPCIRoutableRegistrar -> nPCITarnSeries::tTopography",
         "PFI1 -> ai/StartTrigger, inverted: 2 selectors",
@@ -46,11 +49,6 @@ TEST(RouteCommand, ReportsARouteThatCannotBeFound) {
   EXPECT_NE(exitCode, 0);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].rfind("travex route: no route from PFI1 to Low: -89102 qvmru ", 0), 0u) << lines[1];
-  const auto none = travex("route PXI-3800 PFI7 PFI1", exitCode);
-  EXPECT_NE(exitCode, 0);
-  ASSERT_EQ(none.size(), 2u);
-  EXPECT_EQ(none[0], "PXI-3800: nQVKSD100::n38xx::tPXIRoutableRegistrar -> no topography");
-  EXPECT_NE(none[1].find(": -89105 "), std::string::npos) << none[1];
 }
 
 TEST(RouteCommand, DemoInflatesTheTopographyOnceAndReleasesIt) {

@@ -1,5 +1,5 @@
 // travex demo, step timing: the analog-input timing road through the loaded library's timing expert,
-// on PCI and PXI topographies, and skipped where a board's registrar has none.
+// on PCI and PXI topographies.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +24,8 @@ TEST(TimingDemo, VerifiesCommitsAndUncommitsTheSampleClockRoutes) {
   EXPECT_EQ(timingLine("PXI-7610T"),
             "ok timing: PXI-7610T: 1000.0 Hz = 20MHzTimebase / 1 / 20000; routes committed (selectors 2, 23, 42, 44, "
             "45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58), uncommitted");
+  // The 38xx module's registrar: the same PXI topography and selectors.
   EXPECT_EQ(timingLine("PXI-3800"),
-            "skip timing: PXI-3800's registrar nQVKSD100::n38xx::tPXIRoutableRegistrar has no topography");
+            "ok timing: PXI-3800: 1000.0 Hz = 20MHzTimebase / 1 / 20000; routes committed (selectors 2, 23, 42, 44, "
+            "45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58), uncommitted");
 }

@@ -127,7 +127,7 @@ class RouteSpecifier : public testing::TestWithParam<u32> {
   tStatus2 status;
   tMRURouteSpecifierStrategy strategy;
 };
-INSTANTIATE_TEST_SUITE_P(PCIAndOBR, RouteSpecifier, testing::Values(kPCI, kOBR));
+INSTANTIATE_TEST_SUITE_P(PCIOBRAndKS, RouteSpecifier, testing::Values(kPCI, kOBR, kKS));
 
 TEST_P(RouteSpecifier, ACompiledRouteIsAPrimitiveItsRegistrarWritesAndPutsBack) {
   route(u"ai/SampleClockTimebase", u"ai/SampleClock");
@@ -258,7 +258,7 @@ TEST_P(RouteSpecifier, ATerminalOperationDrivesAPFITerminalFromCommitToUncommit)
     const char16_t* terminal;
     i32 code;
   };
-  const std::u16string qualified = (GetParam() == kPCI ? u"/Dev1/" : u"/Dev2/") + std::u16string(u"zrk/pfi3");
+  const std::u16string qualified = u"/" + std::u16string(kRouteBoards[GetParam()].name) + u"/zrk/pfi3";
   const tCase cases[] = {
       {u"ai/SampleClock", nQVMRU220::kStatusNoOutputDriver},
       {u"NoSuchTerminal", nQVMRU220::kStatusUnknownTerminal},

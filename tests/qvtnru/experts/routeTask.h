@@ -1,6 +1,7 @@
 #pragma once
-// A task on two emulated boards for the route experts: Dev1 a PCI board (PCI-7566T) and Dev2 a board
-// with the OBR chip (QUBX-2730), each in the hardware configuration with its catalogue registrar;
+// A task on three emulated boards for the route experts: Dev1 a PCI board (PCI-7566T), Dev2 a board
+// with the OBR chip (QUBX-2730) and Dev3 a PXI board of the 38xx module (PXI-3800), each in the
+// hardware configuration with its catalogue registrar;
 // the task's runtime and primitive-settings manager (the route experts' owner), the terminal
 // utilities, the route parameter block, and a collector that records control operations.
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ class tRecordingCollector final : public nQVMEL200::iItemAdder<tControlOperation
   std::vector<tControlOperation> items;
 };
 
-enum eBoard : u32 { kPCI = 0, kOBR = 1 };
+enum eBoard : u32 { kPCI = 0, kOBR = 1, kKS = 2 };
 struct tRouteBoard {
   const char* model;
   u32 productID;
@@ -42,11 +43,13 @@ struct tRouteBoard {
 inline constexpr tRouteBoard kRouteBoards[] = {
     {"PCI-7566T", 0x2890, 61, u"Dev1"},
     {"QUBX-2730", 0x0329, 62, u"Dev2"},
+    {"PXI-3800", 0x24B0, 63, u"Dev3"},
 };
+inline constexpr u32 kRouteBoardCount = 3;
 
 struct tRouteTask {
   tRouteTask() {
-    for (u32 i = 0; i < 2; ++i) {
+    for (u32 i = 0; i < kRouteBoardCount; ++i) {
       std::string error;
       boards[i] = nTarnEmu::tBoard::create(
           nTarnEmu::tBoardOptions::forProduct(kRouteBoards[i].productID, kRouteBoards[i].deviceNumber), error);
@@ -73,8 +76,8 @@ struct tRouteTask {
   }
 
   nTestSupport::tStartedLibrary library;
-  std::unique_ptr<nTarnEmu::tBoard> boards[2];
-  nQVORB100::tGUID devices[2];
+  std::unique_ptr<nTarnEmu::tBoard> boards[kRouteBoardCount];
+  nQVORB100::tGUID devices[kRouteBoardCount];
   tStatus2 status;
   struct tRuntime {
     tRuntime() {

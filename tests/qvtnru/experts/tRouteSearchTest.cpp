@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/routing/routingStatus.h"
+#include "framework/routing/tDecompressor.h"
 #include "tests/qvtnru/experts/routingDevices.h"
 
 namespace {
@@ -150,6 +151,39 @@ TEST_P(RouteSearch, ReportsWhatCannotBeRouted) {
   ASSERT_EQ(route(u"PFI1", {u"zrk/ai/pfi1"}, 0, nullptr, 0), 0);
   EXPECT_TRUE(found.chains[0].hops.empty());
   EXPECT_EQ(route(u"/Dev9/PFI1", {u"PFI7"}, 0), nQVMHWCF100::kStatusNoSuchDevice);
+}
+
+TEST(RouteSearchDevices, The38xxRegistrarRoutesOnThePXITopographyOneHolderInflatesOnce) {
+  EXPECT_STREQ(nQVMRU220::topographyClassForRegistrar("nQVKSD100::n38xx::tPXIRoutableRegistrar"),
+               "nPXITarnSeries::tTopography");
+  nTopographyTest::tRoutingDevices devices;
+  const u32 inflated = nQVMRU230::tDecompressor::decompressionCount();
+  const u32 freed = nQVMRU230::tDecompressor::cleanupCount();
+  {
+    nQVMRU220::tDeviceTopographies topographies;
+    nQVMRU220::tRouteSearch search(topographies);
+    const auto searchOn = [&](u32 device, const char16_t* source, const char16_t* destination, tRoute& route) {
+      nQVPAL100::tVector<nQVTVXS100::tCaseInsensitiveBasicString> destinations;
+      destinations.push_back(nQVTVXS100::tCaseInsensitiveBasicString(destination));
+      nQVMDBG100::tStatus2 status;
+      search.search(deviceGUID(device), nQVPAL100::tWString(source), destinations, 0, 1, route, status);
+      return status.getCode();
+    };
+    tRoute pxi, ks;
+    ASSERT_EQ(searchOn(3, u"PFI1", u"ai/StartTrigger", pxi), 0);
+    ASSERT_EQ(searchOn(5, u"PFI1", u"ai/StartTrigger", ks), 0);
+    EXPECT_EQ(ks.topography, pxi.topography);
+    ASSERT_EQ(ks.chains.size(), 1u);
+    ASSERT_EQ(ks.chains[0].hops.size(), pxi.chains[0].hops.size());
+    for (std::size_t h = 0; h < ks.chains[0].hops.size(); ++h)
+      EXPECT_EQ(ks.chains[0].hops[h].selector, pxi.chains[0].hops[h].selector);
+    EXPECT_EQ(nQVMRU230::tDecompressor::decompressionCount(), inflated + 1);
+    // The PXI trigger lines are the 38xx board's own; a terminal of another device is not.
+    tRoute trigger, other;
+    EXPECT_EQ(searchOn(5, u"ai/StartTrigger", u"PXI_Trig0", trigger), 0);
+    EXPECT_EQ(searchOn(5, u"ai/SampleClock", u"/Dev4/PFI7", other), nQVMRU220::kStatusNoRoute);
+  }
+  EXPECT_EQ(nQVMRU230::tDecompressor::cleanupCount(), freed + 1);
 }
 
 TEST(RouteSearchDevices, ADeviceWithoutTopographyHasNoRoutes) {
