@@ -1,6 +1,6 @@
 // travex demo, step accessories: an HPB-68 on the demo board, its chain and attributes through a
-// task and its cold-junction sensor read through it (on a board whose registrar has a topography);
-// then a KS-5650 cabled to the demo board, entered into the configuration
+// task and its cold-junction sensor read through it (in volts only where the block names no sensor
+// on the board's channel); then a KS-5650 cabled to the demo board, entered into the configuration
 // store by the host, its module channels mapped by the loaded library's KCM supplier and mapper; the
 // output module only on a board with analog output. 30 V at the AI41 is read back through the
 // module experts from the 6 V it puts on the board, and 12 mA driven through the CO60 from 6 V.
@@ -39,4 +39,18 @@ TEST(AccessoriesDemo, MapsTheCarriersModuleChannelsOntoTheBoard) {
                                               kReading + ", ao0: 0.012000 A, board ao0 6.000 V");
   EXPECT_EQ(accessoriesLine("PXI-3800"), "ok accessories: " + terminalBlock("PXI-3800", "ai0 0.250 V, 25.0 degrees") +
                                              "KS-5650 on connector 0 of the PXI-3800: " + kInputChains + kReading);
+}
+
+// The QUBX-2730's channels are "_ai0"...: the block's list names no sensor on "_ai0" (its
+// cold-junction channel stays "ai0"), so the step reads the channel in volts and names no scale.
+TEST(AccessoriesDemo, OnHiddenChannelNamesTheBlocksChannelIsReadWithoutASensorScale) {
+  const std::string line = accessoriesLine("QUBX-2730");
+  EXPECT_EQ(line.rfind("ok accessories: HPB-68 on connector 0 of the QUBX-2730: _ai3 tAccessoriesDeviceExpert > "
+                       "tConnectionExpert > tTNAIDeviceExpert; _ai0 6432 \"ai0\" 6436 \"\"; _ai3 8650 \"HPB-68\" ",
+                       0),
+            0u)
+      << line;
+  EXPECT_NE(line.find("; _ai0 0.250 V, no sensor initializer; KS-5650 on connector 0 of the QUBX-2730: "),
+            std::string::npos)
+      << line;
 }

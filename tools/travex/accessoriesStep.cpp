@@ -2,7 +2,7 @@
 // entered into the configuration store by the host; a task's channels get the connection and
 // accessory device experts in front of the board's AI device expert, and ai0 (the block's
 // cold-junction sensor at 25 degrees) is read through the task and scaled by the sensor initializer
-// the channel names. Then a KS-5650 carrier cabled to the demo board's first connector, with an AI41
+// the channel names, where it names one. Then a KS-5650 carrier cabled to the demo board's first connector, with an AI41
 // in slot 2 and, on a board with analog output, a CO60 in slot 8; the host enters it into the
 // configuration store, and the library's KCM supplier and mapper give each module channel's chain.
 // Then 30 V at the AI41's input is read through the library's module experts, and 12 mA driven
@@ -14,7 +14,6 @@
 
 #include "emulator/tKCMCarrier.h"
 #include "framework/hwcf/tMHWConfiguration.h"
-#include "framework/routing/tDeviceTopographies.h"
 #include "tools/travex/accessoryBlocks.h"
 #include "tools/travex/aiVerifyRoad.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
@@ -114,7 +113,9 @@ class tModuleRoad {
 };
 }  // namespace
 
-// The HPB-68 part: its chain and attributes through the task, and ai0 read through the task.
+// The HPB-68 part: its chain and attributes through the task, and ai0 read through the task. The
+// block names its sensor's initializer on the board channel its list gives one ("ai0"); on a board
+// whose channels are hidden names there is none, and ai0 is read in volts only.
 bool terminalBlock(const std::string& model, std::string& text) {
   tAIVerifyRoad road(model);
   if (!road.ready() || !road.cableAccessory(0, kHPB68)) {
@@ -123,15 +124,11 @@ bool terminalBlock(const std::string& model, std::string& text) {
   }
   nQVMDBG100::tStatus2 status;
   nQVMTSK100::tTask& task = road.task();
+  const auto label = [&](u32 input) { return road.aiPrefix() + std::to_string(input); };
   for (u32 input : {0u, 3u}) task.addChannel(tAIVerifyRoad::channelName(input, road.aiPrefix()), status);
-  // A task verifies only on a board whose routable registrar has a topography.
-  const char* registrar = road.record().channels ? road.record().channels->routableRegistrar : "";
-  const bool verifies = nQVMRU220::topographyClassForRegistrar(registrar) != nullptr;
-  if (verifies) {
-    road.onDemand(status);
-    task.verify(status);
-  }
-  const f64 volts = verifies ? road.readOnce(0, status) : 0.0;
+  road.onDemand(status);
+  task.verify(status);
+  const f64 volts = road.readOnce(0, status);
   if (status.isFatal()) {
     text = "HPB-68 on the " + model + ": " + statusText(status);
     return false;
@@ -149,18 +146,23 @@ bool terminalBlock(const std::string& model, std::string& text) {
     chain += (chain.empty() ? "" : " > ") + (colons == std::string::npos ? name : name.substr(colons + 2));
   }
   const std::string sensor = attribute(0, 6436);
-  const std::string head = "HPB-68 on connector 0 of the " + model + ": ai3 " + chain + "; ai0 6432 " +
-                           attribute(0, 6432) + " 6436 " + sensor + "; ai3 8650 " + attribute(3, 8650) + " 8654 " +
-                           attribute(3, 8654) + " 8655 " + attribute(3, 8655) + " 8853 " + attribute(3, 8853);
+  const std::string head = "HPB-68 on connector 0 of the " + model + ": " + label(3) + " " + chain + "; " + label(0) +
+                           " 6432 " + attribute(0, 6432) + " 6436 " + sensor + "; " + label(3) + " 8650 " +
+                           attribute(3, 8650) + " 8654 " + attribute(3, 8654) + " 8655 " + attribute(3, 8655) +
+                           " 8853 " + attribute(3, 8853);
   if (status.isFatal()) {
     text = "HPB-68 on the " + model + ": " + statusText(status);
     return false;
   }
-  f64 factor = 0.0, offset = 0.0;
-  if (!sensorScale(sensor.substr(1, sensor.size() - 2), factor, offset, text)) return false;
+  const std::string sensorClass = sensor.substr(1, sensor.size() - 2);
   char reading[96];
-  std::snprintf(reading, sizeof reading, "ai0 %.3f V, %.1f degrees", volts, factor * volts + offset);
-  if (!verifies) std::snprintf(reading, sizeof reading, "ai0 not read: the registrar has no topography");
+  if (sensorClass.empty()) {
+    std::snprintf(reading, sizeof reading, "%s %.3f V, no sensor initializer", label(0).c_str(), volts);
+  } else {
+    f64 factor = 0.0, offset = 0.0;
+    if (!sensorScale(sensorClass, factor, offset, text)) return false;
+    std::snprintf(reading, sizeof reading, "%s %.3f V, %.1f degrees", label(0).c_str(), volts, factor * volts + offset);
+  }
   text = head + "; " + reading;
   return true;
 }
