@@ -284,8 +284,10 @@ TEST_F(AOBufferedTask, StopUncommitAndASecondRunOfTheSameTaskLeaveNothingBehind)
     for (u32 run = 0; run < 2; ++run) {
       SCOPED_TRACE(run);
       if (run == 1) {
-        // The same task again: committed, its buffer written anew, started.
+        // The same task again: verified (its records updated), committed, its buffer written
+        // anew, started.
         road.board().clearDACLog();
+        task.verify(status);
         nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
         nQVMTSK100::tOutputWriter writer(task, status);
         for (u32 k = 0; k < 100 && status.isNotFatal(); ++k) {
