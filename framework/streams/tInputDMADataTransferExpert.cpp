@@ -4,6 +4,7 @@
 
 #include "framework/orb/tClass.h"
 #include "framework/streams/getDefaultContinuousBufferSize.h"
+#include "framework/streams/publishStreamRecords.h"
 #include "framework/streams/tStreamFlavorFactory.h"
 
 namespace nQVLMSDX100 {
@@ -161,18 +162,8 @@ void tInputDMADataTransferExpert::prepareTransfer(tStatus2& status) {
   const nQVMRL100::tEnvironmentID user(kUserMode, 0, status);
   const nQVMRL100::tEnvironmentID kernel(kKernelMode, 0, status);
   const u32 links = user_.requiresModifiedLinks();
-  struct tRecord {
-    const nQVLMSRL100::iStreamPrimitiveSettings& settings;
-    const nQVMRL100::tEnvironmentID& environment;
-  };
-  const tRecord records[] = {{user_, user}, {kernel_, kernel}, {dmaTap_, kernel}, {coordinator_, kernel}};
-  for (const tRecord& r : records) {
-    if (published_)
-      manager_->updateSettings(r.settings, r.environment, links, status);
-    else
-      manager_->addSettings(r.settings, nQVPAL100::tString(r.settings.getSupervisorClassName()), r.environment,
-                            status);
-  }
+  publishStreamRecords(*manager_, {{user_, user}, {kernel_, kernel}, {dmaTap_, kernel}, {coordinator_, kernel}},
+                       published_, links, status);
   if (status.isFatal()) return;
   published_ = true;
   // The rate and the requested size count for this preparation only.

@@ -1,8 +1,16 @@
 #include "framework/streams/tOutputDMADataTransferExpert.h"
 
+#include "framework/streams/publishStreamRecords.h"
 #include "framework/streams/tDMAExpertFactory.h"
 
 namespace nQVLMSDX100 {
+namespace {
+enum ePrimitive : u32 { kUserStream, kKernelStream, kTransfer, kCoordinator };
+constexpr u32 kUserMode = 1;
+constexpr u32 kKernelMode = 2;
+constexpr i32 kStatusTooLarge = -50175;
+}  // namespace
+
 tOutputDMADataTransferExpert::~tOutputDMADataTransferExpert() {
   if (!manager_) return;
   nQVMDBG100::tStatus2 dropped;
@@ -17,7 +25,14 @@ void tOutputDMADataTransferExpert::initialize(nQVORB100::tObject* owner, nQVMDBG
 }
 
 void tOutputDMADataTransferExpert::release(nQVMDBG100::tStatus2& status) {
-  if (status.isNotFatal()) ++releases_;
+  if (status.isFatal()) return;
+  ++releases_;
+  if (!published_) return;
+  const nQVMRL100::tEnvironmentID user(kUserMode, 0, status);
+  const nQVMRL100::tEnvironmentID kernel(kKernelMode, 0, status);
+  manager_->removeSettings(ids_[kKernelStream], kernel, status);
+  manager_->removeSettings(ids_[kUserStream], user, status);
+  if (status.isNotFatal()) published_ = false;
 }
 
 void tOutputDMADataTransferExpert::record(u32 step, u64 value, nQVMDBG100::tStatus2& status, f64 rate) {
@@ -27,18 +42,36 @@ void tOutputDMADataTransferExpert::record(u32 step, u64 value, nQVMDBG100::tStat
 
 void tOutputDMADataTransferExpert::apply(nQVMDBG100::tStatus2& status) {
   record(kStepApply, 0, status);
-  if (status.isFatal() || ids_[0] != nQVMRL100::kNoPrimitiveID) return;
+  if (status.isFatal()) return;
   if (!manager_) {
     status.setCode(kStatusNoManager);
     return;
   }
+  if (bufferSize_ > 0xFFFFFFFFu) {
+    status.setCode(kStatusTooLarge);
+    return;
+  }
   for (u32& id : ids_) {
-    id = manager_->allocatePrimitiveID(status);
+    if (id == nQVMRL100::kNoPrimitiveID) id = manager_->allocatePrimitiveID(status);
     if (status.isFatal()) return;
   }
+  user_.setRuntimePrimitiveID(ids_[kUserStream], status);
+  kernel_.setRuntimePrimitiveID(ids_[kKernelStream], status);
+  user_.setKernelPrimitiveID(ids_[kKernelStream], status);
+  user_.setMainBufferSizeInSampleAggregates(static_cast<u32>(bufferSize_), status);
+  user_.setAccessorDeployment(1, status);
+  kernel_.setAccessorDeployment(1, status);
+  const nQVMRL100::tEnvironmentID user(kUserMode, 0, status);
+  const nQVMRL100::tEnvironmentID kernel(kKernelMode, 0, status);
+  const u32 links = user_.requiresModifiedLinks();
+  publishStreamRecords(*manager_, {{user_, user}, {kernel_, kernel}}, published_, links, status);
+  if (status.isFatal()) return;
+  published_ = true;
+  user_.acceptChanges(status);
+  kernel_.acceptChanges(status);
   terminal_.setStreamFlavor(&flavor_);
-  terminal_.setEnvironment(nQVMRL100::tEnvironmentID(1, 0, status));
-  terminal_.setPrimitiveID(ids_[0]);
+  terminal_.setEnvironment(user);
+  terminal_.setPrimitiveID(ids_[kUserStream]);
 }
 
 u32 tOutputDMADataTransferExpert::query(u32 index, nQVMDBG100::tStatus2& status) const {
@@ -47,12 +80,9 @@ u32 tOutputDMADataTransferExpert::query(u32 index, nQVMDBG100::tStatus2& status)
 
 void tOutputDMADataTransferExpert::collect(nQVMEL200::tControlOperationCollector& collector, u32 code,
                                            nQVMDBG100::tStatus2& status) {
-  if (status.isFatal() || ids_[0] == nQVMRL100::kNoPrimitiveID) return;
-  const bool forward = code == 1 || code == 2;
-  for (u32 i = 0; i < 4 && status.isNotFatal(); ++i) {
-    const u32 id = ids_[forward ? 3 - i : i];
-    collector.add(nQVMRL100::tControlOperation{id, code}, status);
-  }
+  if (status.isFatal() || !published_) return;
+  for (u32 p : {kUserStream, kKernelStream})
+    if (status.isNotFatal()) collector.add(nQVMRL100::tControlOperation{ids_[p], code}, status);
 }
 
 void tOutputDMADataTransferExpert::getTerminals(nQVMSEL200::tTerminalCollector& terminals, u32& provided,

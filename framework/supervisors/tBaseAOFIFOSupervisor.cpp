@@ -23,9 +23,12 @@ void tBaseAOFIFOSupervisor::applySettings(const nQVMRL100::iPrimitiveSettings* s
   r.readU32(status);  // position 6: the single-point task's own flag
   f.transferCount = r.readU32(status);
   f.samples = r.read64(status);
-  f.kernelStream = r.readU32(status);
-  r.readU32(status);  // position 10: the same primitive, or the DMA expert's
-  r.readU32(status);
+  const u32 field9 = r.readU32(status);
+  const u32 field10 = r.readU32(status);
+  r.readU32(status);  // position 11: the DMA expert's coordinator
+  // The stream path names its kernel-mode stream at 9 (and 10), the DMA path at 10 (9 is the DMA
+  // expert's transfer).
+  f.kernelStream = f.path == kPathDMA ? field10 : field9;
   nQVPAL100::tVector<u32> dacs = readList(r, status);
   nQVMRL100::tGeneralIdentifier identifier;
   identifier.readExternal(r, status);
@@ -61,7 +64,7 @@ void tBaseAOFIFOSupervisor::setUp(nQVMDBG100::tStatus2& status) {
   chip_.write(R::kDACList, list);
   const u32 threshold = getThreshold();
   chip_.write(R::kThreshold, static_cast<u16>(threshold > 0xFFFF ? 0xFFFF : threshold));
-  if (fifo_.path != kPathStream) return;
+  if (fifo_.path == kPathSinglePoint) return;
   auto* kernel = partner<nQVLMSRL100::tBufferOutputStreamKernelModeSupervisor>(fifo_.kernelStream, status);
   if (kernel) kernel->feed(this, status);
 }
@@ -81,7 +84,7 @@ void tBaseAOFIFOSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlPara
       return;
     case kUncommit:
       if (!chip_.isMapped()) return;
-      if (fifo_.path == kPathStream) {
+      if (fifo_.path != kPathSinglePoint) {
         nQVMDBG100::tStatus2 local;
         auto* kernel = partner<nQVLMSRL100::tBufferOutputStreamKernelModeSupervisor>(fifo_.kernelStream, local);
         if (kernel) kernel->feed(nullptr, local);

@@ -4,10 +4,12 @@
 // 2 the request code (0 at one sample, 1 at half the FIFO, 2 at the whole FIFO, -1 at one
 // sample), 3 the path (0 DMA, 1 buffer output stream, 2 single-point), 4 regeneration allowed,
 // 5 onboard memory only, 7 the transfer count, 8 the samples of the generation, 9 and 10 the
-// kernel-mode stream primitive, then the DAC list.
+// kernel-mode stream primitive (on the DMA path: 9 the DMA expert's transfer, 10 its kernel-mode
+// stream, 11 its coordinator), then the DAC list.
 //
 // At commit the engine gets the DAC list and the threshold, the FIFO is emptied, and on the stream
-// path the kernel-mode stream of position 9 is told to feed it. With onboard memory only and
+// and DMA paths the kernel-mode stream named for the path is told to feed it (on the DMA path it
+// stands for the board's DMA channel: at the threshold it moves the buffer into the FIFO). With onboard memory only and
 // regeneration the engine reads the FIFO round instead of consuming it. On the buffered paths an
 // update that finds the FIFO (or the latch) short is an underflow; on the single-point path an
 // empty latch holds the DACs.

@@ -132,12 +132,18 @@ TEST(OutputDMAExpert, RecordsItsConfigurationAndGivesItsPrimitivesOnceApplied) {
     const u32 ids[] = {stream, expert->getKernelStreamPrimitiveID(status), expert->getTransferPrimitiveID(status),
                        expert->getCoordinatorPrimitiveID(status)};
     for (u32 id : ids) EXPECT_TRUE(manager.holdsPrimitiveID(id));
+    // The stream's two records, the user-mode side holding the buffer for the kernel-mode side.
+    EXPECT_TRUE(recorder.isPublished());
+    EXPECT_EQ(recorder.userStream().kernelPrimitiveID, ids[1]);
+    EXPECT_EQ(recorder.userStream().mainBufferSize, 1u << 20);
+    EXPECT_EQ(recorder.userStream().sampleAggregateSize, 4u);
     tControls commit, stop;
     expert->addCommitControlOperations(commit, status);
     expert->addStopControlOperations(stop, status);
-    ASSERT_EQ(commit.items.size(), 4u);
-    EXPECT_EQ(commit.items.front(), (nQVMRL100::tControlOperation{ids[3], 1}));  // the coordinator first
-    EXPECT_EQ(stop.items.front(), (nQVMRL100::tControlOperation{stream, 3}));    // the stream first
+    ASSERT_EQ(commit.items.size(), 2u);
+    EXPECT_EQ(commit.items[0], (nQVMRL100::tControlOperation{stream, 1}));
+    EXPECT_EQ(commit.items[1], (nQVMRL100::tControlOperation{ids[1], 1}));
+    EXPECT_EQ(stop.items.front(), (nQVMRL100::tControlOperation{stream, 3}));
 
     tTerminals terminals;
     u32 provided = 0;
@@ -151,6 +157,15 @@ TEST(OutputDMAExpert, RecordsItsConfigurationAndGivesItsPrimitivesOnceApplied) {
 
     expert->release(status);
     EXPECT_EQ(recorder.getReleaseCount(), 1u);
+    EXPECT_FALSE(recorder.isPublished());
+    tControls afterRelease;
+    expert->addStartControlOperations(afterRelease, status);
+    EXPECT_TRUE(afterRelease.items.empty());
+    // A buffer beyond 32 bits cannot be published.
+    tStatus2 large;
+    expert->setBufferSize(u64{1} << 32, large);
+    expert->apply(large);
+    EXPECT_EQ(large.getCode(), -50175);
     delete expert;
     for (u32 id : ids) EXPECT_FALSE(manager.holdsPrimitiveID(id));
   }

@@ -1,0 +1,25 @@
+#pragma once
+// Hands a DMA expert's stream records to the task's manager: added under their supervisor classes
+// the first time, updated (with the links flag) once published.
+#include <initializer_list>
+
+#include "framework/routing/iPrimitiveSettingsManager.h"
+#include "framework/streams/tStreamSettings.h"
+
+namespace nQVLMSDX100 {
+struct tStreamRecord {
+  const nQVLMSRL100::iStreamPrimitiveSettings& settings;
+  const nQVMRL100::tEnvironmentID& environment;
+};
+
+inline void publishStreamRecords(nQVMRU220::iPrimitiveSettingsManager& manager,
+                                 std::initializer_list<tStreamRecord> records, bool published, u32 links,
+                                 nQVMDBG100::tStatus2& status) {
+  for (const tStreamRecord& r : records) {
+    if (published)
+      manager.updateSettings(r.settings, r.environment, links, status);
+    else
+      manager.addSettings(r.settings, nQVPAL100::tString(r.settings.getSupervisorClassName()), r.environment, status);
+  }
+}
+}  // namespace nQVLMSDX100
