@@ -20,7 +20,7 @@
 #include "tools/travex/kcmCarriers.h"
 #include "tools/travex/boardChannels.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/engineRouting.h"
+#include "tools/travex/tEngineWiring.h"
 #include "tools/travex/tHostStore.h"
 
 namespace nTravex {
