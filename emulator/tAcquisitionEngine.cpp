@@ -59,19 +59,28 @@ void tAcquisitionEngine::write(u32 offset, u16 value) {
   }
 }
 
-u64 tAcquisitionEngine::timebaseOf(const std::optional<tEngineSelector>& s) const {
-  if (!s) return kMasterTimebaseHertz;
-  const auto setting = board_.selector(s->selector);
-  if (!setting || setting->input >= s->inputs.size()) return kMasterTimebaseHertz;
-  const tEngineSource& source = s->inputs[setting->input];
-  return source.kind == tEngineSource::tKind::kTimebase && source.hertz ? source.hertz : kMasterTimebaseHertz;
+std::optional<tAcquisitionEngine::tPassed> tAcquisitionEngine::passed(const tEngineSelector& head) const {
+  tPassed result;
+  const tEngineSelector* s = &head;
+  // A chain no longer than the selectors there are (a miswired loop passes nothing).
+  for (std::size_t hops = 0; hops <= routing_.upstream.size(); ++hops) {
+    const auto setting = board_.selector(s->selector);
+    if (!setting || setting->input >= s->inputs.size()) return std::nullopt;
+    result.source = s->inputs[setting->input];
+    result.inverted = result.inverted != setting->inverted;
+    if (result.source.kind != tEngineSource::tKind::kSelector) return result;
+    s = nullptr;
+    for (const tEngineSelector& u : routing_.upstream)
+      if (u.selector == result.source.index) s = &u;
+    if (!s) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
-bool tAcquisitionEngine::waitsForComparison() const {
-  if (!routing_.startTrigger) return false;
-  const auto setting = board_.selector(routing_.startTrigger->selector);
-  return setting && setting->input < routing_.startTrigger->inputs.size() &&
-         routing_.startTrigger->inputs[setting->input].kind == tEngineSource::tKind::kComparisonEvent;
+u64 tAcquisitionEngine::timebaseOf(const std::optional<tEngineSelector>& s) const {
+  const std::optional<tPassed> p = s ? passed(*s) : std::nullopt;
+  return p && p->source.kind == tEngineSource::tKind::kTimebase && p->source.hertz ? p->source.hertz
+                                                                                  : kMasterTimebaseHertz;
 }
 
 void tAcquisitionEngine::arm() {
@@ -82,7 +91,10 @@ void tAcquisitionEngine::arm() {
   entry_ = 0;
   length_ = board_.scanLength() * repeat_;
   board_.restartScan();
-  if (waitsForComparison()) {
+  const std::optional<tPassed> trigger = routing_.startTrigger ? passed(*routing_.startTrigger) : std::nullopt;
+  if (trigger && (trigger->source.kind == tEngineSource::tKind::kComparisonEvent ||
+                  trigger->source.kind == tEngineSource::tKind::kPFI)) {
+    trigger_ = *trigger;
     state_ = tState::kWaiting;
     return;
   }
@@ -95,8 +107,14 @@ void tAcquisitionEngine::startAt(u64 t) {
 }
 
 void tAcquisitionEngine::comparisonEvent() {
-  if (state_ != tState::kWaiting) return;
-  catchUp();
+  if (state_ != tState::kWaiting || trigger_.source.kind != tEngineSource::tKind::kComparisonEvent) return;
+  startAt(nQVPAL100::currentClock().nowNanoseconds());
+}
+
+void tAcquisitionEngine::pfiEdge(u32 line, bool high) {
+  if (state_ != tState::kWaiting || trigger_.source.kind != tEngineSource::tKind::kPFI ||
+      trigger_.source.index != line || high == trigger_.inverted)
+    return;
   startAt(nQVPAL100::currentClock().nowNanoseconds());
 }
 

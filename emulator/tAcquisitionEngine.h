@@ -7,7 +7,9 @@
 // time. The sample and convert timebases are what the selector bank routes to
 // "ai/SampleClockTimebase" and "ai/ConvertClockTimebase" (the 20 MHz master timebase where nothing
 // is routed), and the start trigger is what it routes to "ai/StartTrigger": an armed acquisition
-// whose start-trigger selector passes the analog comparison event waits for the next event.
+// whose start-trigger selectors pass the analog comparison event waits for the next event, one whose
+// selectors pass a PFI line waits for the line's next rising edge (falling where passed inverted).
+// The selectors are read at the arm; a chain of selectors is followed input by input.
 #include <optional>
 #include <vector>
 
@@ -18,9 +20,10 @@
 namespace nTarnEmu {
 // What one input of a selector carries.
 struct tEngineSource {
-  enum class tKind : u32 { kNone, kTimebase, kComparisonEvent };
+  enum class tKind : u32 { kNone, kTimebase, kComparisonEvent, kPFI, kSelector };
   tKind kind = tKind::kNone;
   u64 hertz = 0;  // a timebase's rate
+  u32 index = 0;  // a PFI line, or the selector (of tEngineRouting::upstream) whose output it is
 };
 
 // A selector of the topography and its inputs by position.
@@ -29,11 +32,13 @@ struct tEngineSelector {
   std::vector<tEngineSource> inputs;
 };
 
-// Which selectors feed the engine; a board's host fills it from the board's topography.
+// Which selectors feed the engine, and the selectors before them; a board's host fills it from the
+// board's topography.
 struct tEngineRouting {
   std::optional<tEngineSelector> sampleTimebase;
   std::optional<tEngineSelector> convertTimebase;
   std::optional<tEngineSelector> startTrigger;
+  std::vector<tEngineSelector> upstream;
 };
 
 // The board as the engine sees it (called with the board held).
@@ -62,6 +67,8 @@ class tAcquisitionEngine {
   void catchUp();
   // The analog-trigger circuit counted a comparison event now.
   void comparisonEvent();
+  // PFI line `line` changed to `high` now.
+  void pfiEdge(u32 line, bool high);
 
   bool isRunning() const { return state_ == tState::kRunning; }
   bool isArmed() const { return state_ == tState::kWaiting || state_ == tState::kRunning; }
@@ -73,8 +80,14 @@ class tAcquisitionEngine {
 
  private:
   enum class tState : u32 { kIdle, kWaiting, kRunning, kDone };
+  struct tPassed {
+    tEngineSource source;
+    bool inverted = false;
+  };
+  // What the selector passes through its chain as the bank is set now; none where a selector on
+  // the way passes nothing.
+  std::optional<tPassed> passed(const tEngineSelector& selector) const;
   u64 timebaseOf(const std::optional<tEngineSelector>& selector) const;
-  bool waitsForComparison() const;
   void arm();
   void startAt(u64 t);
   u64 conversionTime(u64 scan, u32 entry) const;
@@ -90,6 +103,7 @@ class tAcquisitionEngine {
   u32 repeat_ = 1;
   u16 scansHighLatch_ = 0;
   tState state_ = tState::kIdle;
+  tPassed trigger_;  // what a waiting acquisition waits for
   u64 sampleHz_ = kMasterTimebaseHertz;
   u64 convertHz_ = kMasterTimebaseHertz;
   u64 start_ = 0;    // platform ns of the start

@@ -572,6 +572,21 @@ bool tBoard::terminalOutputEnabled(u32 pfi) const {
   return selectors_.outputEnabled(pfi);
 }
 
+void tBoard::setPFILevel(u32 pfi, bool high) {
+  if (pfi >= nQVMRU220::tSelectorBankRegisters::kOutputEnableLines) return;
+  std::lock_guard<tBoardLock> guard(lock_);
+  advance();
+  const u32 bit = 1u << pfi;
+  if (((pfiLevels_ & bit) != 0) == high) return;
+  pfiLevels_ ^= bit;
+  engine_->pfiEdge(pfi, high);
+}
+
+bool tBoard::pfiLevel(u32 pfi) const {
+  std::lock_guard<tBoardLock> guard(lock_);
+  return pfi < nQVMRU220::tSelectorBankRegisters::kOutputEnableLines && (pfiLevels_ >> pfi) & 1u;
+}
+
 u16 tBoard::zrkRegister(u32 reg) const {
   std::lock_guard<tBoardLock> guard(lock_);
   return reg < kZRKRegisterCount ? zrk_[reg] : 0;

@@ -187,6 +187,10 @@ class tBoard {
   // Routing: what the timing chip's selector passes, and whether PFI n drives its line.
   std::optional<tSelectorSetting> selectorSetting(u32 selector) const;
   bool terminalOutputEnabled(u32 pfi) const;
+  // The digital level driven onto PFI line `pfi` from outside (low after reset); a change is an
+  // edge the acquisition engine's start trigger may wait for.
+  void setPFILevel(u32 pfi, bool high);
+  bool pfiLevel(u32 pfi) const;
 
  private:
   class tWindow;
@@ -244,6 +248,7 @@ class tBoard {
   std::vector<tIndirectWrite> zrkLog_;
   std::vector<u32> strobeLog_;
   tSelectorBank selectors_;
+  u32 pfiLevels_ = 0;  // bit n: PFIn high
   std::unique_ptr<tEngineSide> engineSide_;
   std::unique_ptr<tAcquisitionEngine> engine_;
   nQVPAL100::iInterruptHandler* interrupt_ = nullptr;

@@ -55,6 +55,9 @@ void tBaseAnalogTriggerSupervisor::control(u32 action, nQVMRL100::tFixedSizeCont
     case kDisarm:
       uncommit(status);
       return;
+    case kStartPhase:
+    case kStopPhase:
+      return;  // the circuit stays armed from the commit to the uncommit
     default:
       raise(status, nQVMRL100::kStatusNotOffered);
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The framework's supervisor of a board's analog-trigger circuit (bus window 3), mapped from commit,
 // or the commit control, to uncommit. Controls: 1 writes the settings into the circuit and arms it,
-// 4 disarms it; any other: -50256. Settings: the wire form of the library's analog-trigger
-// record (source, mode, upper and lower code, AC flag, channel selector, a word, the identifier).
+// 4 disarms it, the start- and stop-phase events 4100 and 4101 leave it armed; any other: -50256.
+// Settings: the wire form of the library's analog-trigger record (source, mode, upper and lower
+// code, AC flag, channel selector, a word, the identifier).
 #include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/supervisors/tDeviceWindow.h"
 #include "framework/supervisors/tSupervisorBase.h"
@@ -11,7 +12,7 @@ namespace nQVTNR100 {
 class QV_FRAMEWORK_API tBaseAnalogTriggerSupervisor final : public nQVMRL110::tSupervisorBase {
  public:
   QV_INTERFACE(nQVTNR100::tBaseAnalogTriggerSupervisor)
-  enum eControl : u32 { kArm = 1, kDisarm = 4 };
+  enum eControl : u32 { kArm = 1, kDisarm = 4, kStartPhase = 4100, kStopPhase = 4101 };
 
   void applySettings(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) override;
   void commit(nQVMDBG100::tStatus2& status) override;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "emulator/tAIFrontEnd.h"
+#include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/tPALSysInfo.h"
@@ -249,5 +250,104 @@ TEST_F(AITask, UncommittingFreesTheDeviceForASecondTask) {
   two.start(status);
   nQVPAL100::tVector<u8> raw;
   EXPECT_EQ(two.readRaw(10, 1000, raw, status), 10u) << nTravex::statusText(status);
+}
+// Start triggers through the task on the PCI-7432T: a finite task at 1 kHz, its start trigger an
+// analog edge on PFI0 or a digital edge on PFI5 (attributes of the AI timing expert).
+constexpr u32 kStartType = 5011, kStartDigitalSource = 5127, kStartDigitalEdge = 5124;
+constexpr u32 kStartAnalogSource = 5016, kStartSlope = 5015, kStartLevel = 5014;
+constexpr i32 kAnalogEdge = 10099, kDigitalEdge = 10150, kRising = 10280, kFalling = 10171;
+constexpr u64 kStep = 100'000;  // ns between the test's input changes
+
+nQVMEL200::tWideString terminal(const char16_t* name) { return nQVMEL200::tWideString(nQVPAL100::tWString(name)); }
+
+TEST_F(AITask, AnAnalogStartTriggerHoldsTheTaskUntilTheInputRisesThroughTheLevel) {
+  constexpr f64 kLevel = 2.0;
+  for (bool crosses : {true, false}) {
+    SCOPED_TRACE(crosses);
+    tStatus2 status;
+    auto r = road("PCI-7432T", 1, status);
+    ASSERT_NE(r, nullptr);
+    nTarnEmu::tAnalogTriggerCircuit& circuit = *r->board().analogTrigger();
+    // PFI0 and ai0 see one input rising 0.1 V a millisecond from -1 V (through the level at 30 ms),
+    // or one that stays below it.
+    auto input = [&](u64 ns) { return crosses ? -1.0 + static_cast<f64>(ns) * 1e-7 : -1.0 + static_cast<f64>(ns) * 1e-8; };
+    auto drive = [&](f64 v) {
+      r->board().setInputVoltage(0, v);
+      circuit.setPFI0Voltage(v);
+    };
+    drive(input(0));
+    r->sampleClock(1000.0, kFinite, 50, status);
+    r->task().setTimingAttribute<i32>(kStartType, kAnalogEdge, status);
+    r->task().setTimingAttribute<nQVMEL200::tWideString>(kStartAnalogSource, terminal(u"PFI0"), status);
+    r->task().setTimingAttribute<i32>(kStartSlope, kRising, status);
+    r->task().setTimingAttribute<f64>(kStartLevel, kLevel, status);
+    r->task().verify(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    nQVMTSK100::tTaskRun run(r->task());
+    run.commit(status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    const u64 t0 = clock.nowNanoseconds();
+    u64 crossing = 0;
+    // Up to 60 ms past the crossing (the 50 scans); 100 ms when it never comes.
+    for (u64 t = kStep; crossing ? t < crossing + 60'000'000 : t <= 100'000'000; t += kStep) {
+      clock.advance(kStep);
+      if (!crossing) {
+        ASSERT_EQ(r->board().engineScans(), 0u) << t;
+      }
+      drive(input(t));
+      if (!crossing && input(t) >= kLevel) crossing = t;
+    }
+    nQVPAL100::tVector<f64> volts;
+    if (!crosses) {
+      EXPECT_EQ(crossing, 0u);
+      EXPECT_EQ(run.readVolts(50, 100, volts, status), 0u);
+      EXPECT_EQ(status.getCode(), nQVMSRL100::kStatusReadTimeout);
+      EXPECT_FALSE(r->board().isEngineRunning());
+      continue;
+    }
+    EXPECT_NEAR(static_cast<f64>(crossing), 30e6, 2.0 * kStep);
+    ASSERT_EQ(run.readVolts(50, 1000, volts, status), 50u) << nTravex::statusText(status);
+    // The first scan measures the input at the crossing, each next one a millisecond later.
+    EXPECT_GE(volts[0], kLevel - 0.05);
+    for (u32 i = 0; i < 50; ++i) ASSERT_NEAR(volts[i], kLevel + 0.1 * i, 0.05) << i;
+    EXPECT_GE(clock.nowNanoseconds() - t0, crossing);
+  }
+}
+
+TEST_F(AITask, ADigitalStartTriggerStartsOnTheEdgeOfItsPFILine) {
+  for (i32 edge : {kRising, kFalling}) {
+    SCOPED_TRACE(edge);
+    tStatus2 status;
+    auto r = road("PCI-7432T", 1, status);
+    ASSERT_NE(r, nullptr);
+    const bool active = edge == kRising;  // the line's level after the trigger's edge
+    r->board().setPFILevel(5, active);
+    r->board().setInputVoltage(0, -3.0);
+    r->sampleClock(1000.0, kFinite, 20, status);
+    r->task().setTimingAttribute<i32>(kStartType, kDigitalEdge, status);
+    r->task().setTimingAttribute<nQVMEL200::tWideString>(kStartDigitalSource, terminal(u"PFI5"), status);
+    r->task().setTimingAttribute<i32>(kStartDigitalEdge, edge, status);
+    r->task().verify(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    nQVMTSK100::tTaskRun run(r->task());
+    run.commit(status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    // The level found at the start and the other edge leave it waiting.
+    clock.advance(10'000'000);
+    r->board().setPFILevel(5, !active);
+    r->board().setPFILevel(4, true);
+    nQVPAL100::tVector<f64> volts;
+    EXPECT_EQ(run.readVolts(20, 50, volts, status), 0u);
+    EXPECT_EQ(status.getCode(), nQVMSRL100::kStatusReadTimeout);
+    EXPECT_EQ(r->board().engineScans(), 0u);
+    // The edge: every scan after it measures the input set then.
+    tStatus2 reading;
+    r->board().setPFILevel(5, active);
+    r->board().setInputVoltage(0, 4.0);
+    ASSERT_EQ(run.readVolts(20, 1000, volts, reading), 20u) << nTravex::statusText(reading);
+    for (u32 i = 0; i < 20; ++i) ASSERT_NEAR(volts[i], 4.0, 0.05) << i;
+  }
 }
 }  // namespace

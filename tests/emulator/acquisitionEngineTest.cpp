@@ -187,3 +187,60 @@ TEST_F(AcquisitionEngine, ARoutedComparisonEventStartsTheArmedAcquisition) {
   EXPECT_EQ(board->conversionCount(), 10u);
 }
 }  // namespace
+
+// ai/StartTrigger's polarity selector (61) passes the raw selector (70) straight or inverted; the
+// raw one passes PFI5 (or the comparison event): the acquisition starts on the line's edge of that
+// sense only, never on the level it found at the arm.
+TEST(AcquisitionEngineStart, APFILineThroughTheSelectorChainStartsOnTheEdgeTheBankSelects) {
+  using tKind = nTarnEmu::tEngineSource::tKind;
+  using B = nQVMRU220::tSelectorBankRegisters;
+  nQVPAL100::tVirtualClock clock;
+  nQVPAL100::tScopedClock use{clock};
+  const struct {
+    bool inverted;
+    i32 raw;      // the raw selector's input; -1: it passes nothing
+    bool waits;
+  } cases[] = {{false, 3, true}, {true, 3, true}, {false, -1, false}, {false, 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.inverted << " " << c.raw);
+    std::string error;
+    std::unique_ptr<tBoard> board = tBoard::create(nTarnEmu::tBoardOptions::forProduct(0x18B0, 31), error);
+    ASSERT_NE(board, nullptr) << error;
+    tWindow chip(*board, 1);
+    nTarnEmu::tEngineRouting routing;
+    routing.startTrigger = nTarnEmu::tEngineSelector{61, {{tKind::kSelector, 0, 70}, {tKind::kSelector, 0, 70}}};
+    routing.upstream = {*routing.startTrigger,
+                        {70, {{tKind::kNone, 0, 0}, {tKind::kComparisonEvent, 0, 0}, {tKind::kPFI, 0, 4},
+                              {tKind::kPFI, 0, 5}}}};
+    board->setEngineRouting(routing);
+    auto select = [&](u32 selector, u32 input, bool inverted) {
+      chip.write(B::kAddressOffset, static_cast<u16>(selector));
+      chip.write(B::kDataOffset, B::selectorEntry(input, inverted));
+    };
+    select(61, c.inverted ? 1 : 0, c.inverted);
+    if (c.raw >= 0) select(70, static_cast<u32>(c.raw), false);
+    const u32 line = c.raw == 2 ? 4 : 5;
+    // The line is at its active level when the acquisition arms.
+    board->setPFILevel(line, !c.inverted);
+    chip.write32(R::kSampleDivisorLow, 20000);
+    chip.write32(R::kConvertDivisorLow, 200);
+    chip.write32(R::kScanCountLow, 10);
+    chip.write(R::kCommand, R::kArm);
+    if (!c.waits) {
+      EXPECT_EQ(chip.read(R::kState), R::kRunning);
+      continue;
+    }
+    EXPECT_EQ(chip.read(R::kState), R::kWaiting);
+    board->setPFILevel(line == 5 ? 4 : 5, true);  // another line
+    board->setPFILevel(line, c.inverted);         // the other edge
+    clock.advance(20 * kMs);
+    EXPECT_EQ(chip.read(R::kState), R::kWaiting);
+    EXPECT_EQ(board->conversionCount(), 0u);
+    board->setPFILevel(line, !c.inverted);
+    EXPECT_EQ(chip.read(R::kState), R::kRunning);
+    clock.advance(10 * kMs + 10'000);
+    EXPECT_EQ(chip.read(R::kState), R::kDone);
+    EXPECT_EQ(board->conversionCount(), 10u);
+    EXPECT_EQ(board->pfiLevel(line), !c.inverted);
+  }
+}

@@ -2,8 +2,9 @@
 // The analog-input task road through the framework's task layer: an emulated board of a model
 // brought up as Dev1 (its lower driver on the driver broker, the device in a configuration store of
 // its own with its product ID, and in the hardware configuration with its user channels and
-// routable registrar), and a task on it whose channels Dev1/ai0 ... the task creates on the
-// library's AI device expert, named by their records. The road sets the task's timing and transfer
+// routable registrar; its acquisition engine wired from that registrar's topography), and a task on
+// it whose channels Dev1/ai0 ... the task creates on the library's AI device expert, named by their
+// records. The road sets the task's timing and transfer
 // attributes as a user does and verifies it; the figures the verification settles are read back
 // through the task.
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "tools/travex/kcmCarriers.h"
 #include "tools/travex/boardChannels.h"
 #include "tools/travex/demoBoard.h"
+#include "tools/travex/tEngineWiring.h"
 #include "tools/travex/tHostStore.h"
 
 namespace nTravex {
@@ -71,6 +73,7 @@ class tAIVerifyRoad {
     nQVMDBG100::tStatus2 status;
     enterWithAIChannels(status);
     entered_ = true;
+    installEngineRouting(board(), guid());
     task_ = new nQVMTSK100::tTask(&host_.store(), status);
     if (!task_) status.setCode(nQVPAL100::kStatusMemoryFull);
     if (status.isFatal()) failure_ = "cannot enter the " + model + " into a task: " + statusText(status);
