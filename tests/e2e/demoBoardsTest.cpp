@@ -24,12 +24,10 @@ const std::vector<tBoardCase>& cases() {
       {"PXI-3800", false, {"ai-verify", "ai-task", "ai-task-continuous", "ai-task-on-demand"}},
       {"PXI-7561T", true, {}},  // 64 channels
       {"PXI-7432T", true, {}},  // XT-3
-      // Hidden "_ai" channel names; the on-demand read meets the FIFO tap below, and the HPB-68's
-      // sensor initializer gets no supervisor there (-88301).
-      {"QUBX-2730", false, {"ai-task-on-demand", "accessories"}},
-      // No DMA: the on-demand read finds the FIFO tap reserved but never configured.
-      {"SlotCard-7484T", true, {"ai-task-on-demand"}},
-      {"SlotCard-7692T", true, {"ai-task-on-demand"}},  // analog trigger; the same FIFO tap
+      // Hidden "_ai" channel names; the HPB-68's sensor initializer gets no supervisor there (-88301).
+      {"QUBX-2730", false, {"accessories"}},
+      {"SlotCard-7484T", true, {}},  // no DMA: on-demand reads through the kernel FIFO tap
+      {"SlotCard-7692T", true, {}},  // analog trigger, the same FIFO tap
   };
   return table;
 }
