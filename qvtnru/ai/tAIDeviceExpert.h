@@ -129,6 +129,11 @@ class tAIDeviceExpert : public virtual nQVORB100::tObject,
 
  protected:
   enum eTap : u32 { kKernelTap, kKernelDMATap, kUserTap, kUserDMATap, kTapCount };
+  // The kernel and user taps of one kind of on-demand read: the FIFO, then the DMA ring.
+  struct tTapPair {
+    eTap kernel, user;
+  };
+  static constexpr tTapPair kTapPairs[2] = {{kKernelTap, kUserTap}, {kKernelDMATap, kUserDMATap}};
 
  private:
   friend struct tAIDeviceExpertSeam;  // the tests' access to the transfer decisions
@@ -150,6 +155,9 @@ class tAIDeviceExpert : public virtual nQVORB100::tObject,
   void updateTerminal(const nQVMRL100::tEnvironmentID& environment, u32 rawDataWidth, u32 primitiveID,
                       const nQVMSEL200::iStreamFlavor* flavor, nQVMDBG100::tStatus2& status);
   void withdrawImmediateTaps(nQVMDBG100::tStatus2& status);
+  // The control operation `code` of the pair's tap that reads go through, when one is published.
+  void addReadingTapOperation(const tTapPair& pair, u32 code, nQVMEL200::tControlOperationCollector& collector,
+                              nQVMDBG100::tStatus2& status);
   void withdrawBufferStreams(nQVMDBG100::tStatus2& status);
   // The DMA-tap record, when published, and the DMA expert's transfer with it.
   void withdrawDMATap(nQVMDBG100::tStatus2& status);

@@ -135,14 +135,23 @@ void tAIDeviceExpert::getTerminals(nQVMSEL200::tTerminalCollector& collector, u3
   provided = 1;
 }
 
+// The tap that reads go through takes the commit and uncommit operations (its supervisor starts and
+// stops the hardware then): the user tap where one is published, else the kernel tap, which is then
+// the only tap of its kind and the one the terminal names.
+void tAIDeviceExpert::addReadingTapOperation(const tTapPair& pair, u32 code, tControlOperationCollector& collector,
+                                             tStatus2& status) {
+  tTapManager& user = taps_[pair.user];
+  addOperation(user.isRegistered() ? user : taps_[pair.kernel], code, collector, status);
+}
+
 void tAIDeviceExpert::addCommitControlOperations(tControlOperationCollector& collector, tStatus2& status) {
   if (status.isFatal()) return;
   if (sequence_) sequence_->addTriggerRoutingCommitOperations(collector, status);
   if (timingExpert_ && status.isNotFatal()) timingExpert_->addCommitControlOperations(collector, status);
   if (waitFlag_) addOperation(wait_, kCommitCode, collector, status);
   addOperation(subsystem_, kCommitCode, collector, status);
-  addOperation(taps_[kUserTap], kCommitCode, collector, status);
-  addOperation(taps_[kUserDMATap], kCommitCode, collector, status);
+  addReadingTapOperation(kTapPairs[0], kCommitCode, collector, status);
+  addReadingTapOperation(kTapPairs[1], kCommitCode, collector, status);
   if (sequence_ && status.isNotFatal()) sequence_->addScanningCommitOperations(collector, status);
   if (dmaExpert_ && dmaTap_.isRegistered() && status.isNotFatal())
     dmaExpert_->addCommitControlOperations(collector, status);
@@ -183,8 +192,8 @@ void tAIDeviceExpert::addUncommitControlOperations(tControlOperationCollector& c
   if (status.isFatal()) return;
   if (dmaExpert_ && dmaTap_.isRegistered()) dmaExpert_->addUncommitControlOperations(collector, status);
   if (sequence_ && status.isNotFatal()) sequence_->addScanningUncommitOperations(collector, status);
-  addOperation(taps_[kUserDMATap], kUncommitCode, collector, status);
-  addOperation(taps_[kUserTap], kUncommitCode, collector, status);
+  addReadingTapOperation(kTapPairs[1], kUncommitCode, collector, status);
+  addReadingTapOperation(kTapPairs[0], kUncommitCode, collector, status);
   addOperation(subsystem_, kUncommitCode, collector, status);
   if (waitFlag_) addOperation(wait_, kUncommitCode, collector, status);
   if (timingExpert_ && status.isNotFatal()) timingExpert_->addUncommitControlOperations(collector, status);

@@ -23,11 +23,9 @@ const std::vector<tBoardCase>& cases() {
       {"PXI-3800", false, {}},  // input only, on the 38xx module's registrar
       {"PXI-7561T", true, {}},  // 64 channels
       {"PXI-7432T", true, {}},  // XT-3
-      // Hidden "_ai" channel names; the on-demand read meets the FIFO tap below.
-      {"QUBX-2730", false, {"ai-task-on-demand"}},
-      // No DMA: the on-demand read finds the FIFO tap reserved but never configured.
-      {"SlotCard-7484T", true, {"ai-task-on-demand"}},
-      {"SlotCard-7692T", true, {"ai-task-on-demand"}},  // analog trigger; the same FIFO tap
+      {"QUBX-2730", false, {}},  // hidden "_ai" channel names
+      {"SlotCard-7484T", true, {}},  // no DMA: on-demand reads through the kernel FIFO tap
+      {"SlotCard-7692T", true, {}},  // analog trigger, the same FIFO tap
   };
   return table;
 }

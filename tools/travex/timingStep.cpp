@@ -1,7 +1,6 @@
-// travex demo, step timing: the analog-input timing road on the demo board (an emulated KLT-7610T
-// while the demo board's capability row is not built): the rate and divisors verified, the routes
-// committed into the board's selector bank and put back by the uncommit. Skipped on a board whose
-// routable registrar has no topography, where nothing can be routed.
+// travex demo, step timing: the analog-input timing road on the demo board: the rate and divisors
+// verified, the routes committed into the board's selector bank and put back by the uncommit.
+// Skipped on a board whose routable registrar has no topography, where nothing can be routed.
 #include <string>
 
 #include "tools/travex/demoBoard.h"
@@ -12,13 +11,6 @@
 
 namespace nTravex {
 namespace {
-constexpr const char* kFallbackModel = "KLT-7610T";
-
-bool rowBuilt(const nQVTNR100::tBoardDescriptor& record) {
-  const nQVTNR100::tBoardRangeInitializerEntry* row = nQVTNR100::findBoardRangeInitializers(&record);
-  return row && row->aiTimingRanges;
-}
-
 bool runRoad(const tDemoBoard& b, const nTarnEmu::tBoard& board, std::string& text) {
   nQVMDBG100::tStatus2 status;
   tAITimingRoad road(*b.record, board.deviceGUID(), status);
@@ -46,15 +38,14 @@ bool runRoad(const tDemoBoard& b, const nTarnEmu::tBoard& board, std::string& te
 
 bool stepTiming(tDemoContext& ctx, std::string& text) {
   tDemoBoard b;
-  std::string model;
-  if (!findRoutableDemoBoard(ctx, rowBuilt, kFallbackModel, b, model, text)) return false;
+  if (!findDemoBoardWithTopography(ctx, b, text)) return false;
   if (!ctx.skipped.empty()) return true;
   tLibrary library;
   if (!library.load()) {
     text = "cannot load " + library.path() + ": " + library.error();
     return false;
   }
-  return runOnDemoDevice(b, model, text,
+  return runOnDemoDevice(b, ctx.model(), text,
                          [&](const nTarnEmu::tBoard& board, std::string& t) { return runRoad(b, board, t); });
 }
 }  // namespace nTravex

@@ -467,7 +467,7 @@ TEST(AIDeviceExpertOperations, AnOnDemandTaskListsItsTapsAndHandsOutItsOwnTermin
   EXPECT_EQ(own[3], (std::vector<tControlOperation>{{906, 9}, {user, 4}, {sub, 4}, {907, 9}}));
   EXPECT_EQ(lists[3].back(), (tControlOperation{907, 9}));
   EXPECT_EQ(lists[0].front(), (tControlOperation{900, 9}));
-  EXPECT_FALSE(contains(lists[0], tSeam::tap(e, tSeam::kKernelTap).getPrimitiveID())) << "only the user taps";
+  EXPECT_FALSE(contains(lists[0], tSeam::tap(e, tSeam::kKernelTap).getPrimitiveID())) << "the user tap reads";
 
   tTerminals terminals;
   u32 provided = 0;
@@ -478,6 +478,72 @@ TEST(AIDeviceExpertOperations, AnOnDemandTaskListsItsTapsAndHandsOutItsOwnTermin
   EXPECT_EQ(terminals.items[0], &tSeam::terminal(e));
   EXPECT_EQ(tSeam::terminalChanged(e), 0u);
   EXPECT_EQ(terminals.items[0]->getPrimitiveID(), user);
+}
+
+// Each on-demand path: the tap the terminal names takes {ID, 1} at commit and {ID, 4} at uncommit,
+// and no other tap takes part, also where the kernel tap is the only tap (no user tap of its kind).
+TEST(AIDeviceExpertOperations, TheTapReadsGoThroughTakesTheCommitAndUncommitOperations) {
+  struct tCase {
+    const char* label;
+    u32 value6284, isDMA, managerKind;
+    u32 reading;  // the tap that takes the operations
+  };
+  const tCase cases[] = {
+      {"FIFO reads with a reading-process tap", 1, 0, 0, tSeam::kUserTap},
+      {"FIFO reads without on-demand transfer", 0, 0, 0, tSeam::kKernelTap},
+      {"FIFO reads for a manager of another host", 1, 0, 1, tSeam::kKernelTap},
+      {"ring reads with a reading-process tap", 0, 1, 0, tSeam::kUserDMATap},
+      {"ring reads for a manager of another host", 0, 1, 1, tSeam::kKernelDMATap},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    tTask t("PCI-7566T");
+    t.task.manager.setManagerKind(c.managerKind);
+    nQVTNX100::tAIDeviceExpert& e = t.e();
+    u32 id = 0, flag = 0;
+    tSeam::configureOnDemandTaps(e, c.value6284, c.isDMA, 4, kSampleClock, 1, 0, {1000.0, 1}, id, 0xFFFFFFFF, 0, flag,
+                                 t.status);
+    ASSERT_EQ(t.status.getCode(), 0) << describe(t.status);
+    ASSERT_TRUE(tSeam::tap(e, c.reading).isRegistered());
+    EXPECT_EQ(tSeam::terminal(e).getPrimitiveID(), tSeam::tap(e, c.reading).getPrimitiveID());
+    const auto lists = t.lists();
+    for (u32 tap = tSeam::kKernelTap; tap <= tSeam::kUserDMATap; ++tap) {
+      SCOPED_TRACE(tap);
+      const u32 tapID = tSeam::tap(e, tap).getPrimitiveID();
+      std::vector<std::vector<u32>> codes(4);
+      for (u32 i = 0; i < 4; ++i)
+        for (const tControlOperation& op : lists[i])
+          if (op.primitiveID == tapID) codes[i].push_back(op.code);
+      if (tap == c.reading)
+        EXPECT_EQ(codes, (std::vector<std::vector<u32>>{{1}, {}, {}, {4}}));
+      else
+        EXPECT_EQ(codes, (std::vector<std::vector<u32>>(4))) << "published " << tSeam::tap(e, tap).isRegistered();
+    }
+  }
+}
+
+// A board without on-demand transfer (6284 only 0) reads through the kernel tap: its operations
+// stand where the user tap's would, after the subsystem's at commit and before it at uncommit.
+TEST(AIDeviceExpertOperations, AnOnDemandTaskWithoutTheUserTapStartsTheHardwareThroughTheKernelTap) {
+  tTask t("SlotCard-7484T");
+  t.channels(2);
+  nQVTNX100::tAIDeviceExpert& e = t.e();
+  e.commit(t.status);
+  ASSERT_EQ(t.status.getCode(), 0) << describe(t.status);
+  ASSERT_TRUE(tSeam::tap(e, tSeam::kKernelTap).isRegistered());
+  ASSERT_FALSE(tSeam::tap(e, tSeam::kUserTap).isRegistered());
+  const u32 sub = tSeam::subsystem(e).getPrimitiveID();
+  const u32 kernel = tSeam::tap(e, tSeam::kKernelTap).getPrimitiveID();
+  EXPECT_EQ(tSeam::terminal(e).getPrimitiveID(), kernel);
+  const auto lists = t.lists();
+  std::vector<std::vector<tControlOperation>> own(4);
+  for (u32 i = 0; i < 4; ++i)
+    for (const tControlOperation& op : lists[i])
+      if (op.primitiveID == sub || op.primitiveID == kernel) own[i].push_back(op);
+  EXPECT_EQ(own[0], (std::vector<tControlOperation>{{sub, 1}, {kernel, 1}}));
+  EXPECT_EQ(own[1], (std::vector<tControlOperation>{{sub, 4100}}));
+  EXPECT_EQ(own[2], (std::vector<tControlOperation>{{sub, 3}, {sub, 4101}}));
+  EXPECT_EQ(own[3], (std::vector<tControlOperation>{{kernel, 4}, {sub, 4}}));
 }
 
 TEST(AIDeviceExpertOperations, TheWaitRecordTakesPartOnlyWithTheFlagOfTheLastCommit) {
