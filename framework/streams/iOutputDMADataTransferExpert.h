@@ -44,7 +44,7 @@ class QV_FRAMEWORK_API iOutputDMADataTransferExpert : public virtual nQVMEL200::
   virtual u32 getTransferPrimitiveID(nQVMDBG100::tStatus2& status) = 0;
   virtual u32 getCoordinatorPrimitiveID(nQVMDBG100::tStatus2& status) = 0;
 
-  // How a writer waits for room (2 yields, 3 sleeps, 4 blocks) and how long it sleeps.
+  // How a writer waits for room (2 blocks, 3 sleeps, 4 yields) and how long it sleeps.
   virtual void setWaitBehavior(u32 code, nQVMDBG100::tStatus2& status) = 0;
   virtual void setSleepTime(u32 milliseconds, nQVMDBG100::tStatus2& status) = 0;
 };

@@ -23,7 +23,7 @@ class QV_FRAMEWORK_API tBufferOutputStreamUserModeSettings final
   void setDeviceFIFOTransferRequestConditionInBytes(u32 v, nQVMDBG100::tStatus2& s) {
     change(fifoRequestConditionBytes, v, s);
   }
-  // How a writer waits for room: 2 yields, 3 sleeps the sleep time, 4 blocks.
+  // How a writer waits for room: 2 blocks, 3 sleeps the sleep time, 4 yields.
   void setBehavior(u32 behavior, nQVMDBG100::tStatus2& s) { change(this->behavior, behavior, s); }
   void setSleepTime(u32 milliseconds, nQVMDBG100::tStatus2& s) { change(sleepTime, milliseconds, s); }
 

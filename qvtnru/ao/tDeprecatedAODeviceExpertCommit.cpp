@@ -44,10 +44,10 @@ constexpr i32 kSampleClock = 10388;
 constexpr i32 kHardwareTimedSinglePoint = 12522;
 constexpr u64 kBufferForChosenMechanism = 1000;
 constexpr i32 kWaitPoll = 12524;
-constexpr i32 kWaitYield = 12525;
+constexpr i32 kWaitBlocking = 12525;
 constexpr i32 kWaitSleep = 12547;
-constexpr u32 kBehaviorPoll = 4;
-constexpr u32 kBehaviorYield = 2;
+constexpr u32 kBehaviorYield = 4;
+constexpr u32 kBehaviorBlock = 2;
 constexpr u32 kBehaviorSleep = 3;
 constexpr u32 kStepBytes = 64;
 
@@ -304,8 +304,8 @@ void tDeprecatedAODeviceExpert::configureWaitMode(u32 timingPrimitiveUsed, tStat
   }
   if (applicable) {
     switch (attr8881_.get(status)) {
-      case kWaitPoll: send(kBehaviorPoll, false); return;
-      case kWaitYield: send(kBehaviorYield, false); return;
+      case kWaitPoll: send(kBehaviorYield, false); return;
+      case kWaitBlocking: send(kBehaviorBlock, false); return;
       case kWaitSleep: send(kBehaviorSleep, true); return;
       default: return;
     }
