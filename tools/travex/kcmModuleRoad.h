@@ -1,9 +1,8 @@
 #pragma once
-// What the host needs to measure and drive through the library's KCM module experts while no task
-// serves module channels: the board channel behind a module as the host offers it (the attributes
-// the module experts pass down and read back, the emulated board's input as its input expression,
-// a data specification at the end of its output expressions), a device expert that makes such
-// channels, and the evaluation of a module's output expressions.
+// What the host needs to measure through the library's KCM module experts on a board where no task
+// verifies (its registrar has no topography): the board channel behind a module as the host offers
+// it (the attributes a module expert passes down and reads back, the emulated board's input as its
+// input expression) and a device expert that makes such channels.
 #include <memory>
 #include <vector>
 
@@ -13,12 +12,8 @@
 #include "framework/mel/tAttribute.h"
 #include "framework/orb/tInterfaceClass.h"
 #include "framework/streams/iInputProviderExpert.h"
-#include "framework/streams/iOutputProviderExpert.h"
-#include "framework/streams/tOutputScaleExpressions.h"
 
 namespace nTravex {
-inline constexpr i32 kStatusOutputOutOfRange = -200077;
-
 // The emulated board's voltage at one input.
 class tBoardInputExpression final : public virtual nQVMSEL200::iInputExpression {
  public:
@@ -33,8 +28,7 @@ class tBoardInputExpression final : public virtual nQVMSEL200::iInputExpression 
 };
 
 class tHostBoardChannel final : public virtual nQVMEL200::iChannelExpert,
-                                public virtual nQVMSEL200::iInputProviderExpert,
-                                public virtual nQVMSEL200::iOutputProviderExpert {
+                                public virtual nQVMSEL200::iInputProviderExpert {
  public:
   tHostBoardChannel(const nTarnEmu::tBoard& board, u32 input) : input_(board, input) {}
   void setParentExpert(nQVMEL200::iChannelExpert*) override {}
@@ -43,8 +37,7 @@ class tHostBoardChannel final : public virtual nQVMEL200::iChannelExpert,
   }
   nQVMEL200::iAttribute* getAttribute(u32 id, nQVMDBG100::tStatus2& status) override {
     if (status.isFatal()) return nullptr;
-    nQVMEL200::tAttributeBase* const all[] = {&inputType_,     &maximum_, &minimum_,      &outputMaximum_,
-                                              &outputMinimum_, &scaled_,  &coefficients_, &outputCoefficients_};
+    nQVMEL200::tAttributeBase* const all[] = {&inputType_, &maximum_, &minimum_, &scaled_, &coefficients_};
     for (nQVMEL200::tAttributeBase* a : all)
       if (a->getID() == id) return a;
     return nullptr;
@@ -60,8 +53,7 @@ class tHostBoardChannel final : public virtual nQVMEL200::iChannelExpert,
                   nQVMDBG100::tStatus2&) override {}
   nQVORB100::tObject* getInterface(const nQVORB100::tClass& c, nQVMDBG100::tStatus2& status) override {
     if (status.isFatal()) return nullptr;
-    if (nQVORB100::isClassOf(c, nQVMSEL200::iInputProviderExpert::___classID) ||
-        nQVORB100::isClassOf(c, nQVMSEL200::iOutputProviderExpert::___classID))
+    if (nQVORB100::isClassOf(c, nQVMSEL200::iInputProviderExpert::___classID))
       return static_cast<nQVORB100::tObject*>(this);
     return nullptr;
   }
@@ -70,18 +62,12 @@ class tHostBoardChannel final : public virtual nQVMEL200::iChannelExpert,
     if (changed) *changed = 1;
     return &input_;
   }
-  nQVMSEL200::iOutputExpression* getOutputExpression(u32& changed) override {
-    changed = 1;
-    return &output_;
-  }
-  const nQVMSEL200::iOutputExpression* output() const { return &output_; }
 
  private:
   tBoardInputExpression input_;
-  nQVMSEL200::tOutputDataSpecification output_;
   nQVMEL200::tAttribute<i32> inputType_{4247};
-  nQVMEL200::tAttribute<f64> maximum_{6109}, minimum_{6110}, outputMaximum_{4486}, outputMinimum_{4487};
-  nQVMEL200::tAttribute<nQVMEL200::tF64List> scaled_{6440}, coefficients_{6448}, outputCoefficients_{6449};
+  nQVMEL200::tAttribute<f64> maximum_{6109}, minimum_{6110};
+  nQVMEL200::tAttribute<nQVMEL200::tF64List> scaled_{6440}, coefficients_{6448};
 };
 
 // Makes a tHostBoardChannel on the board input of `input` for every channel asked of it.
@@ -113,7 +99,6 @@ class tHostBoardDevice final : public virtual nQVMEL200::iDeviceExpert {
   void prepare(nQVMDBG100::tStatus2&) override {}
   void notifyObservers(nQVMDBG100::tStatus2&) override {}
   void commit(nQVMDBG100::tStatus2&) override {}
-  const tHostBoardChannel* channel() const { return channels_.empty() ? nullptr : channels_.back().get(); }
 
  private:
   const nTarnEmu::tBoard& board_;
@@ -121,21 +106,4 @@ class tHostBoardDevice final : public virtual nQVMEL200::iDeviceExpert {
   std::vector<std::unique_ptr<tHostBoardChannel>> channels_;
 };
 
-// `value` through the output expressions from `head` up to `end`: limit checks (-200077 outside
-// them) and linear scales; the value that reaches `end`.
-inline f64 evaluateOutput(const nQVMSEL200::iOutputExpression* head, const nQVMSEL200::iOutputExpression* end,
-                          f64 value, nQVMDBG100::tStatus2& status) {
-  for (const nQVMSEL200::iOutputExpression* e = head; e && e != end && status.isNotFatal();) {
-    if (auto* limits = nQVORB100::castTo<nQVMSEL200::tOutputLimitVerifyingExpression>(e)) {
-      if (value < limits->getLow() || value > limits->getHigh()) status.setCode(kStatusOutputOutOfRange);
-      e = limits->getOutput();
-    } else if (auto* line = nQVORB100::castTo<nQVMSEL200::tOutputLinearScaleExpression>(e)) {
-      value = line->getFactor() * value + line->getOffset();
-      e = line->getOutput();
-    } else {
-      e = nullptr;
-    }
-  }
-  return value;
-}
 }  // namespace nTravex
