@@ -2,8 +2,10 @@
 // task and its cold-junction sensor read through it (in volts only where the block names no sensor
 // on the board's channel); then a KS-5650 cabled to the demo board, entered into the configuration
 // store by the host, its module channels mapped by the loaded library's KCM supplier and mapper; the
-// output module only on a board with analog output. 30 V at the AI41 is read back through the
-// module experts from the 6 V it puts on the board, and 12 mA driven through the CO60 from 6 V.
+// output module only on a board with analog output. 30 V at the AI41 is read back through a task's
+// module channel from the 6 V it puts on the board (through the module expert over the host's board
+// channel where no task verifies), and 12 mA driven through the CO60's channel of a second task
+// from 6 V.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,4 +55,6 @@ TEST(AccessoriesDemo, OnHiddenChannelNamesTheBlocksChannelIsReadWithoutASensorSc
   EXPECT_NE(line.find("; _ai0 0.250 V, no sensor initializer; KS-5650 on connector 0 of the QUBX-2730: "),
             std::string::npos)
       << line;
+  // The carrier's module channels would sit on user channels the board does not have.
+  EXPECT_NE(line.find("; module channels not read: the board has no user channel ai2"), std::string::npos) << line;
 }

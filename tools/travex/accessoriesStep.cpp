@@ -5,24 +5,22 @@
 // the channel names, where it names one. Then a KS-5650 carrier cabled to the demo board's first connector, with an AI41
 // in slot 2 and, on a board with analog output, a CO60 in slot 8; the host enters it into the
 // configuration store, and the library's KCM supplier and mapper give each module channel's chain.
-// Then 30 V at the AI41's input is read through the library's module experts, and 12 mA driven
-// through the CO60: the module experts stand in front of the board channel the host offers, and
-// the DAC is written through the library's memory-mapped AO supervisor.
+// Then 30 V at the AI41's input is read through a task's module channel, and 12 mA driven through
+// the CO60's module channel of a second task on the same board, written by the task's output
+// writer.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "emulator/tKCMCarrier.h"
 #include "framework/hwcf/tMHWConfiguration.h"
+#include "framework/task/tOutputWriter.h"
 #include "tools/travex/accessoryBlocks.h"
 #include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/kcmModuleRoad.h"
 #include "tools/travex/kcmCarriers.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tHostStore.h"
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
@@ -36,81 +34,89 @@ constexpr u32 kOutputSlot = 8;
 constexpr f64 kInputSignal = 30.0;     // volts at the AI41's ai0
 constexpr f64 kOutputCurrent = 0.012;  // amperes out of the CO60
 
-// "ai<n>" as wide text.
-std::u16string boardInputName(u32 input) {
-  std::u16string name = u"ai";
-  for (char c : std::to_string(input)) name += static_cast<char16_t>(c);
-  return name;
-}
-
 std::string formatted(const char* format, f64 a, u32 n, f64 b) {
   char line[96];
   std::snprintf(line, sizeof line, format, a, n, b);
   return line;
 }
 
-// A module channel's experts: the library's module device expert of `className` for the module
-// object `module`, in front of a host board device for `input`, and its channel `channel` over the
-// board channel `boardChannel`. Verified and committed on construction.
-class tModuleRoad {
- public:
-  tModuleRoad(const char* className, nPRD::IprdStorage& store, const nQVORB100::tGUID& module,
-              const nTarnEmu::tBoard& board, u32 input, const char16_t* channel, const char16_t* boardChannel,
-              nQVMDBG100::tStatus2& status)
-      : board_(board, input), name_(u"SC1Mod1/x") {
-    expert_ = newObjectAs<nQVMEL200::iDeviceExpert>(className, status);
-    if (!expert_) return;
-    nPRD::IprdObjectEZPtr object;
-    if (!nPRD::succeeded(store.getObjectByGUID(module, object.out()))) status.setCode(-50004);
-    expert_->initialize(nullptr, object, status);
-    expert_->setAccessoryDeviceExpert(&board_, status);
-    moduleChannel_.addPhysicalChannelName(channel, status);
-    boardChannel_.addPhysicalChannelName(boardChannel, status);
-    moduleChannel_.setParent(&boardChannel_);
-    const nQVMEL200::tPhysicalChannelConfigurationItr itr(&moduleChannel_);
-    channel_ = expert_->createChannelExpert(name_, itr, status);
-    expert_->prepare(status);
-    expert_->commit(status);
-  }
-  ~tModuleRoad() {
-    if (!expert_) return;
-    nQVMDBG100::tStatus2 dropped;
-    if (channel_) expert_->removeChannelExpert(name_, dropped);
-    nQVMRL100::deleteThroughClass(expert_);
-  }
-  tModuleRoad(const tModuleRoad&) = delete;
-  tModuleRoad& operator=(const tModuleRoad&) = delete;
+// The AI41's ai0 through the road's task: the module channel chained by the KCM mapper to the
+// board channel, verified on demand and read in one scan.
+f64 readModuleInput(tAIVerifyRoad& road, const nQVORB100::tGUID& module, nQVMDBG100::tStatus2& status) {
+  road.task().addModuleChannel(nQVMTSK100::tName(nQVPAL100::tWString(u"SC1Mod1/ai0")), module, u"ai0", status);
+  road.onDemand(status);
+  road.task().verify(status);
+  return road.readOnce(0, status);
+}
 
-  // The module channel's input, through its input expression.
-  f64 read(nQVMDBG100::tStatus2& status) {
-    auto* provider = provide<nQVMSEL200::iInputProviderExpert>(status);
-    u32 changed = 0;
-    nQVMSEL200::iInputExpression* e = provider ? provider->getInputExpression(&changed, status) : nullptr;
-    return e ? e->evaluate(nullptr, status) : 0.0;
+// `amps` out of the CO60's ao0 in `slot` through a second task on the road's device: the module
+// channel chained to the board's AO channel, verified on demand, committed, started and written
+// through the task's output writer; the module's output and its DAC's volts while the task runs,
+// which is then stopped and uncommitted.
+void driveModuleOutput(tAIVerifyRoad& road, const nTarnEmu::tKCMCarrier& kcm, u32 slot, f64 amps, f64& driven,
+                       f64& volts, nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  nQVMTSK100::tTask task(&road.host().store(), status);
+  task.addModuleChannel(nQVMTSK100::tName(nQVPAL100::tWString(u"SC1Mod1/ao0")), kcm.moduleGUID(slot), u"ao0", status);
+  task.setTimingAttribute<i32>(nAIAttributes::kSampleTimingType, nAIAttributes::kOnDemand, status);
+  task.verify(status);
+  // Only a verified task has a runtime to take down again.
+  if (status.isFatal()) return;
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+  if (status.isNotFatal()) {
+    nQVMTSK100::tOutputWriter writer(task, status);
+    writer.write(&amps, 1, status);
+    driven = kcm.moduleOutput(slot).value_or(0.0);
+    volts = road.board().aoVoltage(kcm.boardOutput(slot).value_or(0));
   }
-  // What the board channel is given for `value` at the module's output.
-  f64 boardValue(f64 value, nQVMDBG100::tStatus2& status) {
-    auto* provider = provide<nQVMSEL200::iOutputProviderExpert>(status);
-    u32 changed = 0;
-    const nQVMSEL200::iOutputExpression* head = provider ? provider->getOutputExpression(changed) : nullptr;
-    return evaluateOutput(head, board_.channel() ? board_.channel()->output() : nullptr, value, status);
-  }
+  nQVMDBG100::tStatus2 stop, uncommit;
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, stop);
+  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, uncommit);
+  status.merge(stop);
+  status.merge(uncommit);
+}
 
- private:
-  template <class T>
-  T* provide(nQVMDBG100::tStatus2& status) {
-    T* provider =
-        channel_ ? nQVORB100::castTo<T>(channel_->queryInterface(T::staticGetClass(), status)) : nullptr;
-    if (!provider && status.isNotFatal()) status.setCode(nQVORB100::kStatusWrongClass);
-    return provider;
+// "slot 2 ai0: <its chain>, ..." for the module channels of the carrier on `road`'s connector 0,
+// from the library's KCM supplier and mapper. False with the reason.
+bool moduleChains(tAIVerifyRoad& road, const std::string& model, const nTarnEmu::tKCMCarrier& kcm, std::string& text) {
+  nQVMDBG100::tStatus2 status;
+  nQVMHWCF100::tMHWConfiguration* configuration =
+      nQVMHWCF100::tMHWConfiguration::initialize(&road.host().store(), status);
+  const auto label = [&](const nQVORB100::tGUID& guid) {
+    for (u32 slot : {kInputSlot, kOutputSlot})
+      if (kcm.module(slot) && kcm.moduleGUID(slot) == guid) return "slot " + std::to_string(slot);
+    return std::string(guid == road.guid() ? "Dev1" : "?");
+  };
+  std::string chains;
+  bool mapped = true;
+  if (configuration) {
+    tKCMChains chainsOf(status);
+    for (u32 slot : {kInputSlot, kOutputSlot}) {
+      if (!kcm.module(slot)) continue;
+      chainsOf.forEachChannel(*configuration, kcm.moduleGUID(slot), status,
+                              [&](const nQVMHWCF100::tPhysicalChannelInfo& channel,
+                                  const nQVMHWCF100::tMappedPhysicalChannelList& chain,
+                                  const nQVMDBG100::tStatus2& mapping) {
+                                chains += (chains.empty() ? "" : ", ") + label(kcm.moduleGUID(slot)) + " " +
+                                          tAIVerifyRoad::narrow(channel.getName().view()) + ": ";
+                                if (mapping.isFatal()) {
+                                  mapped = false;
+                                  chains += "FAILED " + statusText(mapping);
+                                } else {
+                                  chains += chainText(chain, label);
+                                }
+                              });
+    }
   }
-
-  tHostBoardDevice board_;
-  nQVTVXS100::tCaseInsensitiveBasicString name_;
-  nQVMEL200::tPhysicalChannelConfiguration moduleChannel_, boardChannel_;
-  nQVMEL200::iDeviceExpert* expert_ = nullptr;
-  nQVMEL200::iChannelExpert* channel_ = nullptr;
-};
+  nQVMHWCF100::tMHWConfiguration::finalize(configuration, status);
+  if (status.isFatal()) {
+    text = "reading the carrier failed: " + statusText(status);
+    return false;
+  }
+  text = mapped ? chains : "KS-5650 on connector 0 of the " + model + ": " + chains;
+  return mapped;
+}
 }  // namespace
 
 // The HPB-68 part: its chain and attributes through the task, and ai0 read through the task. The
@@ -184,87 +190,46 @@ bool stepAccessories(tDemoContext& ctx, std::string& text) {
     text = block;
     return false;
   }
-  std::unique_ptr<nTarnEmu::tEmulatedDevice> device = newDemoDevice(b, ctx.model(), text);
-  if (!device) return false;
+  tAIVerifyRoad road(ctx.model());
+  if (!road.ready()) {
+    text = road.failure();
+    return false;
+  }
   std::string error;
   std::unique_ptr<nTarnEmu::tKCMCarrier> carrier = nTarnEmu::tKCMCarrier::create(kKS5650, u"SC1Mod1", error);
   const bool output = b.record->ao != nullptr;
+  nTarnEmu::tKCMCarrier* kcm = carrier.get();
   if (!carrier || !carrier->insert(kInputSlot, kAI41, error) || (output && !carrier->insert(kOutputSlot, kCO60, error)) ||
-      !device->board().cable(0, std::move(carrier), error)) {
-    text = "cannot cable a KS-5650 to the " + ctx.model() + ": " + error;
+      !road.cableCarrier(0, std::move(carrier))) {
+    text = "cannot cable a KS-5650 to the " + ctx.model() + ": " + error + road.failure();
     return false;
   }
-  const auto& cabled = dynamic_cast<const nTarnEmu::tKCMCarrier&>(*device->board().attachment(0));
-
-  tHostStore host;
-  if (!host.open("", text) || !host.addDevice(device->board().deviceGUID(), text) ||
-      !enterKCMCarriers(host.store(), device->board(), text))
-    return false;
-  nQVMDBG100::tStatus2 status;
-  nQVMHWCF100::tMHWConfiguration* configuration = nQVMHWCF100::tMHWConfiguration::initialize(&host.store(), status);
-  const auto label = [&](const nQVORB100::tGUID& guid) {
-    for (u32 slot : {kInputSlot, kOutputSlot})
-      if (cabled.module(slot) && cabled.moduleGUID(slot) == guid) return "slot " + std::to_string(slot);
-    return std::string(guid == device->board().deviceGUID() ? "Dev1" : "?");
-  };
   std::string chains;
-  bool mapped = true;
-  if (configuration) {
-    tKCMChains kcm(status);
-    for (u32 slot : {kInputSlot, kOutputSlot}) {
-      if (!cabled.module(slot)) continue;
-      kcm.forEachChannel(*configuration, cabled.moduleGUID(slot), status,
-                         [&](const nQVMHWCF100::tPhysicalChannelInfo& channel,
-                             const nQVMHWCF100::tMappedPhysicalChannelList& chain, const nQVMDBG100::tStatus2& mapping) {
-                           std::string name;
-                           for (char16_t c : channel.getName().view()) name += c < 0x80 ? static_cast<char>(c) : '?';
-                           chains += (chains.empty() ? "" : ", ") + label(cabled.moduleGUID(slot)) + " " + name + ": ";
-                           if (mapping.isFatal()) {
-                             mapped = false;
-                             chains += "FAILED " + statusText(mapping);
-                           } else {
-                             chains += chainText(chain, label);
-                           }
-                         });
-    }
-  }
-  nQVMHWCF100::tMHWConfiguration::finalize(configuration, status);
-  if (status.isFatal()) {
-    text = "reading the carrier failed: " + statusText(status);
-    return false;
-  }
-  if (!mapped) {
-    text = "KS-5650 on connector 0 of the " + ctx.model() + ": " + chains;
+  if (!moduleChains(road, ctx.model(), *kcm, chains)) {
+    text = chains;
     return false;
   }
 
-  nTarnEmu::tBoard& board = device->board();
-  auto& kcm = dynamic_cast<nTarnEmu::tKCMCarrier&>(*board.attachment(0));
-  const u32 input = kcm.boardInput(kInputSlot, 0).value_or(0);
-  if (!kcm.setInputSignal(kInputSlot, 0, kInputSignal, error)) {
+  nTarnEmu::tBoard& board = road.board();
+  const u32 input = kcm->boardInput(kInputSlot, 0).value_or(0);
+  if (!kcm->setInputSignal(kInputSlot, 0, kInputSignal, error)) {
     text = error;
     return false;
   }
-  std::string readings;
-  {
-    tModuleRoad road("nQVTNX100::tKCMDeviceExpert", host.store(), kcm.moduleGUID(kInputSlot), board, input,
-                     u"ai0", boardInputName(input).c_str(), status);
-    const f64 value = road.read(status);
-    readings = formatted("ai0: %.3f V, board ai%u %.3f V", value, input, board.inputVoltage(input));
+  // The mapper names the board's user channels ("ai2"); a board whose channels are all hidden
+  // names ("_ai2") has none for a module channel to sit on.
+  if (road.aiPrefix() != "ai") {
+    text = block + "; KS-5650 on connector 0 of the " + ctx.model() + ": " + chains +
+           "; module channels not read: the board has no user channel ai" + std::to_string(input);
+    return true;
   }
-  const char* dacSupervisor = output ? b.record->ao->supervisorClasses[nQVTNR100::kAOMemoryMappedSupervisor] : "";
-  if (output && *dacSupervisor && status.isNotFatal()) {
-    const u32 dac = kcm.boardOutput(kOutputSlot).value_or(0);
-    tModuleRoad road("nQVTNX100::tKCMAODeviceExpert", host.store(), kcm.moduleGUID(kOutputSlot), board, 0,
-                     u"ao0", u"ao0", status);
-    const f64 volts = road.boardValue(kOutputCurrent, status);
-    const i16 code = dacCodeFor(volts, board.model());
-    nQVMRL110::tSoftwareActionStream stream;
-    runMemoryMappedDAC(
-        board.deviceGUID(), dacSupervisor, dac, stream,
-        [&](nQVMSRL100::iOutputStream& out) { out.write(1, 1, &code, nullptr, status); }, status);
-    const f64 amps = kcm.moduleOutput(kOutputSlot).value_or(0.0);
-    readings += formatted(", ao0: %.6f A, board ao%u %.3f V", amps, dac, board.aoVoltage(dac));
+  nQVMDBG100::tStatus2 status;
+  const f64 value = readModuleInput(road, kcm->moduleGUID(kInputSlot), status);
+  std::string readings = formatted("ai0: %.3f V, board ai%u %.3f V", value, input, board.inputVoltage(input));
+  if (output && status.isNotFatal()) {
+    f64 amps = 0.0, volts = 0.0;
+    driveModuleOutput(road, *kcm, kOutputSlot, kOutputCurrent, amps, volts, status);
+    readings += formatted(", ao0: %.6f A, board ao%u %.3f V", amps, kcm->boardOutput(kOutputSlot).value_or(0), volts);
   }
   if (status.isFatal()) {
     text = "the module channels failed: " + statusText(status);

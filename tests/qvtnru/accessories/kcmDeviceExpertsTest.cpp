@@ -267,29 +267,56 @@ TEST(KCMDeviceExpertChain, AFirstStageOverASecondModuleReadsThroughBothGains) {
 }  // namespace
 
 namespace {
-// Each allocation of a creation failing in turn: -50352 and nothing left on either side, until the
-// creation goes through.
-TEST_F(KCMDeviceExperts, EveryAllocationFailureOfACreationLeavesNothingBehind) {
-  make("nQVTNX100::tKCMDeviceExpert", 1202);
-  bool created = false;
-  for (u64 n = 1; n < 200 && !created; ++n) {
-    SCOPED_TRACE(n);
-    tStatus2 status;
-    const tModuleChannel configuration(u"cjtemp");
-    const tName name(u"Mod1/cjtemp");
-    nQVPAL100::memFailAfter(n);
-    nQVMEL200::iChannelExpert* expert = expert_->createChannelExpert(name, configuration.itr, status);
-    nQVPAL100::memClearFault();
-    created = expert != nullptr;
-    if (created) {
-      EXPECT_EQ(status.getCode(), 0);
-      EXPECT_EQ(kcm().channelExpertCount(), 1u);
-    } else {
-      EXPECT_EQ(status.getCode(), -50352);
+// Each allocation of a creation of `channel` failing in turn: -50352 and nothing left on either
+// side, or a channel whose module initializer ran (gain and range as a clean creation gives them),
+// until the creation goes through without a failing allocation.
+class KCMCreationSweep : public KCMDeviceExperts {
+ protected:
+  void sweep(u32 type, const char16_t* channel) {
+    make("nQVTNX100::tKCMDeviceExpert", type);
+    const tName name(u"Mod1/x");
+    const tModuleChannel configuration(channel);
+    const auto figures = [&](nQVMEL200::iChannelExpert* expert) {
+      auto* ai = nQVORB100::castTo<nQVTNX100::tKCMAIChannelExpert>(expert);
+      tStatus2 read;
+      return ai ? std::vector<f64>{ai->attribute<f64>(6168)->get(read), ai->attribute<f64>(6109)->get(read),
+                                   ai->attribute<f64>(6110)->get(read)}
+                : std::vector<f64>{};
+    };
+    tStatus2 first;
+    const std::vector<f64> clean = figures(expert_->createChannelExpert(name, configuration.itr, first));
+    ASSERT_EQ(first.getCode(), 0);
+    ASSERT_EQ(clean.size(), 3u);
+    expert_->removeChannelExpert(name, first);
+    bool done = false;
+    for (u64 n = 1; n < 400 && !done; ++n) {
+      SCOPED_TRACE(n);
+      tStatus2 status;
+      const u64 before = nQVPAL100::memAllocationCount();
+      nQVPAL100::memFailAfter(n);
+      nQVMEL200::iChannelExpert* expert = expert_->createChannelExpert(name, configuration.itr, status);
+      nQVPAL100::memClearFault();
+      done = nQVPAL100::memAllocationCount() - before < n;
+      if (expert) {
+        EXPECT_EQ(status.getCode(), 0);
+        EXPECT_EQ(figures(expert), clean) << "the module initializer did not run";
+        tStatus2 removal;
+        expert_->removeChannelExpert(name, removal);
+        EXPECT_EQ(removal.getCode(), 0);
+      } else {
+        EXPECT_EQ(status.getCode(), -50352);
+      }
       EXPECT_EQ(kcm().channelExpertCount(), 0u);
       EXPECT_TRUE(board_.channels.empty());
     }
+    EXPECT_TRUE(done);
   }
-  EXPECT_TRUE(created);
+};
+
+TEST_F(KCMCreationSweep, EveryAllocationFailureOfACreationLeavesNothingBehindOrAFullChannel) {
+  sweep(1202, u"cjtemp");
+}
+TEST_F(KCMCreationSweep, EveryAllocationFailureOfAnAI41CreationLeavesNothingBehindOrAFullChannel) {
+  sweep(1242, u"ai0");
 }
 }  // namespace
