@@ -176,6 +176,10 @@ bool runWaveform(const std::string& model, std::string& text) {
   road.sampleClock(kRate, nAIAttributes::kContinuous, kSamples, status);
   task.setDeviceAttribute<u64>(kBufferSize, kSamples, status);
   task.verify(status);
+  if (status.isFatal()) {
+    text = statusText(status);
+    return false;
+  }
   // DMA output does not feed the FIFO yet: a board whose default is DMA runs on interrupts.
   std::string mechanism = std::to_string(road.channel<i32>(0, kTransferMechanism));
   if (road.channel<i32>(0, kTransferMechanism) == nAIAttributes::kDMA) {
