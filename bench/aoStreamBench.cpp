@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/pairedTiming.h"
+#include "bench/ratio.h"
 #include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
@@ -116,6 +117,16 @@ void streamAgainstMemcpy(benchmark::State& state) {
   }
   nQVOS::freeLibrary(library);
 }
+
+struct tFigures {
+  tFigures() {
+    nBench::addFigure("AO buffer output stream into the DACs, aggregates per second over memcpy's of the same bytes",
+                      [](const nBench::tResults& r) { return r.counter("streamAgainstMemcpy", "ratio"); });
+    nBench::addFigure("AO buffer output stream into the DACs, aggregates per second (virtual clock)",
+                      [](const nBench::tResults& r) { return r.counter("streamAgainstMemcpy", "stream_aggregates_per_s"); });
+  }
+};
+const tFigures kFigures;
 }  // namespace
 
 BENCHMARK(streamAgainstMemcpy)->UseManualTime();

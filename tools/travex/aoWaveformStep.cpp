@@ -129,8 +129,8 @@ bool awaitUpdates(nTarnEmu::tBoard& board, u64 updates) {
   }
 }
 
-// The rates of the update log's runs of equal periods (one DAC's updates), as "1000.00 Hz over 59
-// periods".
+// The rates of the update log's runs of equal periods (one DAC's updates), as "1000.00 Hz over 60
+// periods, then ...".
 std::string measuredRates(const std::vector<nTarnEmu::tDACWrite>& log) {
   std::vector<u64> times;
   for (const nTarnEmu::tDACWrite& w : log)
@@ -144,7 +144,7 @@ std::string measuredRates(const std::vector<nTarnEmu::tDACWrite>& log) {
     const f64 rate = periods * 1e9 / static_cast<f64>(times[i - 1] - times[begin - 1]);
     text += (text.empty() ? "" : ", then ") + format("%.2f Hz", rate) + " over " +
             std::to_string(i - begin) + " periods";
-    begin = i + 1;  // the period that spans the change belongs to neither
+    begin = i;  // a new divisor takes effect at an update: no period spans the change
   }
   return text.empty() ? "no updates" : text;
 }
