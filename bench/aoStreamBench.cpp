@@ -2,8 +2,10 @@
 // PCI-7432T, its FIFO fed on the update engine's interrupt, on the virtual clock: batches of 1000
 // aggregates from the application's buffer of codes written through the stream, the engine taking
 // them into the DACs as the writes' waits let the time pass, against memcpy of the same bytes.
-// Paired in one run (bench/pairedTiming.h); the ratio is the stream's aggregates per second over
-// memcpy's. It checks that the stream never ran dry and that the DACs took the codes in order.
+// Paired in one run (bench/pairedTiming.h); the ratio is the stream's time per aggregate over
+// memcpy's (memcpy's aggregates per second over the stream's), with the stream's aggregates per
+// second beside it. It checks that the stream never ran dry and that the DACs took the codes in
+// order.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -62,8 +64,9 @@ void streamAgainstMemcpy(benchmark::State& state) {
     nQVMSRL100::iOutputStream* stream = nullptr;
     {
       nQVMTSK100::tOutputWriter writer(task, status);
+      nQVMRL110::iRuntime& runtime = task.getRuntime();
       nQVMRL100::iPrimitiveSupervisor* s =
-          writer.getPrimitiveCount() ? task.getRuntime().getPrimitiveSupervisor(writer.getPrimitiveID(0), status) : nullptr;
+          writer.getPrimitiveCount() ? runtime.getPrimitiveSupervisor(writer.getPrimitiveID(0), status) : nullptr;
       auto* supervisor = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(s);
       stream = supervisor ? supervisor->getStream(status) : nullptr;
     }
@@ -107,7 +110,7 @@ void streamAgainstMemcpy(benchmark::State& state) {
       if (status.isFatal()) state.SkipWithError("a write failed");
       else if (dry) state.SkipWithError("the stream ran dry");
       else if (!inOrder) state.SkipWithError("the DACs did not take the codes in order");
-      timing.report(state, kAggregatesPerBatch, true);
+      timing.report(state, kAggregatesPerBatch, false);
       state.counters["stream_aggregates_per_s"] = timing.library > 0 ?
           static_cast<f64>(timing.ratios.size()) * kAggregatesPerBatch / timing.library : 0.0;
     }
@@ -120,10 +123,12 @@ void streamAgainstMemcpy(benchmark::State& state) {
 
 struct tFigures {
   tFigures() {
-    nBench::addFigure("AO buffer output stream into the DACs, aggregates per second over memcpy's of the same bytes",
+    nBench::addFigure("AO buffer output stream into the DACs, time per aggregate over memcpy's of the same bytes",
                       [](const nBench::tResults& r) { return r.counter("streamAgainstMemcpy", "ratio"); });
     nBench::addFigure("AO buffer output stream into the DACs, aggregates per second (virtual clock)",
-                      [](const nBench::tResults& r) { return r.counter("streamAgainstMemcpy", "stream_aggregates_per_s"); });
+                      [](const nBench::tResults& r) {
+                        return r.counter("streamAgainstMemcpy", "stream_aggregates_per_s");
+                      });
   }
 };
 const tFigures kFigures;

@@ -205,8 +205,8 @@ bool runWaveform(const std::string& model, std::string& text) {
     nTarnEmu::tUpdateEngineThread engine(board);
     nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
     if (status.isNotFatal() && !awaitUpdates(board, kRateChangeAt)) failure = "the engine stopped before the change";
-    if (failure.empty() && status.isNotFatal() && !task.setTimingAttribute<f64>(nAIAttributes::kSampleRate, kNewRate, status) &&
-        status.isNotFatal())
+    const bool changing = failure.empty() && status.isNotFatal();
+    if (changing && !task.setTimingAttribute<f64>(nAIAttributes::kSampleRate, kNewRate, status) && status.isNotFatal())
       failure = "the rate of 3000 Hz was refused";
     const nQVMTSK100::tName ao0 = outputChannel(0);
     for (u32 on : {1u, 0u}) {
