@@ -130,7 +130,7 @@ class tBoard::tUpdateSide final : public iUpdateBoard {
  public:
   explicit tUpdateSide(tBoard& board) : board_(board) {}
   u32 dacCount() const override { return board_.options_.model.dacCount; }
-  void writeDAC(u32 dac, u16 code, u64 update) override { board_.writeDAC(dac, code, update); }
+  void writeDAC(u32 dac, u16 code, u64 update, u64 time) override { board_.writeDAC(dac, code, update, time); }
   void raiseInterrupt() override {
     if (board_.updateInterrupt_) board_.updateInterrupt_->onInterrupt();
   }
@@ -274,10 +274,10 @@ void tBoard::advance() const {
   updateEngine_->catchUp();
 }
 
-void tBoard::writeDAC(u32 dac, u16 code, u64 update) {
+void tBoard::writeDAC(u32 dac, u16 code, u64 update, u64 time) {
   dac_[dac] = code;
   calibration_->sourcesChanged();
-  const tDACWrite w{dac, code, update};
+  const tDACWrite w{dac, code, update, time};
   if (dacLog_.size() < options_.dacLogLimit) {
     dacLog_.push_back(w);
   } else {
@@ -307,7 +307,7 @@ void tBoard::writeBoard(u32 offset, u16 value) {
   if (offset == kAIFIFODataOffset) return;  // read-only
   const u32 dac = (offset - kDACDataOffset) / 2;
   if (offset >= kDACDataOffset && dac < options_.model.dacCount) {
-    writeDAC(dac, value, 0);
+    writeDAC(dac, value, 0, 0);
     return;
   }
   plain_[offset / 2] = value;
@@ -449,6 +449,7 @@ tBoard::tUpdateEngineState tBoard::updateEngineState() {
   s.updates = updateEngine_->updates();
   s.divisor = updateEngine_->divisor();
   s.fifoCount = updateEngine_->fifoCount();
+  s.nextUpdate = updateEngine_->nextUpdateTime();
   return s;
 }
 

@@ -67,6 +67,7 @@ struct tDACWrite {
   u32 dac;
   u16 code;
   u64 update = 0;  // the update engine's update number (from 1); 0 for a write of the data register
+  u64 time = 0;    // the update's platform ns; 0 for a write of the data register
   bool operator==(const tDACWrite& o) const { return dac == o.dac && code == o.code; }
 };
 
@@ -171,13 +172,15 @@ class tBoard {
   bool hasInterruptHandler() const;
 
   // The update engine (after catching up with the clock): whether it runs, its updates so far,
-  // its divisor, whether an update found the FIFO short, and the codes its FIFO holds.
+  // its divisor, whether an update found the FIFO short, the codes its FIFO holds and when its
+  // next update is due.
   struct tUpdateEngineState {
     bool running = false;
     bool underflow = false;
     u64 updates = 0;
     u32 divisor = 0;
     u32 fifoCount = 0;
+    u64 nextUpdate = 0;  // platform ns; 0 when none is due
   };
   tUpdateEngineState updateEngineState();
   // Fault switch: the update engine refuses divisor loads while it runs.
@@ -209,7 +212,7 @@ class tBoard {
   bool pushSample(u16 sample);  // pushFIFOSample with the lock held
   u16 aiStatus();
   void advance() const;  // the engines catch up (the lock held)
-  void writeDAC(u32 dac, u16 code, u64 update);  // the lock held
+  void writeDAC(u32 dac, u16 code, u64 update, u64 time);  // the lock held
 
   tBoardOptions options_;
   mutable tBoardLock lock_;

@@ -160,7 +160,7 @@ void tUpdateEngine::update() {
   if (takeAggregate(codes, n)) {
     for (u32 i = 0; i < n; ++i) {
       const u32 dac = (dacList_ >> (4 * i)) & 0xFu;
-      if (dac < board_.dacCount()) board_.writeDAC(dac, codes[i], updates_ + 1);
+      if (dac < board_.dacCount()) board_.writeDAC(dac, codes[i], updates_ + 1, at);
     }
   } else if (!latchMode() || (config_ & tRegisters::kLatchStrict)) {
     underflow_ = true;

@@ -15,7 +15,8 @@ class iUpdateBoard {
  public:
   virtual ~iUpdateBoard() = default;
   virtual u32 dacCount() const = 0;
-  virtual void writeDAC(u32 dac, u16 code, u64 update) = 0;
+  // `update` counts from 1; `time` is the update's platform ns.
+  virtual void writeDAC(u32 dac, u16 code, u64 update, u64 time) = 0;
   virtual void raiseInterrupt() = 0;
 };
 

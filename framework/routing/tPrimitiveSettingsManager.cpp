@@ -112,6 +112,7 @@ void tPrimitiveSettingsManager::sendControl(const nQVMRL100::tControlOperation& 
     return;
   }
   runtime_.control(operation, input, output, status);
+  if (controlListener_) controlListener_->controlDelivered(operation, input, output, status);
   if (status.isFatal()) return;
   if (operation.code == kCommit) {
     controlsOn_ = true;
@@ -154,6 +155,8 @@ void tPrimitiveSettingsManager::releaseHeld(u32 primitiveID, tStatus2& status) {
     held_.erase(i);
     nQVMRL100::tFixedSizeControlParameterBlock block(control.input.data(), static_cast<u32>(control.input.size()));
     runtime_.control(control.operation, control.hasInput ? &block : nullptr, nullptr, status);
+    if (controlListener_)
+      controlListener_->controlDelivered(control.operation, control.hasInput ? &block : nullptr, nullptr, status);
   }
 }
 

@@ -12,6 +12,17 @@
 #include "framework/routing/iPrimitiveSettingsManager.h"
 
 namespace nQVMRU220 {
+// Told of each control the manager has delivered to the runtime (held ones when they go out), with
+// its blocks and the status the primitive left.
+class QV_FRAMEWORK_API iControlListener {
+ public:
+  virtual ~iControlListener() = default;
+  virtual void controlDelivered(const nQVMRL100::tControlOperation& operation,
+                                const nQVMRL100::tFixedSizeControlParameterBlock* input,
+                                const nQVMRL100::tFixedSizeControlParameterBlock* output,
+                                const nQVMDBG100::tStatus2& status) = 0;
+};
+
 // It owns the attributes of the task's experts: their values are frozen while controls can reach
 // the running primitives.
 //
@@ -51,6 +62,8 @@ class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSett
   void forceControlStateOff(bool off) { controlStateForcedOff_ = off; }
   bool isControlStateForcedOff() const { return controlStateForcedOff_; }
   void setManagerKind(u32 kind) { managerKind_ = kind; }
+  // Null: none.
+  void setControlListener(iControlListener* listener) { controlListener_ = listener; }
   // The device whose identifier getDeviceName answers (from the hardware configuration).
   void setDevice(const nQVORB100::tGUID& device) {
     device_ = device;
@@ -101,6 +114,7 @@ class QV_FRAMEWORK_API tPrimitiveSettingsManager : public virtual iPrimitiveSett
   bool controlsOn_ = false;
   bool controlStateForcedOff_ = false;
   u32 managerKind_ = 0;
+  iControlListener* controlListener_ = nullptr;
   nQVORB100::tGUID device_{};
   bool hasDevice_ = false;
 };

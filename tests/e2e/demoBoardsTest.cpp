@@ -1,6 +1,7 @@
 // travex demo --board MODEL on one board of each variant group of the later catalogue rows: every
-// step prints ok or skip, the AI task steps print ok, and ao-task is skipped exactly on the
-// input-only boards. Steps a board still fails on are named per case and left out of the check.
+// step prints ok or skip, the AI task steps print ok, and ao-task and ao-waveform are skipped
+// exactly on the input-only boards (ao-waveform prints ok on the others). Steps a board still fails
+// on are named per case and left out of the check.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -55,15 +56,20 @@ TEST(DemoBoards, EveryStepPrintsOkOrSkipOnEachVariantBoard) {
         EXPECT_TRUE(ok) << line;
         EXPECT_NE(line.find(std::string(": ") + c.model + ": Dev1/"), std::string::npos) << line;
       }
-      if (step == "ao-task" && !c.analogOutput) {
-        EXPECT_EQ(line, std::string("skip ao-task: ") + c.model + " has no analog output");
+      if ((step == "ao-task" || step == "ao-waveform") && !c.analogOutput) {
+        EXPECT_EQ(line, "skip " + step + ": " + c.model + " has no analog output");
+      }
+      if (step == "ao-waveform" && c.analogOutput) {
+        EXPECT_TRUE(ok) << line;
+        EXPECT_NE(line.find("divisor 6667, 2999.85 Hz"), std::string::npos) << line;
       }
       if (step == "ao-task" && c.analogOutput && ok) {
         EXPECT_NE(line.find("ao0 5.0000 V, ao1 -2.5000 V"), std::string::npos) << line;
       }
     }
     for (const char* step :
-         {"bring-up", "ao-task", "ai-verify", "ai-task", "ai-task-continuous", "ai-task-on-demand", "accessories"}) {
+         {"bring-up", "ao-task", "ao-waveform", "ai-verify", "ai-task", "ai-task-continuous", "ai-task-on-demand",
+          "accessories"}) {
       EXPECT_TRUE(seen.count(step)) << step;
     }
     if (c.open.empty()) {

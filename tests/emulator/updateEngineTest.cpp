@@ -2,11 +2,15 @@
 // chip's window and stepped on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/tBoard.h"
+#include "emulator/tUpdateEngineThread.h"
 #include "framework/pal/clock.h"
 #include "framework/zrk/tUpdateEngineRegisters.h"
 #include "tests/emulator/chipWindow.h"
@@ -171,6 +175,15 @@ TEST_F(UpdateEngine, ADivisorLoadedWhileRunningTakesEffectAtTheNextUpdate) {
   EXPECT_EQ(updates(), 5u);
   clock.advance(3 * 333'350);
   EXPECT_EQ(updates(), 8u);
+  // The log carries each update's time: 1 ms apart up to the fourth, 333.35 us from then on.
+  const std::vector<tDACWrite> log = board->dacLog();
+  ASSERT_EQ(log.size(), 16u);
+  const u64 armed = log[0].time - 100;
+  const u64 expected[] = {0, 1 * kMs, 2 * kMs, 3 * kMs, 3 * kMs + 333'350, 3 * kMs + 2 * 333'350};
+  for (u32 k = 0; k < 6; ++k) {
+    EXPECT_EQ(log[2 * k].time - armed, expected[k] + 100) << k;
+    EXPECT_EQ(log[2 * k + 1].time, log[2 * k].time);
+  }
 
   // The fault switch: a refused load keeps the running period.
   board->setRefuseDivisorChanges(true);
@@ -223,5 +236,30 @@ TEST_F(UpdateEngine, WithoutAFIFOEachUpdateTakesTheLatch) {
   EXPECT_EQ(board->dacCode(0), 8u);
   EXPECT_TRUE(chip->read(R::kState) & R::kRunning);
   board->bus().detachInterrupt(tBoard::kUpdateInterruptLine, refill);
+}
+
+// On the real clock, with no one accessing the board, the engine thread makes the updates as they
+// fall due.
+TEST(UpdateEngineThread, MakesTheUpdatesWithoutOtherAccesses) {
+  std::string error;
+  std::unique_ptr<tBoard> board = tBoard::create(nTarnEmu::tBoardOptions::forProduct(kPCI7432T, 33), error);
+  ASSERT_NE(board, nullptr) << error;
+  tChipWindow chip(*board, 1);
+  chip.write32(R::kDivisorLow, 2000);  // 10 kHz
+  chip.write32(R::kStartDelayLow, 2);
+  chip.write32(R::kUpdateCountLow, 0);
+  chip.write(R::kConfig, static_cast<u16>(R::kRegenerate | (1u << R::kListLengthShift)));
+  chip.write(R::kFIFOData, 5);
+  std::atomic<u64> updates{0};
+  board->setDACWriteHook([&](const tDACWrite& w) { updates = w.update; });
+  {
+    nTarnEmu::tUpdateEngineThread engine(*board);
+    chip.write(R::kCommand, R::kArm);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (updates < 20 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(updates.load(), 20u);
+  board->setDACWriteHook(nullptr);
 }
 }  // namespace

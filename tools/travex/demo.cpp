@@ -16,6 +16,7 @@ bool stepAIRead(tDemoContext& ctx, std::string& text);               // aiReadSt
 bool stepAIReadDMA(tDemoContext& ctx, std::string& text);            // aiReadSteps.cpp
 bool stepAOWrite(tDemoContext& ctx, std::string& text);              // aoWriteStep.cpp
 bool stepAOTask(tDemoContext& ctx, std::string& text);               // aoTaskStep.cpp
+bool stepAOWaveform(tDemoContext& ctx, std::string& text);           // aoWaveformStep.cpp
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text);      // calibrationSteps.cpp
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text);  // calibrationSteps.cpp
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text);    // remoteCalibrationStep.cpp
@@ -56,6 +57,7 @@ const tDemoStep kSteps[] = {
     {"ai-read-dma", &stepAIReadDMA},
     {"ao-write", &stepAOWrite},
     {"ao-task", &stepAOTask},
+    {"ao-waveform", &stepAOWaveform},
     {"self-calibration", &stepSelfCalibration},
     {"external-calibration", &stepExternalCalibration},
     {"remote-calibration", &stepRemoteCalibration},

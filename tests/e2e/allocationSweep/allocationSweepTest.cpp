@@ -51,6 +51,7 @@ constexpr tSweepEntry kSweep[] = {
     {"ai-read-dma", eSweep::kEveryAllocation, 1},
     {"ao-write", eSweep::kEveryAllocation, 1},
     {"ao-task", eSweep::kEveryAllocation, 2},
+    {"ao-waveform", eSweep::kEveryCallSite, 4},
     {"self-calibration", eSweep::kEveryCallSite, 4},
     {"external-calibration", eSweep::kEveryCallSite, 6},
     {"remote-calibration", eSweep::kEveryAllocation, 3},

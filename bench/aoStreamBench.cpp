@@ -1,0 +1,137 @@
+// The buffer output stream of a continuous two-channel AO task (no regeneration) on an emulated
+// PCI-7432T, its FIFO fed on the update engine's interrupt, on the virtual clock: batches of 1000
+// aggregates from the application's buffer of codes written through the stream, the engine taking
+// them into the DACs as the writes' waits let the time pass, against memcpy of the same bytes.
+// Paired in one run (bench/pairedTiming.h); the ratio is the stream's time per aggregate over
+// memcpy's (memcpy's aggregates per second over the stream's), with the stream's aggregates per
+// second beside it. It checks that the stream never ran dry and that the DACs took the codes in
+// order.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/pairedTiming.h"
+#include "bench/ratio.h"
+#include "framework/os/loader.h"
+#include "framework/pal/clock.h"
+#include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
+#include "framework/task/tOutputWriter.h"
+#include "tools/travex/aoTaskRoad.h"
+
+namespace {
+using nQVMDBG100::tStatus2;
+using namespace nTravex::nAOTask;
+constexpr u32 kAggregatesPerBatch = 1000;
+constexpr u32 kBufferAggregates = 1000;
+constexpr f64 kRate = 100000.0;  // 100 updates a millisecond: a wait of the stream frees 100
+constexpr u32 kBufferSize = 6253;
+constexpr u32 kRegeneration = 5203;
+constexpr i32 kRegenerationNotAllowed = 10158;
+constexpr u32 kTransferMechanism = 308;
+
+// Aggregates `first` on: each channel's code counts up by one an aggregate.
+void fillAggregates(std::vector<u16>& codes, u64 first) {
+  for (u32 i = 0; i < kAggregatesPerBatch; ++i) {
+    codes[2 * i] = static_cast<u16>(first + i);
+    codes[2 * i + 1] = static_cast<u16>(first + i + 0x8000);
+  }
+}
+
+void streamAgainstMemcpy(benchmark::State& state) {
+  nQVPAL100::tVirtualClock clock;
+  nQVPAL100::tScopedClock use(clock);
+  nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+  bool inOrder = true;
+  tStatus2 status;
+  {
+    nTravex::tAIVerifyRoad road("PCI-7432T");
+    if (!library || !road.ready()) {
+      state.SkipWithError("no library or board");
+      if (library) nQVOS::freeLibrary(library);
+      return;
+    }
+    nQVMTSK100::tTask& task = road.task();
+    task.getManager().setManagerKind(kDACWriterKind);
+    for (u32 k = 0; k < kChannels; ++k) task.addChannel(outputChannel(k), status);
+    road.setOnChannels<i32>(kTransferMechanism, nTravex::nAIAttributes::kInterrupts, status);
+    setOutputLimits(road, 10.0, status);
+    road.sampleClock(kRate, nTravex::nAIAttributes::kContinuous, kBufferAggregates, status);
+    task.setDeviceAttribute<u64>(kBufferSize, kBufferAggregates, status);
+    task.setDeviceAttribute<i32>(kRegeneration, kRegenerationNotAllowed, status);
+    task.verify(status);
+    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+    nQVMSRL100::iOutputStream* stream = nullptr;
+    {
+      nQVMTSK100::tOutputWriter writer(task, status);
+      nQVMRL110::iRuntime& runtime = task.getRuntime();
+      nQVMRL100::iPrimitiveSupervisor* s =
+          writer.getPrimitiveCount() ? runtime.getPrimitiveSupervisor(writer.getPrimitiveID(0), status) : nullptr;
+      auto* supervisor = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(s);
+      stream = supervisor ? supervisor->getStream(status) : nullptr;
+    }
+    std::vector<u16> codes(2 * kAggregatesPerBatch);
+    std::vector<u16> copy(codes.size());
+    u64 written = 0;
+    if (stream) {  // the buffer filled before the start
+      fillAggregates(codes, written);
+      stream->write(2 * kBufferAggregates, kChannels, codes.data(), nullptr, status);
+      written += kBufferAggregates;
+    }
+    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+    if (!stream || status.isFatal()) {
+      state.SkipWithError("the task did not start");
+    } else {
+      nTarnEmu::tBoard& board = road.board();
+      nBench::tPairedTiming timing;
+      timing.run(
+          state,
+          [&] {
+            board.clearDACLog();
+            fillAggregates(codes, written);
+            const f64 t = nBench::timed(
+                [&] { stream->write(2 * kAggregatesPerBatch, kChannels, codes.data(), nullptr, status); });
+            written += kAggregatesPerBatch;
+            // What the DACs took during the batch follows on without a gap.
+            const std::vector<nTarnEmu::tDACWrite> log = board.dacLog();
+            for (std::size_t i = 2; i < log.size() && inOrder; i += 2)
+              inOrder = log[i].dac == log[i - 2].dac && log[i].code == static_cast<u16>(log[i - 2].code + 1);
+            return t;
+          },
+          [&] {
+            fillAggregates(codes, written);
+            return nBench::timed([&] {
+              std::memcpy(copy.data(), codes.data(), codes.size() * sizeof(u16));
+              benchmark::DoNotOptimize(copy.data());
+              benchmark::ClobberMemory();
+            });
+          });
+      const bool dry = board.updateEngineState().underflow;
+      if (status.isFatal()) state.SkipWithError("a write failed");
+      else if (dry) state.SkipWithError("the stream ran dry");
+      else if (!inOrder) state.SkipWithError("the DACs did not take the codes in order");
+      timing.report(state, kAggregatesPerBatch, false);
+      state.counters["stream_aggregates_per_s"] = timing.library > 0 ?
+          static_cast<f64>(timing.ratios.size()) * kAggregatesPerBatch / timing.library : 0.0;
+    }
+    tStatus2 down;
+    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
+    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+  }
+  nQVOS::freeLibrary(library);
+}
+
+struct tFigures {
+  tFigures() {
+    nBench::addFigure("AO buffer output stream into the DACs, time per aggregate over memcpy's of the same bytes",
+                      [](const nBench::tResults& r) { return r.counter("streamAgainstMemcpy", "ratio"); });
+    nBench::addFigure("AO buffer output stream into the DACs, aggregates per second (virtual clock)",
+                      [](const nBench::tResults& r) {
+                        return r.counter("streamAgainstMemcpy", "stream_aggregates_per_s");
+                      });
+  }
+};
+const tFigures kFigures;
+}  // namespace
+
+BENCHMARK(streamAgainstMemcpy)->UseManualTime();
