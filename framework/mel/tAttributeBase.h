@@ -15,7 +15,7 @@ inline constexpr u32 kStateUserSet = 1;      // the user set a value through the
 inline constexpr u32 kStateUserDesired = 2;  // a user-desired value was set (setUserDesiredValue)
 inline constexpr u32 kStateConstructed = 3;  // no value yet
 
-class QV_FRAMEWORK_API tAttributeBase : public virtual nQVORB100::tObject {
+class QV_FRAMEWORK_API tAttributeBase : public nQVORB100::tObject {
   QV_INTERFACE(nQVMEL200::tAttributeBase)
   explicit tAttributeBase(u32 id = 0) : id_(id) {}
   ~tAttributeBase() override = default;

@@ -15,7 +15,7 @@ namespace nQVTNR100 {
 class tEEPROMRuntimeManager;
 class tDACCalibrator;
 
-class iZRKBoardCalibrator : public virtual nQVORB100::tObject {
+class iZRKBoardCalibrator : public nQVORB100::tObject {
   QV_INTERFACE(nQVTNR100::iZRKBoardCalibrator)
  public:
   // Keeps the six pointers (borrowed, never tested for null); the status is not used.
