@@ -4,6 +4,7 @@
 // controls the primitives received are those the running changes call for.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "tests/helpers/runCommand.h"
@@ -18,8 +19,12 @@ TEST(AOWaveformDemo, TheRunningTaskTakesTheNewRateAtAnUpdateAndSwitchesTheGround
                        0),
             0u)
       << line;
-  // 60 periods at 1 kHz before the change; the rest of the first 1000 updates at the new period.
-  EXPECT_NE(line.find("measured 1000.00 Hz over 60 periods, then 2999.85 Hz over "), std::string::npos) << line;
+  // At least 60 periods at 1 kHz before the change (more when the host thread is late to make
+  // it); the rest of the first 1000 updates at the new period.
+  std::smatch before;
+  const std::regex rates("measured 1000\\.00 Hz over ([0-9]+) periods, then 2999\\.85 Hz over ");
+  ASSERT_TRUE(std::regex_search(line, before, rates)) << line;
+  EXPECT_GE(std::stoi(before[1]), 60) << line;
   EXPECT_NE(line.find("first volts ao0 0.0000 V, ao1 -8.9999 V; 304 on and off followed by the switch"),
             std::string::npos)
       << line;
