@@ -211,11 +211,20 @@ TEST_F(AITask, HardwareTimedDMAReadsWithoutABufferComeFromTheCompanionsRing) {
     ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
     EXPECT_NEAR(device.taskScanRate(), 1000.0, 1e-9);
     ASSERT_NE(device.ring(), nullptr);
-    device.ring()->step(3);
+    // Each scan of the ring measures other inputs: a read gives the newest one, again after more.
     nQVPAL100::tVector<f64> volts;
-    ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
-    EXPECT_NEAR(volts[0], kInputs[0], 0.05);
-    EXPECT_NEAR(volts[1], kInputs[1], 0.05);
+    u32 scan = 0;
+    for (u32 steps : {3u, 2u}) {
+      SCOPED_TRACE(steps);
+      for (u32 k = 0; k < steps; ++k, ++scan) {
+        r->board().setInputVoltage(0, -4.0 + scan);
+        r->board().setInputVoltage(1, 6.0 - 2.0 * scan);
+        ASSERT_EQ(device.ring()->step(1), 1u) << scan;
+      }
+      ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
+      EXPECT_NEAR(volts[0], -4.0 + (scan - 1), 0.05);
+      EXPECT_NEAR(volts[1], 6.0 - 2.0 * (scan - 1), 0.05);
+    }
   }
   companion.removeBoard(r->board());
 }
