@@ -30,6 +30,15 @@ u16 tAcquisitionEngine::read(u32 offset) {
       return static_cast<u16>(scans);
     }
     case tRegisters::kScansHigh: return scansHighLatch_;
+    case tRegisters::kElapsedLow: {
+      const bool started = state_ == tState::kRunning || state_ == tState::kDone;
+      const u64 now = nQVPAL100::currentClock().nowNanoseconds();
+      const u64 ticks = started && now > start_ ? tClockTicks::ticks(now - start_, tRegisters::kElapsedHertz) : 0;
+      elapsedLatch_ = ticks >> 16;
+      return static_cast<u16>(ticks);
+    }
+    case tRegisters::kElapsedMiddle: return static_cast<u16>(elapsedLatch_);
+    case tRegisters::kElapsedHigh: return static_cast<u16>(elapsedLatch_ >> 16);
     default: return 0;
   }
 }

@@ -9,7 +9,8 @@
 // is routed), and the start trigger is what it routes to "ai/StartTrigger": an armed acquisition
 // whose start-trigger selectors pass the analog comparison event waits for the next event, one whose
 // selectors pass a PFI line waits for the line's next rising edge (falling where passed inverted).
-// The selectors are read at the arm; a chain of selectors is followed input by input.
+// The selectors are read at the arm; a chain of selectors is followed input by input. The engine
+// counts master-timebase ticks from its start, so the host can tell when it started.
 #include <optional>
 #include <vector>
 
@@ -102,6 +103,7 @@ class tAcquisitionEngine {
   u32 startDelay_ = 0;
   u32 repeat_ = 1;
   u16 scansHighLatch_ = 0;
+  u64 elapsedLatch_ = 0;  // the elapsed ticks' upper 32 bits
   tState state_ = tState::kIdle;
   tPassed trigger_;  // what a waiting acquisition waits for
   u64 sampleHz_ = kMasterTimebaseHertz;

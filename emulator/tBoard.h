@@ -15,7 +15,8 @@
 //               write 0x0800: acknowledge the ADC error
 //   8           strobes (write, bit n strobe n): 0 and 2 convert one scan, 1 FIFO clear, 3 ADC reset
 //   0xC, 0xE    the selector bank's address and data (tSelectorBank)
-//   0x10-0x2E   the hardware-timed acquisition engine (tAcquisitionEngine)
+//   0x10-0x2E   the hardware-timed acquisition engine (tAcquisitionEngine), with its ticks since
+//               the start at 0x50-0x54
 //   0x30-0x4E   the analog-output update engine with the AO FIFO and latch (tUpdateEngine); it
 //               raises interrupt line 1
 //   elsewhere   plain storage

@@ -9,6 +9,10 @@ struct tClockTicks {
   static u64 nanoseconds(u64 ticks, u64 hertz) {
     return static_cast<u64>(static_cast<unsigned __int128>(ticks) * 1'000'000'000u / hertz);
   }
+  // Whole ticks of a `hertz` timebase in `ns`.
+  static u64 ticks(u64 ns, u64 hertz) {
+    return static_cast<u64>(static_cast<unsigned __int128>(ns) * hertz / 1'000'000'000u);
+  }
   // Clocks of a periodic signal whose first edge came at `first` (ns), one every `divisor` ticks,
   // that fell due by `now`.
   static u64 clocksBy(u64 now, u64 first, u64 divisor, u64 hertz) {

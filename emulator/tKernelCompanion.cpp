@@ -162,7 +162,6 @@ void tCompanionDevice::setOperationError(tListener listener, u32 op, i32 code) {
 void tCompanionDevice::setRingOpenedHook(std::function<void(tDMARing&)> hook) {
   std::lock_guard<std::mutex> g(lock_);
   ringOpened_ = std::move(hook);
-  hostRing_ = true;
 }
 
 tDMARing* tCompanionDevice::ring() {

@@ -17,8 +17,8 @@
 // eight behaviour words, and one count: the scan's bytes over the sample width); the immediate DMA
 // tap's record makes the board's rings hand out the newest scan, and the timing controller's record
 // gives the scan rate (the 20 MHz timebase over its sample divisor) at which a ring the task opens
-// is filled. What a test or the host sets for a board (tap settings, ring settings, a ring-opened
-// hook) takes precedence.
+// is filled. What a test or the host sets for a board takes precedence: tap settings over the tap's
+// answers, ring settings over the read mode and the producer, a ring-opened hook over the producer.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -107,7 +107,7 @@ class tCompanionDevice {
   tTapSettings tap_;
   tRingSettings ring_;
   bool hostTap_ = false;   // a test or the host set the tap's answers
-  bool hostRing_ = false;  // ... or the ring's settings or producer
+  bool hostRing_ = false;  // ... or the ring's settings (a ring-opened hook replaces only the producer)
   bool hasTaskTap_ = false;
   tTapSettings taskTap_;
   bool taskDMATap_ = false;

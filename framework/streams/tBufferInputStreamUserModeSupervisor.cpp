@@ -73,6 +73,10 @@ nQVMSRL100::iBufferInputStream* tBufferInputStreamUserModeSupervisor::getStream(
   return status.isFatal() ? nullptr : this;
 }
 
+bool tBufferInputStreamUserModeSupervisor::getAcquisitionStart(u64& ns) const {
+  return nQVTNR100::tBaseAISubsystemSupervisor::engineStartOf(getContext()->getRuntime(), ns);
+}
+
 u64 tBufferInputStreamUserModeSupervisor::getAggregatesOverwritten() const {
   return kernel_ && prepared_ ? kernel_->overwritten() / aggregateSize_ : 0;
 }

@@ -41,6 +41,9 @@ class QV_FRAMEWORK_API tBufferInputStreamUserModeSupervisor final
   u64 getAggregatesRead() const { return read_; }
   u64 getAggregatesOverwritten() const;
   f64 getAggregatesPerSecond() const { return rate_; }
+  // When the acquisition that feeds the stream started converting (platform-clock nanoseconds);
+  // false while it is not known (not started, or no hardware-timed acquisition in the runtime).
+  bool getAcquisitionStart(u64& ns) const;
 
  private:
   const char* component() const override { return "qvlmsu"; }

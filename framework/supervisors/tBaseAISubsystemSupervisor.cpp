@@ -1,5 +1,6 @@
 #include "framework/supervisors/tBaseAISubsystemSupervisor.h"
 
+#include "framework/pal/clock.h"
 #include "framework/pal/tBus.h"
 #include "framework/streams/tBufferInputStreamKernelModeSupervisor.h"
 #include "framework/supervisors/tBaseAIDeviceFIFOSupervisor.h"
@@ -102,6 +103,7 @@ void tBaseAISubsystemSupervisor::begin(nQVMDBG100::tStatus2& status) {
   {
     std::lock_guard<std::mutex> g(runLock_);
     runError_ = 0;
+    engineStarted_ = false;
   }
   timing_ = timing;
   transfer_ = transfer;
@@ -124,6 +126,7 @@ void tBaseAISubsystemSupervisor::begin(nQVMDBG100::tStatus2& status) {
 
 void tBaseAISubsystemSupervisor::end(nQVMDBG100::tStatus2& status) {
   if (!running_) return;
+  noteEngineStart(timing_->readEngineState());  // for a reader that reads after the stop
   timing_->stopEngine();
   running_ = false;
   if (!transfer_) return;
@@ -150,7 +153,9 @@ void tBaseAISubsystemSupervisor::onInterrupt() {
 bool tBaseAISubsystemSupervisor::poll(nQVMDBG100::tStatus2& status) {
   if (!running_ || status.isFatal()) return false;
   using R = nQVZRK200::tAcquisitionEngineRegisters;
-  const bool more = (timing_->readEngineState() & (R::kRunning | R::kWaiting)) != 0;
+  const u16 state = timing_->readEngineState();
+  const bool more = (state & (R::kRunning | R::kWaiting)) != 0;
+  noteEngineStart(state);
   i32 error = 0;
   {
     std::lock_guard<std::mutex> g(runLock_);
@@ -161,6 +166,39 @@ bool tBaseAISubsystemSupervisor::poll(nQVMDBG100::tStatus2& status) {
     return false;
   }
   return more;
+}
+
+void tBaseAISubsystemSupervisor::noteEngineStart(u16 state) {
+  using R = nQVZRK200::tAcquisitionEngineRegisters;
+  if (!(state & (R::kRunning | R::kDone))) return;
+  {
+    std::lock_guard<std::mutex> g(runLock_);
+    if (engineStarted_) return;
+  }
+  const u64 elapsed = timing_->readEngineElapsed();
+  const u64 now = nQVPAL100::currentClock().nowNanoseconds();
+  std::lock_guard<std::mutex> g(runLock_);
+  engineStart_ = now > elapsed ? now - elapsed : 0;
+  engineStarted_ = true;
+}
+
+bool tBaseAISubsystemSupervisor::getEngineStart(u64& ns) {
+  std::lock_guard<std::mutex> g(runLock_);
+  if (engineStarted_) ns = engineStart_;
+  return engineStarted_;
+}
+
+bool tBaseAISubsystemSupervisor::engineStartOf(const nQVMRL110::iRuntime& runtime, u64& ns) {
+  struct tFind {
+    u64& ns;
+    bool found;
+  } find{ns, false};
+  visitParts(eAIChainPart::kSubsystem, runtime, [](tBaseAIChainSupervisor& part, void* context) {
+    auto& f = *static_cast<tFind*>(context);
+    if (auto* subsystem = nQVORB100::castTo<tBaseAISubsystemSupervisor>(&part))
+      f.found = f.found || subsystem->getEngineStart(f.ns);
+  }, &find);
+  return find.found;
 }
 
 bool tBaseAISubsystemSupervisor::pollRuntime(const nQVMRL110::iRuntime& runtime, nQVMDBG100::tStatus2& status) {

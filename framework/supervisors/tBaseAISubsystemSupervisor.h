@@ -46,6 +46,11 @@ class QV_FRAMEWORK_API tBaseAISubsystemSupervisor final : public tBaseAIChainSup
   static bool pollRuntime(const nQVMRL110::iRuntime& runtime, nQVMDBG100::tStatus2& status);
   // Whether `runtime` has an AI subsystem at all.
   static bool hasAcquisitions(const nQVMRL110::iRuntime& runtime);
+  // When the engine of the last hardware-timed run started converting (at its start trigger where
+  // it waited for one), in platform-clock nanoseconds; false before a poll or stop saw it started.
+  bool getEngineStart(u64& ns);
+  // The same for the first AI subsystem of `runtime` that knows it.
+  static bool engineStartOf(const nQVMRL110::iRuntime& runtime, u64& ns);
 
  private:
   // The board's interrupt, handled on the thread whose access made it due, with the board held.
@@ -61,6 +66,8 @@ class QV_FRAMEWORK_API tBaseAISubsystemSupervisor final : public tBaseAIChainSup
   void release(nQVMDBG100::tStatus2& status);
   void end(nQVMDBG100::tStatus2& status);
   void onInterrupt();
+  // Notes when the engine started, once its state register shows it started.
+  void noteEngineStart(u16 state);
 
   u32 startsWithoutTrigger_ = 1;
   bool prepared_ = false;
@@ -72,5 +79,7 @@ class QV_FRAMEWORK_API tBaseAISubsystemSupervisor final : public tBaseAIChainSup
   tInterrupt interrupt_{*this};
   std::mutex runLock_;
   i32 runError_ = 0;
+  bool engineStarted_ = false;  // and engineStart_ holds when (both under runLock_)
+  u64 engineStart_ = 0;
 };
 }  // namespace nQVTNR100

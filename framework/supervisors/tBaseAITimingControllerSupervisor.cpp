@@ -61,4 +61,12 @@ u32 tBaseAITimingControllerSupervisor::readSampleClocks() const {
   const u16 low = window_.read(R::kScansLow);
   return low | (u32(window_.read(R::kScansHigh)) << 16);
 }
+
+u64 tBaseAITimingControllerSupervisor::readEngineElapsed() const {
+  constexpr u64 kNanosecondsPerTick = 1'000'000'000 / R::kElapsedHertz;
+  const u64 low = window_.read(R::kElapsedLow);
+  const u64 middle = window_.read(R::kElapsedMiddle);
+  const u64 high = window_.read(R::kElapsedHigh);
+  return (low | middle << 16 | high << 32) * kNanosecondsPerTick;
+}
 }  // namespace nQVTNR100

@@ -48,6 +48,8 @@ class QV_FRAMEWORK_API tBaseAITimingControllerSupervisor final : public tBaseAIC
   // The engine's state register and its sample clocks so far; reading lets the board catch up.
   u16 readEngineState() const;
   u32 readSampleClocks() const;
+  // Nanoseconds since the engine started (0 while idle or waiting for its start trigger).
+  u64 readEngineElapsed() const;
 
  private:
   tTiming timing_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/pal/clock.h"
 #include "framework/pal/tPALSysInfo.h"
 #include "framework/streams/iBufferInputStream.h"
 #include "framework/streams/iInputStream.h"
@@ -26,6 +27,11 @@ tSSTimeAbsolute fromSeconds(f64 seconds) {
 tSSTimeAbsolute plus(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b) {
   const u64 low = a.low + b.low;
   return {low, a.high + b.high + (low < a.low ? 1 : 0)};
+}
+
+tSSTimeAbsolute fromNanoseconds(u64 ns) {
+  return {static_cast<u64>((static_cast<unsigned __int128>(ns % 1'000'000'000) << 64) / 1'000'000'000),
+          ns / 1'000'000'000};
 }
 
 // n × t in 64.64 arithmetic.
@@ -81,6 +87,7 @@ void tTaskRun::commit(tStatus2& status) {
 void tTaskRun::findStream(tStatus2& status) {
   buffered_ = nullptr;
   stream_ = nullptr;
+  user_ = nullptr;
   const tTerminalList& terminals = task_.getTerminals();
   const nQVMSEL200::tTerminal* terminal = terminals.empty() ? nullptr : terminals[0];
   nQVMRL100::iPrimitiveSupervisor* supervisor =
@@ -89,8 +96,8 @@ void tTaskRun::findStream(tStatus2& status) {
   scanBytes_ = terminal ? terminal->getRawDataWidth() : 0;
   if (auto* b = nQVORB100::castTo<nQVMSRL100::iBufferInputStreamPrimitiveSupervisor>(supervisor)) {
     buffered_ = b->getStream(status);
-    if (auto* user = nQVORB100::castTo<nQVLMSRL100::tBufferInputStreamUserModeSupervisor>(supervisor))
-      rate_ = user->getAggregatesPerSecond();
+    user_ = nQVORB100::castTo<nQVLMSRL100::tBufferInputStreamUserModeSupervisor>(supervisor);
+    if (user_) rate_ = user_->getAggregatesPerSecond();
   } else if (auto* s = nQVORB100::castTo<nQVMSRL100::iInputStreamPrimitiveSupervisor>(supervisor)) {
     stream_ = s->getStream(status);
   }
@@ -101,6 +108,7 @@ void tTaskRun::start(tStatus2& status) {
   if (status.isFatal() || !committed_ || running_) return;
   i32 code = 0;
   start_ = nQVPAL100::tPALSysInfo::getTime(&code);
+  startNs_ = nQVPAL100::currentClock().nowNanoseconds();
   delivered_ = 0;
   task_.getRuntime().start(status);
   send(tPhase::start, status);
@@ -147,6 +155,7 @@ void tTaskRun::uncommit(tStatus2& status) {
   reserved_ = committed_ = false;
   buffered_ = nullptr;
   stream_ = nullptr;
+  user_ = nullptr;
 }
 
 u32 tTaskRun::readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, tStatus2& status) {
@@ -165,7 +174,10 @@ u32 tTaskRun::readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, tSt
     nQVVXSL100::tVirtualWriter2<nQVVXSL100::tArrayWriter2<u8>, u8> writer(raw.data(), static_cast<u32>(bytes));
     n = buffered_->read(0, scans, 0, 0, timeoutMs, &writer, nullptr, status);
     dt_ = rate_ > 0.0 ? fromSeconds(1.0 / rate_) : tSSTimeAbsolute{};
-    t0_ = plus(start_, times(delivered_, dt_));
+    // From when the engine started converting, where the stream knows it (a trigger holds it).
+    u64 engine = 0;
+    const bool known = user_ && user_->getAcquisitionStart(engine) && engine > startNs_;
+    t0_ = plus(known ? plus(start_, fromNanoseconds(engine - startNs_)) : start_, times(delivered_, dt_));
     delivered_ += n;
   } else {
     tStamps stamps;

@@ -7,8 +7,9 @@
 // error does nothing; the steps of stop and uncommit run on a status of their own each, the first
 // error merged into the caller's. Destruction takes down what is still up.
 //
-// Reads go to the primitive of the task's first terminal: a buffered input stream (scans stamped
-// from the start's absolute time at the stream's rate) or an input stream (stamped by the stream).
+// Reads go to the primitive of the task's first terminal: a buffered input stream (scans stamped at
+// the stream's rate from when its acquisition started converting, which for a triggered task is
+// the trigger, else from the start's absolute time) or an input stream (stamped by the stream).
 // Volts come from each channel's input expression over the raw scans.
 #include "framework/pal/tSSTimeAbsolute.h"
 #include "framework/pal/tVector.h"
@@ -18,6 +19,9 @@ namespace nQVMSRL100 {
 class iBufferInputStream;
 class iInputStream;
 }  // namespace nQVMSRL100
+namespace nQVLMSRL100 {
+class tBufferInputStreamUserModeSupervisor;
+}
 
 namespace nQVMTSK100 {
 // No terminal, or its primitive serves no stream.
@@ -65,10 +69,12 @@ class QV_FRAMEWORK_API tTaskRun {
   bool running_ = false;
   nQVMSRL100::iBufferInputStream* buffered_ = nullptr;
   nQVMSRL100::iInputStream* stream_ = nullptr;
+  const nQVLMSRL100::tBufferInputStreamUserModeSupervisor* user_ = nullptr;  // behind buffered_
   f64 rate_ = 0.0;
   u32 scanBytes_ = 0;
   u64 delivered_ = 0;  // scans of the buffered stream read since the start
   nQVPAL100::tSSTimeAbsolute start_{};
+  u64 startNs_ = 0;  // the start on the platform clock's nanoseconds
   nQVPAL100::tSSTimeAbsolute t0_{};
   nQVPAL100::tSSTimeAbsolute dt_{};
 };

@@ -31,6 +31,13 @@ struct tAcquisitionEngineRegisters {
   static constexpr u32 kStartDelayHigh = 0x2C;
   static constexpr u32 kRepeat = 0x2E;
   static constexpr u32 kEnd = 0x30;
+  // Read: master-timebase ticks (kElapsedHertz) since the start, or since the start trigger where
+  // one is routed; 48 bits, 0 while idle or waiting. Reading the low part latches the others.
+  static constexpr u32 kElapsedLow = 0x50;
+  static constexpr u32 kElapsedMiddle = 0x52;
+  static constexpr u32 kElapsedHigh = 0x54;
+  static constexpr u32 kElapsedEnd = 0x56;
+  static constexpr u64 kElapsedHertz = 20'000'000;
 
   static constexpr u16 kArm = 1;
   static constexpr u16 kStop = 2;
@@ -39,6 +46,8 @@ struct tAcquisitionEngineRegisters {
   static constexpr u16 kRunning = 1u << 1;
   static constexpr u16 kDone = 1u << 2;  // a finite acquisition converted its last scan
 
-  static constexpr bool serves(u32 offset) { return offset >= kCommand && offset < kEnd; }
+  static constexpr bool serves(u32 offset) {
+    return (offset >= kCommand && offset < kEnd) || (offset >= kElapsedLow && offset < kElapsedEnd);
+  }
 };
 }  // namespace nQVZRK200

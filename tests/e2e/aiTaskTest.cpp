@@ -23,6 +23,12 @@ using namespace nTravex::nAIAttributes;
 
 constexpr f64 kInputs[3] = {1.25, -3.5, 7.0};
 
+// Seconds from `from` to `to`.
+f64 secondsBetween(const nQVPAL100::tSSTimeAbsolute& from, const nQVPAL100::tSSTimeAbsolute& to) {
+  return static_cast<f64>(to.high) - static_cast<f64>(from.high) +
+         (static_cast<f64>(to.low) - static_cast<f64>(from.low)) / 18446744073709551616.0;
+}
+
 class AITask : public testing::Test {
  protected:
   void SetUp() override {
@@ -178,9 +184,7 @@ TEST_F(AITask, SoftwareTimedReadsAreStampedNowWithoutAnInterval) {
       nQVPAL100::tVector<f64> volts;
       ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
       for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(volts[c], kInputs[c], 0.05);
-      const nQVPAL100::tSSTimeAbsolute& t0 = run.getStartTime();
-      const f64 late = static_cast<f64>(t0.high) - static_cast<f64>(now.high) +
-                       (static_cast<f64>(t0.low) - static_cast<f64>(now.low)) / 18446744073709551616.0;
+      const f64 late = secondsBetween(now, run.getStartTime());
       EXPECT_GE(late, 0.0);
       EXPECT_LT(late, 1e-3);
       EXPECT_EQ(run.getSampleIntervalSeconds(), 0.0);
@@ -211,11 +215,20 @@ TEST_F(AITask, HardwareTimedDMAReadsWithoutABufferComeFromTheCompanionsRing) {
     ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
     EXPECT_NEAR(device.taskScanRate(), 1000.0, 1e-9);
     ASSERT_NE(device.ring(), nullptr);
-    device.ring()->step(3);
+    // Each scan of the ring measures other inputs: a read gives the newest one, again after more.
     nQVPAL100::tVector<f64> volts;
-    ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
-    EXPECT_NEAR(volts[0], kInputs[0], 0.05);
-    EXPECT_NEAR(volts[1], kInputs[1], 0.05);
+    u32 scan = 0;
+    for (u32 steps : {3u, 2u}) {
+      SCOPED_TRACE(steps);
+      for (u32 k = 0; k < steps; ++k, ++scan) {
+        r->board().setInputVoltage(0, -4.0 + scan);
+        r->board().setInputVoltage(1, 6.0 - 2.0 * scan);
+        ASSERT_EQ(device.ring()->step(1), 1u) << scan;
+      }
+      ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
+      EXPECT_NEAR(volts[0], -4.0 + (scan - 1), 0.05);
+      EXPECT_NEAR(volts[1], 6.0 - 2.0 * (scan - 1), 0.05);
+    }
   }
   companion.removeBoard(r->board());
 }
@@ -288,7 +301,9 @@ TEST_F(AITask, AnAnalogStartTriggerHoldsTheTaskUntilTheInputRisesThroughTheLevel
     run.start(status);
     ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
     const u64 t0 = clock.nowNanoseconds();
-    u64 crossing = 0;
+    i32 code = 0;
+    const nQVPAL100::tSSTimeAbsolute started = nQVPAL100::tPALSysInfo::getTime(&code);
+    u64 crossing = 0, running = 0;  // when the input reached the level, when the engine started
     // Up to 60 ms past the crossing (the 50 scans); 100 ms when it never comes.
     for (u64 t = kStep; crossing ? t < crossing + 60'000'000 : t <= 100'000'000; t += kStep) {
       clock.advance(kStep);
@@ -297,6 +312,7 @@ TEST_F(AITask, AnAnalogStartTriggerHoldsTheTaskUntilTheInputRisesThroughTheLevel
       }
       drive(input(t));
       if (!crossing && input(t) >= kLevel) crossing = t;
+      if (!running && r->board().isEngineRunning()) running = t;
     }
     nQVPAL100::tVector<f64> volts;
     if (!crosses) {
@@ -312,6 +328,12 @@ TEST_F(AITask, AnAnalogStartTriggerHoldsTheTaskUntilTheInputRisesThroughTheLevel
     EXPECT_GE(volts[0], kLevel - 0.05);
     for (u32 i = 0; i < 50; ++i) ASSERT_NEAR(volts[i], kLevel + 0.1 * i, 0.05) << i;
     EXPECT_GE(clock.nowNanoseconds() - t0, crossing);
+    // Stamped from the trigger (at the crossing, give or take the comparator's step), not from the
+    // task's start.
+    EXPECT_GE(running, crossing);
+    EXPECT_LE(running, crossing + kStep);
+    EXPECT_NEAR(secondsBetween(started, run.getStartTime()), static_cast<f64>(running) * 1e-9, 1e-6);
+    EXPECT_NEAR(run.getSampleIntervalSeconds(), 1e-3, 1e-12);
   }
 }
 
