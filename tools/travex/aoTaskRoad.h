@@ -6,6 +6,9 @@
 #include <string>
 
 #include "tools/travex/aiVerifyRoad.h"
+#include "tools/travex/demoBoard.h"
+#include "tools/travex/tDemoContext.h"
+#include "tools/travex/tLibrary.h"
 
 namespace nTravex::nAOTask {
 inline constexpr u32 kChannels = 2;
@@ -33,3 +36,28 @@ inline void buildOnDemandTask(tAIVerifyRoad& road, u32 managerKind, nQVMDBG100::
   setOutputLimits(road, 10.0, status);
 }
 }  // namespace nTravex::nAOTask
+
+namespace nTravex {
+enum class tAOStepStart { run, skip, fail };
+
+// The start of a demo step on analog output: the library loaded into `library` and the context's
+// board looked up. `skip` (with the context's skip text) on a board without analog output, `fail`
+// with the reason in `text`.
+inline tAOStepStart startAOStep(tDemoContext& ctx, tLibrary& library, std::string& text) {
+  if (!library.load()) {
+    text = "cannot load " + library.path() + ": " + library.error();
+    return tAOStepStart::fail;
+  }
+  tDemoBoard found;
+  if (!findDemoBoard(ctx.model(), found, text)) return tAOStepStart::fail;
+  if (!found.record) {
+    text = "the catalogue has no " + ctx.model();
+    return tAOStepStart::fail;
+  }
+  if (!found.record->ao) {
+    ctx.skipped = ctx.model() + " has no analog output";
+    return tAOStepStart::skip;
+  }
+  return tAOStepStart::run;
+}
+}  // namespace nTravex

@@ -61,20 +61,8 @@ bool runKind(const std::string& boardName, u32 kind, std::string& text) {
 
 bool stepAOTask(tDemoContext& ctx, std::string& text) {
   tLibrary library;
-  if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
-    return false;
-  }
-  tDemoBoard found;
-  if (!findDemoBoard(ctx.model(), found, text)) return false;
-  if (!found.record) {
-    text = "the catalogue has no " + ctx.model();
-    return false;
-  }
-  if (!found.record->ao) {
-    ctx.skipped = ctx.model() + " has no analog output";
-    return true;
-  }
+  const tAOStepStart start = startAOStep(ctx, library, text);
+  if (start != tAOStepStart::run) return start == tAOStepStart::skip;
   text = ctx.model() + ": Dev1/ao0:1 on demand";
   for (u32 kind : {kMemoryMappedKind, kDACWriterKind}) {
     std::string part;

@@ -262,20 +262,8 @@ bool runWaveform(const std::string& model, std::string& text) {
 
 bool stepAOWaveform(tDemoContext& ctx, std::string& text) {
   tLibrary library;
-  if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
-    return false;
-  }
-  tDemoBoard found;
-  if (!findDemoBoard(ctx.model(), found, text)) return false;
-  if (!found.record) {
-    text = "the catalogue has no " + ctx.model();
-    return false;
-  }
-  if (!found.record->ao) {
-    ctx.skipped = ctx.model() + " has no analog output";
-    return true;
-  }
+  const tAOStepStart start = startAOStep(ctx, library, text);
+  if (start != tAOStepStart::run) return start == tAOStepStart::skip;
   std::string part;
   const bool ok = runWaveform(ctx.model(), part);
   text = ctx.model() + ": " + part;
