@@ -2,6 +2,7 @@
 // The wait for the next sample clock that the timing supervisors offer (controls 400 and 401):
 // returns at the first clock after `last` (and moves `last` to it), looking at the counter every
 // 10 us of the platform clock, within `timeoutMs` (kNoTimeout: none).
+#include "framework/mrl/tFixedSizeControlParameterBlock.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/tTypes.h"
 
@@ -34,4 +35,37 @@ eNextClock waitForNextClock(tClocks clocks, u32& last, u32 timeoutMs) {
     clock.sleepNanoseconds(left < kLook ? left : kLook);
   }
 }
+
+// What a timing supervisor keeps for its waits: the timeout 401 sets and the clock the last wait
+// returned at.
+class tNextClockWaits {
+ public:
+  static constexpr u32 kNoTimeout = 0xFFFFFFFF;
+
+  // A new run: the next wait returns at the first clock.
+  void restart() { last_ = 0; }
+  u32 timeout() const { return timeoutMs_; }
+  // 401's timeout from its input block; false when the control came without one.
+  bool takeTimeout(nQVMRL100::tFixedSizeControlParameterBlock* input, nQVMDBG100::tStatus2& status) {
+    if (!input) return false;
+    nQVMRL100::tDelegatingControlParameterBlock in(*input);
+    const u32 ms = in.readU32(status);
+    if (status.isNotFatal()) timeoutMs_ = ms;
+    return true;
+  }
+  // Waits for the next clock of `clocks`: 0, kWarningClockLate or kStatusClockTimedOut.
+  template <class tClocks>
+  i32 wait(tClocks clocks) {
+    switch (waitForNextClock(clocks, last_, timeoutMs_)) {
+      case eNextClock::kLate: return kWarningClockLate;
+      case eNextClock::kTimedOut: return kStatusClockTimedOut;
+      case eNextClock::kOnTime: break;
+    }
+    return 0;
+  }
+
+ private:
+  u32 last_ = 0;
+  u32 timeoutMs_ = kNoTimeout;
+};
 }  // namespace nQVMRL110

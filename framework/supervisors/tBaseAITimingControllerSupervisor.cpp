@@ -40,16 +40,12 @@ u32 tBaseAITimingControllerSupervisor::getScanCount() const {
 
 void tBaseAITimingControllerSupervisor::program(nQVMDBG100::tStatus2& status) const {
   if (!inState(window_.isMapped(), status)) return;
-  auto write32 = [&](u32 low, u32 value) {
-    window_.write(low, static_cast<u16>(value));
-    window_.write(low + 2, static_cast<u16>(value >> 16));
-  };
   window_.write(R::kCommand, R::kStop);
-  write32(R::kSampleDivisorLow, timing_.sampleDivisor);
-  write32(R::kConvertDivisorLow, timing_.convertDivisor);
-  write32(R::kDelayLow, timing_.convertDelay);
-  write32(R::kStartDelayLow, timing_.startDelay);
-  write32(R::kScanCountLow, getScanCount());
+  window_.write32(R::kSampleDivisorLow, timing_.sampleDivisor);
+  window_.write32(R::kConvertDivisorLow, timing_.convertDivisor);
+  window_.write32(R::kDelayLow, timing_.convertDelay);
+  window_.write32(R::kStartDelayLow, timing_.startDelay);
+  window_.write32(R::kScanCountLow, getScanCount());
   window_.write(R::kRepeat, static_cast<u16>(timing_.repeat));
 }
 

@@ -31,23 +31,18 @@ void tBaseAIWFNSCSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlPar
       return;
     case kStartPhase:
       counting_ = true;
-      last_ = 0;
+      waits_.restart();
       return;
     case kStopPhase:
       counting_ = false;
       return;
-    case kWaitWithTimeout: {
-      if (!input) {
+    case kWaitWithTimeout:
+      if (!waits_.takeTimeout(input, status)) {
         raise(status, nQVMRL110::kStatusSupervisorMissing);
         return;
       }
-      nQVMRL100::tDelegatingControlParameterBlock in(*input);
-      const u32 ms = in.readU32(status);
-      if (status.isFatal()) return;
-      timeoutMs_ = ms;
-      wait(status);
+      if (status.isNotFatal()) wait(status);
       return;
-    }
     case kWait:
       wait(status);
       return;
@@ -63,10 +58,6 @@ void tBaseAIWFNSCSupervisor::wait(nQVMDBG100::tStatus2& status) {
     raise(status, nQVMRL110::kStatusSupervisorMissing);
     return;
   }
-  switch (nQVMRL110::waitForNextClock([timing] { return timing->readSampleClocks(); }, last_, timeoutMs_)) {
-    case nQVMRL110::eNextClock::kLate: raise(status, kWarningLate); return;
-    case nQVMRL110::eNextClock::kTimedOut: raise(status, kStatusTimedOut); return;
-    case nQVMRL110::eNextClock::kOnTime: return;
-  }
+  if (const i32 code = waits_.wait([timing] { return timing->readSampleClocks(); })) raise(status, code);
 }
 }  // namespace nQVTNR100

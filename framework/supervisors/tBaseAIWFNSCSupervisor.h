@@ -42,13 +42,12 @@ class QV_FRAMEWORK_API tBaseAIWFNSCSupervisor final : public tBaseAIChainSupervi
                nQVMRL100::tFixedSizeControlParameterBlock* output, nQVMDBG100::tStatus2& status) override;
 
   const tValues& getValues() const { return values_; }
-  u32 getTimeout() const { return timeoutMs_; }
+  u32 getTimeout() const { return waits_.timeout(); }
 
  private:
   void wait(nQVMDBG100::tStatus2& status);
   tValues values_;
-  u32 timeoutMs_ = kNoTimeout;
   bool counting_ = false;
-  u32 last_ = 0;  // the sample clock the last wait returned at
+  nQVMRL110::tNextClockWaits waits_;
 };
 }  // namespace nQVTNR100

@@ -1,7 +1,6 @@
 #include "framework/supervisors/tBaseAOTimingSupervisor.h"
 
 #include "framework/mrl/tFixedSizeControlParameterBlock.h"
-#include "framework/supervisors/nextClockWait.h"
 #include "framework/zrk/tUpdateEngineRegisters.h"
 
 namespace nQVTNR100 {
@@ -39,14 +38,10 @@ void tBaseAOTimingSupervisor::program(nQVMDBG100::tStatus2& status) {
     raise(status, nQVMRL110::kStatusSupervisorValue);
     return;
   }
-  auto write32 = [&](u32 low, u32 value) {
-    window_.write(low, static_cast<u16>(value));
-    window_.write(low + 2, static_cast<u16>(value >> 16));
-  };
   window_.write(R::kCommand, R::kStop);
-  write32(R::kDivisorLow, timing_.divisor);
-  write32(R::kStartDelayLow, timing_.startDelay);
-  write32(R::kUpdateCountLow, static_cast<u32>(count));
+  window_.write32(R::kDivisorLow, timing_.divisor);
+  window_.write32(R::kStartDelayLow, timing_.startDelay);
+  window_.write32(R::kUpdateCountLow, static_cast<u32>(count));
 }
 
 u32 tBaseAOTimingSupervisor::loadDivisor(u32 divisor) {
@@ -68,11 +63,7 @@ u16 tBaseAOTimingSupervisor::readEngineState() const { return window_.read(R::kS
 
 void tBaseAOTimingSupervisor::wait(nQVMDBG100::tStatus2& status) {
   if (!inState(started_, status)) return;
-  switch (nQVMRL110::waitForNextClock([this] { return readUpdates(); }, lastWait_, timeoutMs_)) {
-    case nQVMRL110::eNextClock::kLate: raise(status, nQVMRL110::kWarningClockLate); return;
-    case nQVMRL110::eNextClock::kTimedOut: raise(status, nQVMRL110::kStatusClockTimedOut); return;
-    case nQVMRL110::eNextClock::kOnTime: return;
-  }
+  if (const i32 code = waits_.wait([this] { return readUpdates(); })) raise(status, code);
 }
 
 void tBaseAOTimingSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,
@@ -88,7 +79,7 @@ void tBaseAOTimingSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlPa
       return;
     case kStart:
       if (!inState(window_.isMapped(), status)) return;
-      lastWait_ = 0;
+      waits_.restart();
       started_ = true;
       window_.write(R::kCommand, R::kArm);
       return;
@@ -120,18 +111,13 @@ void tBaseAOTimingSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlPa
       out.writeU32(answer, status);
       return;
     }
-    case nQVMRL110::kWaitForNextClockWithTimeout: {
-      if (!input) {
+    case nQVMRL110::kWaitForNextClockWithTimeout:
+      if (!waits_.takeTimeout(input, status)) {
         raise(status, nQVMRL110::kStatusSupervisorMissing);
         return;
       }
-      nQVMRL100::tDelegatingControlParameterBlock in(*input);
-      const u32 ms = in.readU32(status);
-      if (status.isFatal()) return;
-      timeoutMs_ = ms;
-      wait(status);
+      if (status.isNotFatal()) wait(status);
       return;
-    }
     case nQVMRL110::kWaitForNextClock:
       wait(status);
       return;

@@ -13,6 +13,7 @@
 // none came within the timeout, -50150 outside a started generation. Any other control: -50256.
 // An external update clock is not offered by the emulated chip: commit gives -50003.
 #include "framework/mrl/tGeneralIdentifier.h"
+#include "framework/supervisors/nextClockWait.h"
 #include "framework/supervisors/tDeviceWindow.h"
 #include "framework/supervisors/tSupervisorBase.h"
 
@@ -68,7 +69,6 @@ class QV_FRAMEWORK_API tBaseAOTimingSupervisor final : public nQVMRL110::tSuperv
   nQVMRL100::tGeneralIdentifier identifier_;
   nQVMRL110::tDeviceWindow window_;
   bool started_ = false;
-  u32 lastWait_ = 0;
-  u32 timeoutMs_ = 0xFFFFFFFF;
+  nQVMRL110::tNextClockWaits waits_;
 };
 }  // namespace nQVTNR100

@@ -34,6 +34,11 @@ class QV_FRAMEWORK_API tDeviceWindow {
   // Unmapped: reads answer 0, writes are dropped.
   u16 read(u32 offset) const;
   void write(u32 offset, u16 value) const;
+  // A 32-bit value into the register pair at `low`: its low half, then its high half at low + 2.
+  void write32(u32 low, u32 value) const {
+    write(low, static_cast<u16>(value));
+    write(low + 2, static_cast<u16>(value >> 16));
+  }
 
  private:
   nQVPAL100::tDeviceNode* node_ = nullptr;
