@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/keptFixture.h"
 #include "bench/ratio.h"
 #include "qvtnru/ai/tAIChannelExpert.h"
 #include "qvtnru/ai/tAttributeHashes.h"
@@ -51,10 +52,7 @@ struct tChannelOfBoard {
   std::vector<u32> ids;
 };
 
-tChannelOfBoard& channel() {
-  static tChannelOfBoard c;
-  return c;
-}
+tChannelOfBoard& channel() { return nBench::kept<tChannelOfBoard>(); }
 
 void channelLookup(benchmark::State& state) {
   tChannelOfBoard& c = channel();

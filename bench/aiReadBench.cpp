@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
 #include "emulator/tAIFrontEnd.h"
@@ -39,27 +40,34 @@ constexpr u32 kForever = 0xFFFFFFFF;
 
 
 
-// One board with its companion for the whole run.
+// One board with its companion and the library's AI hardware record of it, kept between
+// benchmarks.
 struct tBench {
+  tBench() {
+    std::string error;
+    board = nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(0x18B0, kDevice), error);
+    companion = std::make_unique<nTarnEmu::tKernelCompanion>();
+    device = &companion->addBoard(*board);
+    nQVTNP100::initializeAIHardwareRegistry();
+    nQVMDBG100::tStatus2 status;
+    record = nQVTNP100::acquireAIHardware(kDevice, board->deviceGUID(), status);
+  }
+  ~tBench() {
+    nQVMDBG100::tStatus2 dropped;
+    if (record) {
+      record->subsystem->stop(dropped);
+      record->subsystem->uncommit(dropped);
+      nQVTNP100::releaseAIHardware(kDevice, dropped);
+    }
+    nQVTNP100::tearDownAIHardwareRegistry();
+    companion->removeBoard(*board);
+  }
   std::unique_ptr<nTarnEmu::tBoard> board;
   std::unique_ptr<nTarnEmu::tKernelCompanion> companion;
   nTarnEmu::tCompanionDevice* device = nullptr;
   nQVTNP100::tAIDeviceRecord* record = nullptr;
 };
-tBench& bench() {
-  static tBench* b = [] {
-    auto* t = new tBench;
-    std::string error;
-    t->board = nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(0x18B0, kDevice), error);
-    t->companion = std::make_unique<nTarnEmu::tKernelCompanion>();
-    t->device = &t->companion->addBoard(*t->board);
-    nQVTNP100::initializeAIHardwareRegistry();
-    nQVMDBG100::tStatus2 status;
-    t->record = nQVTNP100::acquireAIHardware(kDevice, t->board->deviceGUID(), status);
-    return t;
-  }();
-  return *b;
-}
+tBench& bench() { return nBench::kept<tBench>(); }
 
 // ---- FIFO ----
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
 #include "emulator/tKernelCompanion.h"
-#include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
 #include "tools/travex/aiVerifyRoad.h"
@@ -32,15 +32,10 @@ f64 cpuSeconds() {
   return static_cast<f64>(t.tv_sec) + static_cast<f64>(t.tv_nsec) * 1e-9;
 }
 
-nQVOS::tModule* library() {
-  static nQVOS::tModule* m = nQVOS::loadLibrary(QV_LIBRARY_PATH);  // kept to the end of the process
-  return m;
-}
-
 // A running task on a board; ok() when it runs.
 struct tRunning {
-  explicit tRunning(const char* model, bool onDemand) : road(model) {
-    if (!module || !road.ready()) return;
+  explicit tRunning(const char* model, bool onDemand = true) : road(model) {
+    if (!library.module || !road.ready()) return;
     road.board().setInputVoltage(0, 1.5);
     if (!nTarnEmu::tKernelCompanion::current()) companion = std::make_unique<nTarnEmu::tKernelCompanion>();
     nTarnEmu::tKernelCompanion::current()->addBoard(road.board());
@@ -63,18 +58,23 @@ struct tRunning {
     run.reset();
     if (nTarnEmu::tKernelCompanion* c = nTarnEmu::tKernelCompanion::current()) c->removeBoard(road.board());
   }
-  bool ok() const { return module && run && run->isRunning() && status.getCode() == 0; }
+  bool ok() const { return library.module && run && run->isRunning() && status.getCode() == 0; }
   std::string why() const { return road.ready() ? nTravex::statusText(status) : road.failure(); }
-  nQVOS::tModule* module = library();  // before the road: the road needs the library's classes
+  nBench::tLoadedLibrary library;  // before the road: the road needs the library's classes
   nTravex::tAIVerifyRoad road;
   std::unique_ptr<nTarnEmu::tKernelCompanion> companion;  // when the process has none
   std::unique_ptr<nQVMTSK100::tTaskRun> run;
   tStatus2 status;
 };
 
+struct tOnDemand : tRunning {
+  tOnDemand() : tRunning("PCI-7566T") {}
+};
+
 void continuousTaskAgainstMemcpy(benchmark::State& state, const char* model) {
   nQVPAL100::tVirtualClock clock;
   nQVPAL100::tScopedClock use(clock);
+  nBench::releaseKept();  // its road enters Dev1 as well
   tRunning task(model, false);
   if (!task.ok()) return state.SkipWithError(("the task does not run: " + task.why()).c_str());
   nQVPAL100::tVector<u8> raw;
@@ -99,7 +99,7 @@ void continuousTaskAgainstMemcpy(benchmark::State& state, const char* model) {
 }
 
 void onDemandTaskRead(benchmark::State& state) {
-  static tRunning* task = new tRunning("PCI-7566T", true);  // kept with the library
+  tRunning* task = &nBench::kept<tOnDemand>();
   if (!task->ok()) return state.SkipWithError(("the task does not run: " + task->why()).c_str());
   nQVPAL100::tVector<u8> raw;
   for (auto _ : state) task->run->readRaw(1, 1000, raw, task->status);

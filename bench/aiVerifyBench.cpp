@@ -11,10 +11,10 @@
 #include <set>
 #include <string>
 
+#include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
 #include "framework/orb/tBufferObjectWriter.h"
-#include "framework/os/loader.h"
 #include "tools/travex/aiVerifyRoad.h"
 
 namespace {
@@ -31,7 +31,7 @@ class tRecords final : public nQVMTSK100::iRecordListener {
 };
 
 struct tBench {
-  nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+  nBench::tLoadedLibrary library;
   nTravex::tAIVerifyRoad road{"PCI-7566T"};
   tRecords published;
   tStatus2 status;
@@ -60,10 +60,7 @@ struct tBench {
     return timed([&] { expert().commit(status); });
   }
 };
-tBench& bench() {
-  static tBench* b = new tBench;  // kept to the end of the process, with the library it holds
-  return *b;
-}
+tBench& bench() { return nBench::kept<tBench>(); }
 
 void commitAgainstRecordWrites(benchmark::State& state) {
   tBench& b = bench();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bench/pairedTiming.h"
+#include "bench/keptFixture.h"
 #include "bench/ratio.h"
 #include "framework/mrl/iRuntime.h"
 #include "framework/routing/tPrimitiveSettingsManager.h"
@@ -27,6 +28,7 @@ const nQVTNR100::tBoardDescriptor* boardNamed(const char* model) {
 // A task's runtime and one verified AO channel of the catalogue's PCI-7566T.
 struct tVerifiedChannel {
   tVerifiedChannel() {
+    nBench::releaseKept();  // its start-up and teardown are the process's
     nQVTNR100::runStartup();
     runtime = nQVMRL110::tRuntimeFactory::createRuntime(nullptr, status);
     if (!runtime) return;

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
-#include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/task/tOutputWriter.h"
@@ -41,16 +41,13 @@ void fillAggregates(std::vector<u16>& codes, u64 first) {
 void streamAgainstMemcpy(benchmark::State& state) {
   nQVPAL100::tVirtualClock clock;
   nQVPAL100::tScopedClock use(clock);
-  nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+  nBench::releaseKept();  // its road enters Dev1 as well
+  nBench::tLoadedLibrary library;
   bool inOrder = true;
   tStatus2 status;
   {
     nTravex::tAIVerifyRoad road("PCI-7432T");
-    if (!library || !road.ready()) {
-      state.SkipWithError("no library or board");
-      if (library) nQVOS::freeLibrary(library);
-      return;
-    }
+    if (!library.module || !road.ready()) return state.SkipWithError("no library or board");
     nQVMTSK100::tTask& task = road.task();
     task.getManager().setManagerKind(kDACWriterKind);
     for (u32 k = 0; k < kChannels; ++k) task.addChannel(outputChannel(k), status);
@@ -118,7 +115,6 @@ void streamAgainstMemcpy(benchmark::State& state) {
     nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
     nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
   }
-  nQVOS::freeLibrary(library);
 }
 
 struct tFigures {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
-#include "framework/os/loader.h"
 #include "framework/task/tOutputWriter.h"
 #include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
 #include "tools/travex/aoTaskRoad.h"
@@ -26,7 +26,7 @@ using namespace nTravex::nAOTask;
 constexpr u32 kUpdates = 1000;
 
 struct tBench {
-  nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+  nBench::tLoadedLibrary library;
   nTravex::tAIVerifyRoad road{"PCI-7432T"};
   tStatus2 status;
   std::unique_ptr<nQVMTSK100::tOutputWriter> writer;
@@ -47,10 +47,7 @@ struct tBench {
     setOutputLimits(road, high, status);
   }
 };
-tBench& bench() {
-  static tBench* b = new tBench;  // kept to the end of the process, with the library it holds
-  return *b;
-}
+tBench& bench() { return nBench::kept<tBench>(); }
 
 // The volts of update i on channel k, and the code the DAC takes for them.
 f64 voltsOf(u32 i, u32 k) { return (k ? -1.0 : 1.0) * static_cast<f64>(i % 9); }

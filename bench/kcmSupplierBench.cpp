@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include "bench/keptFixture.h"
 #include "bench/ratio.h"
 #include "framework/os/registry.h"
 #include "framework/store/prdSetup.h"
@@ -34,11 +35,12 @@ struct tScene {
     config = nQVMHWCF100::tMHWConfiguration::initialize(store.get(), status);
     ok = nPRD::succeeded(hr) && config && status.isNotFatal();
   }
+  ~tScene() {
+    nQVMDBG100::tStatus2 dropped;
+    if (config) nQVMHWCF100::tMHWConfiguration::finalize(config, dropped);
+  }
 };
-tScene& scene() {
-  static tScene s;
-  return s;
-}
+tScene& scene() { return nBench::kept<tScene>(); }
 
 void enumerateCached(benchmark::State& state) {
   tScene& s = scene();

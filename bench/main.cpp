@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "bench/keptFixture.h"
 #include "bench/ratio.h"
 
 namespace nBench {
@@ -42,6 +43,11 @@ struct tFigureEntry {
 std::vector<tFigureEntry>& figures() {
   static std::vector<tFigureEntry> f;
   return f;
+}
+
+std::function<void()>& keptRelease() {
+  static std::function<void()> k;
+  return k;
 }
 
 std::vector<tGoalEntry>& goals() {
@@ -132,6 +138,17 @@ void addGoal(std::string measure, eBound bound, double limit, tValue value) {
 }
 
 void addFigure(std::string label, tValue value) { figures().push_back({std::move(label), std::move(value)}); }
+
+void keepUntilReleased(std::function<void()> release) {
+  releaseKept();
+  keptRelease() = std::move(release);
+}
+
+void releaseKept() {
+  std::function<void()> release;
+  release.swap(keptRelease());
+  if (release) release();
+}
 }  // namespace nBench
 
 int main(int argc, char** argv) {
@@ -150,6 +167,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   nBench::tReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  nBench::releaseKept();
   benchmark::Shutdown();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/keptFixture.h"
 #include "bench/ratio.h"
 #include "emulator/tCalibrationCircuit.h"
 #include "emulator/tEmulatedDevice.h"
@@ -56,6 +57,7 @@ std::string benchmarkName(u32 board) {
 // One calibration from a fresh board, with the library started around it.
 bool calibrateOnce(u32 index, f64& cpuSeconds) {
   const nQVTNR100::tBoardDescriptor* board = nQVTNR100::kBoardDescriptorTable[index];
+  nBench::releaseKept();  // its start-up and teardown are the process's
   nQVTNR100::runStartup();
   bool ok = false;
   {

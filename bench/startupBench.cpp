@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "bench/keptFixture.h"
 #include "bench/ratio.h"
 #include "framework/os/loader.h"
 
@@ -45,6 +46,7 @@ tFirst& first() {
 }
 
 void libraryLoad(benchmark::State& state) {
+  nBench::releaseKept();  // the library is loaded only by the cycles
   tCycle library, empty;
   bool ok = true;
   for (auto _ : state) {

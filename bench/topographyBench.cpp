@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench/keptFixture.h"
 #include "bench/ratio.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/mrl/deleteThroughClass.h"
@@ -21,16 +22,21 @@ namespace {
 constexpr const char* kPCIClass = "nPCITarnSeries::tTopography";
 const nQVORB100::tGUID kDevice{0xBE7C0001, 1, 1, {1}};
 
-// The started library and one PCI device, for the whole run.
-struct tLibrary {
-  tLibrary() {
+// The library's classes started in this process and one PCI device as Dev1, kept between
+// benchmarks.
+struct tPCIDevice {
+  tPCIDevice() {
     nQVTNR100::runStartup();
     nQVMDBG100::tStatus2 status;
     nQVMHWCF100::tDeviceConfiguration::addDevice(kDevice, nQVPAL100::tWString(u"Dev1"), {}, status,
                                                  "nQVTNR100::tPCIRoutableRegistrar");
   }
+  ~tPCIDevice() {
+    nQVMHWCF100::tDeviceConfiguration::removeDevice(kDevice);
+    nQVTNR100::runTeardown();
+  }
 };
-void startLibrary() { static tLibrary library; }
+void startLibrary() { nBench::kept<tPCIDevice>(); }
 
 nQVMRU230::iReferenceCountingTopography* newTopography() {
   i32 code = 0;
