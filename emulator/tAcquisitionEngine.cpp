@@ -52,17 +52,17 @@ void tAcquisitionEngine::write(u32 offset, u16 value) {
         arm();
       }
       return;
-    case tRegisters::kSampleDivisorLow: setLowHalf(sampleDivisor_, value); return;
-    case tRegisters::kSampleDivisorHigh: setHighHalf(sampleDivisor_, value); return;
-    case tRegisters::kConvertDivisorLow: setLowHalf(convertDivisor_, value); return;
-    case tRegisters::kConvertDivisorHigh: setHighHalf(convertDivisor_, value); return;
-    case tRegisters::kDelayLow: setLowHalf(delay_, value); return;
-    case tRegisters::kDelayHigh: setHighHalf(delay_, value); return;
+    case tRegisters::kSampleDivisorLow: setLowHalf(sampleDivisor_, value); placed_ = false; return;
+    case tRegisters::kSampleDivisorHigh: setHighHalf(sampleDivisor_, value); placed_ = false; return;
+    case tRegisters::kConvertDivisorLow: setLowHalf(convertDivisor_, value); placed_ = false; return;
+    case tRegisters::kConvertDivisorHigh: setHighHalf(convertDivisor_, value); placed_ = false; return;
+    case tRegisters::kDelayLow: setLowHalf(delay_, value); placed_ = false; return;
+    case tRegisters::kDelayHigh: setHighHalf(delay_, value); placed_ = false; return;
     case tRegisters::kScanCountLow: setLowHalf(scanCount_, value); return;
     case tRegisters::kScanCountHigh: setHighHalf(scanCount_, value); return;
     case tRegisters::kThreshold: threshold_ = value; return;
-    case tRegisters::kStartDelayLow: setLowHalf(startDelay_, value); return;
-    case tRegisters::kStartDelayHigh: setHighHalf(startDelay_, value); return;
+    case tRegisters::kStartDelayLow: setLowHalf(startDelay_, value); placed_ = false; return;
+    case tRegisters::kStartDelayHigh: setHighHalf(startDelay_, value); placed_ = false; return;
     case tRegisters::kRepeat: repeat_ = value ? value : 1; return;
     default: return;
   }
@@ -98,6 +98,7 @@ void tAcquisitionEngine::arm() {
   convertHz_ = timebaseOf(routing_.convertTimebase);
   scan_ = clocked_ = 0;
   entry_ = 0;
+  placed_ = false;
   length_ = board_.scanLength() * repeat_;
   board_.restartScan();
   const std::optional<tPassed> trigger = routing_.startTrigger ? passed(*routing_.startTrigger) : std::nullopt;
@@ -127,13 +128,14 @@ void tAcquisitionEngine::pfiEdge(u32 line, bool high) {
   startAt(nQVPAL100::currentClock().nowNanoseconds());
 }
 
-u64 tAcquisitionEngine::conversionTime(u64 scan, u32 entry) const {
-  const u64 clock = start_ + tClockTicks::nanoseconds(startDelay_ + scan * sampleDivisor_, sampleHz_);
-  return clock + tClockTicks::nanoseconds(u64(delay_) + u64(entry) * convertDivisor_, convertHz_);
+void tAcquisitionEngine::placeConversion() {
+  scanClock_ = tTickSeries(startDelay_ + scan_ * sampleDivisor_, sampleDivisor_, sampleHz_);
+  entryFirst_ = tTickSeries(delay_, convertDivisor_, convertHz_);
+  entryClock_ = tTickSeries(u64(delay_) + u64(entry_) * convertDivisor_, convertDivisor_, convertHz_);
+  placed_ = true;
 }
 
-void tAcquisitionEngine::catchUp() {
-  if (state_ != tState::kRunning || catching_) return;
+void tAcquisitionEngine::convertDue() {
   catching_ = true;
   const u64 now = nQVPAL100::currentClock().nowNanoseconds();
   const bool finite = scanCount_ != 0;
@@ -147,13 +149,18 @@ void tAcquisitionEngine::catchUp() {
       state_ = tState::kDone;
       break;
     }
-    if (conversionTime(scan_, entry_) > now) break;
+    if (!placed_) placeConversion();
+    if (start_ + scanClock_.nanoseconds() + entryClock_.nanoseconds() > now) break;
     board_.convertOne();
     ++converted_;
     any = true;
     if (++entry_ >= length_) {
       entry_ = 0;
       ++scan_;
+      scanClock_.next();
+      entryClock_ = entryFirst_;
+    } else {
+      entryClock_.next();
     }
     if (threshold_ && board_.fifoCount() >= threshold_) board_.raiseInterrupt();
   }

@@ -65,7 +65,9 @@ class tAcquisitionEngine {
   u16 read(u32 offset);
   void write(u32 offset, u16 value);
   // Converts what fell due up to the platform clock's now.
-  void catchUp();
+  void catchUp() {
+    if (state_ == tState::kRunning && !catching_) convertDue();
+  }
   // The analog-trigger circuit counted a comparison event now.
   void comparisonEvent();
   // PFI line `line` changed to `high` now.
@@ -91,7 +93,9 @@ class tAcquisitionEngine {
   u64 timebaseOf(const std::optional<tEngineSelector>& selector) const;
   void arm();
   void startAt(u64 t);
-  u64 conversionTime(u64 scan, u32 entry) const;
+  void convertDue();
+  // The times of the next conversion's sample clock and of its entry after it, from the registers.
+  void placeConversion();
 
   iEngineBoard& board_;
   tEngineRouting routing_;
@@ -115,5 +119,11 @@ class tAcquisitionEngine {
   u64 clocked_ = 0;  // sample clocks so far
   u64 converted_ = 0;
   bool catching_ = false;
+  // The next conversion's times, stepped along with scan_ and entry_; worked out again from the
+  // registers after an arm or a write of a divisor or delay.
+  tTickSeries scanClock_;   // from the start: the sample clock of scan_
+  tTickSeries entryFirst_;  // from a sample clock: its first entry
+  tTickSeries entryClock_;  // from a sample clock: entry_
+  bool placed_ = false;
 };
 }  // namespace nTarnEmu

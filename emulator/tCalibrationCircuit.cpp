@@ -232,14 +232,17 @@ void tCalibrationCircuit::convertEntry(u32 k, u16& code) {
   tIdealCode& ideal = idealCodes_[k];
   if (ideal.version != version) ideal = {idealCode(entry), version};
   const u32 bits = model_.adcBits;
-  const f64 x = roundHalfAway(ideal.code + noise());
-  if (entry.unipolar) {
-    const f64 top = static_cast<f64>((1u << bits) - 1u);
-    code = static_cast<u16>(x < 0.0 ? 0.0 : (x > top ? top : x));
-  } else {
-    const f64 half = static_cast<f64>(1u << (bits - 1));
-    code = static_cast<u16>(static_cast<i16>(x < -half ? -half : (x > half - 1.0 ? half - 1.0 : x)));
+  const i64 low = entry.unipolar ? 0 : -(i64{1} << (bits - 1));
+  const i64 high = entry.unipolar ? (i64{1} << bits) - 1 : (i64{1} << (bits - 1)) - 1;
+  // Rounded half away from zero and clamped in integers, without a branch on the noise's side.
+  const f64 x = ideal.code + noise();
+  i64 n = x > 0.0 ? high : low;
+  if (x > -4.5e15 && x < 4.5e15) {
+    const i64 t = static_cast<i64>(x);
+    const f64 d = x - static_cast<f64>(t);  // exact
+    n = t + static_cast<i64>(d >= 0.5) - static_cast<i64>(d <= -0.5);
   }
+  code = static_cast<u16>(n < low ? low : (n > high ? high : n));
 }
 
 f64 tCalibrationCircuit::aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const {
