@@ -72,11 +72,19 @@ class tAIFrontEnd {
   // Each AI status read lets `nanoseconds` pass on the platform clock (0: none).
   void setStatusReadNanoseconds(u64 nanoseconds);
 
-  // For the board.
-  void onFIFOSample();
-  void onStatusRead();
+  // For the board. Without a hook or a duration each costs one load: conversions and status reads
+  // come by the million in a calibration.
+  void onFIFOSample() {
+    if (hasSampleHook_.load()) runSampleHook();
+  }
+  void onStatusRead() {
+    if (const u64 ns = statusReadNs_.load()) passStatusRead(ns);
+  }
 
  private:
+  void runSampleHook();
+  void passStatusRead(u64 nanoseconds);
+
   tBoard& board_;
   mutable std::mutex lock_;
   std::vector<tScanEntry> entries_;

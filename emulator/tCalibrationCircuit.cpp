@@ -107,6 +107,7 @@ void tCalibrationCircuit::applyFactoryErrors() {
 void tCalibrationCircuit::setNoise(u64 seed) {
   tGuard g(lock_);
   noiseState_ = seed;
+  noiseNext_ = kNoiseBatch;
 }
 
 void tCalibrationCircuit::setExternalCalibrationVolts(f64 positive, f64 negative) {
@@ -206,15 +207,17 @@ f64 tCalibrationCircuit::idealCode(const tCalibrationScanEntry& entry) const {
   return converter * gain / m.aiFullScale * codes;
 }
 
-f64 tCalibrationCircuit::noise() {
-  if (noiseState_ == 0) return 0.0;
+// The draws come a batch at a time, worked out in one loop whose steps do not wait on each other.
+f64 tCalibrationCircuit::drawNoise() {
   auto next = [this] {
     u64 z = (noiseState_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return static_cast<f64>((z ^ (z >> 31)) >> 11) / 9007199254740992.0;
   };
-  return next() + next() - 1.0;
+  for (f64& draw : noiseBatch_) draw = noiseState_ == 0 ? 0.0 : next() + next() - 1.0;
+  noiseNext_ = 1;
+  return noiseBatch_[0];
 }
 
 // The board's lock is held.

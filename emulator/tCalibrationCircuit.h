@@ -188,7 +188,8 @@ class tCalibrationCircuit {
   u16 read(u32 offset);
   void write(u32 offset, u16 value);
   f64 trim(u32 caldac, f64 perCode) const;
-  f64 noise();
+  f64 noise() { return noiseNext_ < kNoiseBatch ? noiseBatch_[noiseNext_++] : drawNoise(); }
+  f64 drawNoise();  // a new batch, and its first draw
   // The scan memory changed: every entry's code is to be worked out again.
   void entriesChanged();
 
@@ -213,6 +214,9 @@ class tCalibrationCircuit {
 
   bool factory_ = false;
   u64 noiseState_ = 0;
+  static constexpr u32 kNoiseBatch = 64;
+  f64 noiseBatch_[kNoiseBatch] = {};  // the next draws, from noiseNext_ on
+  u32 noiseNext_ = kNoiseBatch;
   f64 sense_[2] = {0.0, 0.0};
   f64 terminals_[2] = {0.0, 0.0};  // inputs 300 and 301
 

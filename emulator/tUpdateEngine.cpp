@@ -181,8 +181,7 @@ void tUpdateEngine::update() {
   if (wantsData()) board_.raiseInterrupt();
 }
 
-void tUpdateEngine::catchUp() {
-  if (state_ != tState::kRunning || catching_) return;
+void tUpdateEngine::updateDue() {
   catching_ = true;
   const u64 now = nQVPAL100::currentClock().nowNanoseconds();
   while (state_ == tState::kRunning && nextUpdateTime() <= now) update();
