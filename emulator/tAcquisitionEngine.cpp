@@ -144,24 +144,42 @@ void tAcquisitionEngine::convertDue() {
   const u64 periods = tClockTicks::clocksBy(now, first, sampleDivisor_, sampleHz_);
   clocked_ = finite && periods > scanCount_ ? scanCount_ : periods;
   bool any = false;
+  // The conversions that fell due go to the board in runs: each run ends where the FIFO reaches
+  // the threshold, so that the interrupt comes after the same conversion as one at a time.
   while (state_ == tState::kRunning) {
-    if (finite && scan_ >= scanCount_) {
-      state_ = tState::kDone;
+    if (!placed_) placeConversion();
+    const u32 held = threshold_ ? board_.fifoCount() : 0;
+    const u32 room = !threshold_ ? kConversionRun : (held >= threshold_ ? 1 : threshold_ - held);
+    const u32 limit = room < kConversionRun ? room : kConversionRun;
+    // Stepped in locals, which stay in registers.
+    u32 run = 0;
+    u64 scan = scan_;
+    u32 entry = entry_;
+    tTickSeries scanClock = scanClock_;
+    tTickSeries entryClock = entryClock_;
+    while (run < limit && !(finite && scan >= scanCount_) &&
+           start_ + scanClock.nanoseconds() + entryClock.nanoseconds() <= now) {
+      ++run;
+      if (++entry >= length_) {
+        entry = 0;
+        ++scan;
+        scanClock.next();
+        entryClock = entryFirst_;
+      } else {
+        entryClock.next();
+      }
+    }
+    scan_ = scan;
+    entry_ = entry;
+    scanClock_ = scanClock;
+    entryClock_ = entryClock;
+    if (run == 0) {
+      if (finite && scan_ >= scanCount_) state_ = tState::kDone;
       break;
     }
-    if (!placed_) placeConversion();
-    if (start_ + scanClock_.nanoseconds() + entryClock_.nanoseconds() > now) break;
-    board_.convertOne();
-    ++converted_;
+    board_.convert(run);
+    converted_ += run;
     any = true;
-    if (++entry_ >= length_) {
-      entry_ = 0;
-      ++scan_;
-      scanClock_.next();
-      entryClock_ = entryFirst_;
-    } else {
-      entryClock_.next();
-    }
     if (threshold_ && board_.fifoCount() >= threshold_) board_.raiseInterrupt();
   }
   if (any && threshold_ && board_.fifoCount() > 0) board_.raiseInterrupt();

@@ -48,7 +48,7 @@ class iEngineBoard {
   virtual ~iEngineBoard() = default;
   virtual u32 scanLength() const = 0;
   virtual void restartScan() = 0;
-  virtual void convertOne() = 0;  // the front end's next conversion into the FIFO
+  virtual void convert(u32 count) = 0;  // the front end's next `count` conversions into the FIFO
   virtual u32 fifoCount() const = 0;
   virtual std::optional<tSelectorSetting> selector(u32 index) const = 0;
   virtual void raiseInterrupt() = 0;
@@ -58,6 +58,8 @@ class tAcquisitionEngine {
  public:
   using tRegisters = nQVZRK200::tAcquisitionEngineRegisters;
   static constexpr u64 kMasterTimebaseHertz = tClockTicks::kMasterTimebaseHertz;
+  // Conversions handed to the board at once, at most.
+  static constexpr u32 kConversionRun = 4096;
 
   explicit tAcquisitionEngine(iEngineBoard& board) : board_(board) {}
 

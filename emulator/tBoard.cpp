@@ -111,9 +111,22 @@ class tBoard::tEngineSide final : public iEngineBoard {
     board_.calibration_->restartScanMemory();
     board_.frontEnd_->restartScan();
   }
-  void convertOne() override {
-    ++board_.conversions_;
-    board_.pushSample(board_.frontEnd_->convert());
+  // The calibration multiplexer's scan memory converts a run at once.
+  void convert(u32 count) override {
+    u16 codes[kRun];
+    while (count > 0) {
+      const u32 n = count < kRun ? count : kRun;
+      if (!board_.calibration_->convertNext(codes, n)) break;
+      for (u32 i = 0; i < n; ++i) {
+        ++board_.conversions_;
+        board_.pushSample(codes[i]);
+      }
+      count -= n;
+    }
+    for (; count > 0; --count) {
+      ++board_.conversions_;
+      board_.pushSample(board_.frontEnd_->convert());
+    }
   }
   u32 fifoCount() const override { return board_.fifoCount_; }
   std::optional<tSelectorSetting> selector(u32 index) const override { return board_.selectors_.selector(index); }
@@ -122,6 +135,7 @@ class tBoard::tEngineSide final : public iEngineBoard {
   }
 
  private:
+  static constexpr u32 kRun = 256;
   tBoard& board_;
 };
 

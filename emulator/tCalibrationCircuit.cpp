@@ -229,6 +229,17 @@ bool tCalibrationCircuit::convertNext(u16& code) {
   return true;
 }
 
+bool tCalibrationCircuit::convertNext(u16* codes, u32 count) {
+  if (entries_.empty()) return false;
+  const u32 n = static_cast<u32>(entries_.size());
+  for (u32 i = 0; i < count; ++i) {
+    const u32 k = position_;
+    position_ = k + 1 == n ? 0 : k + 1;
+    convertEntry(k, codes[i]);
+  }
+  return true;
+}
+
 void tCalibrationCircuit::convertEntry(u32 k, u16& code) {
   const tCalibrationScanEntry& entry = entries_[k];
   const u64 version = version_.load(std::memory_order_acquire);

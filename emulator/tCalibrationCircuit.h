@@ -174,6 +174,8 @@ class tCalibrationCircuit {
   // For the board: the next conversion of the scan memory (false: the memory is empty), with the
   // board's lock held; and the output of a DAC holding `code`.
   bool convertNext(u16& code);
+  // The next `count` conversions (false: the memory is empty), the board's lock held.
+  bool convertNext(u16* codes, u32 count);
   // The conversion of entry k (< scanMemoryLength) without moving on (the board's lock held).
   void convertEntry(u32 k, u16& code);
   // Entries of the scan memory, and a restart at its first (the board's lock held).
