@@ -134,5 +134,7 @@ void tAIFrontEnd::runSampleHook() {
   if (hook) hook();
 }
 
-void tAIFrontEnd::passStatusRead(u64 nanoseconds) { nQVPAL100::currentClock().sleepNanoseconds(nanoseconds); }
+void tAIFrontEnd::onStatusRead() {
+  if (const u64 ns = statusReadNs_.load()) nQVPAL100::currentClock().sleepNanoseconds(ns);
+}
 }  // namespace nTarnEmu

@@ -72,18 +72,16 @@ class tAIFrontEnd {
   // Each AI status read lets `nanoseconds` pass on the platform clock (0: none).
   void setStatusReadNanoseconds(u64 nanoseconds);
 
-  // For the board. Without a hook or a duration each costs one load: conversions and status reads
-  // come by the million in a calibration.
+  // For the board. Without a hook a sample costs one load: conversions come by the million in a
+  // calibration.
   void onFIFOSample() {
     if (hasSampleHook_.load()) runSampleHook();
   }
-  void onStatusRead() {
-    if (const u64 ns = statusReadNs_.load()) passStatusRead(ns);
-  }
+  bool hasSampleHook() const { return hasSampleHook_.load(); }
+  void onStatusRead();
 
  private:
   void runSampleHook();
-  void passStatusRead(u64 nanoseconds);
 
   tBoard& board_;
   mutable std::mutex lock_;

@@ -135,7 +135,8 @@ void tAcquisitionEngine::placeConversion() {
   placed_ = true;
 }
 
-void tAcquisitionEngine::convertDue() {
+void tAcquisitionEngine::catchUp() {
+  if (state_ != tState::kRunning || catching_) return;
   catching_ = true;
   const u64 now = nQVPAL100::currentClock().nowNanoseconds();
   const bool finite = scanCount_ != 0;

@@ -67,9 +67,7 @@ class tAcquisitionEngine {
   u16 read(u32 offset);
   void write(u32 offset, u16 value);
   // Converts what fell due up to the platform clock's now.
-  void catchUp() {
-    if (state_ == tState::kRunning && !catching_) convertDue();
-  }
+  void catchUp();
   // The analog-trigger circuit counted a comparison event now.
   void comparisonEvent();
   // PFI line `line` changed to `high` now.
@@ -95,7 +93,6 @@ class tAcquisitionEngine {
   u64 timebaseOf(const std::optional<tEngineSelector>& selector) const;
   void arm();
   void startAt(u64 t);
-  void convertDue();
   // The times of the next conversion's sample clock and of its entry after it, from the registers.
   void placeConversion();
 

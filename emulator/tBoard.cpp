@@ -1,5 +1,7 @@
 #include "emulator/tBoard.h"
 
+#include <algorithm>
+
 #include "emulator/calibrationFamilies.h"
 #include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
@@ -117,10 +119,7 @@ class tBoard::tEngineSide final : public iEngineBoard {
     while (count > 0) {
       const u32 n = count < kRun ? count : kRun;
       if (!board_.calibration_->convertNext(codes, n)) break;
-      for (u32 i = 0; i < n; ++i) {
-        ++board_.conversions_;
-        board_.pushSample(codes[i]);
-      }
+      board_.pushConversions(codes, n);
       count -= n;
     }
     for (; count > 0; --count) {
@@ -423,6 +422,27 @@ bool tBoard::pushSample(u16 sample) {
   ++fifoCount_;
   frontEnd_->onFIFOSample();
   return true;
+}
+
+// Without a sample hook, what fits is copied at once and the rest overflows.
+void tBoard::pushConversions(const u16* samples, u32 count) {
+  if (frontEnd_->hasSampleHook()) {
+    for (u32 i = 0; i < count; ++i) {
+      ++conversions_;
+      pushSample(samples[i]);
+    }
+    return;
+  }
+  conversions_ += count;
+  const u32 depth = static_cast<u32>(fifo_.size());
+  const u32 taken = count < depth - fifoCount_ ? count : depth - fifoCount_;
+  if (taken < count) overflow_ = true;
+  u32 tail = fifoHead_ + fifoCount_;
+  if (tail >= depth) tail -= depth;
+  const u32 first = taken < depth - tail ? taken : depth - tail;
+  std::copy(samples, samples + first, fifo_.begin() + tail);
+  std::copy(samples + first, samples + taken, fifo_.begin());
+  fifoCount_ += taken;
 }
 
 u32 tBoard::fifoCount() const {

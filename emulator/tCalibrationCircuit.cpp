@@ -18,6 +18,18 @@ constexpr u32 kFineOffsetBoards[] = {0x70FA, 0x7173, 0x7172, 0x70FB, 0x28C0};
 constexpr u32 aoCaldac(u32 dac, u32 role) { return (dac == 0 ? 36u : 46u) + role; }
 
 bool isCaldac(u32 n) { return n >= tCalibrationCircuit::kFirstCaldac && n <= tCalibrationCircuit::kLastCaldac; }
+
+// A conversion at `x`: rounded half away from zero and clamped to low .. high, in integers and
+// without a branch on the side the noise took it.
+inline u16 convertedCode(f64 x, i64 low, i64 high) {
+  i64 n = x > 0.0 ? high : low;
+  if (x > -4.5e15 && x < 4.5e15) {
+    const i64 t = static_cast<i64>(x);
+    const f64 d = x - static_cast<f64>(t);  // exact
+    n = t + static_cast<i64>(d >= 0.5) - static_cast<i64>(d <= -0.5);
+  }
+  return static_cast<u16>(n < low ? low : (n > high ? high : n));
+}
 }  // namespace
 
 class tCalibrationCircuit::tWindow final : public nQVPAL100::iRegisterWindow {
@@ -136,7 +148,7 @@ void tCalibrationCircuit::setScanList(std::vector<tCalibrationScanEntry> entries
 }
 
 void tCalibrationCircuit::entriesChanged() {
-  idealCodes_.assign(entries_.size(), tIdealCode{0.0, 0});
+  idealCodes_.assign(entries_.size(), tIdealCode{0.0, 0, 0, 0});
 }
 
 bool tCalibrationCircuit::isDACUnipolar(u32 dac) const {
@@ -213,7 +225,7 @@ f64 tCalibrationCircuit::drawNoise() {
     u64 z = (noiseState_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<f64>((z ^ (z >> 31)) >> 11) / 9007199254740992.0;
+    return static_cast<f64>(static_cast<i64>((z ^ (z >> 31)) >> 11)) / 9007199254740992.0;  // 53 bits: exact
   };
   for (f64& draw : noiseBatch_) draw = noiseState_ == 0 ? 0.0 : next() + next() - 1.0;
   noiseNext_ = 1;
@@ -229,34 +241,39 @@ bool tCalibrationCircuit::convertNext(u16& code) {
   return true;
 }
 
+// Nothing a code depends on changes during a run: the entries it reaches are brought up to date
+// first.
 bool tCalibrationCircuit::convertNext(u16* codes, u32 count) {
   if (entries_.empty()) return false;
   const u32 n = static_cast<u32>(entries_.size());
+  const u64 version = version_.load(std::memory_order_acquire);
+  for (u32 i = 0, k = position_; i < count && i < n; ++i, k = k + 1 == n ? 0 : k + 1) ideal(k, version);
+  const tIdealCode* ideals = idealCodes_.data();
+  u32 k = position_;
   for (u32 i = 0; i < count; ++i) {
-    const u32 k = position_;
-    position_ = k + 1 == n ? 0 : k + 1;
-    convertEntry(k, codes[i]);
+    const tIdealCode& ideal = ideals[k];
+    codes[i] = convertedCode(ideal.code + noise(), ideal.low, ideal.high);
+    k = k + 1 == n ? 0 : k + 1;
   }
+  position_ = k;
   return true;
 }
 
 void tCalibrationCircuit::convertEntry(u32 k, u16& code) {
+  const tIdealCode& cached = ideal(k, version_.load(std::memory_order_acquire));
+  code = convertedCode(cached.code + noise(), cached.low, cached.high);
+}
+
+const tCalibrationCircuit::tIdealCode& tCalibrationCircuit::ideal(u32 k, u64 version) {
+  tIdealCode& cached = idealCodes_[k];
+  if (cached.version == version) return cached;
   const tCalibrationScanEntry& entry = entries_[k];
-  const u64 version = version_.load(std::memory_order_acquire);
-  tIdealCode& ideal = idealCodes_[k];
-  if (ideal.version != version) ideal = {idealCode(entry), version};
   const u32 bits = model_.adcBits;
-  const i64 low = entry.unipolar ? 0 : -(i64{1} << (bits - 1));
-  const i64 high = entry.unipolar ? (i64{1} << bits) - 1 : (i64{1} << (bits - 1)) - 1;
-  // Rounded half away from zero and clamped in integers, without a branch on the noise's side.
-  const f64 x = ideal.code + noise();
-  i64 n = x > 0.0 ? high : low;
-  if (x > -4.5e15 && x < 4.5e15) {
-    const i64 t = static_cast<i64>(x);
-    const f64 d = x - static_cast<f64>(t);  // exact
-    n = t + static_cast<i64>(d >= 0.5) - static_cast<i64>(d <= -0.5);
-  }
-  code = static_cast<u16>(n < low ? low : (n > high ? high : n));
+  cached.code = idealCode(entry);
+  cached.version = version;
+  cached.low = entry.unipolar ? 0 : -(i32{1} << (bits - 1));
+  cached.high = entry.unipolar ? (i32{1} << bits) - 1 : (i32{1} << (bits - 1)) - 1;
+  return cached;
 }
 
 f64 tCalibrationCircuit::aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const {
@@ -348,7 +365,7 @@ void tCalibrationCircuit::write(u32 offset, u16 value) {
       if (value < entries_.size()) {
         pending_.rangeHigh = pendingMicrovolts_ * 1e-6;
         entries_[value] = pending_;
-        idealCodes_[value] = tIdealCode{0.0, 0};
+        idealCodes_[value] = tIdealCode{0.0, 0, 0, 0};
       }
       return;
     case tWindowMap::kAOPolarity:

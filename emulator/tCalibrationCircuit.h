@@ -226,7 +226,11 @@ class tCalibrationCircuit {
   struct tIdealCode {
     f64 code;
     u64 version;  // of the circuit when worked out; 0: not yet
+    i32 low;      // the entry's lowest and highest code, as integers
+    i32 high;
   };
+  // Entry k's noiseless code, worked out again where the circuit changed since.
+  const tIdealCode& ideal(u32 k, u64 version);
   std::vector<tIdealCode> idealCodes_;  // of each entry
   std::atomic<u64> version_{1};      // moves on with every change a code depends on
   u32 position_ = 0;

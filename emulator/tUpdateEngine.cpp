@@ -181,7 +181,8 @@ void tUpdateEngine::update() {
   if (wantsData()) board_.raiseInterrupt();
 }
 
-void tUpdateEngine::updateDue() {
+void tUpdateEngine::catchUp() {
+  if (state_ != tState::kRunning || catching_) return;
   catching_ = true;
   const u64 now = nQVPAL100::currentClock().nowNanoseconds();
   while (state_ == tState::kRunning && nextUpdateTime() <= now) update();

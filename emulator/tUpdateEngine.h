@@ -29,9 +29,7 @@ class tUpdateEngine {
   u16 read(u32 offset);
   void write(u32 offset, u16 value);
   // Makes the updates that fell due up to the platform clock's now.
-  void catchUp() {
-    if (state_ == tState::kRunning && !catching_) updateDue();
-  }
+  void catchUp();
 
   // A fault switch for tests: divisor loads while running are refused (kDivisorRefused).
   void setRefuseDivisorChanges(bool on) { refuseChanges_ = on; }
@@ -51,7 +49,6 @@ class tUpdateEngine {
   bool latchMode() const { return depth_ == 0 || (config_ & tRegisters::kLatch); }
   void arm();
   void loadDivisor();
-  void updateDue();
   void update();  // one update at the next update's time
   bool takeAggregate(u16* codes, u32 n);
   bool wantsData() const;
