@@ -74,6 +74,8 @@ class tAcquisitionEngine {
   void pfiEdge(u32 line, bool high);
 
   bool isRunning() const { return state_ == tState::kRunning; }
+  // Within catchUp: the interrupt handler it runs may access the board.
+  bool isCatchingUp() const { return catching_; }
   bool isArmed() const { return state_ == tState::kWaiting || state_ == tState::kRunning; }
   u64 scansClocked() const { return clocked_; }
   u64 conversions() const { return converted_; }

@@ -282,8 +282,9 @@ void tBoard::setFault(tFault fault, bool on) {
 
 // -- board register window --
 
+// The accesses of an interrupt handler that the engine's catch-up runs leave the engine alone.
 void tBoard::advance() const {
-  engine_->catchUp();
+  if (!engine_->isCatchingUp()) engine_->catchUp();
   updateEngine_->catchUp();
 }
 
