@@ -22,11 +22,13 @@ bool isCaldac(u32 n) { return n >= tCalibrationCircuit::kFirstCaldac && n <= tCa
 // A conversion at `x`: rounded half away from zero and clamped to low .. high, in integers and
 // without a branch on the side the noise took it.
 inline u16 convertedCode(f64 x, i64 low, i64 high) {
-  i64 n = x > 0.0 ? high : low;
-  if (x > -4.5e15 && x < 4.5e15) {
+  i64 n;
+  if (x > -4.5e15 && x < 4.5e15) [[likely]] {
     const i64 t = static_cast<i64>(x);
     const f64 d = x - static_cast<f64>(t);  // exact
     n = t + static_cast<i64>(d >= 0.5) - static_cast<i64>(d <= -0.5);
+  } else {
+    n = x > 0.0 ? high : low;
   }
   return static_cast<u16>(n < low ? low : (n > high ? high : n));
 }
@@ -220,7 +222,7 @@ f64 tCalibrationCircuit::idealCode(const tCalibrationScanEntry& entry) const {
 }
 
 // The draws come a batch at a time, worked out in one loop whose steps do not wait on each other.
-f64 tCalibrationCircuit::drawNoise() {
+void tCalibrationCircuit::drawNoise() {
   auto next = [this] {
     u64 z = (noiseState_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -228,8 +230,7 @@ f64 tCalibrationCircuit::drawNoise() {
     return static_cast<f64>(static_cast<i64>((z ^ (z >> 31)) >> 11)) / 9007199254740992.0;  // 53 bits: exact
   };
   for (f64& draw : noiseBatch_) draw = noiseState_ == 0 ? 0.0 : next() + next() - 1.0;
-  noiseNext_ = 1;
-  return noiseBatch_[0];
+  noiseNext_ = 0;
 }
 
 // The board's lock is held.
@@ -250,10 +251,18 @@ bool tCalibrationCircuit::convertNext(u16* codes, u32 count) {
   for (u32 i = 0, k = position_; i < count && i < n; ++i, k = k + 1 == n ? 0 : k + 1) ideal(k, version);
   const tIdealCode* ideals = idealCodes_.data();
   u32 k = position_;
-  for (u32 i = 0; i < count; ++i) {
-    const tIdealCode& ideal = ideals[k];
-    codes[i] = convertedCode(ideal.code + noise(), ideal.low, ideal.high);
-    k = k + 1 == n ? 0 : k + 1;
+  // A stretch at a time of the noise drawn already.
+  for (u32 i = 0; i < count;) {
+    if (noiseNext_ == kNoiseBatch) drawNoise();
+    const f64* noise = noiseBatch_ + noiseNext_;
+    const u32 m = count - i < kNoiseBatch - noiseNext_ ? count - i : kNoiseBatch - noiseNext_;
+    for (u32 j = 0; j < m; ++j) {
+      const tIdealCode& ideal = ideals[k];
+      codes[i + j] = convertedCode(ideal.code + noise[j], ideal.low, ideal.high);
+      k = k + 1 == n ? 0 : k + 1;
+    }
+    noiseNext_ += m;
+    i += m;
   }
   position_ = k;
   return true;

@@ -190,8 +190,11 @@ class tCalibrationCircuit {
   u16 read(u32 offset);
   void write(u32 offset, u16 value);
   f64 trim(u32 caldac, f64 perCode) const;
-  f64 noise() { return noiseNext_ < kNoiseBatch ? noiseBatch_[noiseNext_++] : drawNoise(); }
-  f64 drawNoise();  // a new batch, and its first draw
+  f64 noise() {
+    if (noiseNext_ == kNoiseBatch) drawNoise();
+    return noiseBatch_[noiseNext_++];
+  }
+  void drawNoise();  // the next batch, from its first draw on
   // The scan memory changed: every entry's code is to be worked out again.
   void entriesChanged();
 
