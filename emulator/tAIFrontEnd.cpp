@@ -125,9 +125,7 @@ void tAIFrontEnd::setSampleHook(std::function<void()> hook) {
 
 void tAIFrontEnd::setStatusReadNanoseconds(u64 nanoseconds) { statusReadNs_.store(nanoseconds); }
 
-// Without a hook, a sample costs one load: conversions come by the million in a calibration.
-void tAIFrontEnd::onFIFOSample() {
-  if (!hasSampleHook_.load()) return;
+void tAIFrontEnd::runSampleHook() {
   std::function<void()> hook;
   {
     std::lock_guard<std::mutex> g(lock_);

@@ -72,11 +72,17 @@ class tAIFrontEnd {
   // Each AI status read lets `nanoseconds` pass on the platform clock (0: none).
   void setStatusReadNanoseconds(u64 nanoseconds);
 
-  // For the board.
-  void onFIFOSample();
+  // For the board. Without a hook a sample costs one load: conversions come by the million in a
+  // calibration.
+  void onFIFOSample() {
+    if (hasSampleHook_.load()) runSampleHook();
+  }
+  bool hasSampleHook() const { return hasSampleHook_.load(); }
   void onStatusRead();
 
  private:
+  void runSampleHook();
+
   tBoard& board_;
   mutable std::mutex lock_;
   std::vector<tScanEntry> entries_;

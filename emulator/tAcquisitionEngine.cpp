@@ -52,17 +52,17 @@ void tAcquisitionEngine::write(u32 offset, u16 value) {
         arm();
       }
       return;
-    case tRegisters::kSampleDivisorLow: setLowHalf(sampleDivisor_, value); return;
-    case tRegisters::kSampleDivisorHigh: setHighHalf(sampleDivisor_, value); return;
-    case tRegisters::kConvertDivisorLow: setLowHalf(convertDivisor_, value); return;
-    case tRegisters::kConvertDivisorHigh: setHighHalf(convertDivisor_, value); return;
-    case tRegisters::kDelayLow: setLowHalf(delay_, value); return;
-    case tRegisters::kDelayHigh: setHighHalf(delay_, value); return;
+    case tRegisters::kSampleDivisorLow: setLowHalf(sampleDivisor_, value); placed_ = false; return;
+    case tRegisters::kSampleDivisorHigh: setHighHalf(sampleDivisor_, value); placed_ = false; return;
+    case tRegisters::kConvertDivisorLow: setLowHalf(convertDivisor_, value); placed_ = false; return;
+    case tRegisters::kConvertDivisorHigh: setHighHalf(convertDivisor_, value); placed_ = false; return;
+    case tRegisters::kDelayLow: setLowHalf(delay_, value); placed_ = false; return;
+    case tRegisters::kDelayHigh: setHighHalf(delay_, value); placed_ = false; return;
     case tRegisters::kScanCountLow: setLowHalf(scanCount_, value); return;
     case tRegisters::kScanCountHigh: setHighHalf(scanCount_, value); return;
     case tRegisters::kThreshold: threshold_ = value; return;
-    case tRegisters::kStartDelayLow: setLowHalf(startDelay_, value); return;
-    case tRegisters::kStartDelayHigh: setHighHalf(startDelay_, value); return;
+    case tRegisters::kStartDelayLow: setLowHalf(startDelay_, value); placed_ = false; return;
+    case tRegisters::kStartDelayHigh: setHighHalf(startDelay_, value); placed_ = false; return;
     case tRegisters::kRepeat: repeat_ = value ? value : 1; return;
     default: return;
   }
@@ -98,6 +98,7 @@ void tAcquisitionEngine::arm() {
   convertHz_ = timebaseOf(routing_.convertTimebase);
   scan_ = clocked_ = 0;
   entry_ = 0;
+  placed_ = false;
   length_ = board_.scanLength() * repeat_;
   board_.restartScan();
   const std::optional<tPassed> trigger = routing_.startTrigger ? passed(*routing_.startTrigger) : std::nullopt;
@@ -127,9 +128,11 @@ void tAcquisitionEngine::pfiEdge(u32 line, bool high) {
   startAt(nQVPAL100::currentClock().nowNanoseconds());
 }
 
-u64 tAcquisitionEngine::conversionTime(u64 scan, u32 entry) const {
-  const u64 clock = start_ + tClockTicks::nanoseconds(startDelay_ + scan * sampleDivisor_, sampleHz_);
-  return clock + tClockTicks::nanoseconds(u64(delay_) + u64(entry) * convertDivisor_, convertHz_);
+void tAcquisitionEngine::placeConversion() {
+  scanClock_ = tTickSeries(startDelay_ + scan_ * sampleDivisor_, sampleDivisor_, sampleHz_);
+  entryFirst_ = tTickSeries(delay_, convertDivisor_, convertHz_);
+  entryClock_ = tTickSeries(u64(delay_) + u64(entry_) * convertDivisor_, convertDivisor_, convertHz_);
+  placed_ = true;
 }
 
 void tAcquisitionEngine::catchUp() {
@@ -142,19 +145,42 @@ void tAcquisitionEngine::catchUp() {
   const u64 periods = tClockTicks::clocksBy(now, first, sampleDivisor_, sampleHz_);
   clocked_ = finite && periods > scanCount_ ? scanCount_ : periods;
   bool any = false;
+  // The conversions that fell due go to the board in runs: each run ends where the FIFO reaches
+  // the threshold, so that the interrupt comes after the same conversion as one at a time.
   while (state_ == tState::kRunning) {
-    if (finite && scan_ >= scanCount_) {
-      state_ = tState::kDone;
+    if (!placed_) placeConversion();
+    const u32 held = threshold_ ? board_.fifoCount() : 0;
+    const u32 room = !threshold_ ? kConversionRun : (held >= threshold_ ? 1 : threshold_ - held);
+    const u32 limit = room < kConversionRun ? room : kConversionRun;
+    // Stepped in locals, which stay in registers.
+    u32 run = 0;
+    u64 scan = scan_;
+    u32 entry = entry_;
+    tTickSeries scanClock = scanClock_;
+    tTickSeries entryClock = entryClock_;
+    while (run < limit && !(finite && scan >= scanCount_) &&
+           start_ + scanClock.nanoseconds() + entryClock.nanoseconds() <= now) {
+      ++run;
+      if (++entry >= length_) {
+        entry = 0;
+        ++scan;
+        scanClock.next();
+        entryClock = entryFirst_;
+      } else {
+        entryClock.next();
+      }
+    }
+    scan_ = scan;
+    entry_ = entry;
+    scanClock_ = scanClock;
+    entryClock_ = entryClock;
+    if (run == 0) {
+      if (finite && scan_ >= scanCount_) state_ = tState::kDone;
       break;
     }
-    if (conversionTime(scan_, entry_) > now) break;
-    board_.convertOne();
-    ++converted_;
+    board_.convert(run);
+    converted_ += run;
     any = true;
-    if (++entry_ >= length_) {
-      entry_ = 0;
-      ++scan_;
-    }
     if (threshold_ && board_.fifoCount() >= threshold_) board_.raiseInterrupt();
   }
   if (any && threshold_ && board_.fifoCount() > 0) board_.raiseInterrupt();

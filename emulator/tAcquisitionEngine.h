@@ -48,7 +48,7 @@ class iEngineBoard {
   virtual ~iEngineBoard() = default;
   virtual u32 scanLength() const = 0;
   virtual void restartScan() = 0;
-  virtual void convertOne() = 0;  // the front end's next conversion into the FIFO
+  virtual void convert(u32 count) = 0;  // the front end's next `count` conversions into the FIFO
   virtual u32 fifoCount() const = 0;
   virtual std::optional<tSelectorSetting> selector(u32 index) const = 0;
   virtual void raiseInterrupt() = 0;
@@ -58,6 +58,8 @@ class tAcquisitionEngine {
  public:
   using tRegisters = nQVZRK200::tAcquisitionEngineRegisters;
   static constexpr u64 kMasterTimebaseHertz = tClockTicks::kMasterTimebaseHertz;
+  // Conversions handed to the board at once, at most.
+  static constexpr u32 kConversionRun = 4096;
 
   explicit tAcquisitionEngine(iEngineBoard& board) : board_(board) {}
 
@@ -72,6 +74,8 @@ class tAcquisitionEngine {
   void pfiEdge(u32 line, bool high);
 
   bool isRunning() const { return state_ == tState::kRunning; }
+  // Within catchUp: the interrupt handler it runs may access the board.
+  bool isCatchingUp() const { return catching_; }
   bool isArmed() const { return state_ == tState::kWaiting || state_ == tState::kRunning; }
   u64 scansClocked() const { return clocked_; }
   u64 conversions() const { return converted_; }
@@ -91,7 +95,8 @@ class tAcquisitionEngine {
   u64 timebaseOf(const std::optional<tEngineSelector>& selector) const;
   void arm();
   void startAt(u64 t);
-  u64 conversionTime(u64 scan, u32 entry) const;
+  // The times of the next conversion's sample clock and of its entry after it, from the registers.
+  void placeConversion();
 
   iEngineBoard& board_;
   tEngineRouting routing_;
@@ -115,5 +120,11 @@ class tAcquisitionEngine {
   u64 clocked_ = 0;  // sample clocks so far
   u64 converted_ = 0;
   bool catching_ = false;
+  // The next conversion's times, stepped along with scan_ and entry_; worked out again from the
+  // registers after an arm or a write of a divisor or delay.
+  tTickSeries scanClock_;   // from the start: the sample clock of scan_
+  tTickSeries entryFirst_;  // from a sample clock: its first entry
+  tTickSeries entryClock_;  // from a sample clock: entry_
+  bool placed_ = false;
 };
 }  // namespace nTarnEmu

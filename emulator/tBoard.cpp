@@ -1,5 +1,7 @@
 #include "emulator/tBoard.h"
 
+#include <algorithm>
+
 #include "emulator/calibrationFamilies.h"
 #include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
@@ -111,9 +113,19 @@ class tBoard::tEngineSide final : public iEngineBoard {
     board_.calibration_->restartScanMemory();
     board_.frontEnd_->restartScan();
   }
-  void convertOne() override {
-    ++board_.conversions_;
-    board_.pushSample(board_.frontEnd_->convert());
+  // The calibration multiplexer's scan memory converts a run at once.
+  void convert(u32 count) override {
+    u16 codes[kRun];
+    while (count > 0) {
+      const u32 n = count < kRun ? count : kRun;
+      if (!board_.calibration_->convertNext(codes, n)) break;
+      board_.pushConversions(codes, n);
+      count -= n;
+    }
+    for (; count > 0; --count) {
+      ++board_.conversions_;
+      board_.pushSample(board_.frontEnd_->convert());
+    }
   }
   u32 fifoCount() const override { return board_.fifoCount_; }
   std::optional<tSelectorSetting> selector(u32 index) const override { return board_.selectors_.selector(index); }
@@ -122,6 +134,7 @@ class tBoard::tEngineSide final : public iEngineBoard {
   }
 
  private:
+  static constexpr u32 kRun = 256;
   tBoard& board_;
 };
 
@@ -269,8 +282,9 @@ void tBoard::setFault(tFault fault, bool on) {
 
 // -- board register window --
 
+// The accesses of an interrupt handler that the engine's catch-up runs leave the engine alone.
 void tBoard::advance() const {
-  engine_->catchUp();
+  if (!engine_->isCatchingUp()) engine_->catchUp();
   updateEngine_->catchUp();
 }
 
@@ -409,6 +423,27 @@ bool tBoard::pushSample(u16 sample) {
   ++fifoCount_;
   frontEnd_->onFIFOSample();
   return true;
+}
+
+// Without a sample hook, what fits is copied at once and the rest overflows.
+void tBoard::pushConversions(const u16* samples, u32 count) {
+  if (frontEnd_->hasSampleHook()) {
+    for (u32 i = 0; i < count; ++i) {
+      ++conversions_;
+      pushSample(samples[i]);
+    }
+    return;
+  }
+  conversions_ += count;
+  const u32 depth = static_cast<u32>(fifo_.size());
+  const u32 taken = count < depth - fifoCount_ ? count : depth - fifoCount_;
+  if (taken < count) overflow_ = true;
+  u32 tail = fifoHead_ + fifoCount_;
+  if (tail >= depth) tail -= depth;
+  const u32 first = taken < depth - tail ? taken : depth - tail;
+  std::copy(samples, samples + first, fifo_.begin() + tail);
+  std::copy(samples + first, samples + taken, fifo_.begin());
+  fifoCount_ += taken;
 }
 
 u32 tBoard::fifoCount() const {

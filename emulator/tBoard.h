@@ -211,6 +211,7 @@ class tBoard {
   void writeZRK(u32 offset, u16 value);
   void convert();
   bool pushSample(u16 sample);  // pushFIFOSample with the lock held
+  void pushConversions(const u16* samples, u32 count);  // conversions in order, the lock held
   u16 aiStatus();
   void advance() const;  // the engines catch up (the lock held)
   void writeDAC(u32 dac, u16 code, u64 update, u64 time);  // the lock held

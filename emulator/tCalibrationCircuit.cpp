@@ -18,6 +18,20 @@ constexpr u32 kFineOffsetBoards[] = {0x70FA, 0x7173, 0x7172, 0x70FB, 0x28C0};
 constexpr u32 aoCaldac(u32 dac, u32 role) { return (dac == 0 ? 36u : 46u) + role; }
 
 bool isCaldac(u32 n) { return n >= tCalibrationCircuit::kFirstCaldac && n <= tCalibrationCircuit::kLastCaldac; }
+
+// A conversion at `x`: rounded half away from zero and clamped to low .. high, in integers and
+// without a branch on the side the noise took it.
+inline u16 convertedCode(f64 x, i64 low, i64 high) {
+  i64 n;
+  if (x > -4.5e15 && x < 4.5e15) [[likely]] {
+    const i64 t = static_cast<i64>(x);
+    const f64 d = x - static_cast<f64>(t);  // exact
+    n = t + static_cast<i64>(d >= 0.5) - static_cast<i64>(d <= -0.5);
+  } else {
+    n = x > 0.0 ? high : low;
+  }
+  return static_cast<u16>(n < low ? low : (n > high ? high : n));
+}
 }  // namespace
 
 class tCalibrationCircuit::tWindow final : public nQVPAL100::iRegisterWindow {
@@ -107,6 +121,7 @@ void tCalibrationCircuit::applyFactoryErrors() {
 void tCalibrationCircuit::setNoise(u64 seed) {
   tGuard g(lock_);
   noiseState_ = seed;
+  noiseNext_ = kNoiseBatch;
 }
 
 void tCalibrationCircuit::setExternalCalibrationVolts(f64 positive, f64 negative) {
@@ -135,7 +150,7 @@ void tCalibrationCircuit::setScanList(std::vector<tCalibrationScanEntry> entries
 }
 
 void tCalibrationCircuit::entriesChanged() {
-  idealCodes_.assign(entries_.size(), tIdealCode{0.0, 0});
+  idealCodes_.assign(entries_.size(), tIdealCode{0.0, 0, 0, 0});
 }
 
 bool tCalibrationCircuit::isDACUnipolar(u32 dac) const {
@@ -206,15 +221,16 @@ f64 tCalibrationCircuit::idealCode(const tCalibrationScanEntry& entry) const {
   return converter * gain / m.aiFullScale * codes;
 }
 
-f64 tCalibrationCircuit::noise() {
-  if (noiseState_ == 0) return 0.0;
+// The draws come a batch at a time, worked out in one loop whose steps do not wait on each other.
+void tCalibrationCircuit::drawNoise() {
   auto next = [this] {
     u64 z = (noiseState_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<f64>((z ^ (z >> 31)) >> 11) / 9007199254740992.0;
+    return static_cast<f64>(static_cast<i64>((z ^ (z >> 31)) >> 11)) / 9007199254740992.0;  // 53 bits: exact
   };
-  return next() + next() - 1.0;
+  for (f64& draw : noiseBatch_) draw = noiseState_ == 0 ? 0.0 : next() + next() - 1.0;
+  noiseNext_ = 0;
 }
 
 // The board's lock is held.
@@ -226,20 +242,47 @@ bool tCalibrationCircuit::convertNext(u16& code) {
   return true;
 }
 
-void tCalibrationCircuit::convertEntry(u32 k, u16& code) {
-  const tCalibrationScanEntry& entry = entries_[k];
+// Nothing a code depends on changes during a run: the entries it reaches are brought up to date
+// first.
+bool tCalibrationCircuit::convertNext(u16* codes, u32 count) {
+  if (entries_.empty()) return false;
+  const u32 n = static_cast<u32>(entries_.size());
   const u64 version = version_.load(std::memory_order_acquire);
-  tIdealCode& ideal = idealCodes_[k];
-  if (ideal.version != version) ideal = {idealCode(entry), version};
-  const u32 bits = model_.adcBits;
-  const f64 x = roundHalfAway(ideal.code + noise());
-  if (entry.unipolar) {
-    const f64 top = static_cast<f64>((1u << bits) - 1u);
-    code = static_cast<u16>(x < 0.0 ? 0.0 : (x > top ? top : x));
-  } else {
-    const f64 half = static_cast<f64>(1u << (bits - 1));
-    code = static_cast<u16>(static_cast<i16>(x < -half ? -half : (x > half - 1.0 ? half - 1.0 : x)));
+  for (u32 i = 0, k = position_; i < count && i < n; ++i, k = k + 1 == n ? 0 : k + 1) ideal(k, version);
+  const tIdealCode* ideals = idealCodes_.data();
+  u32 k = position_;
+  // A stretch at a time of the noise drawn already.
+  for (u32 i = 0; i < count;) {
+    if (noiseNext_ == kNoiseBatch) drawNoise();
+    const f64* noise = noiseBatch_ + noiseNext_;
+    const u32 m = count - i < kNoiseBatch - noiseNext_ ? count - i : kNoiseBatch - noiseNext_;
+    for (u32 j = 0; j < m; ++j) {
+      const tIdealCode& ideal = ideals[k];
+      codes[i + j] = convertedCode(ideal.code + noise[j], ideal.low, ideal.high);
+      k = k + 1 == n ? 0 : k + 1;
+    }
+    noiseNext_ += m;
+    i += m;
   }
+  position_ = k;
+  return true;
+}
+
+void tCalibrationCircuit::convertEntry(u32 k, u16& code) {
+  const tIdealCode& cached = ideal(k, version_.load(std::memory_order_acquire));
+  code = convertedCode(cached.code + noise(), cached.low, cached.high);
+}
+
+const tCalibrationCircuit::tIdealCode& tCalibrationCircuit::ideal(u32 k, u64 version) {
+  tIdealCode& cached = idealCodes_[k];
+  if (cached.version == version) return cached;
+  const tCalibrationScanEntry& entry = entries_[k];
+  const u32 bits = model_.adcBits;
+  cached.code = idealCode(entry);
+  cached.version = version;
+  cached.low = entry.unipolar ? 0 : -(i32{1} << (bits - 1));
+  cached.high = entry.unipolar ? (i32{1} << bits) - 1 : (i32{1} << (bits - 1)) - 1;
+  return cached;
 }
 
 f64 tCalibrationCircuit::aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const {
@@ -331,7 +374,7 @@ void tCalibrationCircuit::write(u32 offset, u16 value) {
       if (value < entries_.size()) {
         pending_.rangeHigh = pendingMicrovolts_ * 1e-6;
         entries_[value] = pending_;
-        idealCodes_[value] = tIdealCode{0.0, 0};
+        idealCodes_[value] = tIdealCode{0.0, 0, 0, 0};
       }
       return;
     case tWindowMap::kAOPolarity:

@@ -174,6 +174,8 @@ class tCalibrationCircuit {
   // For the board: the next conversion of the scan memory (false: the memory is empty), with the
   // board's lock held; and the output of a DAC holding `code`.
   bool convertNext(u16& code);
+  // The next `count` conversions (false: the memory is empty), the board's lock held.
+  bool convertNext(u16* codes, u32 count);
   // The conversion of entry k (< scanMemoryLength) without moving on (the board's lock held).
   void convertEntry(u32 k, u16& code);
   // Entries of the scan memory, and a restart at its first (the board's lock held).
@@ -188,7 +190,11 @@ class tCalibrationCircuit {
   u16 read(u32 offset);
   void write(u32 offset, u16 value);
   f64 trim(u32 caldac, f64 perCode) const;
-  f64 noise();
+  f64 noise() {
+    if (noiseNext_ == kNoiseBatch) drawNoise();
+    return noiseBatch_[noiseNext_++];
+  }
+  void drawNoise();  // the next batch, from its first draw on
   // The scan memory changed: every entry's code is to be worked out again.
   void entriesChanged();
 
@@ -213,6 +219,9 @@ class tCalibrationCircuit {
 
   bool factory_ = false;
   u64 noiseState_ = 0;
+  static constexpr u32 kNoiseBatch = 64;
+  f64 noiseBatch_[kNoiseBatch] = {};  // the next draws, from noiseNext_ on
+  u32 noiseNext_ = kNoiseBatch;
   f64 sense_[2] = {0.0, 0.0};
   f64 terminals_[2] = {0.0, 0.0};  // inputs 300 and 301
 
@@ -220,7 +229,11 @@ class tCalibrationCircuit {
   struct tIdealCode {
     f64 code;
     u64 version;  // of the circuit when worked out; 0: not yet
+    i32 low;      // the entry's lowest and highest code, as integers
+    i32 high;
   };
+  // Entry k's noiseless code, worked out again where the circuit changed since.
+  const tIdealCode& ideal(u32 k, u64 version);
   std::vector<tIdealCode> idealCodes_;  // of each entry
   std::atomic<u64> version_{1};      // moves on with every change a code depends on
   u32 position_ = 0;

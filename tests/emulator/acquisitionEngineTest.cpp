@@ -2,6 +2,7 @@
 // run on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tBoard.h"
+#include "emulator/tCalibrationCircuit.h"
+#include "emulator/tClockTicks.h"
 #include "tests/emulator/chipWindow.h"
 #include "framework/pal/busAccess.h"
 #include "framework/pal/clock.h"
@@ -126,6 +129,76 @@ TEST_F(AcquisitionEngine, ContinuousRunsUntilStoppedAndOverflowsAnUndrainedFIFO)
   // Software-timed conversions go on on strobes.
   chip->write(tMemMappedZRK::kStrobeOffset, 1);
   EXPECT_EQ(board->conversionCount(), converted + 1);
+}
+
+// Conversions of the calibration multiplexer's scan memory: each interrupt comes as the FIFO reaches
+// the threshold, and a FIFO nobody drains keeps the oldest conversions in order and flags the rest.
+TEST_F(AcquisitionEngine, ScanMemoryConversionsInterruptAtTheThresholdAndOverflowInOrder) {
+  using namespace nTarnEmu;
+  board->setInputVoltage(0, 2.0);
+  board->setInputVoltage(8, -0.5);
+  const std::vector<tCalibrationScanEntry> entries = {{0, 8, 5.0, false},
+                                                      {kInputReference, kInputAIGround, 10.0, true},
+                                                      {kInputAIGround, kInputAIGround, 10.0, false}};
+  board->calibration().setScanList(entries);
+  std::vector<u16> expected;
+  for (const auto& e : entries) expected.push_back(static_cast<u16>(std::lround(board->calibration().idealCode(e))));
+  ASSERT_NE(expected[0], expected[1]);
+  ASSERT_NE(expected[1], expected[2]);
+
+  struct tAtThreshold final : nQVPAL100::iInterruptHandler {
+    explicit tAtThreshold(tBoard& b) : board(b), drain(b) {}
+    void onInterrupt() override {
+      held.push_back(board.fifoCount());
+      drain.onInterrupt();
+    }
+    tBoard& board;
+    tDrain drain;
+    std::vector<u32> held;
+  } handler(*board);
+  i32 code = 0;
+  board->bus().attachInterrupt(handler, &code);
+  ASSERT_EQ(code, 0);
+  program(1000, 700, 64);  // 2100 conversions, caught up at once
+  chip->write(R::kCommand, R::kArm);
+  clock.advance(100 * kMs);
+  EXPECT_EQ(chip->read(R::kState), R::kDone);
+  std::vector<u32> held(32, 64);
+  held.push_back(2100 - 32 * 64);  // what the threshold left, at the end of the catch-up
+  EXPECT_EQ(handler.held, held);
+  ASSERT_EQ(handler.drain.samples.size(), 2100u);
+  for (u32 i = 0; i < 2100; ++i) ASSERT_EQ(handler.drain.samples[i], expected[i % 3]) << i;
+  EXPECT_FALSE(chip->read(tMemMappedZRK::kAIStatusOffset) & tMemMappedZRK::kAIStatusFIFOOverflow);
+  board->bus().detachInterrupt(handler);
+
+  // Undrained, from the middle of the ring on.
+  program(1000, 0, 0);
+  chip->write(R::kCommand, R::kArm);
+  clock.advance(100 * kMs);
+  EXPECT_EQ(board->conversionCount(), 2100u + 3 * 1999);  // the 2000th scan converts after its clock
+  EXPECT_TRUE(chip->read(tMemMappedZRK::kAIStatusOffset) & tMemMappedZRK::kAIStatusFIFOOverflow);
+  chip->write(R::kCommand, R::kStop);
+  ASSERT_EQ(board->fifoCount(), 1024u);
+  tWindow fifo(*board, 0);
+  for (u32 i = 0; i < 1024; ++i) ASSERT_EQ(fifo.read(tBoard::kAIFIFODataOffset), expected[i % 3]) << i;
+  EXPECT_EQ(board->fifoCount(), 0u);
+}
+
+// The stepped conversion times are the ones worked out from the tick counts, however the
+// nanoseconds fall between the ticks.
+TEST(TickSeries, StepsToTheNanosecondsOfEachTickCount) {
+  struct tCase {
+    u64 base, step, hertz;
+  };
+  const tCase cases[] = {{0, 1, 20'000'000},         {100, 200, 20'000'000}, {7, 3, 3},
+                         {5, 1'000'001, 7919},       {1ull << 40, 12345, 1'000'000'007},
+                         {20000, 20000, 100'000'000}, {0, 0, 33}};
+  for (const tCase& c : cases) {
+    nTarnEmu::tTickSeries series(c.base, c.step, c.hertz);
+    for (u64 k = 0; k < 20000; ++k, series.next())
+      ASSERT_EQ(series.nanoseconds(), nTarnEmu::tClockTicks::nanoseconds(c.base + k * c.step, c.hertz))
+          << c.base << " " << c.step << " " << c.hertz << " " << k;
+  }
 }
 
 TEST_F(AcquisitionEngine, TimebasesAreWhatTheSelectorBankRoutes) {
