@@ -93,7 +93,9 @@ class tBaseAIImmediateDMATap {
   u32 readFully(u16* out, u32 capacity, nQVMDBG100::tStatus2& status, u32* bytes, u32* timeoutStarted, u32 timeout,
                 u32 unit, u32 suppressKeepUp);
   // readScans' inline path: one scan, and a loop of them for a read of several.
-  u32 takeInOrder(u64 ring, u16*& p, u8* out, u32 room) const;
+  static bool readsInline(u64 ring);
+  template <bool kInline>
+  bool takeInOrder(u16*& p, u8* out, u64 slotBytes) const;
   u32 readInOrder(u8* out, u32 room, u32 count, u32& total);
   u32 readMany(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout);
   // readScans from the scans the inline path delivered on (inlineDelivered_, inlineBytes_).
@@ -116,5 +118,6 @@ class tBaseAIImmediateDMATap {
   u32 inlineBytes_ = 0;
   u32 slotCount_ = 0;       // S and P as openRing checked them
   u32 samplesPerSlot_ = 0;
+  u32 inlineSlotBytes_ = 0;  // 2 x P while the cursors are set, if readScans copies such a slot inline
 };
 }  // namespace nQVTNP100
