@@ -56,14 +56,17 @@ template <u32 N>
 }
 
 [[gnu::always_inline]] inline void copyInline(unsigned char* d, const unsigned char* s, u64 n) {
-  if (n <= 32) {
-    if (n >= 16) moveEnds<16>(d, s, n);
-    else if (n >= 8) moveEnds<8>(d, s, n);
-    else if (n >= 4) moveEnds<4>(d, s, n);
-    else move<2>(d, s);
-  } else {
+  if (n - 16 <= 16) {  // 16 to 32
+    moveEnds<16>(d, s, n);
+  } else if (n > 32) {
     for (u64 i = 0; i + 16 < n; i += 16) move<16>(d + i, s + i);
     move<16>(d + n - 16, s + n - 16);
+  } else if (n >= 8) {
+    moveEnds<8>(d, s, n);
+  } else if (n >= 4) {
+    moveEnds<4>(d, s, n);
+  } else {
+    move<2>(d, s);
   }
 }
 
@@ -188,7 +191,8 @@ void tBaseAIImmediateDMATap::closeRing(nQVMDBG100::tStatus2&) {
   ring_ = 0;
   token_ = 0;
   readStart_ = current_ = end_ = nullptr;
-  slotCount_ = samplesPerSlot_ = inlineSlotBytes_ = 0;
+  slotCount_ = samplesPerSlot_ = 0;
+  inlineSlotBytes_ = 0;
   state_ = 3;
 }
 
@@ -197,7 +201,7 @@ u64 tBaseAIImmediateDMATap::resetCursors() {
   const u64 samples = static_cast<u64>(slotCount_) * samplesPerSlot_;
   readStart_ = current_ = reinterpret_cast<u16*>(ring_ + kHeaderBytes);
   end_ = readStart_ + samples;
-  inlineSlotBytes_ = 2ull * samplesPerSlot_ <= kInlineCopyBytes ? 2 * samplesPerSlot_ : 0;
+  inlineSlotBytes_ = 2ull * samplesPerSlot_ <= kInlineCopyBytes ? 2ull * samplesPerSlot_ : 0;
   return samples;
 }
 
@@ -334,15 +338,21 @@ u32 tBaseAIImmediateDMATap::readScans(void* buffer, u32 bufferSize, u32 scanCoun
   // readRemaining, which takes over from the scans delivered inline. A read of one scan, the usual
   // one, is all here when its slot fits the inline copy (inlineSlotBytes_ is 0 otherwise, and
   // while the cursors are not set).
-  const u32 slotBytes = inlineSlotBytes_;
+  if (scanCount != 1) return readMany(buffer, bufferSize, scanCount, status, bytes, timeout);
+  const u64 slotBytes = inlineSlotBytes_;
   u16* p = current_;
-  if (scanCount == 1 && buffer && slotBytes - 1 < bufferSize && status.isNotFatal() && readsInline(ring_) &&
+  if (buffer && slotBytes - 1 < bufferSize && status.isNotFatal() && readsInline(ring_) &&
       takeInOrder<true>(p, static_cast<u8*>(buffer), slotBytes)) {
     current_ = p;
-    *bytes = slotBytes;
+    *bytes = static_cast<u32>(slotBytes);
     return 1;
   }
-  return readMany(buffer, bufferSize, scanCount, status, bytes, timeout);
+  return readOne(buffer, bufferSize, status, bytes, timeout);
+}
+
+[[gnu::noinline]] u32 tBaseAIImmediateDMATap::readOne(void* buffer, u32 bufferSize, nQVMDBG100::tStatus2& status,
+                                                      u32* bytes, u32 timeout) {
+  return readMany(buffer, bufferSize, 1, status, bytes, timeout);
 }
 
 [[gnu::noinline]] u32 tBaseAIImmediateDMATap::readMany(void* buffer, u32 bufferSize, u32 scanCount,

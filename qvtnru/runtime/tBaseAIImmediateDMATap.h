@@ -97,6 +97,8 @@ class tBaseAIImmediateDMATap {
   template <bool kInline>
   bool takeInOrder(u16*& p, u8* out, u64 slotBytes) const;
   u32 readInOrder(u8* out, u32 room, u32 count, u32& total);
+  // readMany of one scan; its fewer arguments leave readScans' single-scan path the registers it needs.
+  u32 readOne(void* buffer, u32 bufferSize, nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout);
   u32 readMany(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout);
   // readScans from the scans the inline path delivered on (inlineDelivered_, inlineBytes_).
   u32 readRemaining(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status, u32* bytes,
@@ -118,6 +120,6 @@ class tBaseAIImmediateDMATap {
   u32 inlineBytes_ = 0;
   u32 slotCount_ = 0;       // S and P as openRing checked them
   u32 samplesPerSlot_ = 0;
-  u32 inlineSlotBytes_ = 0;  // 2 x P while the cursors are set, if readScans copies such a slot inline
+  u64 inlineSlotBytes_ = 0;  // 2 x P while the cursors are set, if readScans copies such a slot inline
 };
 }  // namespace nQVTNP100
