@@ -318,16 +318,23 @@ template <bool kInline>
   return true;
 }
 
-[[gnu::noinline]] u32 tBaseAIImmediateDMATap::readInOrder(u8* out, u32 room, u32 count, u32& total) {
+// The inline path's scans for a read of several, one copy or the other chosen once a read.
+template <bool kInline>
+[[gnu::always_inline]] inline u32 tBaseAIImmediateDMATap::takeScans(u8* out, u32 room, u32 count, u32& total) {
   const u64 slotBytes = 2ull * samplesPerSlot_;
   u16* p = current_;
   u32 taken = 0;
-  while (taken < count && slotBytes <= room - total && takeInOrder<false>(p, out + total, slotBytes)) {
+  while (taken < count && slotBytes <= room - total && takeInOrder<kInline>(p, out + total, slotBytes)) {
     total += static_cast<u32>(slotBytes);
     ++taken;
   }
   current_ = p;
   return taken;
+}
+
+[[gnu::noinline]] u32 tBaseAIImmediateDMATap::readInOrder(u8* out, u32 room, u32 count, u32& total) {
+  return 2ull * samplesPerSlot_ <= kInlineCopyBytes ? takeScans<true>(out, room, count, total)
+                                                    : takeScans<false>(out, room, count, total);
 }
 
 u32 tBaseAIImmediateDMATap::readScans(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status,

@@ -96,6 +96,8 @@ class tBaseAIImmediateDMATap {
   static bool readsInline(u64 ring);
   template <bool kInline>
   bool takeInOrder(u16*& p, u8* out, u64 slotBytes) const;
+  template <bool kInline>
+  u32 takeScans(u8* out, u32 room, u32 count, u32& total);
   u32 readInOrder(u8* out, u32 room, u32 count, u32& total);
   // readMany of one scan; its fewer arguments leave readScans' single-scan path the registers it needs.
   u32 readOne(void* buffer, u32 bufferSize, nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout);
