@@ -36,8 +36,10 @@ u32 header(u64 ring, tBaseAIImmediateDMATap::eWord w) {
 }
 
 // One scan's samples (an even count of bytes, at least 2), inline: a slot is often smaller than a
-// call costs. Blocks of 16 bytes, the last one overlapping where the count is not a multiple; below
-// 16 bytes, two overlapping moves; large slots through memcpy.
+// call costs. Up to 32 bytes, two moves that overlap where the count is not a power of two; up to
+// kInlineCopyBytes, blocks of 16 bytes, the last one overlapping; larger slots through memcpy.
+constexpr u64 kInlineCopyBytes = 512;
+
 template <u32 N>
 [[gnu::always_inline]] inline void move(unsigned char* d, const unsigned char* s) {
   struct tBlock {
@@ -47,24 +49,32 @@ template <u32 N>
   std::memcpy(d, &block, N);
 }
 
-[[gnu::always_inline]] inline void copySlot(void* out, const void* in, u64 n) {
-  auto* d = static_cast<unsigned char*>(out);
-  auto* s = static_cast<const unsigned char*>(in);
-  if (n > 512) {
-    std::memcpy(d, s, n);
-  } else if (n >= 16) {
-    u64 i = 0;
-    for (; i + 16 <= n; i += 16) move<16>(d + i, s + i);
-    if (i < n) move<16>(d + n - 16, s + n - 16);
+template <u32 N>
+[[gnu::always_inline]] inline void moveEnds(unsigned char* d, const unsigned char* s, u64 n) {
+  move<N>(d, s);
+  move<N>(d + n - N, s + n - N);
+}
+
+[[gnu::always_inline]] inline void copyInline(unsigned char* d, const unsigned char* s, u64 n) {
+  if (n - 16 <= 16) {  // 16 to 32
+    moveEnds<16>(d, s, n);
+  } else if (n > 32) {
+    for (u64 i = 0; i + 16 < n; i += 16) move<16>(d + i, s + i);
+    move<16>(d + n - 16, s + n - 16);
   } else if (n >= 8) {
-    move<8>(d, s);
-    move<8>(d + n - 8, s + n - 8);
+    moveEnds<8>(d, s, n);
   } else if (n >= 4) {
-    move<4>(d, s);
-    move<4>(d + n - 4, s + n - 4);
+    moveEnds<4>(d, s, n);
   } else {
     move<2>(d, s);
   }
+}
+
+[[gnu::always_inline]] inline void copySlot(void* out, const void* in, u64 n) {
+  auto* d = static_cast<unsigned char*>(out);
+  auto* s = static_cast<const unsigned char*>(in);
+  if (n > kInlineCopyBytes) std::memcpy(d, s, n);
+  else copyInline(d, s, n);
 }
 }  // namespace
 
@@ -182,6 +192,7 @@ void tBaseAIImmediateDMATap::closeRing(nQVMDBG100::tStatus2&) {
   token_ = 0;
   readStart_ = current_ = end_ = nullptr;
   slotCount_ = samplesPerSlot_ = 0;
+  inlineSlotBytes_ = 0;
   state_ = 3;
 }
 
@@ -190,6 +201,7 @@ u64 tBaseAIImmediateDMATap::resetCursors() {
   const u64 samples = static_cast<u64>(slotCount_) * samplesPerSlot_;
   readStart_ = current_ = reinterpret_cast<u16*>(ring_ + kHeaderBytes);
   end_ = readStart_ + samples;
+  inlineSlotBytes_ = 2ull * samplesPerSlot_ <= kInlineCopyBytes ? 2ull * samplesPerSlot_ : 0;
   return samples;
 }
 
@@ -280,37 +292,49 @@ u32 tBaseAIImmediateDMATap::readScan(u16* out, u32 capacity, nQVMDBG100::tStatus
   return readFully(out, capacity, status, bytes, timeoutStarted, timeout, unit, suppressKeepUp);
 }
 
-// The scan at p into out, when the ring reads in order without the keep-up test, the slot before p
-// is free, the scan is complete and there is room for it: its bytes, the slot consumed and p
-// advanced. Else 0 and nothing changed.
-[[gnu::always_inline]] inline u32 tBaseAIImmediateDMATap::takeInOrder(u64 ring, u16*& p, u8* out, u32 room) const {
-  const u64 samples = samplesPerSlot_;
-  const u32 slotBytes = static_cast<u32>(2 * samples);
-  if (slotBytes > room || header(ring, kReadMode) != 0 || header(ring, kKeepUpCheck) != 0) return 0;
-  const u16* before = (p == readStart_ ? end_ : p) - samples;
-  u16* const last = p + samples - 1;
+// Whether a read may take the inline path: the ring reads in order without the keep-up test. The
+// words are read once a read, the path's scans all following them.
+[[gnu::always_inline]] inline bool tBaseAIImmediateDMATap::readsInline(u64 ring) {
+  return (header(ring, kReadMode) | header(ring, kKeepUpCheck)) == 0;
+}
+
+// The scan at p into out (room for its slot of `slotBytes`, 2 x P, checked), when the slot before p
+// is free and the scan is complete: true, the slot consumed and p advanced. Else false and nothing
+// changed. kInline copies without a call, for a slot of at most kInlineCopyBytes.
+template <bool kInline>
+[[gnu::always_inline]] inline bool tBaseAIImmediateDMATap::takeInOrder(u16*& p, u8* out, u64 slotBytes) const {
+  auto* const slot = reinterpret_cast<unsigned char*>(p);
+  auto* const after = p == readStart_ ? reinterpret_cast<unsigned char*>(end_) : slot;
+  const auto* before = reinterpret_cast<const u16*>(after - slotBytes);
+  u16* const last = reinterpret_cast<u16*>(slot + slotBytes - 2);
   // The acquire load of the last sample orders the copy after the companion's writes of the slot,
   // which it leaves alone until the slot is consumed.
-  if (load16(before) != kSentinel || load16(last) == kSentinel) return 0;
-  copySlot(out, p, slotBytes);
+  if (load16(before) != kSentinel || load16(last) == kSentinel) return false;
+  if (kInline) copyInline(out, slot, slotBytes);
+  else copySlot(out, slot, slotBytes);
   store16(p, kSentinel);
   store16(last, kSentinel);
   p = last + 1 >= end_ ? readStart_ : last + 1;
-  return slotBytes;
+  return true;
 }
 
-[[gnu::noinline]] u32 tBaseAIImmediateDMATap::readInOrder(u8* out, u32 room, u32 count, u32& total) {
-  const u64 ring = ring_;
+// The inline path's scans for a read of several, one copy or the other chosen once a read.
+template <bool kInline>
+[[gnu::always_inline]] inline u32 tBaseAIImmediateDMATap::takeScans(u8* out, u32 room, u32 count, u32& total) {
+  const u64 slotBytes = 2ull * samplesPerSlot_;
   u16* p = current_;
   u32 taken = 0;
-  while (taken < count) {
-    const u32 b = takeInOrder(ring, p, out + total, room - total);
-    if (b == 0) break;
-    total += b;
+  while (taken < count && slotBytes <= room - total && takeInOrder<kInline>(p, out + total, slotBytes)) {
+    total += static_cast<u32>(slotBytes);
     ++taken;
   }
   current_ = p;
   return taken;
+}
+
+[[gnu::noinline]] u32 tBaseAIImmediateDMATap::readInOrder(u8* out, u32 room, u32 count, u32& total) {
+  return 2ull * samplesPerSlot_ <= kInlineCopyBytes ? takeScans<true>(out, room, count, total)
+                                                    : takeScans<false>(out, room, count, total);
 }
 
 u32 tBaseAIImmediateDMATap::readScans(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status,
@@ -318,24 +342,31 @@ u32 tBaseAIImmediateDMATap::readScans(void* buffer, u32 bufferSize, u32 scanCoun
   // The common case inline, scan after scan: in order, without the keep-up test, each scan complete
   // and room for it. readScan's steps then reduce to the copy and the slot freed; whatever else
   // comes (an error, the newest mode, an overrun, a wait, the keep-up test) goes the whole way in
-  // readRemaining, which takes over from the scans delivered inline. An open ring has its cursors
-  // set with at least one sample per slot. A read of one scan, the usual one, is all here.
-  const u64 ring = ring_;
+  // readRemaining, which takes over from the scans delivered inline. A read of one scan, the usual
+  // one, is all here when its slot fits the inline copy (inlineSlotBytes_ is 0 otherwise, and
+  // while the cursors are not set).
+  if (scanCount != 1) return readMany(buffer, bufferSize, scanCount, status, bytes, timeout);
+  const u64 slotBytes = inlineSlotBytes_;
   u16* p = current_;
-  if (scanCount == 1 && ring != 0 && p && buffer && status.isNotFatal() && header(ring, kKeepUpCheck) == 0) {
-    const u32 b = takeInOrder(ring, p, static_cast<u8*>(buffer), bufferSize);
-    if (b != 0) {
-      current_ = p;
-      *bytes = b;
-      return 1;
-    }
+  if (buffer && slotBytes - 1 < bufferSize && status.isNotFatal() && readsInline(ring_) &&
+      takeInOrder<true>(p, static_cast<u8*>(buffer), slotBytes)) {
+    current_ = p;
+    *bytes = static_cast<u32>(slotBytes);
+    return 1;
   }
-  return readMany(buffer, bufferSize, scanCount, status, bytes, timeout);
+  return readOne(buffer, bufferSize, status, bytes, timeout);
+}
+
+[[gnu::noinline]] u32 tBaseAIImmediateDMATap::readOne(void* buffer, u32 bufferSize, nQVMDBG100::tStatus2& status,
+                                                      u32* bytes, u32 timeout) {
+  return readMany(buffer, bufferSize, 1, status, bytes, timeout);
 }
 
 [[gnu::noinline]] u32 tBaseAIImmediateDMATap::readMany(void* buffer, u32 bufferSize, u32 scanCount,
                                                        nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout) {
-  if (scanCount > 1 && ring_ != 0 && current_ && buffer && status.isNotFatal() && word(kKeepUpCheck) == 0) {
+  // A single scan comes here when readScans could not take it, or when its slot is too large for it.
+  if ((scanCount > 1 || inlineSlotBytes_ == 0) && scanCount != 0 && current_ && buffer && status.isNotFatal() &&
+      readsInline(ring_)) {
     u32 total = 0;
     const u32 delivered = readInOrder(static_cast<u8*>(buffer), bufferSize, scanCount, total);
     if (delivered == scanCount) {

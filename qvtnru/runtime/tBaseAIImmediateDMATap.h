@@ -93,8 +93,14 @@ class tBaseAIImmediateDMATap {
   u32 readFully(u16* out, u32 capacity, nQVMDBG100::tStatus2& status, u32* bytes, u32* timeoutStarted, u32 timeout,
                 u32 unit, u32 suppressKeepUp);
   // readScans' inline path: one scan, and a loop of them for a read of several.
-  u32 takeInOrder(u64 ring, u16*& p, u8* out, u32 room) const;
+  static bool readsInline(u64 ring);
+  template <bool kInline>
+  bool takeInOrder(u16*& p, u8* out, u64 slotBytes) const;
+  template <bool kInline>
+  u32 takeScans(u8* out, u32 room, u32 count, u32& total);
   u32 readInOrder(u8* out, u32 room, u32 count, u32& total);
+  // readMany of one scan; its fewer arguments leave readScans' single-scan path the registers it needs.
+  u32 readOne(void* buffer, u32 bufferSize, nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout);
   u32 readMany(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status, u32* bytes, u32 timeout);
   // readScans from the scans the inline path delivered on (inlineDelivered_, inlineBytes_).
   u32 readRemaining(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status, u32* bytes,
@@ -116,5 +122,6 @@ class tBaseAIImmediateDMATap {
   u32 inlineBytes_ = 0;
   u32 slotCount_ = 0;       // S and P as openRing checked them
   u32 samplesPerSlot_ = 0;
+  u64 inlineSlotBytes_ = 0;  // 2 x P while the cursors are set, if readScans copies such a slot inline
 };
 }  // namespace nQVTNP100
