@@ -9,7 +9,7 @@
 #include "framework/os/loader.h"
 
 namespace nBench {
-// Replaces the kept fixture's release, after running the old one.
+// The release of the fixture just built (kept() has released the one before).
 void keepUntilReleased(std::function<void()> release);
 void releaseKept();
 

@@ -139,10 +139,7 @@ void addGoal(std::string measure, eBound bound, double limit, tValue value) {
 
 void addFigure(std::string label, tValue value) { figures().push_back({std::move(label), std::move(value)}); }
 
-void keepUntilReleased(std::function<void()> release) {
-  releaseKept();
-  keptRelease() = std::move(release);
-}
+void keepUntilReleased(std::function<void()> release) { keptRelease() = std::move(release); }
 
 void releaseKept() {
   std::function<void()> release;

@@ -150,7 +150,7 @@ void tCalibrationCircuit::setScanList(std::vector<tCalibrationScanEntry> entries
 }
 
 void tCalibrationCircuit::entriesChanged() {
-  idealCodes_.assign(entries_.size(), tIdealCode{0.0, 0, 0, 0});
+  idealCodes_.assign(entries_.size(), tIdealCode{});
 }
 
 bool tCalibrationCircuit::isDACUnipolar(u32 dac) const {
@@ -234,13 +234,7 @@ void tCalibrationCircuit::drawNoise() {
 }
 
 // The board's lock is held.
-bool tCalibrationCircuit::convertNext(u16& code) {
-  if (entries_.empty()) return false;
-  const u32 k = position_;
-  position_ = k + 1 == entries_.size() ? 0 : k + 1;
-  convertEntry(k, code);
-  return true;
-}
+bool tCalibrationCircuit::convertNext(u16& code) { return convertNext(&code, 1); }
 
 // Nothing a code depends on changes during a run: the entries it reaches are brought up to date
 // first.
@@ -374,7 +368,7 @@ void tCalibrationCircuit::write(u32 offset, u16 value) {
       if (value < entries_.size()) {
         pending_.rangeHigh = pendingMicrovolts_ * 1e-6;
         entries_[value] = pending_;
-        idealCodes_[value] = tIdealCode{0.0, 0, 0, 0};
+        idealCodes_[value] = tIdealCode{};
       }
       return;
     case tWindowMap::kAOPolarity:

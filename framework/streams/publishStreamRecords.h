@@ -7,6 +7,10 @@
 #include "framework/streams/tStreamSettings.h"
 
 namespace nQVLMSDX100 {
+// The environment kinds of the records: the task's process and the kernel-mode companion.
+inline constexpr u32 kUserMode = 1;
+inline constexpr u32 kKernelMode = 2;
+
 struct tStreamRecord {
   const nQVLMSRL100::iStreamPrimitiveSettings& settings;
   const nQVMRL100::tEnvironmentID& environment;

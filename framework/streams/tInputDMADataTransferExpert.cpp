@@ -12,8 +12,6 @@ namespace {
 using nQVMDBG100::tStatus2;
 constexpr i32 kStatusNoManager = -50004;
 constexpr i32 kStatusTooLarge = -50175;
-constexpr u32 kUserMode = 1;
-constexpr u32 kKernelMode = 2;
 // The smallest buffer, and the continuous buffer for an unknown rate, in samples per channel.
 constexpr u64 kSmallestBuffer = 34;
 constexpr u64 kBufferForUnknownRate = 10000;

@@ -6,8 +6,6 @@
 namespace nQVLMSDX100 {
 namespace {
 enum ePrimitive : u32 { kUserStream, kKernelStream, kTransfer, kCoordinator };
-constexpr u32 kUserMode = 1;
-constexpr u32 kKernelMode = 2;
 constexpr i32 kStatusTooLarge = -50175;
 }  // namespace
 

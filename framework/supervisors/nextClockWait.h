@@ -1,7 +1,7 @@
 #pragma once
 // The wait for the next sample clock that the timing supervisors offer (controls 400 and 401):
 // returns at the first clock after `last` (and moves `last` to it), looking at the counter every
-// 10 us of the platform clock, within `timeoutMs` (kNoTimeout: none).
+// 10 us of the platform clock, within `timeoutMs` (kNoClockTimeout: none).
 #include "framework/mrl/tFixedSizeControlParameterBlock.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/tTypes.h"
@@ -13,12 +13,12 @@ inline constexpr u32 kWaitForNextClock = 400;
 inline constexpr u32 kWaitForNextClockWithTimeout = 401;  // input {u32 milliseconds}
 inline constexpr i32 kWarningClockLate = 209792;          // that clock had already passed
 inline constexpr i32 kStatusClockTimedOut = -200010;
+inline constexpr u32 kNoClockTimeout = 0xFFFFFFFF;  // 401's timeout for none
 
 template <class tClocks>
 eNextClock waitForNextClock(tClocks clocks, u32& last, u32 timeoutMs) {
   constexpr u64 kMillisecond = 1'000'000;
   constexpr u64 kLook = 10'000;
-  constexpr u32 kNoTimeout = 0xFFFFFFFF;
   nQVPAL100::iClock& clock = nQVPAL100::currentClock();
   const u64 start = clock.nowNanoseconds();
   const u64 limit = u64(timeoutMs) * kMillisecond;
@@ -30,8 +30,8 @@ eNextClock waitForNextClock(tClocks clocks, u32& last, u32 timeoutMs) {
       return late ? eNextClock::kLate : eNextClock::kOnTime;
     }
     const u64 spent = clock.nowNanoseconds() - start;
-    if (timeoutMs != kNoTimeout && spent >= limit) return eNextClock::kTimedOut;
-    const u64 left = timeoutMs == kNoTimeout ? kLook : limit - spent;
+    if (timeoutMs != kNoClockTimeout && spent >= limit) return eNextClock::kTimedOut;
+    const u64 left = timeoutMs == kNoClockTimeout ? kLook : limit - spent;
     clock.sleepNanoseconds(left < kLook ? left : kLook);
   }
 }
@@ -40,8 +40,6 @@ eNextClock waitForNextClock(tClocks clocks, u32& last, u32 timeoutMs) {
 // returned at.
 class tNextClockWaits {
  public:
-  static constexpr u32 kNoTimeout = 0xFFFFFFFF;
-
   // A new run: the next wait returns at the first clock.
   void restart() { last_ = 0; }
   u32 timeout() const { return timeoutMs_; }
@@ -66,6 +64,6 @@ class tNextClockWaits {
 
  private:
   u32 last_ = 0;
-  u32 timeoutMs_ = kNoTimeout;
+  u32 timeoutMs_ = kNoClockTimeout;
 };
 }  // namespace nQVMRL110

@@ -26,7 +26,6 @@ class QV_FRAMEWORK_API tBaseAIWFNSCSupervisor final : public tBaseAIChainSupervi
   };
   static constexpr i32 kWarningLate = nQVMRL110::kWarningClockLate;
   static constexpr i32 kStatusTimedOut = nQVMRL110::kStatusClockTimedOut;
-  static constexpr u32 kNoTimeout = 0xFFFFFFFF;
 
   struct tValues {
     u32 value1 = 0;

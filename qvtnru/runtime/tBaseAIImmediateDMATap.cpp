@@ -333,8 +333,7 @@ template <bool kInline>
 }
 
 [[gnu::noinline]] u32 tBaseAIImmediateDMATap::readInOrder(u8* out, u32 room, u32 count, u32& total) {
-  return 2ull * samplesPerSlot_ <= kInlineCopyBytes ? takeScans<true>(out, room, count, total)
-                                                    : takeScans<false>(out, room, count, total);
+  return inlineSlotBytes_ ? takeScans<true>(out, room, count, total) : takeScans<false>(out, room, count, total);
 }
 
 u32 tBaseAIImmediateDMATap::readScans(void* buffer, u32 bufferSize, u32 scanCount, nQVMDBG100::tStatus2& status,
