@@ -9,7 +9,7 @@ namespace nQVTNX100 {
 namespace {
 using nQVMDBG100::tStatus2;
 
-constexpr const char* kSource = "source/qvmfxx/tChannelExpert";
+constexpr const char* kSource = "tChannelExpert";
 constexpr i32 kLineConstructorName = 43;
 constexpr i32 kLineInitializeName = 64;
 

@@ -5,7 +5,7 @@
 
 namespace nQVTNX100 {
 namespace {
-constexpr const char* kSource = "source/qvmfxx/tMFXAttributeMap";
+constexpr const char* kSource = "tMFXAttributeMap";
 constexpr i32 kLineNotInHash = 76;
 constexpr i32 kLineSlotTaken = 80;
 }  // namespace

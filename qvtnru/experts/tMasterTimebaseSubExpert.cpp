@@ -15,7 +15,7 @@ using nQVMDBG100::tStatus2;
 using nQVTNR100::f64k;
 using tName = nQVTVXS100::tCaseInsensitiveBasicString;
 
-constexpr const char* kSource = "source/qvmfxx/tMasterTimebaseSubExpert";
+constexpr const char* kSource = "tMasterTimebaseSubExpert";
 constexpr i32 kStatusMasterRateConflict = -200307;
 constexpr i32 kStatusTimebaseRateConflict = -200308;
 constexpr i32 kStatusTimebaseDivisorConflict = -200309;

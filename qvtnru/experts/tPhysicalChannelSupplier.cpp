@@ -10,7 +10,7 @@ using nQVMHWCF100::tPhysicalChannelInfo;
 using nQVMHWCF100::tValueList;
 using nQVTNR100::tChannelDescriptor;
 
-constexpr const char* kSource = "source/qvmfxx/tPhysicalChannelSupplier";
+constexpr const char* kSource = "tPhysicalChannelSupplier";
 constexpr i32 kLineClassCode = 138;
 
 void memoryFull(tStatus2& status) { status.setCode(nQVPAL100::kStatusMemoryFull); }

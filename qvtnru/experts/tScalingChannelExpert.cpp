@@ -17,7 +17,7 @@ using nQVMDBG100::tStatus2;
 using nQVTNR100::nQVMORWEN_1_0::tContinuousRangeErrorDescription;
 using nQVTNR100::nQVMORWEN_1_0::tGenericStatusDescription;
 
-constexpr const char* kSource = "source/qvmfxx/tScalingChannelExpert";
+constexpr const char* kSource = "tScalingChannelExpert";
 constexpr i32 kLineNoLookupToExplain = 87;
 constexpr i32 kLineExplained = 115;
 constexpr i32 kLineBeyondBound = 127;

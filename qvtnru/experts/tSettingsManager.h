@@ -10,7 +10,7 @@
 
 namespace nQVTNX100 {
 namespace nSettingsManager {
-inline constexpr const char* kSource = "source/qvmfxx/tSettingsManager";
+inline constexpr const char* kSource = "tSettingsManager";
 // Where a name that cannot be stored is raised: the caller's, then the copy (first form, second).
 inline constexpr i32 kLineCallerName = 54;
 inline constexpr i32 kLineCopiedName = 59;

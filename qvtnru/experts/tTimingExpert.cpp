@@ -13,7 +13,7 @@ namespace {
 using nQVMDBG100::tStatus2;
 using nQVTNR100::f64k;
 
-constexpr const char* kSource = "source/qvmfxx/tTimingExpert";
+constexpr const char* kSource = "tTimingExpert";
 constexpr i32 kStatusRateWithoutTimebase = -200132;
 constexpr i32 kStatusDivisorBelowMinimum = -200332;
 constexpr i32 kWarningDivisorClamped = 200017;

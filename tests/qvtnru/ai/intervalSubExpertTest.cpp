@@ -193,7 +193,7 @@ TEST(AIIntervalSubExpert, ARequestBeyondTheInputLimitsIsARangeErrorInTheChannels
   t.request(-12.0, 5.0);
   t.resolve();
   EXPECT_EQ(t.status.getCode(), -200077);
-  EXPECT_STREQ(t.status.getFile(), "source/qvmfxx/tScalingChannelExpert");
+  EXPECT_STREQ(t.status.getFile(), "tScalingChannelExpert");
   EXPECT_EQ(items(t.status), (std::vector<std::string>{"43=attr 6110", "36=f64 -12", "115=f64 10", "116=f64 -10"}));
   // The limits were reported before the check.
   EXPECT_EQ(t.current(t.interval.upperInputLimitAttribute()), 10.0);

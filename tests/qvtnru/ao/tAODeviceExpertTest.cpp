@@ -240,8 +240,8 @@ TEST(AODeviceExpert, EveryFailedAllocationOfInitializationIsReported) {
   }
   for (const char* place :
        {"source/qvmfxx/ao/tDeprecatedAODeviceExpert:205", "source/qvmfxx/ao/tDeprecatedAODeviceExpert:1931",
-        "source/qvmfxx/tSettingsManager:54", "source/qvmfxx/tSettingsManager:59",
-        "source/qvmfxx/tSettingsManager:152", "source/qvmfxx/tSettingsManager:157"})
+        "tSettingsManager:54", "tSettingsManager:59",
+        "tSettingsManager:152", "tSettingsManager:157"})
     EXPECT_EQ(places.count(place), 1u) << place;
 }
 

@@ -71,7 +71,7 @@ TEST_F(AttributeMap, RegistrationInAnyOrderFillsEverySlot) {
   // An eighth attribute outside the set is refused, but carries the owner's stamp.
   m.map.addAttribute(m.outside, status);
   EXPECT_EQ(status.getCode(), -50150);
-  EXPECT_STREQ(status.getFile(), "source/qvmfxx/tMFXAttributeMap");
+  EXPECT_STREQ(status.getFile(), "tMFXAttributeMap");
   EXPECT_EQ(status.getLine(), 76);
   EXPECT_EQ(m.outside.getOwner(), &m.owner);
   tStatus2 fresh;

@@ -73,7 +73,7 @@ TEST_F(ChannelExpertChain, NameStorageFailuresAndInitializeUnderAnError) {
     } expert(kLongName, &owner, &next, status);
     nQVPAL100::memClearFault();
     EXPECT_EQ(status.getCode(), -50352);
-    EXPECT_STREQ(status.getFile(), "source/qvmfxx/tChannelExpert");
+    EXPECT_STREQ(status.getFile(), "tChannelExpert");
     EXPECT_EQ(status.getLine(), 43);
     EXPECT_EQ(expert.getOwner(), &owner);
     EXPECT_EQ(expert.getNextExpert(), &next);

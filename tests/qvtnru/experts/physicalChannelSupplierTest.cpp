@@ -376,7 +376,7 @@ TEST_F(PhysicalChannelSuppliers, CodesTheMapsLackAndUnknownClassesStopTheWalk) {
     EXPECT_EQ(status.getCode(), c.code);
     EXPECT_EQ(status.getLine(), c.line);
     if (c.line) {
-      EXPECT_STREQ(status.getFile(), "source/qvmfxx/tPhysicalChannelSupplier");
+      EXPECT_STREQ(status.getFile(), "tPhysicalChannelSupplier");
     }
     // The failing record stays as far as it got; nothing after it is added.
     ASSERT_EQ(records.size(), 1u);

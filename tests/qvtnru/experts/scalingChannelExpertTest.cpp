@@ -229,7 +229,7 @@ TEST(ScalingRangeCheck, OutOfRangeReportsTheConvertedRange) {
     // The second value copy is the one checked: the current value 1.5 is inside.
     const tStatus2 status = bench.verify(3, range(1, 2), c.inputFlag);
     EXPECT_EQ(status.getCode(), c.code);
-    EXPECT_STREQ(status.getFile(), "source/qvmfxx/tScalingChannelExpert");
+    EXPECT_STREQ(status.getFile(), "tScalingChannelExpert");
     EXPECT_EQ(status.getLine(), c.line);
     EXPECT_EQ(itemTexts(status.getDescription()), c.items);
   }

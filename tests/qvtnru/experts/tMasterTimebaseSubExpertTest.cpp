@@ -24,7 +24,7 @@ using tItems = std::vector<std::string>;
 
 namespace {
 constexpr f64 kUnknown = -1.0;
-constexpr const char* kSource = "source/qvmfxx/tMasterTimebaseSubExpert";
+constexpr const char* kSource = "tMasterTimebaseSubExpert";
 const nQVTVXS100::tCaseInsensitiveBasicString kDestination(u"ai/SampleClockTimebase");
 
 std::string text(const nQVPAL100::tWString& s) { return nQVTest::narrow(s); }

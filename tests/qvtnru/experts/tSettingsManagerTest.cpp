@@ -198,7 +198,7 @@ TEST_F(SettingsManager, ANameThatCannotBeStoredIsRaisedAtItsLineAndTheIDIsStillA
       m.initialize(&manager_, task_.kernel, name, status);
     nQVPAL100::memClearFault();
     EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
-    EXPECT_STREQ(status.getFile(), "source/qvmfxx/tSettingsManager");
+    EXPECT_STREQ(status.getFile(), "tSettingsManager");
     EXPECT_EQ(status.getLine(), c.line);
     EXPECT_EQ(manager_.calls, tLog{"allocate"});
     EXPECT_TRUE(m.getSettings().identifier == nQVMRL100::tGeneralIdentifier());

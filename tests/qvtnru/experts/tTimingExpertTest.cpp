@@ -25,7 +25,7 @@ using tItems = std::vector<std::string>;
 using tOperations = std::vector<tControlOperation>;
 
 namespace {
-constexpr const char* kSource = "source/qvmfxx/tTimingExpert";
+constexpr const char* kSource = "tTimingExpert";
 constexpr u32 kMinDivisor = 2;
 constexpr u32 kMaxDivisor = 16777216;
 const nQVTVXS100::tCaseInsensitiveBasicString kSampleClock(u"ai/SampleClock");
