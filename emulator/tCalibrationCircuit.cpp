@@ -146,6 +146,7 @@ void tCalibrationCircuit::setScanList(std::vector<tCalibrationScanEntry> entries
   tGuard g(lock_);
   entries_ = std::move(entries);
   position_ = 0;
+  converted_ = 0;
   entriesChanged();
 }
 
@@ -259,6 +260,7 @@ bool tCalibrationCircuit::convertNext(u16* codes, u32 count) {
     i += m;
   }
   position_ = k;
+  converted_ += count;
   return true;
 }
 
@@ -318,6 +320,12 @@ u16 tCalibrationCircuit::read(u32 offset) {
       return aoPolarity_;
     case tWindowMap::kAOGroundReference:
       return groundReference_;
+    case tWindowMap::kScanReplacedLow:
+      return static_cast<u16>(replacedAfter_);
+    case tWindowMap::kScanReplacedMiddle:
+      return static_cast<u16>(replacedAfter_ >> 16);
+    case tWindowMap::kScanReplacedHigh:
+      return static_cast<u16>(replacedAfter_ >> 32);
     default:
       return 0;
   }
@@ -369,6 +377,7 @@ void tCalibrationCircuit::write(u32 offset, u16 value) {
         pending_.rangeHigh = pendingMicrovolts_ * 1e-6;
         entries_[value] = pending_;
         idealCodes_[value] = tIdealCode{};
+        replacedAfter_ = converted_;
       }
       return;
     case tWindowMap::kAOPolarity:

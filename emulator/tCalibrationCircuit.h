@@ -180,7 +180,10 @@ class tCalibrationCircuit {
   void convertEntry(u32 k, u16& code);
   // Entries of the scan memory, and a restart at its first (the board's lock held).
   u32 scanMemoryLength() const { return static_cast<u32>(entries_.size()); }
-  void restartScanMemory() { position_ = 0; }
+  void restartScanMemory() {
+    position_ = 0;
+    converted_ = 0;
+  }
   f64 aoVolts(u32 dac, u16 code, const tConverterErrors& errors) const;
   // For the board: one of the values of iCircuitBoard changed.
   void sourcesChanged() { version_.fetch_add(1, std::memory_order_release); }
@@ -237,6 +240,8 @@ class tCalibrationCircuit {
   std::vector<tIdealCode> idealCodes_;  // of each entry
   std::atomic<u64> version_{1};      // moves on with every change a code depends on
   u32 position_ = 0;
+  u64 converted_ = 0;      // conversions of the scan memory since its restart
+  u64 replacedAfter_ = 0;  // converted_ at the last replace
   tCalibrationScanEntry pending_;
   u32 pendingMicrovolts_ = 0;
   u16 aoPolarity_ = 0;

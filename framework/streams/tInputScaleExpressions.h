@@ -53,6 +53,9 @@ class QV_FRAMEWORK_API tInputPieceWisePolynomialScaleExpression : public virtual
   void setScalingValues(const nQVPAL100::tVector<nQVPAL100::tVector<f64>>& pieces,
                         const nQVPAL100::tVector<f64>& breakpoints, nQVMDBG100::tStatus2& status);
   void setInputPtr(const iInputExpression* input) { input_ = input; }
+  const nQVPAL100::tVector<nQVPAL100::tVector<f64>>& getPieces() const { return pieces_; }
+  const nQVPAL100::tVector<f64>& getBreakpoints() const { return breakpoints_; }
+  const iInputExpression* getInput() const { return input_; }
   f64 evaluate(const u8* scan, nQVMDBG100::tStatus2& status) const override;
 
  private:

@@ -115,10 +115,23 @@ void tBaseAIScanningFrontEndSupervisor::control(u32 action, nQVMRL100::tFixedSiz
   if (programmed_) {
     if (!stage(entry, status)) return;
     window_.write(tCalibrationWindow::kScanReplace, static_cast<u16>(index));
+    recordRunningChange(index, status);
+    if (status.isFatal()) return;
   }
   entries_[index] = entry;
   ++changes_;
   if (output) nQVMRL100::tDelegatingControlParameterBlock(*output).writeU32(0, status);
+}
+
+// Entry `index` of scan s is conversion s x entries + index of the scan memory: the first scan
+// converted after the change is the first whose conversion of the entry came after it.
+void tBaseAIScanningFrontEndSupervisor::recordRunningChange(u32 index, nQVMDBG100::tStatus2& status) {
+  const u64 before = u64(window_.read(tCalibrationWindow::kScanReplacedLow)) |
+                     u64(window_.read(tCalibrationWindow::kScanReplacedMiddle)) << 16 |
+                     u64(window_.read(tCalibrationWindow::kScanReplacedHigh)) << 32;
+  const u64 length = entries_.size();
+  const u64 firstScan = before <= index ? 0 : (before - index + length - 1) / length;
+  if (!running_.push_back({index, firstScan})) raise(status, nQVPAL100::kStatusMemoryFull);
 }
 
 // Writes entry `e` into the scan memory's pending entry; -50003 for a range it cannot hold.
@@ -146,6 +159,7 @@ void tBaseAIScanningFrontEndSupervisor::program(nQVMDBG100::tStatus2& status) {
   }
   window_.write(tCalibrationWindow::kScanControl, 1);
   programmed_ = false;
+  running_.clear();
   for (const tEntry& e : entries_) {
     if (!stage(e, status)) return;
     window_.write(tCalibrationWindow::kScanAppend, 0);
@@ -156,5 +170,6 @@ void tBaseAIScanningFrontEndSupervisor::program(nQVMDBG100::tStatus2& status) {
 void tBaseAIScanningFrontEndSupervisor::clear() {
   window_.write(tCalibrationWindow::kScanControl, 1);
   programmed_ = false;
+  running_.clear();
 }
 }  // namespace nQVTNR100

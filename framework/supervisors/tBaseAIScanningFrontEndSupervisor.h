@@ -11,6 +11,8 @@
 // {u32 index; low and high: i32 mantissa, i16 exponent, i16 unit}), 4104 new codes (input {u32
 // index; u32 first code; u32 second code}), each answering 0 in a 4-byte output block when there is
 // one; an index beyond the entries or a short block is -50003. Any other control: -50256.
+// A change that reaches the prepared scan memory is recorded with the conversions made before it,
+// so that a reader tells the scans converted before the change from those after.
 #include "framework/pal/tVector.h"
 #include "framework/supervisors/tBaseAIChainSupervisor.h"
 
@@ -42,14 +44,23 @@ class QV_FRAMEWORK_API tBaseAIScanningFrontEndSupervisor final : public tBaseAIC
   const tEntry& getEntry(u32 index) const { return entries_[index]; }
   // Running changes applied so far.
   u32 getChangeCount() const { return changes_; }
+  // A change of the running acquisition: scans from `firstScan` on convert the entry changed.
+  struct tRunningChange {
+    u32 entry;
+    u64 firstScan;
+  };
+  // The changes since the scan memory was last prepared, in order.
+  const nQVPAL100::tVector<tRunningChange>& getRunningChanges() const { return running_; }
   void program(nQVMDBG100::tStatus2& status);
   void clear();
 
  private:
   bool stage(const tEntry& e, nQVMDBG100::tStatus2& status) const;
+  void recordRunningChange(u32 index, nQVMDBG100::tStatus2& status);
   nQVPAL100::tVector<tEntry> entries_;
   bool programmed_ = false;
   nQVMRL110::tDeviceWindow window_;
   u32 changes_ = 0;
+  nQVPAL100::tVector<tRunningChange> running_;
 };
 }  // namespace nQVTNR100

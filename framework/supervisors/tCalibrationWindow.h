@@ -23,6 +23,11 @@ struct tCalibrationWindow {
   static constexpr u32 kScanReplace = 0x1E;        // write n: the entry replaces entry n
   static constexpr u32 kAOPolarity = 0x20;         // bit d: DAC d in unipolar (straight binary) coding
   static constexpr u32 kAOGroundReference = 0x22;  // bit 0: the AO ground reference switched on
+  // Read: conversions of the scan memory since the acquisition restarted it, before the last
+  // replace; 48 bits, low word first.
+  static constexpr u32 kScanReplacedLow = 0x24;
+  static constexpr u32 kScanReplacedMiddle = 0x26;
+  static constexpr u32 kScanReplacedHigh = 0x28;
 
   static constexpr u32 kScanFlagUnipolar = 1;
 };

@@ -8,6 +8,8 @@
 #include "framework/streams/iInputStream.h"
 #include "framework/streams/iInputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tBufferInputStreamUserModeSupervisor.h"
+#include "framework/streams/tInputExpressionCopy.h"
+#include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/vxsl/tArrayWriter2.h"
 
 namespace nQVMTSK100 {
@@ -53,6 +55,7 @@ tTaskRun::~tTaskRun() {
   tStatus2 dropped;
   if (running_) stop(dropped);
   if (reserved_) uncommit(dropped);
+  releaseScalings(true);
 }
 
 void tTaskRun::send(tPhase phase, tStatus2& status) {
@@ -114,6 +117,69 @@ void tTaskRun::start(tStatus2& status) {
   send(tPhase::start, status);
   running_ = true;  // what started is stopped again
   task_.getManager().setRunning(true);
+  // The scan memory was prepared at the start: its changes start over.
+  releaseScalings(true);
+  frontEnd_ = nullptr;
+  changesTaken_ = 0;
+  for (const tPublishedRecord& r : task_.getManager().getPublishedRecords()) {
+    tStatus2 lookup;
+    nQVMRL100::iPrimitiveSupervisor* s = task_.getRuntime().getPrimitiveSupervisor(r.primitiveID, lookup);
+    if (auto* f = nQVORB100::castTo<nQVTNR100::tBaseAIScanningFrontEndSupervisor>(s)) frontEnd_ = f;
+  }
+  if (frontEnd_) takeScaling(0, status);
+}
+
+// A copy of every channel's expression as it is now, for the scans from `firstScan` on.
+void tTaskRun::takeScaling(u64 firstScan, tStatus2& status) {
+  for (std::size_t c = 0; c < task_.getChannelCount() && status.isNotFatal(); ++c) {
+    const nQVMSEL200::iInputExpression* expression = task_.getInputExpression(c);
+    nQVMSEL200::tInputExpressionCopy* copy = expression ? new nQVMSEL200::tInputExpressionCopy() : nullptr;
+    if (expression && !copy) status.setCode(nQVPAL100::kStatusMemoryFull);
+    if (copy && !copy->copy(*expression, status)) {
+      delete copy;
+      copy = nullptr;
+    }
+    if (status.isFatal() || !scalings_.push_back({c, firstScan, copy})) {
+      delete copy;
+      if (status.isNotFatal()) status.setCode(nQVPAL100::kStatusMemoryFull);
+    }
+  }
+}
+
+// The channels were scaled again at the change: the scaling now holds from its first scan on. A
+// read takes what changed since the last; where a channel changed twice in between, the scans
+// between the two take the later scaling.
+void tTaskRun::takeRunningChanges(tStatus2& status) {
+  if (!frontEnd_ || status.isFatal()) return;
+  const auto& changes = frontEnd_->getRunningChanges();
+  if (changesTaken_ >= changes.size()) return;
+  takeScaling(changes[changesTaken_].firstScan, status);
+  changesTaken_ = changes.size();
+}
+
+// All, or those a later scaling of the same channel replaces for every scan not yet read.
+void tTaskRun::releaseScalings(bool all) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < scalings_.size(); ++i) {
+    bool replaced = all;
+    for (std::size_t j = i + 1; j < scalings_.size() && !replaced; ++j)
+      replaced = scalings_[j].channel == scalings_[i].channel && scalings_[j].firstScan <= delivered_;
+    if (replaced) {
+      delete scalings_[i].copy;
+    } else {
+      scalings_[kept++] = scalings_[i];
+    }
+  }
+  scalings_.resize(kept);
+}
+
+const nQVMSEL200::iInputExpression* tTaskRun::expressionFor(std::size_t channel, u64 scan) const {
+  for (std::size_t i = scalings_.size(); i-- > 0;) {
+    const tScaling& s = scalings_[i];
+    if (s.channel == channel && s.firstScan <= scan && s.copy) return s.copy->get();
+    if (s.channel == channel && s.firstScan <= scan) break;
+  }
+  return task_.getInputExpression(channel);
 }
 
 void tTaskRun::waitForNextSampleClock(f64 timeoutSeconds, u32* isLate, tStatus2& status) {
@@ -178,13 +244,13 @@ u32 tTaskRun::readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, tSt
     u64 engine = 0;
     const bool known = user_ && user_->getAcquisitionStart(engine) && engine > startNs_;
     t0_ = plus(known ? plus(start_, fromNanoseconds(engine - startNs_)) : start_, times(delivered_, dt_));
-    delivered_ += n;
   } else {
     tStamps stamps;
     n = stream_->read(scans, timeoutMs, raw.data(), static_cast<u32>(bytes), &stamps, status);
     t0_ = stamps.t0_;
     dt_ = stamps.dt_;
   }
+  delivered_ += n;
   raw.resize(std::size_t{n} * scanBytes_);
   return n;
 }
@@ -195,6 +261,8 @@ f64 tTaskRun::scaleScan(std::size_t channel, const u8* scan, tStatus2& status) c
 }
 
 u32 tTaskRun::readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts, tStatus2& status) {
+  takeRunningChanges(status);
+  const u64 first = delivered_;
   nQVPAL100::tVector<u8> raw;
   const u32 n = readRaw(scans, timeoutMs, raw, status);
   const std::size_t channels = task_.getChannelCount();
@@ -204,9 +272,12 @@ u32 tTaskRun::readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts
   }
   tStatus2 scaling;
   for (u32 s = 0; s < n; ++s)
-    for (std::size_t c = 0; c < channels; ++c)
-      volts[s * channels + c] = scaleScan(c, raw.data() + std::size_t{s} * scanBytes_, scaling);
+    for (std::size_t c = 0; c < channels; ++c) {
+      const nQVMSEL200::iInputExpression* expression = expressionFor(c, first + s);
+      volts[s * channels + c] = expression ? expression->evaluate(raw.data() + std::size_t{s} * scanBytes_, scaling) : 0.0;
+    }
   status.merge(scaling);
+  releaseScalings(false);
   return n;
 }
 

@@ -10,7 +10,9 @@
 // Reads go to the primitive of the task's first terminal: a buffered input stream (scans stamped at
 // the stream's rate from when its acquisition started converting, which for a triggered task is
 // the trigger, else from the start's absolute time) or an input stream (stamped by the stream).
-// Volts come from each channel's input expression over the raw scans.
+// Volts come from each channel's input expression over the raw scans: from a copy of it taken at
+// the start, and again after each running change of the task's front end for the scans converted
+// from the change on, so that every scan is read in the interval it was converted in.
 #include "framework/pal/tSSTimeAbsolute.h"
 #include "framework/pal/tVector.h"
 #include "framework/task/tTask.h"
@@ -21,6 +23,12 @@ class iInputStream;
 }  // namespace nQVMSRL100
 namespace nQVLMSRL100 {
 class tBufferInputStreamUserModeSupervisor;
+}
+namespace nQVMSEL200 {
+class tInputExpressionCopy;
+}
+namespace nQVTNR100 {
+class tBaseAIScanningFrontEndSupervisor;
 }
 
 namespace nQVMTSK100 {
@@ -56,10 +64,20 @@ class QV_FRAMEWORK_API tTaskRun {
   const nQVPAL100::tSSTimeAbsolute& getSampleInterval() const { return dt_; }
   f64 getSampleIntervalSeconds() const;
 
-  // The volts of `channel` in a raw scan.
+  // The volts of `channel` in a raw scan, with the channel's scaling as it is now.
   f64 scaleScan(std::size_t channel, const u8* scan, nQVMDBG100::tStatus2& status) const;
 
  private:
+  // A channel's scaling for the scans from `firstScan` on; without a copy, the channel's own.
+  struct tScaling {
+    std::size_t channel;
+    u64 firstScan;
+    nQVMSEL200::tInputExpressionCopy* copy;
+  };
+  void takeScaling(u64 firstScan, nQVMDBG100::tStatus2& status);
+  void takeRunningChanges(nQVMDBG100::tStatus2& status);
+  void releaseScalings(bool all);
+  const nQVMSEL200::iInputExpression* expressionFor(std::size_t channel, u64 scan) const;
   void send(tPhase phase, nQVMDBG100::tStatus2& status);
   void findStream(nQVMDBG100::tStatus2& status);
 
@@ -77,5 +95,8 @@ class QV_FRAMEWORK_API tTaskRun {
   u64 startNs_ = 0;  // the start on the platform clock's nanoseconds
   nQVPAL100::tSSTimeAbsolute t0_{};
   nQVPAL100::tSSTimeAbsolute dt_{};
+  const nQVTNR100::tBaseAIScanningFrontEndSupervisor* frontEnd_ = nullptr;
+  std::size_t changesTaken_ = 0;  // of the front end's running changes
+  nQVPAL100::tVector<tScaling> scalings_;  // in the order taken
 };
 }  // namespace nQVMTSK100

@@ -72,6 +72,8 @@ tAIChannelExpert::tAIChannelExpert(nQVMEL200::iAttributeOwner* owner, iCommitted
   attr6438_.checkValueStorage(status);
   attr6436_.checkValueStorage(status);
   attr6448_.checkValueStorage(status);
+  attr6440_.checkValueStorage(status);
+  attr6440_.setOwner(owner);
   for (iAttribute* attribute : own) {
     if (status.isFatal()) return;
     attributeMap_.addAttribute(*attribute, status);
@@ -84,6 +86,7 @@ tAIChannelExpert::tAIChannelExpert(nQVMEL200::iAttributeOwner* owner, iCommitted
 
   runCapabilityInitializers(*descriptor, status);
   attr6448_.setDefaultValue(nQVMEL200::tF64List(), status);
+  attr6440_.setDefaultValue(nQVMEL200::tF64List(), status);
   if (templateExpert) copyTemplateTransferSettings(*templateExpert, status);
 
   const nQVTNR100::tBoardAIFIFODescriptor* fifo = board_->ai ? board_->ai->fifo : nullptr;
@@ -152,6 +155,8 @@ iAttribute* tAIChannelExpert::getAttribute(u32 id, tStatus2& status) {
   switch (id) {
     case 6177:
       return &attr6177_;
+    case 6440:
+      return &attr6440_;
     case 8972: {
       const nQVTNR100::tBoardAIFeatureFlags* features = board_ && board_->ai ? board_->ai->transfers : nullptr;
       if (features && features->fifoThresholdExposed) found = &attr8972_;
@@ -217,6 +222,7 @@ void tAIChannelExpert::exportUserDesiredValues(nQVORB100::iObjectWriter& writer,
     for (const u32* id = hash->begin(); id != hash->end() && status.isNotFatal(); ++id)
       if (iAttribute* attribute = attributeMap_.getAttribute(*id, status)) attribute->exportUserDesiredValue(writer, status);
   }
+  attr6440_.exportUserDesiredValue(writer, status);
   if (next_) next_->exportUserDesiredValues(writer, status);
 }
 
@@ -590,6 +596,16 @@ constexpr u32 kModeFiltered = 2;
 constexpr u32 kModeUnfiltered = 1;
 }  // namespace
 
+void tAIChannelExpert::recommitInputScaling(tStatus2& status) {
+  if (status.isFatal() || noConversion_) return;
+  u32 primitiveID = dataSpecification_.getPrimitiveID();
+  u32 offset = dataSpecification_.getOffset();
+  scalingChanged_ = 1;
+  running_ = 1;
+  commitInputScaling(&primitiveID, &offset, status);
+  running_ = 0;
+}
+
 void tAIChannelExpert::commitInputScaling(u32* primitiveID, u32* offset, tStatus2& status) {
   if (status.isFatal()) return;
   if (noConversion_) {
@@ -667,6 +683,9 @@ void tAIChannelExpert::commitInputScaling(u32* primitiveID, u32* offset, tStatus
         for (f64& c : list) c /= fe->class2Limits->excitation;
       if (list.failed()) {
         status.setCode(nQVPAL100::kStatusMemoryFull);
+      } else if (running_) {
+        // The running task holds the user's values: the list follows as the expert's own value.
+        attr6448_.setValue(list, status);
       } else if (!(attr6448_.getState() == nQVMEL200::kStateUserDesired && attr6448_.getUserDesiredValue() == list &&
                    !attr6448_.getCommittalStrategy())) {
         attr6448_.set(list, status);

@@ -91,6 +91,9 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   // advances by the sample width) and the expression from code to volts; rebuilt only when the
   // scaling changed. Nothing for a channel without conversion.
   void commitInputScaling(u32* primitiveID, u32* offset, nQVMDBG100::tStatus2& status);
+  // The same at the channel's place in the scan, after a running change of its interval or
+  // physical channel.
+  void recommitInputScaling(nQVMDBG100::tStatus2& status);
   // 8552 := the sample time (the track-and-hold protocol's when it is active), as an expert-set value.
   void setSampleTime(nQVTNR100::f64k time, nQVMDBG100::tStatus2& status);
   // 1 when both channels' protocols scan, or they share range, 104, 100, terminal and scan answer.
@@ -162,6 +165,9 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   nQVMEL200::tAttribute<tWideString> attr6436_{6436};
   nQVMEL200::tAttribute<f64> attr8552_{8552};
   nQVMEL200::tAttribute<u32> attr8586_{8586};
+  // Outside the attribute map, whose hash has no slot for it: the list a module channel in front
+  // passes down and reads back; the channel itself does not use it.
+  nQVMEL200::tAttribute<nQVMEL200::tF64List> attr6440_{6440};
 
   nQVMSEL200::tInputPolynomialScaleExpression polynomial_;
   nQVMSEL200::tInputPieceWisePolynomialScaleExpression pieceWise_;
@@ -169,6 +175,7 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   nQVMSEL200::iInputExpression* currentExpression_ = nullptr;
   nQVMSEL200::tInputDataSpecification dataSpecification_;
   u32 scalingChanged_ = 1;
+  u32 running_ = 0;  // within recommitInputScaling
   u32 sampleWidth_ = 0;
   u32 adcResolution_ = 0;
   f64 divisor_ = 1.0;

@@ -522,6 +522,7 @@ void tAIConversionLevelTimingExpert::chooseSampleTimebase(const f64k& scanRateLi
                                                           const u32** end, f64k& sampleTimebaseRate,
                                                           tStatus2& status) {
   sampleTimebaseRate = f64k{};
+  defaultRateCeiling = f64k{};
   if (status.isFatal() || isMissing(timebaseSubExpert, status) || isMissing(startTrigger_, status) ||
       isMissing(sampleClockRoute, status))
     return;
@@ -531,8 +532,10 @@ void tAIConversionLevelTimingExpert::chooseSampleTimebase(const f64k& scanRateLi
     if (!userSet(rateAttribute)) {
       const f64 m = scanRateLimit.get(status);
       if (status.isFatal()) return;
-      request = f64k{std::min(rateAttribute.get(status), m), 1};
+      // From the default, not from what an earlier verification settled on.
+      request = f64k{std::min(rateAttribute.getUserDesiredValue(), m), 1};
       rateAttribute.setValue(request.value, status);
+      defaultRateCeiling = request;
     } else {
       request = f64k{rateAttribute.get(status), 1};
     }
@@ -687,6 +690,13 @@ void tAIConversionLevelTimingExpert::checkSampleRate(u32 n, const f64k& sampleRa
     if (!above(scanRateLimit.value, m)) return;
   }
   if (!below(m, sampleRate.value) || status.isFatal()) return;
+  // A sample rate the user did not set is held to what the convert clock allows.
+  if (!userSet(rateAttribute) && !userSet(divisorAttribute) && !externalSampleClock && sampleTimebaseRate.known) {
+    const u32 k = nQVTNR100::floorToU32(std::ceil(sampleTimebaseRate.value / m - 1e-7));
+    divisorAttribute.setValue(k, status);
+    rateAttribute.setValue(sampleTimebaseRate.value / k, status);
+    return;
+  }
   tGenericStatusDescription description;
   tStatus2 local;
   description.addU32Item(kKeyChannelCount, n);
@@ -1032,6 +1042,8 @@ void tAIConversionLevelTimingExpert::verifyTiming(
     computeConvertClock(timingMode, alternateConvertLimit, n, requiredDelay, maxConvertRate, converterRateLimit,
                         sampleRateCopy, scanningMode, packScans, masterTimebaseRate, sampleTimebaseRate, convertDelay,
                         convertRate, scanRateLimit, maxSampleRate, convertTimebaseRate, status);
+    // The convert clock may have lowered a default rate.
+    if (timingMode == 3 && sampleRate.known && !userSet(rateAttribute)) sampleRate = f64k{rateAttribute.get(status), 1};
   }
   verifySampleClock(timingMode, maxSampleRate, scanRateLimit, sampleRate, scanningMode, sampleClockSource, status);
   verifyTriggersAndSampleCounts(timingMode, triggerChannelInfo, sampleTimebaseRate, sampleRate, sampleClockSource,

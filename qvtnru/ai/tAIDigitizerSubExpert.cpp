@@ -468,6 +468,11 @@ void tAIDigitizerSubExpert::inputCodesChanged(const tWideString& channelName, u3
   entry->value5 = static_cast<i32>(secondCode);
 }
 
+void tAIDigitizerSubExpert::channelChanged(const tWideString& channelName, tStatus2& status) {
+  const u32 position = findChannelIndex(channelName, status);
+  if (status.isNotFatal()) channels_[position]->recommitInputScaling(status);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scan list
 

@@ -95,6 +95,8 @@ class tAIDigitizerSubExpert : public iCommittedAttributeChangeHandler {
                     nQVMDBG100::tStatus2& status) override;
   void inputCodesChanged(const tWideString& channelName, u32 firstCode, u32 secondCode,
                          nQVMDBG100::tStatus2& status) override;
+  // The channel's input scaling again, for the scans converted after the change.
+  void channelChanged(const tWideString& channelName, nQVMDBG100::tStatus2& status) override;
   // The attribute of the first channel named `channelName`; null when no channel has the name.
   virtual nQVMEL200::iAttribute* getChannelAttribute(u32 id, const tWideString& channelName,
                                                      nQVMDBG100::tStatus2& status);

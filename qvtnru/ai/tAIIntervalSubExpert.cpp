@@ -294,6 +294,7 @@ void tAIIntervalSubExpert::resolveInterval(const tExactInterval** outInterval, f
 
     codeOffset_ = 0.0;
     const f64 codes = std::ldexp(1.0, static_cast<int>(adcBits)) - (deviceFlag_ ? 2.0 : 0.0);
+    codeCount_ = codes;
     codeWidth_ = (resultHigh - resultLow) / codes;
     nQVMEL200::iAttribute* const marked[] = {&lowLimit_, &highLimit_, &minimum_,       &maximum_,
                                              &units_,    &lowerInputLimit_, &upperInputLimit_};
@@ -360,7 +361,11 @@ void tAIIntervalSubExpert::applyRangeLimits(f64 low, f64 high, tStatus2& status)
   highLimit_.setValue(newHigh, status);
   i32 code = 0;
   if (selectedInterval_ && tExactInterval::equals(*chosen, *selectedInterval_, code)) return;
-  if (!deviceFlag_ && changeHandler_ && channelName_) changeHandler_->rangeChanged(*channelName_, chosen, status);
-  if (status.isNotFatal()) selectedInterval_ = chosen;
+  const bool told = !deviceFlag_ && changeHandler_ && channelName_;
+  if (told) changeHandler_->rangeChanged(*channelName_, chosen, status);
+  if (status.isFatal()) return;
+  selectedInterval_ = chosen;
+  if (codeCount_ > 0.0) codeWidth_ = (newHigh - newLow) / codeCount_;
+  if (told) changeHandler_->channelChanged(*channelName_, status);
 }
 }  // namespace nQVTNX100

@@ -110,6 +110,7 @@ class tAIIntervalSubExpert : public virtual nQVMEL200::iAttributeCommittalStrate
   const nQVTNR100::tExactInterval* selectedInterval_ = nullptr;
   f64 codeOffset_ = 0.0;
   f64 codeWidth_ = 0.0;
+  f64 codeCount_ = 0.0;  // codes over the interval, as the last verification counted them
   u32 deviceFlag_ = 0;
   const nQVTVXS100::tCaseInsensitiveBasicString* channelName_ = nullptr;
   u32 bridgeConfigurationIndex_;

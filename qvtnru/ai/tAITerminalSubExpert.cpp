@@ -275,8 +275,9 @@ void tAITerminalSubExpert::switchPhysicalChannel(const tWideString& channel, tSt
   u32 positive = nQVTNR100::kNoInputCode, negative = nQVTNR100::kNoInputCode, third = 0;
   if (accessoryScans(status)) positive = negative = kNoMuxCode;
   getMuxCodes(channel, positive, negative, third, status);
-  if (!deviceFlag_ && changeHandler_ && channelName_ && status.isNotFatal())
-    changeHandler_->inputCodesChanged(*channelName_, positive, negative, status);
+  const bool told = !deviceFlag_ && changeHandler_ && channelName_ && status.isNotFatal();
+  if (told) changeHandler_->inputCodesChanged(*channelName_, positive, negative, status);
   if (status.isNotFatal() && !physicalChannelName_.assign(channel.view())) status.setCode(nQVPAL100::kStatusMemoryFull);
+  if (told && status.isNotFatal()) changeHandler_->channelChanged(*channelName_, status);
 }
 }  // namespace nQVTNX100

@@ -198,7 +198,11 @@ void tAOChannelExpert::pinDACRange(tStatus2& status) {
       raiseConflict(kStatusOutOfRange, kLineLowBelowReference, {{6189, low}, {6194, requestedReference}}, status);
       return;
     }
-    if (atLeastMinusRef) attr6189_.setValue(fixed ? fixed->low : -ref, status);
+    // A unipolar DAC spans the unipolar low to the reference.
+    if (unipolarAsked)
+      attr6189_.setValue(fixed ? fixed->low : ao.unipolarLow, status);
+    else if (atLeastMinusRef)
+      attr6189_.setValue(fixed ? fixed->low : -ref, status);
     return;
   }
 

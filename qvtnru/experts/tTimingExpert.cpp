@@ -1,5 +1,7 @@
 #include "qvtnru/experts/tTimingExpert.h"
 
+#include <algorithm>
+
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/timingConflictReports.h"
 #include "qvtnru/support/brokerGlue.h"
@@ -190,7 +192,9 @@ bool tTimingExpert::verifyDerivedClock(u32 minDivisor, u32 maxDivisor, tRound ro
       reportRateConflict(status);
       return false;
     }
-    const f64 requested = rateAttribute.getUserDesiredValue();
+    f64 requested = rateAttribute.getUserDesiredValue();
+    if (rateAttribute.getState() == nQVMEL200::kStateDefault && defaultRateCeiling.known)
+      requested = std::min(requested, defaultRateCeiling.value);
     u32 d = round(timebase.value / requested);
     if (d < minDivisor) {
       nQVTNR100::nQVMORWEN_1_0::tGenericStatusDescription description;

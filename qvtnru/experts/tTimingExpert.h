@@ -96,6 +96,9 @@ class tTimingExpert : public virtual nQVMEL200::iTimingExpert, public virtual nQ
   u32 rateKnown = 0;
   nQVMEL200::tAttribute<u32> divisorAttribute;
   u32 externalSampleClock = 0;
+  // The highest rate a sample rate the user did not set may ask for; a derived class that holds the
+  // default to what its scan allows sets it before `verify`. Unset: no bound.
+  nQVTNR100::f64k defaultRateCeiling;
   tEdgeInvertableInputRouteExpert* sampleClockRoute = nullptr;
   tOutputRouteExpert* timebaseExportRoute = nullptr;
   const tRouteName* timebaseExportTerminal = nullptr;

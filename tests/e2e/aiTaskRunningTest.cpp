@@ -2,6 +2,7 @@
 // end on emulated boards and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "emulator/tKernelCompanion.h"
@@ -85,6 +86,61 @@ TEST_F(AITaskRunning, ARangeOrPhysicalChannelChangeReachesTheRunningFrontEnd) {
   t.road.task().setChannelAttribute<tChannelName>(name, kPhysicalChannel, tChannelName(u"Dev1/ai1"), t.status);
   ASSERT_EQ(t.status.getCode(), 0) << nTravex::statusText(t.status);
   EXPECT_NEAR(static_cast<f64>(t.lastCode(10)), -3.5 / 1.25 * before * wide / narrow, 0.02 * 4 * before);
+}
+
+// Scans converted before a running change and read after it keep the old interval's volts; those
+// converted after it take the new one's, for a range change and a move to another physical channel.
+TEST_F(AITaskRunning, EveryScanIsReadInTheIntervalItWasConvertedIn) {
+  const auto name = nTravex::tAIVerifyRoad::channelName(0);
+  const struct {
+    const char* what;
+    void (*change)(tRunning&);
+    f64 after;
+  } cases[] = {
+      {"range",
+       [](tRunning& t) {
+         const auto channel = nTravex::tAIVerifyRoad::channelName(0);
+         t.road.task().setChannelAttribute<f64>(channel, kRangeLow, -0.5, t.status);
+         t.road.task().setChannelAttribute<f64>(channel, kRangeHigh, 0.5, t.status);
+       },
+       0.3},
+      {"range, then physical channel",
+       [](tRunning& t) {
+         const auto channel = nTravex::tAIVerifyRoad::channelName(0);
+         t.road.task().setChannelAttribute<f64>(channel, kRangeLow, -0.5, t.status);
+         t.road.task().setChannelAttribute<f64>(channel, kRangeHigh, 0.5, t.status);
+         t.road.task().setChannelAttribute<tChannelName>(channel, kPhysicalChannel, tChannelName(u"Dev1/ai1"),
+                                                         t.status);
+       },
+       -0.2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tRunning t("PCI-7566T");
+    ASSERT_EQ(t.status.getCode(), 0) << nTravex::statusText(t.status);
+    t.road.board().setInputVoltage(0, 0.3);
+    t.road.board().setInputVoltage(1, -0.2);
+    t.lastVolts(5);
+    const f64 wide = t.high();
+    clock.advance(20'000'000);  // 20 scans converted in the wide interval, not read yet
+    c.change(t);
+    ASSERT_EQ(t.status.getCode(), 0) << nTravex::statusText(t.status);
+    ASSERT_LT(t.high(), wide);
+    clock.advance(20'000'000);
+    nQVPAL100::tVector<f64> volts;
+    const u32 n = t.run->readVolts(40, 1000, volts, t.status);
+    ASSERT_EQ(n, 40u) << nTravex::statusText(t.status);
+    const f64 lsbWide = 2 * wide / 65536.0;
+    // The scans before the change, then those after it (the same volts where only the range changed).
+    u32 before = 0;
+    while (before < n && std::abs(volts[before] - 0.3) < 10 * lsbWide) ++before;
+    if (c.after != 0.3) {
+      EXPECT_GE(before, 19u);
+      EXPECT_LE(before, 21u);
+    }
+    for (u32 s = before; s < n; ++s) EXPECT_NEAR(volts[s], c.after, 0.002) << "scan " << s;
+    EXPECT_NEAR(t.lastVolts(5), c.after, 0.002);
+  }
 }
 
 TEST_F(AITaskRunning, ABoardWithoutRunningChangesRefusesThem) {

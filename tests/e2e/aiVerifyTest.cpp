@@ -315,6 +315,52 @@ TEST_F(AIVerify, ErrorsReachTheTaskWithTheirDescriptions) {
   }
 }
 
+// A sample rate the user left at its default is lowered to what the scan allows and the task
+// verifies; a rate the user set is held, and refused when the scan cannot reach it.
+TEST_F(AIVerify, ADefaultSampleRateIsHeldToTheScansLimitAndAUsersRateIsNot) {
+  static constexpr u32 kDelayUnits = 4868;
+  static constexpr u32 kConvertDelay = 4887;
+  static constexpr i32 kSeconds = 10364;
+  const struct {
+    const char* model;
+    u32 channels;
+    void (*set)(tRoad&);
+    f64 limit;
+  } cases[] = {
+      {kPCI7566T, 1,
+       [](tRoad& r) {
+         r.task().setTimingAttribute<i32>(kDelayUnits, kSeconds, r.status);
+         r.task().setTimingAttribute<f64>(kConvertDelay, 0.003, r.status);
+       },
+       1.0 / 0.003},
+      {kPCI7351T, 4, [](tRoad& r) { r.task().setTimingAttribute<f64>(kConvertRate, 100.0, r.status); }, 100.0 / 3.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    tRoad road(c.model, c.channels);
+    road.task().setTimingAttribute<i32>(kSampleTimingType, kSampleClock, road.status);
+    road.task().setTimingAttribute<i32>(kAcquisitionType, kContinuous, road.status);
+    c.set(road);
+    road.verify();
+    ASSERT_FALSE(road.status.isFatal()) << nTravex::statusText(road.status);
+    const f64 rate = road.timing<f64>(kSampleRate);
+    EXPECT_LE(rate, c.limit * (1 + 1e-9));
+    EXPECT_GT(rate, c.limit * 0.99);
+    // A second verification starts again from the default, not from the lowered rate.
+    road.verify();
+    ASSERT_FALSE(road.status.isFatal()) << nTravex::statusText(road.status);
+    EXPECT_DOUBLE_EQ(road.timing<f64>(kSampleRate), rate);
+
+    tRoad asked(c.model, c.channels);
+    asked.task().setTimingAttribute<i32>(kSampleTimingType, kSampleClock, asked.status);
+    asked.task().setTimingAttribute<i32>(kAcquisitionType, kContinuous, asked.status);
+    asked.task().setTimingAttribute<f64>(kSampleRate, 1000.0, asked.status);
+    c.set(asked);
+    asked.verify();
+    EXPECT_EQ(asked.status.getCode(), -200081) << nTravex::statusText(asked.status);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The device expert's edge cases through the loaded library
 

@@ -102,6 +102,49 @@ TEST_F(AOTask, AValueOutsideTheOutputLimitsIsRefusedAndEveryDACKeepsItsValue) {
     }
 }
 
+// A unipolar range asked with the reference: the DAC spans [0, 10], the limits come down to [0, 5]
+// and a negative value is refused.
+TEST_F(AOTask, AUnipolarRangeWithItsReferenceSpansTheUnipolarLowToTheReference) {
+  constexpr u32 kReference = 6194;
+  constexpr u32 kRangeLow = 6189;
+  for (const char* model : {"PCI-7432T", "KLT-7610T"})
+    for (u32 kind : kKinds) {
+      const std::string what = std::string(model) + " kind " + std::to_string(kind);
+      nTravex::tAIVerifyRoad t(model);
+      ASSERT_TRUE(t.ready()) << t.failure();
+      tStatus2 status;
+      buildOnDemandTask(t, kind, status);
+      setOutputLimits(t, 5.0, status);
+      t.setOnChannels<f64>(kReference, 10.0, status);
+      t.setOnChannels<f64>(kRangeLow, 0.0, status);
+      t.task().verify(status);
+      nQVMTSK100::runPhase(t.task(), tPhase::commit, status);
+      nQVMTSK100::runPhase(t.task(), tPhase::start, status);
+      ASSERT_EQ(status.getCode(), 0) << what;
+      EXPECT_DOUBLE_EQ(t.channel<f64>(0, kRangeLow), 0.0) << what;
+      EXPECT_DOUBLE_EQ(t.channel<f64>(0, kOutputLimitLow), 0.0) << what;
+      EXPECT_DOUBLE_EQ(t.channel<f64>(0, kOutputLimitHigh), 5.0) << what;
+
+      nQVMTSK100::tOutputWriter writer(t.task(), status);
+      const f64 values[kChannels] = {5.0, 2.5};
+      writer.write(values, kChannels, status);
+      ASSERT_EQ(status.getCode(), 0) << what;
+      EXPECT_NEAR(t.board().aoVoltage(0), 5.0, 0.01) << what;
+      EXPECT_NEAR(t.board().aoVoltage(1), 2.5, 0.01) << what;
+      const u16 codes[kChannels] = {t.board().dacCode(0), t.board().dacCode(1)};
+      const f64 negative[kChannels] = {1.0, -5.0};
+      tStatus2 refused;
+      writer.write(negative, kChannels, refused);
+      EXPECT_EQ(refused.getCode(), kStatusOutputValueOutOfRange) << what;
+      for (u32 k = 0; k < kChannels; ++k) EXPECT_EQ(t.board().dacCode(k), codes[k]) << what << " ao" << k;
+
+      tStatus2 down;
+      nQVMTSK100::runPhase(t.task(), tPhase::stop, down);
+      nQVMTSK100::runPhase(t.task(), tPhase::uncommit, down);
+      EXPECT_EQ(down.getCode(), 0) << what;
+    }
+}
+
 TEST_F(AOTask, RemovingAChannelAndCommittingAgainWithdrawsItsRecords) {
   for (const char* model : kBoards)
     for (u32 kind : kKinds) {

@@ -7,10 +7,13 @@
 // expression; outputs are written through the task's output writer onto the emulated DAC.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "emulator/tKCMCarrier.h"
+#include "framework/orb/iObjectStream.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
 #include "framework/streams/iOutputProviderExpert.h"
@@ -140,6 +143,51 @@ TEST_F(ModuleChain, AnAI41ReadsItsInputThroughItsGainOverTheBoardChannelItPutsTh
   ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
   const f64 lsb = (e.high - e.low) / 65536.0;
   EXPECT_NEAR(value, 30.0, lsb * 5.0) << "one board LSB x 5, over the module's gain of 0.2";
+}
+
+// Keeps the doubles an export writes; every other value only counts.
+struct tDoubleWriter : nQVORB100::iObjectWriter {
+  void writeI8(i8, tStatus2&) override {}
+  void writeU8(u8, tStatus2&) override {}
+  void writeI16(i16, tStatus2&) override {}
+  void writeU16(u16, tStatus2&) override {}
+  void writeI32(i32, tStatus2&) override {}
+  void writeU32(u32, tStatus2&) override {}
+  void write64(u64, tStatus2&) override {}
+  void writeF64(f64 v, tStatus2&) override { doubles.push_back(v); }
+  std::vector<f64> doubles;
+};
+
+// The module's list reaches the board's channel through the gain, comes back divided by it, and
+// the chain's export carries both.
+TEST_F(ModuleChain, AnAI41PassesItsListOfDoublesToTheBoardChannelAndReadsItBack) {
+  tRoad road(kAI41, 0.0);
+  const f64 nan = std::nan("");
+  nQVMEL200::tF64List list;
+  for (f64 v : {1.0, nan, 3.0}) ASSERT_TRUE(list.push_back(v));
+  road.range(-40.0, 40.0);
+  road.task().setChannelAttribute(kChannel, 6440, list, road.status);
+  road.onDemand(road.status);
+  road.task().verify(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  tStatus2 lookup;
+  auto* own = nQVORB100::castTo<nQVMEL200::tAttribute<nQVMEL200::tF64List>>(
+      road.task().getChannelAttribute(kChannel, 6440, lookup));
+  ASSERT_NE(own, nullptr);
+  const nQVMEL200::tF64List& back = own->getCurrentValue();
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_DOUBLE_EQ(back[0], 1.0);
+  EXPECT_TRUE(std::isnan(back[1]));
+  EXPECT_DOUBLE_EQ(back[2], 3.0);
+
+  tDoubleWriter writer;
+  road.task().getChannelExpert(0)->exportUserDesiredValues(writer, road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_GE(writer.doubles.size(), 3u);
+  const f64* board = &writer.doubles[writer.doubles.size() - 3];
+  EXPECT_NEAR(board[0], 0.2, 1e-12) << "the board channel's list comes last: the module's x 0.2";
+  EXPECT_TRUE(std::isnan(board[1]));
+  EXPECT_NEAR(board[2], 0.6, 1e-12);
 }
 
 TEST_F(ModuleChain, AnAI41sNarrowerRangeTakesTheBoardsFiveVoltRangeThroughItsGain) {

@@ -98,7 +98,12 @@ struct tRecordingHandler : nQVTNX100::iCommittedAttributeChangeHandler {
     if (status.isFatal()) return;
     codes.push_back({nQVTest::narrow(channel), positive, negative});
   }
+  void channelChanged(const tCaseInsensitiveBasicString& channel, tStatus2& status) override {
+    if (status.isFatal()) return;
+    changed.push_back(nQVTest::narrow(channel));
+  }
   std::vector<std::string> channels;
+  std::vector<std::string> changed;
   std::vector<const nQVTNR100::tExactInterval*> intervals;
   std::vector<tCodes> codes;
 };

@@ -182,8 +182,33 @@ TEST(AIChannelExpert, ExportFollowsTheHashsIterationOrderThenTheNextExpert) {
   EXPECT_EQ(h.status.getCode(), 0);
   ASSERT_GE(writer.values.size(), 3u);
   EXPECT_EQ(writer.values.front(), -6271.0);
-  EXPECT_EQ(writer.values[writer.values.size() - 2], -6385.0);
+  // The last hashed attribute, then 6440's empty list (its length), then the next expert.
+  EXPECT_EQ(writer.values[writer.values.size() - 3], -6385.0);
+  EXPECT_EQ(writer.values[writer.values.size() - 2], 0.0);
   EXPECT_EQ(writer.values.back(), 999.0);
+}
+
+// The list a module channel in front passes down is the board channel's own, never the next expert's.
+TEST(AIChannelExpert, TheModuleListOfDoublesIsAnsweredByTheChannelItself) {
+  tNextExpert next;
+  tHarness h(catalogueBoard("PCI-7566T"), &next);
+  ASSERT_EQ(h.status.getCode(), 0);
+  tStatus2 status;
+  auto* list = nQVORB100::castTo<nQVMEL200::tAttribute<nQVMEL200::tF64List>>(h.expert->getAttribute(6440, status));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getID(), 6440u);
+  EXPECT_EQ(list->getState(), nQVMEL200::kStateDefault);
+  EXPECT_TRUE(list->getCurrentValue().empty());
+  EXPECT_TRUE(next.asked.empty());
+  nQVMEL200::tF64List values;
+  ASSERT_TRUE(values.push_back(2.5));
+  EXPECT_TRUE(list->set(values, status));
+  EXPECT_EQ(status.getCode(), 0);
+  tWriter writer;
+  h.expert->exportUserDesiredValues(writer, status);
+  ASSERT_GE(writer.values.size(), 3u);
+  EXPECT_EQ(writer.values[writer.values.size() - 3], 1.0);
+  EXPECT_EQ(writer.values[writer.values.size() - 2], 2.5);
 }
 
 TEST(AIChannelExpert, InterfacesAreCreatedOnFirstRequestAndKept) {
