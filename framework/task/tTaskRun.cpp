@@ -274,7 +274,8 @@ u32 tTaskRun::readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts
   for (u32 s = 0; s < n; ++s)
     for (std::size_t c = 0; c < channels; ++c) {
       const nQVMSEL200::iInputExpression* expression = expressionFor(c, first + s);
-      volts[s * channels + c] = expression ? expression->evaluate(raw.data() + std::size_t{s} * scanBytes_, scaling) : 0.0;
+      const u8* scan = raw.data() + std::size_t{s} * scanBytes_;
+      volts[s * channels + c] = expression ? expression->evaluate(scan, scaling) : 0.0;
     }
   status.merge(scaling);
   releaseScalings(false);

@@ -288,6 +288,9 @@ TEST(AIIntervalSubExpert, RunningChangesOfTheRangeLimits) {
       EXPECT_EQ(limit.getUserDesiredValue(), desiredBefore);
     }
     ASSERT_EQ(t.handler.intervals.size(), c.told ? 1u : 0u);
+    // The channel is told once the interval holds the change, its code width with it.
+    EXPECT_EQ(t.handler.changed, c.told ? std::vector<std::string>{"Dev1/ai3"} : std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(t.interval.getCodeWidth(), 2.0 * c.intervalHighAfter / (65536.0 - 2.0 * c.deviceFlag));
     if (c.told) {
       EXPECT_EQ(t.handler.intervals[0], t.interval.getSelectedInterval());
       EXPECT_EQ(t.handler.channels[0], "Dev1/ai3");
