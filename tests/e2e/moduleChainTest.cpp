@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "emulator/tKCMCarrier.h"
-#include "framework/orb/iObjectStream.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
 #include "framework/streams/iOutputProviderExpert.h"
 #include "framework/streams/tOutputScaleExpressions.h"
 #include "framework/task/tOutputWriter.h"
+#include "tests/helpers/recordingWriter.h"
 #include "tools/travex/aiVerifyRoad.h"
 #include "tools/travex/aoTaskRoad.h"
 #include "tools/travex/statusText.h"
@@ -145,19 +145,6 @@ TEST_F(ModuleChain, AnAI41ReadsItsInputThroughItsGainOverTheBoardChannelItPutsTh
   EXPECT_NEAR(value, 30.0, lsb * 5.0) << "one board LSB x 5, over the module's gain of 0.2";
 }
 
-// Keeps the doubles an export writes; every other value only counts.
-struct tDoubleWriter : nQVORB100::iObjectWriter {
-  void writeI8(i8, tStatus2&) override {}
-  void writeU8(u8, tStatus2&) override {}
-  void writeI16(i16, tStatus2&) override {}
-  void writeU16(u16, tStatus2&) override {}
-  void writeI32(i32, tStatus2&) override {}
-  void writeU32(u32, tStatus2&) override {}
-  void write64(u64, tStatus2&) override {}
-  void writeF64(f64 v, tStatus2&) override { doubles.push_back(v); }
-  std::vector<f64> doubles;
-};
-
 // The module's list reaches the board's channel through the gain, comes back divided by it, and
 // the chain's export carries both.
 TEST_F(ModuleChain, AnAI41PassesItsListOfDoublesToTheBoardChannelAndReadsItBack) {
@@ -180,12 +167,13 @@ TEST_F(ModuleChain, AnAI41PassesItsListOfDoublesToTheBoardChannelAndReadsItBack)
   EXPECT_TRUE(std::isnan(back[1]));
   EXPECT_DOUBLE_EQ(back[2], 3.0);
 
-  tDoubleWriter writer;
+  nTestSupport::tRecordingWriter writer;
   road.task().getChannelExpert(0)->exportUserDesiredValues(writer, road.status);
   ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
-  ASSERT_GE(writer.doubles.size(), 3u);
-  const f64* board = &writer.doubles[writer.doubles.size() - 3];
-  EXPECT_NEAR(board[0], 0.2, 1e-12) << "the board channel's list comes last: the module's x 0.2";
+  ASSERT_GE(writer.values.size(), 4u);
+  EXPECT_EQ(writer.values[writer.values.size() - 4], 3.0) << "the board channel's list comes last";
+  const f64* board = &writer.values[writer.values.size() - 3];
+  EXPECT_NEAR(board[0], 0.2, 1e-12) << "the module's list x 0.2";
   EXPECT_TRUE(std::isnan(board[1]));
   EXPECT_NEAR(board[2], 0.6, 1e-12);
 }

@@ -12,6 +12,7 @@
 
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/pal/memory.h"
+#include "tests/helpers/recordingWriter.h"
 #include "qvtnru/ai/tDummyAICalibrationDataRetriever.h"
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
 #include "tests/qvtnru/ai/aiSubExpertTestSupport.h"
@@ -45,18 +46,7 @@ class tNextExpert : public nQVTNX100::tChannelExpert {
   std::vector<u32> arguments;
 };
 
-// Records the values written, as doubles, and which were 32-bit signed.
-struct tWriter : nQVORB100::iObjectWriter {
-  void writeI8(i8 v, tStatus2&) override { values.push_back(v); }
-  void writeU8(u8 v, tStatus2&) override { values.push_back(v); }
-  void writeI16(i16 v, tStatus2&) override { values.push_back(v); }
-  void writeU16(u16 v, tStatus2&) override { values.push_back(v); }
-  void writeI32(i32 v, tStatus2&) override { values.push_back(v); }
-  void writeU32(u32 v, tStatus2&) override { values.push_back(v); }
-  void write64(u64 v, tStatus2&) override { values.push_back(f64(v)); }
-  void writeF64(f64 v, tStatus2&) override { values.push_back(v); }
-  std::vector<f64> values;
-};
+using tWriter = nTestSupport::tRecordingWriter;
 
 // A channel expert of `board` built as the digitizer builds it.
 struct tHarness {
