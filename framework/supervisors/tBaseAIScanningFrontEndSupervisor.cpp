@@ -113,10 +113,16 @@ void tBaseAIScanningFrontEndSupervisor::control(u32 action, nQVMRL100::tFixedSiz
   }
   // A prepared scan memory takes the entry at once: the acquisition goes on with it.
   if (programmed_) {
+    // The reader takes the scaling the entries have before this change.
+    if (listener_) listener_(listenerContext_, status);
+    if (status.isFatal()) return;
+    if (!running_.reserve(running_.size() + 1)) {
+      raise(status, nQVPAL100::kStatusMemoryFull);
+      return;
+    }
     if (!stage(entry, status)) return;
     window_.write(tCalibrationWindow::kScanReplace, static_cast<u16>(index));
-    recordRunningChange(index, status);
-    if (status.isFatal()) return;
+    recordRunningChange(index);
   }
   entries_[index] = entry;
   ++changes_;
@@ -125,13 +131,13 @@ void tBaseAIScanningFrontEndSupervisor::control(u32 action, nQVMRL100::tFixedSiz
 
 // Entry `index` of scan s is conversion s x entries + index of the scan memory: the first scan
 // converted after the change is the first whose conversion of the entry came after it.
-void tBaseAIScanningFrontEndSupervisor::recordRunningChange(u32 index, nQVMDBG100::tStatus2& status) {
+void tBaseAIScanningFrontEndSupervisor::recordRunningChange(u32 index) {
   const u64 before = u64(window_.read(tCalibrationWindow::kScanReplacedLow)) |
                      u64(window_.read(tCalibrationWindow::kScanReplacedMiddle)) << 16 |
                      u64(window_.read(tCalibrationWindow::kScanReplacedHigh)) << 32;
   const u64 length = entries_.size();
   const u64 firstScan = before <= index ? 0 : (before - index + length - 1) / length;
-  if (!running_.push_back({index, firstScan})) raise(status, nQVPAL100::kStatusMemoryFull);
+  running_.push_back({index, firstScan});  // reserved
 }
 
 // Writes entry `e` into the scan memory's pending entry; -50003 for a range it cannot hold.

@@ -51,16 +51,25 @@ class QV_FRAMEWORK_API tBaseAIScanningFrontEndSupervisor final : public tBaseAIC
   };
   // The changes since the scan memory was last prepared, in order.
   const nQVPAL100::tVector<tRunningChange>& getRunningChanges() const { return running_; }
+  // Called before each running change reaches the scan memory (an error it leaves refuses the
+  // change); null for none.
+  using tChangeListener = void (*)(void* context, nQVMDBG100::tStatus2& status);
+  void setChangeListener(tChangeListener listener, void* context) {
+    listener_ = listener;
+    listenerContext_ = context;
+  }
   void program(nQVMDBG100::tStatus2& status);
   void clear();
 
  private:
   bool stage(const tEntry& e, nQVMDBG100::tStatus2& status) const;
-  void recordRunningChange(u32 index, nQVMDBG100::tStatus2& status);
+  void recordRunningChange(u32 index);
   nQVPAL100::tVector<tEntry> entries_;
   bool programmed_ = false;
   nQVMRL110::tDeviceWindow window_;
   u32 changes_ = 0;
   nQVPAL100::tVector<tRunningChange> running_;
+  tChangeListener listener_ = nullptr;
+  void* listenerContext_ = nullptr;
 };
 }  // namespace nQVTNR100

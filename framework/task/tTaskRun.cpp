@@ -126,7 +126,10 @@ void tTaskRun::start(tStatus2& status) {
     nQVMRL100::iPrimitiveSupervisor* s = task_.getRuntime().getPrimitiveSupervisor(r.primitiveID, lookup);
     if (auto* f = nQVORB100::castTo<nQVTNR100::tBaseAIScanningFrontEndSupervisor>(s)) frontEnd_ = f;
   }
-  if (frontEnd_) takeScaling(0, status);
+  if (!frontEnd_) return;
+  takeScaling(0, status);
+  frontEnd_->setChangeListener(
+      [](void* run, tStatus2& s) { static_cast<tTaskRun*>(run)->takeRunningChanges(s); }, this);
 }
 
 // A copy of every channel's expression as it is now, for the scans from `firstScan` on.
@@ -146,9 +149,8 @@ void tTaskRun::takeScaling(u64 firstScan, tStatus2& status) {
   }
 }
 
-// The channels were scaled again at the change: the scaling now holds from its first scan on. A
-// read takes what changed since the last; where a channel changed twice in between, the scans
-// between the two take the later scaling.
+// The channels were scaled again after the last change: that scaling holds from its first scan
+// on. Taken before the next change reaches the front end, and at each read.
 void tTaskRun::takeRunningChanges(tStatus2& status) {
   if (!frontEnd_ || status.isFatal()) return;
   const auto& changes = frontEnd_->getRunningChanges();
@@ -197,6 +199,7 @@ void tTaskRun::stop(tStatus2& status) {
   tStatus2 local;
   task_.getRuntime().stop(local);
   status.merge(local);
+  if (frontEnd_) frontEnd_->setChangeListener(nullptr, nullptr);
   running_ = false;
   task_.getManager().setRunning(false);
 }

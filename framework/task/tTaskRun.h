@@ -95,7 +95,7 @@ class QV_FRAMEWORK_API tTaskRun {
   u64 startNs_ = 0;  // the start on the platform clock's nanoseconds
   nQVPAL100::tSSTimeAbsolute t0_{};
   nQVPAL100::tSSTimeAbsolute dt_{};
-  const nQVTNR100::tBaseAIScanningFrontEndSupervisor* frontEnd_ = nullptr;
+  nQVTNR100::tBaseAIScanningFrontEndSupervisor* frontEnd_ = nullptr;
   std::size_t changesTaken_ = 0;  // of the front end's running changes
   nQVPAL100::tVector<tScaling> scalings_;  // in the order taken
 };

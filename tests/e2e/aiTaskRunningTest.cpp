@@ -89,28 +89,35 @@ TEST_F(AITaskRunning, ARangeOrPhysicalChannelChangeReachesTheRunningFrontEnd) {
 }
 
 // Scans converted before a running change and read after it keep the old interval's volts; those
-// converted after it take the new one's, for a range change and a move to another physical channel.
+// converted after it take the new one's, for a range change, two of them between reads, and a move
+// to another physical channel.
+namespace {
+void narrowTo(tRunning& t, f64 high) {
+  const auto channel = nTravex::tAIVerifyRoad::channelName(0);
+  t.road.task().setChannelAttribute<f64>(channel, kRangeLow, -high, t.status);
+  t.road.task().setChannelAttribute<f64>(channel, kRangeHigh, high, t.status);
+}
+}  // namespace
+
 TEST_F(AITaskRunning, EveryScanIsReadInTheIntervalItWasConvertedIn) {
-  const auto name = nTravex::tAIVerifyRoad::channelName(0);
   const struct {
     const char* what;
-    void (*change)(tRunning&);
+    void (*change)(tRunning&, nQVPAL100::tVirtualClock&);
     f64 after;
   } cases[] = {
-      {"range",
-       [](tRunning& t) {
-         const auto channel = nTravex::tAIVerifyRoad::channelName(0);
-         t.road.task().setChannelAttribute<f64>(channel, kRangeLow, -0.5, t.status);
-         t.road.task().setChannelAttribute<f64>(channel, kRangeHigh, 0.5, t.status);
+      {"range", [](tRunning& t, nQVPAL100::tVirtualClock&) { narrowTo(t, 0.5); }, 0.3},
+      {"two ranges",
+       [](tRunning& t, nQVPAL100::tVirtualClock& clock) {
+         narrowTo(t, 0.5);
+         clock.advance(10'000'000);
+         narrowTo(t, 1.0);
        },
        0.3},
       {"range, then physical channel",
-       [](tRunning& t) {
-         const auto channel = nTravex::tAIVerifyRoad::channelName(0);
-         t.road.task().setChannelAttribute<f64>(channel, kRangeLow, -0.5, t.status);
-         t.road.task().setChannelAttribute<f64>(channel, kRangeHigh, 0.5, t.status);
-         t.road.task().setChannelAttribute<tChannelName>(channel, kPhysicalChannel, tChannelName(u"Dev1/ai1"),
-                                                         t.status);
+       [](tRunning& t, nQVPAL100::tVirtualClock&) {
+         narrowTo(t, 0.5);
+         t.road.task().setChannelAttribute<tChannelName>(nTravex::tAIVerifyRoad::channelName(0), kPhysicalChannel,
+                                                         tChannelName(u"Dev1/ai1"), t.status);
        },
        -0.2},
   };
@@ -123,7 +130,7 @@ TEST_F(AITaskRunning, EveryScanIsReadInTheIntervalItWasConvertedIn) {
     t.lastVolts(5);
     const f64 wide = t.high();
     clock.advance(20'000'000);  // 20 scans converted in the wide interval, not read yet
-    c.change(t);
+    c.change(t, clock);
     ASSERT_EQ(t.status.getCode(), 0) << nTravex::statusText(t.status);
     ASSERT_LT(t.high(), wide);
     clock.advance(20'000'000);
