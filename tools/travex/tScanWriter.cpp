@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -55,19 +55,38 @@ char* tScanWriter::formatUnsigned(char* out, u64 value) {
 
 char* tScanWriter::formatFixed(char* out, f64 value, u32 decimals) {
   if (decimals > 9) decimals = 9;
-  const f64 scale = static_cast<f64>(kPowers[decimals]);
-  const f64 magnitude = std::fabs(value) * scale + 0.5;
-  // Beyond what 63 bits hold at this scale (and NaN, infinities): as printf has it.
-  if (!(magnitude < 9.2e18)) {
-    const int n = std::snprintf(out, 32, "%.*f", static_cast<int>(decimals), value);
+  // value = m * 2^e exactly; m * 10^decimals fits in 128 bits, and its quotient by 2^-e rounded to
+  // the nearest, ties to even, is the value in units of the last place, as printf rounds.
+  const u64 bits = std::bit_cast<u64>(value);
+  const u32 biased = static_cast<u32>(bits >> 52) & 0x7FF;
+  const u64 m = (bits & ((u64{1} << 52) - 1)) | (biased ? u64{1} << 52 : 0);
+  const i32 e = (biased ? static_cast<i32>(biased) : 1) - 1075;
+  unsigned __int128 units = 0;
+  bool fits = biased != 0x7FF && e <= 0;
+  if (fits) {
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPowers[decimals];
+    const u32 shift = static_cast<u32>(-e);
+    if (shift < 128) {
+      units = scaled >> shift;
+      const unsigned __int128 rest = shift ? scaled & ((static_cast<unsigned __int128>(1) << shift) - 1) : 0;
+      const unsigned __int128 half = shift ? static_cast<unsigned __int128>(1) << (shift - 1) : 0;
+      if (shift && (rest > half || (rest == half && (units & 1)))) ++units;
+    }
+    fits = units < 10'000'000'000'000'000'000ull;
+  }
+  // Beyond 19 digits, NaN and the infinities: as printf has them, and in exponent notation where
+  // that takes more than 31 characters.
+  if (!fits) {
+    int n = std::snprintf(out, 32, "%.*f", static_cast<int>(decimals), value);
+    if (n < 0 || n >= 32) n = std::snprintf(out, 32, "%.17g", value);
     return out + (n > 0 && n < 32 ? n : 0);
   }
-  if (std::signbit(value)) *out++ = '-';
-  const u64 units = static_cast<u64>(magnitude);
-  out = formatUnsigned(out, units / kPowers[decimals]);
+  if (bits >> 63) *out++ = '-';
+  const u64 whole = static_cast<u64>(units);
+  out = formatUnsigned(out, whole / kPowers[decimals]);
   if (decimals) {
     *out++ = '.';
-    fixedDigits(out, units % kPowers[decimals], decimals);
+    fixedDigits(out, whole % kPowers[decimals], decimals);
     out += decimals;
   }
   return out;

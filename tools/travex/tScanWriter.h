@@ -25,8 +25,9 @@ class tScanWriter {
   // The text added and not yet written.
   const std::string& pending() const { return text_; }
 
-  // `value` in fixed notation with `decimals` (at most 9) places, rounded to the nearest, appended
-  // at `out` (32 bytes are enough); the end of what it wrote.
+  // `value` in fixed notation with `decimals` (at most 9) places, rounded as printf rounds, appended
+  // at `out` (32 bytes are enough); the end of what it wrote. A value whose fixed notation takes
+  // more than 31 characters is written as "%.17g" writes it.
   static char* formatFixed(char* out, f64 value, u32 decimals);
   static char* formatUnsigned(char* out, u64 value);
 
