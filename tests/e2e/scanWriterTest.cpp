@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tools/travex/tScanWriter.h"
 
@@ -69,12 +70,22 @@ TEST(ScanWriter, NumbersAreWhatPrintfWrites) {
 }
 
 TEST(ScanWriter, WritesTheHeaderAndEachScanALine) {
+  // Numbers counted up across widths, in reads larger than the writer's block.
+  std::vector<double> many(200000, 0.25);
+  const std::string text = through([&](nTravex::tScanWriter& w) { EXPECT_TRUE(w.writeScans(95, 0.0, 1.0, many.data(), 200000, 1)); });
+  std::size_t at = 0, lines = 0;
+  for (u64 scan = 95; at < text.size(); ++scan, ++lines) {
+    const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_EQ(text.substr(at, end - at), std::to_string(scan) + "\t" + printed(static_cast<double>(scan - 95), 9) + "\t0.250000");
+    at = end + 1;
+  }
+  EXPECT_EQ(lines, 200000u);
+
   const double values[] = {1.25, -0.5, 0.0000004, 10.0};
   EXPECT_EQ(through([&](nTravex::tScanWriter& w) {
               EXPECT_TRUE(w.writeHeader({"Dev1/ai0 (V)", "Dev1/ai3 (V)"}));
-              w.addScans(7, 0.5, 0.001, values, 2, 2);
-              EXPECT_TRUE(w.flush());
-              EXPECT_TRUE(w.pending().empty());
+              EXPECT_TRUE(w.writeScans(7, 0.5, 0.001, values, 2, 2));
             }),
             "scan\ttime_s\tDev1/ai0 (V)\tDev1/ai3 (V)\n"
             "7\t0.500000000\t1.250000\t-0.500000\n"
@@ -90,9 +101,8 @@ TEST(ScanWriter, AReaderThatWentAwayFailsTheFlush) {
   ::close(fds[0]);
   nTravex::tScanWriter writer(fds[1]);
   const double value = 1.0;
-  writer.addScans(0, 0.0, 1.0, &value, 1, 1);
   errno = 0;
-  EXPECT_FALSE(writer.flush());
+  EXPECT_FALSE(writer.writeScans(0, 0.0, 1.0, &value, 1, 1));
   EXPECT_EQ(errno, EPIPE);
   ::close(fds[1]);
   ::sigaction(SIGPIPE, &previous, nullptr);

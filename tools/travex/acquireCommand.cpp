@@ -134,9 +134,8 @@ int runAcquire(const tArgs& args) {
     while (written && status.isNotFatal() && read < request.scans && !tStopSignals::stopped()) {
       const u64 left = request.scans - read;
       const u32 n = run.readVolts(left < chunk ? static_cast<u32>(left) : chunk, kTimeoutMs, volts, status);
-      writer.addScans(read, secondsBetween(run.getStartedAt(), run.getStartTime()), run.getSampleIntervalSeconds(),
-                      volts.data(), n, channels);
-      written = writer.flush();
+      written = writer.writeScans(read, secondsBetween(run.getStartedAt(), run.getStartTime()),
+                                  run.getSampleIntervalSeconds(), volts.data(), n, channels);
       read += n;
       if (terminal)
         std::fprintf(stderr, "\r%llu of %llu scans", static_cast<unsigned long long>(read),

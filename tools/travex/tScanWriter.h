@@ -2,7 +2,7 @@
 // acquire's output: tab-separated text, a header line naming the columns (scan, time_s, then each
 // channel with its unit), then a line per scan: its number, its time in seconds from the task's
 // start (9 decimals) and each channel's value (6 decimals). The numbers are formatted here, not by
-// printf; each read's lines go out in one write and reach the file before the next read.
+// printf; each read's lines reach the file before the next read.
 #include <string>
 #include <vector>
 
@@ -17,13 +17,9 @@ class tScanWriter {
   // The header, at once: "scan\ttime_s\tNAME (UNIT)...".
   bool writeHeader(const std::vector<std::string>& columns);
   // The lines of `scans` scans of `channels` values each (scan by scan), numbered from `first`,
-  // scan i at `t0 + i * dt` seconds; added to what flush writes.
-  void addScans(u64 first, f64 t0, f64 dt, const f64* values, u32 scans, u32 channels);
-  // Writes what was added; false with errno when the descriptor refuses it (a closed pipe, a full
-  // disk).
-  bool flush();
-  // The text added and not yet written.
-  const std::string& pending() const { return text_; }
+  // scan i at `t0 + i * dt` seconds, all written before it returns; false with errno when the
+  // descriptor refuses them (a closed pipe, a full disk).
+  bool writeScans(u64 first, f64 t0, f64 dt, const f64* values, u32 scans, u32 channels);
 
   // `value` in fixed notation with `decimals` (at most 9) places, rounded as printf rounds, appended
   // at `out` (32 bytes are enough); the end of what it wrote. A value whose fixed notation takes
@@ -32,7 +28,9 @@ class tScanWriter {
   static char* formatUnsigned(char* out, u64 value);
 
  private:
+  // Lines are formatted into a block of this size and written as it fills.
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
   int fd_;
-  std::string text_;
+  std::vector<char> block_;
 };
 }  // namespace nTravex
