@@ -26,18 +26,18 @@ std::string printed(double v, unsigned decimals) {
   return text;
 }
 
-// What the pipe's reader gets of what `write` writes.
+// What a file gets of what `write` writes.
 template <class tWrite>
 std::string through(tWrite write) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "";
-  nTravex::tScanWriter writer(fds[1]);
+  std::FILE* file = std::tmpfile();
+  if (!file) return "";
+  nTravex::tScanWriter writer(::fileno(file));
   write(writer);
-  ::close(fds[1]);
+  std::rewind(file);
   std::string text;
   char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;) text.append(buf, n);
+  std::fclose(file);
   return text;
 }
 }  // namespace
