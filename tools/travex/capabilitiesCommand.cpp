@@ -3,6 +3,8 @@
 //
 // The host runs its own copy of the generated tables, as it does with the catalogue; it opens the
 // 6124 ranges first, as the library's start-up does.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,22 +45,23 @@ int printSlot(const nQVTNR100::tBoardRangeInitializerEntry& entry, u32 slot) {
 }  // namespace
 
 int runCapabilities(const tArgs& args) {
-  if (args.empty() || args.size() > 2) {
-    std::fprintf(stderr, "usage: travex capabilities MODEL [SLOT]\n");
-    return 2;
-  }
+  std::vector<std::string> values;
+  if (!readArguments("capabilities", args, {"MODEL", "SLOT"}, 1, values, {})) return 2;
   u32 row = 0;
-  while (row < nQVTNR100::kBoardCount && args[0] != nQVTNR100::kBoardDescriptorTable[row]->modelName) ++row;
+  while (row < nQVTNR100::kBoardCount &&
+         ::strcasecmp(values[0].c_str(), nQVTNR100::kBoardDescriptorTable[row]->modelName.get()) != 0)
+    ++row;
   if (row == nQVTNR100::kBoardCount) {
-    std::fprintf(stderr, "travex capabilities: no board '%s' in the catalogue\n", args[0].c_str());
+    std::fprintf(stderr, "travex capabilities: no board is named %s in the catalogue ('travex boards' lists them)\n",
+                 values[0].c_str());
     return 2;
   }
   u32 first = 0, last = kBoardSlotCount;
-  if (args.size() == 2) {
-    while (first < kBoardSlotCount && args[1] != kBoardSlotClauses[first].name) ++first;
+  if (values.size() == 2) {
+    while (first < kBoardSlotCount && values[1] != kBoardSlotClauses[first].name) ++first;
     if (first == kBoardSlotCount) {
-      std::fprintf(stderr, "travex capabilities: no slot '%s' (ai-device, ai-timing, ai-channel, ao-device, "
-                   "ao-timing, ao-channel)\n", args[1].c_str());
+      std::fprintf(stderr, "travex capabilities: SLOT: no slot '%s' (ai-device, ai-timing, ai-channel, ao-device, "
+                   "ao-timing, ao-channel)\n", values[1].c_str());
       return 2;
     }
     last = first + 1;

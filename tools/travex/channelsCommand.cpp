@@ -66,7 +66,7 @@ bool enumerateModel(const std::string& model, nQVMHWCF100::tPhysicalChannelInfoL
   nQVMDBG100::tStatus2 status;
   enumerateDeviceChannels(guid, u"Dev1", records, status);
   nQVMHWCF100::tDeviceConfiguration::removeDevice(guid);
-  if (status.isFatal()) text = "enumerating the channels failed: " + statusText(status);
+  if (status.isFatal()) text = "enumerating the channels failed: " + statusWords(status) + " (" + statusText(status) + ")";
   return status.isNotFatal();
 }
 
@@ -78,17 +78,13 @@ u32 usageKind(const nQVMHWCF100::tPhysicalChannelInfo& r) {
 }  // namespace
 
 int runChannels(const tArgs& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: travex channels MODEL\n");
-    return 2;
-  }
-  if (!nTarnEmu::findBoardModelByName(args[0].c_str())) {
-    std::fprintf(stderr, "travex channels: no emulated board is a %s ('travex boards' lists them)\n", args[0].c_str());
-    return 2;
-  }
+  std::vector<std::string> values;
+  if (!readArguments("channels", args, {"MODEL"}, 1, values, {})) return 2;
+  const std::string model = readModel("channels", values[0]);
+  if (model.empty()) return 2;
   nQVMHWCF100::tPhysicalChannelInfoList records;
   std::string text;
-  if (!enumerateModel(args[0], records, text)) {
+  if (!enumerateModel(model, records, text)) {
     std::fprintf(stderr, "travex channels: %s\n", text.c_str());
     return 1;
   }

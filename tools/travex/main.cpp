@@ -112,18 +112,19 @@ const std::vector<tCommand>& commands() {
 static void printUsage(FILE* out) {
   std::fprintf(out, "usage: travex COMMAND [OPTIONS]\n\nCommands:\n");
   for (const auto& c : nTravex::commands()) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
-  std::fprintf(out, "\n'travex COMMAND --help' describes a command.\n");
+  std::fprintf(out, "\n'travex COMMAND --help' describes a command; 'travex --version' prints the versions.\n");
 }
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    printUsage(stderr);
+    std::fprintf(stderr, "travex: COMMAND is required ('travex --help' lists the commands)\n");
     return 2;
   }
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     printUsage(stdout);
     return 0;
   }
+  if (!std::strcmp(argv[1], "--version")) return nTravex::printVersion();
   nTravex::tArgs args(argv + 2, argv + argc);
   for (const auto& c : nTravex::commands()) {
     if (c.name == std::string(argv[1])) {
@@ -134,7 +135,6 @@ int main(int argc, char** argv) {
       return c.run(args);
     }
   }
-  std::fprintf(stderr, "travex: unknown command '%s'\n", argv[1]);
-  printUsage(stderr);
+  std::fprintf(stderr, "travex: unknown command '%s' ('travex --help' lists the commands)\n", argv[1]);
   return 2;
 }
