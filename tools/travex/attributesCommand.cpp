@@ -11,6 +11,7 @@
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/boardChannels.h"
+#include "tools/travex/attributeNames.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tLibrary.h"
@@ -96,7 +97,9 @@ void askEverything(nQVDCL100::iDeviceAttributes& attributes, const nQVTNR100::tB
     nQVDCL100::tRecordingAttributeSink sink;
     nQVMDBG100::tStatus2 status;
     attributes.getAttribute(q.id, nQVPAL100::tWString(wide(channel)), sink, status);
-    std::string line = std::to_string(q.id) + (channel.empty() ? "" : "@" + channel);
+    const tAttributeName* named = findAttributeName(q.id);
+    std::string line = std::to_string(q.id) + (channel.empty() ? "" : "@" + channel) +
+                       (named ? std::string(" (") + named->name + ")" : "");
     for (u32 i = 0; i < sink.getCount(); ++i) line += std::string("\t") + sink.getValue(i)->toText().c_str();
     if (status.isFatal()) line += "\tdeclined " + std::to_string(status.getCode());
     std::printf("%s\n", line.c_str());

@@ -11,7 +11,9 @@
 
 #include "qvtnru/module/kOpenUpperBounds.h"
 #include "tools/travex/capabilityCrossChecks.h"
+#include "tools/travex/attributeNames.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 
 namespace nTravex {
@@ -33,11 +35,12 @@ int printSlot(const nQVTNR100::tBoardRangeInitializerEntry& entry, u32 slot) {
   const std::unique_ptr<tCapabilityAttributes> attributes = installSlot(entry, slot, status);
   const tSlotClauses& clauses = kBoardSlotClauses[slot];
   for (u32 i = 0; i < clauses.count; ++i)
-    std::printf("%s\t%u\t%u\t%s\t%s\t%s\n", clauses.name, i + 1, clauses.ids[i], typeName(clauses.types[i]),
+    std::printf("%s\t%u\t%s\t%s\t%s\t%s\n", clauses.name, i + 1, attributeText(clauses.ids[i]).c_str(),
+                typeName(clauses.types[i]),
                 defaultText(attributes->at(i), clauses.types[i]).c_str(),
                 rangeText(attributes->at(i), clauses.types[i]).c_str());
   if (status.isFatal()) {
-    std::fprintf(stderr, "travex capabilities: %s failed with %d\n", clauses.name, status.getCode());
+    reportStatus("capabilities", std::string("cannot install ") + clauses.name, status);
     return 1;
   }
   return 0;
