@@ -5,6 +5,7 @@
 #include <string>
 
 #include "emulator/tEmulatedDevice.h"
+#include "kRegisteredClassNames.h"
 #include "tools/travex/boardChannels.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/statusText.h"
@@ -33,10 +34,19 @@ std::string namesText(const nQVMHWCF100::tNameList& names) {
   return listText(names, [](const nQVTVXS100::tCaseInsensitiveBasicString& s) { return narrow(s.view()); });
 }
 
-// A record's line: name, terminal configurations, usage types, expert class, expansion list and
-// aliases, separated by tabs.
+// Whether the library registers the class `name`.
+bool registered(const std::string& name) {
+  for (const nQVTNR100::tRegisteredClassName& c : nQVTNR100::kRegisteredClassNames)
+    if (name == static_cast<const char*>(c.name)) return true;
+  return false;
+}
+
+// A record's line: name, terminal configurations, usage types, expert class (marked "(not in this
+// library)" when the library does not register it, as for counters and digital lines, whose
+// experts are other drivers'), expansion list and aliases, separated by tabs.
 std::string recordLine(const nQVMHWCF100::tPhysicalChannelInfo& r) {
-  const std::string expert = r.getExpert().c_str();
+  std::string expert = r.getExpert().c_str();
+  if (!expert.empty() && !registered(expert)) expert += " (not in this library)";
   return narrow(r.getName().view()) + "\t" + valuesText(r.getSupportedTerminalConfigurationTypes()) + "\t" +
          valuesText(r.getUsageTypes()) + "\t" + (expert.empty() ? "-" : expert) + "\t" +
          namesText(r.getExpansionList()) + "\t" + namesText(r.getAliases());
