@@ -1,15 +1,12 @@
 #!/usr/bin/env python3
 """Turns data/attributes.tsv into the host's table of attribute names and units."""
-import argparse
 import os
+
+import arguments
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--out-dir", required=True)
-    ap.add_argument("--name", required=True)
-    ap.add_argument("data")
-    args = ap.parse_args()
+    args = arguments.read()
     rows = {}
     with open(args.data, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):

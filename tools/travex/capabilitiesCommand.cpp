@@ -39,10 +39,7 @@ int printSlot(const nQVTNR100::tBoardRangeInitializerEntry& entry, u32 slot) {
                 typeName(clauses.types[i]),
                 defaultText(attributes->at(i), clauses.types[i]).c_str(),
                 rangeText(attributes->at(i), clauses.types[i]).c_str());
-  if (status.isFatal()) {
-    reportStatus("capabilities", std::string("cannot install ") + clauses.name, status);
-    return 1;
-  }
+  if (reportStatus("capabilities", std::string("cannot install ") + clauses.name, status)) return 1;
   return 0;
 }
 }  // namespace

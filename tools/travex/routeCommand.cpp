@@ -44,7 +44,7 @@ int printRoute(const nQVORB100::tGUID& device, const std::string& source, const 
               modifiers == nQVMRU220::kModifierInvert ? ", inverted" : "", hops.size(), hops.size() == 1 ? "" : "s",
               renamed.c_str());
   for (const std::string& line : hopLines(route)) std::printf("  %s\n", line.c_str());
-  return 0;
+  return reportStatus("route", "", status);
 }
 }  // namespace
 

@@ -52,6 +52,22 @@ inline void fixedDigits(char* out, tUnsigned value, u32 width) {
   if (width) *--at = static_cast<char>('0' + value % 10);
 }
 
+// Exactly W digits of `value` (below 10^W), at `out`: halves that do not wait on each other.
+template <u32 W>
+inline void digitsOf(char* out, u32 value) {
+  if constexpr (W == 1) {
+    *out = static_cast<char>('0' + value);
+  } else if constexpr (W == 2) {
+    std::memcpy(out, kPairs + 2 * value, 2);
+  } else if constexpr (W <= 4) {
+    digitsOf<W - 2>(out, value / 100);
+    digitsOf<2>(out + W - 2, value % 100);
+  } else if constexpr (W > 4) {
+    digitsOf<W - 4>(out, value / 10000);
+    digitsOf<4>(out + W - 4, value % 10000);
+  }
+}
+
 inline u32 digitCount(u64 value) {
   u32 n = 1;
   while (n < 20 && value >= kPowers10[n]) ++n;
@@ -107,16 +123,20 @@ char* formatFixedIn(char* out, f64 value) {
   if (!unitsOf<D>(value, bits, units)) return nullptr;
   if (bits >> 63) *out++ = '-';
   const u64 integral = units / kScale;
-  const u32 width = digitCount(integral);
-  if (integral <= 0xFFFFFFFFu)
-    fixedDigits(out, static_cast<u32>(integral), width);
-  else
-    fixedDigits(out, integral, width);
-  out += width;
+  if (integral < 10) {
+    *out++ = static_cast<char>('0' + integral);
+  } else {
+    const u32 width = digitCount(integral);
+    if (integral <= 0xFFFFFFFFu)
+      fixedDigits(out, static_cast<u32>(integral), width);
+    else
+      fixedDigits(out, integral, width);
+    out += width;
+  }
   if constexpr (D > 0) {
     // Below 10^9: 32 bits.
     *out++ = '.';
-    fixedDigits(out, static_cast<u32>(units % kScale), D);
+    digitsOf<D>(out, static_cast<u32>(units % kScale));
     out += D;
   }
   return out;
