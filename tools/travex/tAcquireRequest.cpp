@@ -186,10 +186,6 @@ bool tAcquireRequest::read(const tArgs& args, std::string& error) {
     scans = static_cast<u64>(total);
     continuous = true;
   }
-  if (hasOutput && output.empty()) {
-    error = "--output needs a value";
-    return false;
-  }
   return true;
 }
 }  // namespace nTravex
