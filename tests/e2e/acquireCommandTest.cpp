@@ -190,3 +190,13 @@ TEST(AcquireCommand, ASignalStopsTheRunAndKeepsEveryScanRead) {
             std::vector<std::string>{"3 scans read"});
   EXPECT_EQ(code, 0);
 }
+
+TEST(AcquireCommand, WaitsForTheScansOfASlowClock) {
+  // A scan every 6.7 s: longer than the least time a read waits.
+  int code = -1;
+  const auto lines = nTestSupport::runTravex("acquire PCI-7566T --channels 0 --rate 0.15 --samples 2", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2].rfind("1\t6.66666", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "2 scans read");
+}

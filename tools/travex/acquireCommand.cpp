@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,7 +24,8 @@
 
 namespace nTravex {
 namespace {
-constexpr u32 kTimeoutMs = 5000;
+// A read waits for its scans at least this long, and twice as long as they take to come.
+constexpr f64 kLeastTimeoutMs = 5000.0;
 
 volatile std::sig_atomic_t gStopSignal = 0;
 extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
@@ -130,10 +132,12 @@ int runAcquire(const tArgs& args) {
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const u32 chunk = request.onDemand ? 1 : static_cast<u32>(request.rate / 10.0 > 1.0 ? request.rate / 10.0 : 1.0);
     const u32 channels = static_cast<u32>(request.channels.size());
+    const f64 chunkMs = request.onDemand ? 0.0 : 2000.0 * chunk / request.rate;
+    const u32 timeoutMs = static_cast<u32>(std::min(std::max(kLeastTimeoutMs, chunkMs), 4.0e9));
     nQVPAL100::tVector<f64> volts;
     while (written && status.isNotFatal() && read < request.scans && !tStopSignals::stopped()) {
       const u64 left = request.scans - read;
-      const u32 n = run.readVolts(left < chunk ? static_cast<u32>(left) : chunk, kTimeoutMs, volts, status);
+      const u32 n = run.readVolts(left < chunk ? static_cast<u32>(left) : chunk, timeoutMs, volts, status);
       written = writer.writeScans(read, secondsBetween(run.getStartedAt(), run.getStartTime()),
                                   run.getSampleIntervalSeconds(), volts.data(), n, channels);
       read += n;
