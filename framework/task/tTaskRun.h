@@ -63,6 +63,8 @@ class QV_FRAMEWORK_API tTaskRun {
   const nQVPAL100::tSSTimeAbsolute& getStartTime() const { return t0_; }
   const nQVPAL100::tSSTimeAbsolute& getSampleInterval() const { return dt_; }
   f64 getSampleIntervalSeconds() const;
+  // The absolute time of the start (the origin of the task's scan times).
+  const nQVPAL100::tSSTimeAbsolute& getStartedAt() const { return start_; }
 
   // The volts of `channel` in a raw scan, with the channel's scaling as it is now.
   f64 scaleScan(std::size_t channel, const u8* scan, nQVMDBG100::tStatus2& status) const;

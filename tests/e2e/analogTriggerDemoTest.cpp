@@ -18,7 +18,7 @@ std::string analogTriggerLine(const std::string& options) {
 
 TEST(AnalogTriggerDemo, ArmsCountsAndDisarmsTheBoardsCircuit) {
   const std::string klt =
-      "ok analog-trigger: KLT-7610T: start trigger on PFI0 at 0.0 V, hysteresis 1.015625 V: mode 3, codes 128 and 141; "
+      "ok analog-trigger: KLT-7610T (PCI-7566T has no analog-trigger circuit): start trigger on PFI0 at 0.0 V, hysteresis 1.015625 V: mode 3, codes 128 and 141; "
       "PFI0 from -2 V to +2 V: 1 comparison event; uncommitted, disarmed";
   // The default demo board has no circuit.
   EXPECT_EQ(analogTriggerLine(""), klt);

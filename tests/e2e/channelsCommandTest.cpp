@@ -31,8 +31,8 @@ TEST(ChannelsCommand, ListsTheRecordsOfAnEmulatedBoard) {
   EXPECT_EQ(lines[37],
             "port0\t-\t1200010420,1300010421\t-\tport0/line0,port0/line1,port0/line2,port0/line3,port0/line4,"
             "port0/line5,port0/line6,port0/line7\t-");
-  EXPECT_EQ(lines[41], "port0/line3\t-\t1200010420,1300010421\tnQVCDX100::tDigDeviceExpert\t-\tline3");
-  EXPECT_EQ(lines[48], "freqout\t-\t1500010119\tnQVZRKX100::tZRKCounterDeviceExpert\t-\t-");
+  EXPECT_EQ(lines[41], "port0/line3\t-\t1200010420,1300010421\tnQVCDX100::tDigDeviceExpert (not in this library)\t-\tline3");
+  EXPECT_EQ(lines[48], "freqout\t-\t1500010119\tnQVZRKX100::tZRKCounterDeviceExpert (not in this library)\t-\t-");
 
   nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " channels PCI-0000 2>/dev/null", exitCode);
   EXPECT_NE(exitCode, 0);

@@ -28,7 +28,8 @@ std::map<std::string, std::string> attributeLines(const std::string& model, int&
     std::string line(buf);
     if (!line.empty() && line.back() == '\n') line.pop_back();
     const auto tab = line.find('\t');
-    lines[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
+    // The ID's name, where it has one, follows it in parentheses.
+    lines[line.substr(0, std::min(tab, line.find(" (")))] = tab == std::string::npos ? "" : line.substr(tab + 1);
     ++count;
   }
   exitCode = pclose(p);

@@ -26,7 +26,7 @@ TEST(RouteCommand, PrintsTheSelectorsOfTheRoute) {
         "ai/SampleClock -> PFI7: 1 selector", "  selector 20: PFI7 <- ai/SampleClock (input 0)"}},
       {"route QUBX-2730 zrk/pfi7 _qubxPxiTrig1",
        {"QUBX-2730: nQVTNR100::tNoSYNKWithOBRRoutableRegistrar -> nNoSYNKWithOBRTarnSeries::tTopography",
-        "PFI7 -> _qubxPxiTrig1: 1 selector", "  selector 1: _qubxPxiTrig1 <- PFI7 (input 0)"}},
+        "PFI7 -> _qubxPxiTrig1: 1 selector (zrk/pfi7 is PFI7 on this board)", "  selector 1: _qubxPxiTrig1 <- PFI7 (input 0)"}},
       {"route PXI-3800 ai/StartTrigger PXI_Trig0",
        {"PXI-3800: nQVKSD100::n38xx::tPXIRoutableRegistrar -> nPXITarnSeries::tTopography",
         "ai/StartTrigger -> PXI_Trig0: 1 selector", "  selector 34: PXI_Trig0 <- ai/StartTrigger (input 0)"}},
@@ -35,6 +35,12 @@ TEST(RouteCommand, PrintsTheSelectorsOfTheRoute) {
         "PFI1 -> ai/StartTrigger, inverted: 2 selectors",
         "  selector 42: ZRK/AI/AI_START1_Raw <- PFI1 (input 2)",
         "  selector 43: ai/StartTrigger <- ZRK/AI/AI_START1_Raw (input 1, inverted)"}},
+      // PXI trigger names on a PCI board are its SYNK lines; the model in any case.
+      {"route pci-7562t PXI_Trig0 ai/StartTrigger",
+       {"PCI-7562T: nQVTNR100::tPCIRoutableRegistrar -> nPCITarnSeries::tTopography",
+        "SYNK0 -> ai/StartTrigger: 2 selectors (PXI_Trig0 is SYNK0 on this board)",
+        "  selector 42: ZRK/AI/AI_START1_Raw <- SYNK0 (input 11)",
+        "  selector 43: ai/StartTrigger <- ZRK/AI/AI_START1_Raw (input 0)"}},
   };
   for (const tCase& c : cases) {
     int exitCode = -1;
@@ -48,7 +54,8 @@ TEST(RouteCommand, ReportsARouteThatCannotBeFound) {
   const auto lines = travex("route PCI-7566T PFI1 Low", exitCode);
   EXPECT_NE(exitCode, 0);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1].rfind("travex route: no route from PFI1 to Low: -89102 qvmru ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].rfind("travex route: no route from PFI1 to Low: no route between the terminals (-89102 qvmru ", 0), 0u)
+      << lines[1];
 }
 
 TEST(RouteCommand, DemoInflatesTheTopographyOnceAndReleasesIt) {

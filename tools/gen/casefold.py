@@ -4,8 +4,9 @@
 The same data serves the library (kCaseFoldRanges) and the framework's own case-insensitive
 comparison (kTravexCaseFoldRanges); the output name picks the namespace.
 """
-import argparse
 import os
+
+import arguments
 
 NAMESPACES = {"kCaseFoldRanges": "nQVTNR100", "kTravexCaseFoldRanges": "nQVTVXS100"}
 
@@ -49,11 +50,7 @@ def read(path):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--out-dir", required=True)
-    ap.add_argument("--name", required=True)
-    ap.add_argument("data")
-    args = ap.parse_args()
+    args = arguments.read()
     if args.name not in NAMESPACES:
         fail(f"no namespace for {args.name}")
     ns = NAMESPACES[args.name]

@@ -1,18 +1,15 @@
 #!/usr/bin/env python3
 """Turns data/classes.tsv into the table of registered class names."""
-import argparse
 import os
+
+import arguments
 
 GROUPS = ["registrationsA", "registrationsB", "expertInterfaces", "registrationsC", "registrationsE",
           "topography", "registrationsF"]
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--out-dir", required=True)
-    ap.add_argument("--name", required=True)
-    ap.add_argument("data")
-    args = ap.parse_args()
+    args = arguments.read()
     rows = []
     with open(args.data, encoding="utf-8") as f:
         for line in f:

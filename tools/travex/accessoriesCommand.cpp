@@ -136,10 +136,7 @@ int runAccessories(const tArgs& args) {
   }
   if (status.isNotFatal() && carriers.empty()) std::printf("no carriers in the configuration store\n");
   nQVMHWCF100::tMHWConfiguration::finalize(configuration, status);
-  if (status.isFatal()) {
-    std::fprintf(stderr, "travex accessories: reading the configuration failed: %s\n", statusText(status).c_str());
-    return 1;
-  }
+  if (reportStatus("accessories", "reading the configuration failed", status)) return 1;
   return mapped ? 0 : 1;
 }
 }  // namespace nTravex

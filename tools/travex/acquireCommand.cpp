@@ -1,9 +1,15 @@
 // travex acquire: an analog-input task from the command line, on an emulated board, through the
-// task layer; the scans it reads, a line each, in volts.
+// task layer; the scans it reads, a line each, written as they are read. SIGINT and SIGTERM stop
+// the task between reads and keep every scan read.
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,82 +18,85 @@
 #include "tools/travex/aiVerifyRoad.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/statusText.h"
+#include "tools/travex/tAcquireRequest.h"
 #include "tools/travex/tLibrary.h"
+#include "tools/travex/tScanWriter.h"
 
 namespace nTravex {
 namespace {
-constexpr const char* kUsage =
-    "usage: travex acquire MODEL --channels LIST [--rate HZ] [--samples N | --seconds S] [--on-demand]\n";
-constexpr u32 kTimeoutMs = 5000;
+// A read waits for its scans at least this long, and twice as long as they take to come.
+constexpr f64 kLeastTimeoutMs = 5000.0;
 
-// "0,2,5" or "0:3" (0 to 3), or both mixed; false for anything else.
-bool parseChannels(const std::string& text, std::vector<u32>& out) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t comma = text.find(',', at);
-    const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-    const std::size_t colon = item.find(':');
-    char* end = nullptr;
-    const unsigned long first = std::strtoul(item.c_str(), &end, 10);
-    if (end == item.c_str() || (colon == std::string::npos && *end)) return false;
-    unsigned long last = first;
-    if (colon != std::string::npos) {
-      const char* tail = item.c_str() + colon + 1;
-      last = std::strtoul(tail, &end, 10);
-      if (end == tail || *end || last < first || end != item.c_str() + item.size()) return false;
-    }
-    if (last > 1023) return false;
-    for (unsigned long c = first; c <= last; ++c) out.push_back(static_cast<u32>(c));
-    if (comma == std::string::npos) break;
-    at = comma + 1;
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
+
+// SIGINT and SIGTERM note themselves for the read loop while the task runs; the previous handlers
+// come back at the end.
+class tStopSignals {
+ public:
+  tStopSignals() {
+    gStopSignal = 0;
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &int_);
+    sigaction(SIGTERM, &action, &term_);
+    // A reader that goes away is a write error, so that the task still stops cleanly.
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &action, &pipe_);
   }
-  return !out.empty();
+  ~tStopSignals() {
+    sigaction(SIGINT, &int_, nullptr);
+    sigaction(SIGTERM, &term_, nullptr);
+    sigaction(SIGPIPE, &pipe_, nullptr);
+  }
+  tStopSignals(const tStopSignals&) = delete;
+  tStopSignals& operator=(const tStopSignals&) = delete;
+  static int stopped() { return gStopSignal; }
+
+ private:
+  struct sigaction int_ = {}, term_ = {}, pipe_ = {};
+};
+
+f64 secondsBetween(const nQVPAL100::tSSTimeAbsolute& from, const nQVPAL100::tSSTimeAbsolute& to) {
+  constexpr f64 kTwoTo64 = 18446744073709551616.0;
+  return static_cast<f64>(static_cast<i64>(to.high - from.high)) +
+         (static_cast<f64>(to.low) - static_cast<f64>(from.low)) / kTwoTo64;
 }
 
-bool parseNumber(const std::string& text, f64& out) {
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && !*end && out > 0.0;
-}
+std::string scansRead(u64 n) { return std::to_string(n) + (n == 1 ? " scan read" : " scans read"); }
 }  // namespace
 
 int runAcquire(const tArgs& args) {
-  std::string model, channelsText, rateText, samplesText, secondsText;
-  bool onDemand = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    bool ok = true;
-    if (a == "--channels") ok = value(channelsText);
-    else if (a == "--rate") ok = value(rateText);
-    else if (a == "--samples") ok = value(samplesText);
-    else if (a == "--seconds") ok = value(secondsText);
-    else if (a == "--on-demand") onDemand = true;
-    else if (model.empty() && a.rfind("--", 0) != 0) model = a;
-    else ok = false;
-    if (!ok) {
-      std::fprintf(stderr, "%s", kUsage);
+  tAcquireRequest request;
+  std::string error;
+  if (!request.read(args, error)) {
+    std::fprintf(stderr, "travex acquire: %s\n", error.c_str());
+    return 2;
+  }
+  int fd = STDOUT_FILENO;
+  if (!request.output.empty()) {
+    fd = ::open(request.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      std::fprintf(stderr, "travex acquire: --output: cannot open %s: %s\n", request.output.c_str(),
+                   std::strerror(errno));
       return 2;
     }
   }
-  std::vector<u32> channels;
-  f64 rate = 1000.0, samples = 100.0, seconds = 0.0;
-  if (model.empty() || !parseChannels(channelsText, channels) || (!rateText.empty() && !parseNumber(rateText, rate)) ||
-      (!samplesText.empty() && !secondsText.empty()) || (!samplesText.empty() && !parseNumber(samplesText, samples)) ||
-      (!secondsText.empty() && !parseNumber(secondsText, seconds))) {
-    std::fprintf(stderr, "%s", kUsage);
-    return 2;
-  }
+  struct tCloser {
+    int fd;
+    ~tCloser() {
+      if (fd != STDOUT_FILENO) ::close(fd);
+    }
+  } closer{fd};
+  tStopSignals signals;
   tLibrary library;
   if (!library.load()) {
     std::fprintf(stderr, "travex acquire: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
     return 1;
   }
-  tAIVerifyRoad road(model);
+  tAIVerifyRoad road(request.model);
   if (!road.ready()) {
     std::fprintf(stderr, "travex acquire: %s\n", road.failure().c_str());
     return 1;
@@ -95,50 +104,70 @@ int runAcquire(const tArgs& args) {
   nTarnEmu::tKernelCompanion companion;
   companion.addBoard(road.board());
   nQVMDBG100::tStatus2 status;
-  for (u32 c : channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
-  const bool continuous = seconds > 0.0;
-  const u64 total = onDemand ? static_cast<u64>(samples) : static_cast<u64>(continuous ? seconds * rate : samples);
-  if (onDemand)
+  std::string phase = "cannot add the channels";
+  for (u32 c : request.channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
+  if (status.isNotFatal()) phase = "cannot set the timing";
+  if (request.onDemand)
     road.onDemand(status);
   else
-    road.sampleClock(rate, continuous ? nAIAttributes::kContinuous : nAIAttributes::kFinite, continuous ? 1000 : total,
-                     status);
+    road.sampleClock(request.rate, request.continuous ? nAIAttributes::kContinuous : nAIAttributes::kFinite,
+                     request.continuous ? 1000 : request.scans, status);
+  if (status.isNotFatal()) phase = "cannot verify the task";
   road.task().verify(status);
   int result = 0;
+  u64 read = 0;
+  bool written = true;
   {
     nQVMTSK100::tTaskRun run(road.task());
+    if (status.isNotFatal()) phase = "cannot commit the task";
     run.commit(status);
+    if (status.isNotFatal()) phase = "cannot start the task";
     run.start(status);
+    if (status.isNotFatal()) phase = "reading failed";
+    std::vector<std::string> columns;
+    for (std::size_t c = 0; c < road.task().getChannelCount(); ++c)
+      columns.push_back(tAIVerifyRoad::narrow(road.task().getChannelName(c).view()) + " (V)");
+    tScanWriter writer(fd);
+    written = status.isFatal() || writer.writeHeader(columns);
     const bool terminal = isatty(STDERR_FILENO) != 0;
-    const u32 chunk = onDemand ? 1 : static_cast<u32>(rate / 10.0 > 1.0 ? rate / 10.0 : 1.0);
-    u64 read = 0;
+    const u32 chunk = request.onDemand ? 1 : static_cast<u32>(request.rate / 10.0 > 1.0 ? request.rate / 10.0 : 1.0);
+    const u32 channels = static_cast<u32>(request.channels.size());
+    const f64 chunkMs = request.onDemand ? 0.0 : 2000.0 * chunk / request.rate;
+    const u32 timeoutMs = static_cast<u32>(std::min(std::max(kLeastTimeoutMs, chunkMs), 4.0e9));
     nQVPAL100::tVector<f64> volts;
-    while (status.isNotFatal() && read < total) {
-      const u64 left = total - read;
-      const u32 n = run.readVolts(left < chunk ? static_cast<u32>(left) : chunk, kTimeoutMs, volts, status);
-      for (u32 s = 0; s < n; ++s) {
-        std::printf("%llu", static_cast<unsigned long long>(read + s));
-        for (std::size_t c = 0; c < channels.size(); ++c) std::printf("\t%.6f", volts[s * channels.size() + c]);
-        std::printf("\n");
-      }
+    while (written && status.isNotFatal() && read < request.scans && !tStopSignals::stopped()) {
+      const u64 left = request.scans - read;
+      const u32 n = run.readVolts(left < chunk ? static_cast<u32>(left) : chunk, timeoutMs, volts, status);
+      written = writer.writeScans(read, secondsBetween(run.getStartedAt(), run.getStartTime()),
+                                  run.getSampleIntervalSeconds(), volts.data(), n, channels);
       read += n;
-      if (terminal) std::fprintf(stderr, "\r%llu of %llu scans", static_cast<unsigned long long>(read),
-                                 static_cast<unsigned long long>(total));
+      if (terminal)
+        std::fprintf(stderr, "\r%llu of %llu scans", static_cast<unsigned long long>(read),
+                     static_cast<unsigned long long>(request.scans));
       if (n == 0) break;
     }
+    const int writeError = errno;
     if (terminal) std::fprintf(stderr, "\n");
     nQVMDBG100::tStatus2 down;
     run.stop(down);
     run.uncommit(down);
+    if (status.isNotFatal() && down.isFatal()) phase = "cannot stop the task";
     status.merge(down);
-    if (status.isFatal()) {
-      std::fprintf(stderr, "travex acquire: %s\n", statusText(status).c_str());
+    if (!written) {
+      std::fprintf(stderr, "travex acquire: cannot write the scans: %s (%s)\n", std::strerror(writeError),
+                   scansRead(read).c_str());
       result = 1;
-    } else {
-      std::fprintf(stderr, "%llu scans read\n", static_cast<unsigned long long>(read));
     }
   }
   companion.removeBoard(road.board());
-  return result;
+  if (result) return result;
+  if (status.isFatal()) return reportStatus("acquire", phase, status);
+  reportStatus("acquire", "", status);
+  if (const int signal = tStopSignals::stopped()) {
+    std::fprintf(stderr, "%s (stopped)\n", scansRead(read).c_str());
+    return 128 + signal;
+  }
+  std::fprintf(stderr, "%s\n", scansRead(read).c_str());
+  return 0;
 }
 }  // namespace nTravex

@@ -102,6 +102,10 @@ bool stepAnalogTrigger(tDemoContext& ctx, std::string& text) {
     text = "cannot load " + library.path() + ": " + library.error();
     return false;
   }
-  return runOnDemoDevice(b, model, text, [&](nTarnEmu::tBoard& board, std::string& t) { return runRoad(b, board, t); });
+  const bool ok =
+      runOnDemoDevice(b, model, text, [&](nTarnEmu::tBoard& board, std::string& t) { return runRoad(b, board, t); });
+  // The line says when the step ran on the fallback board, and why.
+  if (ok && model != ctx.model()) text.insert(model.size(), " (" + ctx.model() + " has no analog-trigger circuit)");
+  return ok;
 }
 }  // namespace nTravex

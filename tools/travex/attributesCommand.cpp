@@ -11,7 +11,9 @@
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/boardChannels.h"
+#include "tools/travex/attributeNames.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/statusText.h"
 #include "tools/travex/tLibrary.h"
 
 namespace nTravex {
@@ -84,9 +86,8 @@ std::string channelFor(eChannel kind, const nQVTNR100::tBoardDescriptor& board) 
 std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 int fail(const std::string& what, const nQVMDBG100::tStatus2& status) {
-  std::fprintf(stderr, "travex attributes: %s: %d %s %s:%d\n", what.c_str(), status.getCode(), status.getComponent(),
-               status.getFile(), status.getLine());
-  return 1;
+  const int result = reportStatus("attributes", what, status);
+  return result ? result : 1;
 }
 
 // One line per question: the ID (with "@channel"), then each answer, or "declined CODE".
@@ -96,7 +97,9 @@ void askEverything(nQVDCL100::iDeviceAttributes& attributes, const nQVTNR100::tB
     nQVDCL100::tRecordingAttributeSink sink;
     nQVMDBG100::tStatus2 status;
     attributes.getAttribute(q.id, nQVPAL100::tWString(wide(channel)), sink, status);
-    std::string line = std::to_string(q.id) + (channel.empty() ? "" : "@" + channel);
+    const tAttributeName* named = findAttributeName(q.id);
+    std::string line = std::to_string(q.id) + (channel.empty() ? "" : "@" + channel) +
+                       (named ? std::string(" (") + named->name + ")" : "");
     for (u32 i = 0; i < sink.getCount(); ++i) line += std::string("\t") + sink.getValue(i)->toText().c_str();
     if (status.isFatal()) line += "\tdeclined " + std::to_string(status.getCode());
     std::printf("%s\n", line.c_str());
@@ -105,17 +108,13 @@ void askEverything(nQVDCL100::iDeviceAttributes& attributes, const nQVTNR100::tB
 }  // namespace
 
 int runAttributes(const tArgs& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: travex attributes MODEL\n");
-    return 2;
-  }
-  const nTarnEmu::tBoardModel* emulated = nTarnEmu::findBoardModelByName(args[0].c_str());
+  std::vector<std::string> values;
+  if (!readArguments("attributes", args, {"MODEL"}, 1, values, {})) return 2;
+  const std::string model = readModel("attributes", values[0]);
+  const nTarnEmu::tBoardModel* emulated = model.empty() ? nullptr : nTarnEmu::findBoardModelByName(model.c_str());
   nQVMDBG100::tStatus2 lookup;
   const nQVTNR100::tBoardDescriptor* record = emulated ? nQVTNR100::findBoard(emulated->productID, lookup) : nullptr;
-  if (!record) {
-    std::fprintf(stderr, "travex attributes: no emulated board is a %s ('travex boards' lists them)\n", args[0].c_str());
-    return 2;
-  }
+  if (!record) return 2;
   tLibrary library;
   if (!library.load()) {
     std::fprintf(stderr, "travex attributes: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
@@ -125,7 +124,7 @@ int runAttributes(const tArgs& args) {
   std::unique_ptr<nTarnEmu::tEmulatedDevice> device =
       nTarnEmu::tEmulatedDevice::create(emulated->productID, nTarnEmu::tEmulatedDeviceOptions{}, error);
   if (!device) {
-    std::fprintf(stderr, "travex attributes: cannot bring up an emulated %s: %s\n", args[0].c_str(), error.c_str());
+    std::fprintf(stderr, "travex attributes: cannot bring up an emulated %s: %s\n", model.c_str(), error.c_str());
     return 1;
   }
 

@@ -3,13 +3,17 @@
 //
 // The host runs its own copy of the generated tables, as it does with the catalogue; it opens the
 // 6124 ranges first, as the library's start-up does.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "qvtnru/module/kOpenUpperBounds.h"
 #include "tools/travex/capabilityCrossChecks.h"
+#include "tools/travex/attributeNames.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 
 namespace nTravex {
@@ -31,34 +35,33 @@ int printSlot(const nQVTNR100::tBoardRangeInitializerEntry& entry, u32 slot) {
   const std::unique_ptr<tCapabilityAttributes> attributes = installSlot(entry, slot, status);
   const tSlotClauses& clauses = kBoardSlotClauses[slot];
   for (u32 i = 0; i < clauses.count; ++i)
-    std::printf("%s\t%u\t%u\t%s\t%s\t%s\n", clauses.name, i + 1, clauses.ids[i], typeName(clauses.types[i]),
+    std::printf("%s\t%u\t%s\t%s\t%s\t%s\n", clauses.name, i + 1, attributeText(clauses.ids[i]).c_str(),
+                typeName(clauses.types[i]),
                 defaultText(attributes->at(i), clauses.types[i]).c_str(),
                 rangeText(attributes->at(i), clauses.types[i]).c_str());
-  if (status.isFatal()) {
-    std::fprintf(stderr, "travex capabilities: %s failed with %d\n", clauses.name, status.getCode());
-    return 1;
-  }
+  if (reportStatus("capabilities", std::string("cannot install ") + clauses.name, status)) return 1;
   return 0;
 }
 }  // namespace
 
 int runCapabilities(const tArgs& args) {
-  if (args.empty() || args.size() > 2) {
-    std::fprintf(stderr, "usage: travex capabilities MODEL [SLOT]\n");
-    return 2;
-  }
+  std::vector<std::string> values;
+  if (!readArguments("capabilities", args, {"MODEL", "SLOT"}, 1, values, {})) return 2;
   u32 row = 0;
-  while (row < nQVTNR100::kBoardCount && args[0] != nQVTNR100::kBoardDescriptorTable[row]->modelName) ++row;
+  while (row < nQVTNR100::kBoardCount &&
+         ::strcasecmp(values[0].c_str(), nQVTNR100::kBoardDescriptorTable[row]->modelName.get()) != 0)
+    ++row;
   if (row == nQVTNR100::kBoardCount) {
-    std::fprintf(stderr, "travex capabilities: no board '%s' in the catalogue\n", args[0].c_str());
+    std::fprintf(stderr, "travex capabilities: no board is named %s in the catalogue ('travex boards' lists them)\n",
+                 values[0].c_str());
     return 2;
   }
   u32 first = 0, last = kBoardSlotCount;
-  if (args.size() == 2) {
-    while (first < kBoardSlotCount && args[1] != kBoardSlotClauses[first].name) ++first;
+  if (values.size() == 2) {
+    while (first < kBoardSlotCount && values[1] != kBoardSlotClauses[first].name) ++first;
     if (first == kBoardSlotCount) {
-      std::fprintf(stderr, "travex capabilities: no slot '%s' (ai-device, ai-timing, ai-channel, ao-device, "
-                   "ao-timing, ao-channel)\n", args[1].c_str());
+      std::fprintf(stderr, "travex capabilities: SLOT: no slot '%s' (ai-device, ai-timing, ai-channel, ao-device, "
+                   "ao-timing, ao-channel)\n", values[1].c_str());
       return 2;
     }
     last = first + 1;

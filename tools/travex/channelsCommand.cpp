@@ -5,6 +5,7 @@
 #include <string>
 
 #include "emulator/tEmulatedDevice.h"
+#include "kRegisteredClassNames.h"
 #include "tools/travex/boardChannels.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/statusText.h"
@@ -33,10 +34,19 @@ std::string namesText(const nQVMHWCF100::tNameList& names) {
   return listText(names, [](const nQVTVXS100::tCaseInsensitiveBasicString& s) { return narrow(s.view()); });
 }
 
-// A record's line: name, terminal configurations, usage types, expert class, expansion list and
-// aliases, separated by tabs.
+// Whether the library registers the class `name`.
+bool registered(const std::string& name) {
+  for (const nQVTNR100::tRegisteredClassName& c : nQVTNR100::kRegisteredClassNames)
+    if (name == static_cast<const char*>(c.name)) return true;
+  return false;
+}
+
+// A record's line: name, terminal configurations, usage types, expert class (marked "(not in this
+// library)" when the library does not register it, as for counters and digital lines, whose
+// experts are other drivers'), expansion list and aliases, separated by tabs.
 std::string recordLine(const nQVMHWCF100::tPhysicalChannelInfo& r) {
-  const std::string expert = r.getExpert().c_str();
+  std::string expert = r.getExpert().c_str();
+  if (!expert.empty() && !registered(expert)) expert += " (not in this library)";
   return narrow(r.getName().view()) + "\t" + valuesText(r.getSupportedTerminalConfigurationTypes()) + "\t" +
          valuesText(r.getUsageTypes()) + "\t" + (expert.empty() ? "-" : expert) + "\t" +
          namesText(r.getExpansionList()) + "\t" + namesText(r.getAliases());
@@ -66,7 +76,7 @@ bool enumerateModel(const std::string& model, nQVMHWCF100::tPhysicalChannelInfoL
   nQVMDBG100::tStatus2 status;
   enumerateDeviceChannels(guid, u"Dev1", records, status);
   nQVMHWCF100::tDeviceConfiguration::removeDevice(guid);
-  if (status.isFatal()) text = "enumerating the channels failed: " + statusText(status);
+  if (status.isFatal()) text = "enumerating the channels failed: " + statusWords(status) + " (" + statusText(status) + ")";
   return status.isNotFatal();
 }
 
@@ -78,17 +88,13 @@ u32 usageKind(const nQVMHWCF100::tPhysicalChannelInfo& r) {
 }  // namespace
 
 int runChannels(const tArgs& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: travex channels MODEL\n");
-    return 2;
-  }
-  if (!nTarnEmu::findBoardModelByName(args[0].c_str())) {
-    std::fprintf(stderr, "travex channels: no emulated board is a %s ('travex boards' lists them)\n", args[0].c_str());
-    return 2;
-  }
+  std::vector<std::string> values;
+  if (!readArguments("channels", args, {"MODEL"}, 1, values, {})) return 2;
+  const std::string model = readModel("channels", values[0]);
+  if (model.empty()) return 2;
   nQVMHWCF100::tPhysicalChannelInfoList records;
   std::string text;
-  if (!enumerateModel(args[0], records, text)) {
+  if (!enumerateModel(model, records, text)) {
     std::fprintf(stderr, "travex channels: %s\n", text.c_str());
     return 1;
   }

@@ -29,6 +29,8 @@ int runAcquire(const tArgs& args);
 int runAccessories(const tArgs& args);
 
 bool wantsHelp(const tArgs& args);
+// travex --version: the host's version, and the library's when it loads.
+int printVersion();
 
 // An option of a command: "NAME VALUE" into `value`, or (without one) "NAME" alone setting `flag`.
 struct tOption {
@@ -39,4 +41,12 @@ struct tOption {
 // Reads the arguments as the options; anything else, or an option without its value, is one usage
 // error on standard error ("travex COMMAND: ..."), and false.
 bool readOptions(const char* command, const tArgs& args, std::initializer_list<tOption> options);
+// The same with positional arguments among the options: the first `required` of `names` must be
+// given, the rest may be; their values in order into `values`. A missing one is a usage error that
+// names it, one too many an unknown argument.
+bool readArguments(const char* command, const tArgs& args, std::initializer_list<const char*> names,
+                   std::size_t required, std::vector<std::string>& values, std::initializer_list<tOption> options);
+// The catalogue's spelling of the emulated board `typed` names, without regard to case; "" after
+// the usage error on standard error.
+std::string readModel(const char* command, const std::string& typed);
 }  // namespace nTravex

@@ -80,11 +80,7 @@ std::span<const tDemoStep> demoSteps() { return kSteps; }
 int runDemo(const tArgs& args) {
   tDemoContext ctx;
   if (!readOptions("demo", args, {{"--board", &ctx.board}, {"--state", &ctx.stateDir}})) return 2;
-  if (!ctx.board.empty() && !nTarnEmu::findBoardModelByName(ctx.board.c_str())) {
-    std::fprintf(stderr, "travex demo: no emulated board is named %s ('travex boards' lists them)\n",
-                 ctx.board.c_str());
-    return 2;
-  }
+  if (!ctx.board.empty() && (ctx.board = readModel("demo", ctx.board)).empty()) return 2;
   tStateLock lock;
   if (!ctx.stateDir.empty())
     if (const int refused = lock.holdFor("demo", ctx.stateDir)) return refused;
@@ -104,6 +100,11 @@ int runDemo(const tArgs& args) {
     } else {
       std::printf("FAILED %s: %s\n", step.name, text.c_str());
       ++failures;
+      // Without the library no later step can run.
+      if (step.run == &stepLoad && text.rfind("cannot load", 0) == 0) {
+        std::fflush(stdout);
+        return 1;
+      }
     }
     std::fflush(stdout);
   }

@@ -76,15 +76,22 @@ const std::vector<tCommand>& commands() {
        "then the route and a line per selector on it: its index, what it drives, the input it\n"
        "passes (and whether inverted). --inverted asks for a route that inverts the signal.\n",
        &runRoute},
-      {"acquire", "run an analog-input task on an emulated board and print the scans it reads",
-       "usage: travex acquire MODEL --channels LIST [--rate HZ] [--samples N | --seconds S] [--on-demand]\n\n"
+      {"acquire", "run an analog-input task on an emulated board and write the scans it reads",
+       "usage: travex acquire MODEL --channels LIST [--rate HZ] [--samples N | --seconds S] [--output FILE]\n"
+       "       travex acquire MODEL --channels LIST --on-demand [--samples N]\n\n"
        "Brings up an emulated MODEL as Dev1 and runs an analog-input voltage task on its channels\n"
        "LIST (numbers: '0,2,5', ranges '0:3') through the framework's task layer: hardware-timed at\n"
        "HZ scans per second (default 1000), finite with N samples per channel (default 100) or\n"
-       "continuous for S seconds; with --on-demand N software-timed reads instead. Prints a line\n"
-       "per scan: its number, then each channel's volts, separated by tabs; on a terminal it\n"
-       "shows its progress on stderr, and the scans read at the end. Errors print the status code,\n"
-       "the component, source and line, and exit non-zero.\n",
+       "continuous for S seconds; with --on-demand, N software-timed reads instead.\n"
+       "Writes tab-separated text: a header line (scan, time_s, then each channel with its unit),\n"
+       "then a line per scan: its number, its time in seconds from the task's start and each\n"
+       "channel's volts, each read's scans written as they are read. On a terminal it shows its\n"
+       "progress on stderr; at the end it prints the scans read there.\n"
+       "SIGINT or SIGTERM stops the task cleanly and keeps every scan read: it prints\n"
+       "'N scans read (stopped)' and exits 130 (143 for SIGTERM). A failure is one line on stderr\n"
+       "(what failed, in words, then the code) and exit 1; a warning the task ends with is one line\n"
+       "there too, with exit 0; a mistaken argument is named, with exit 2.\n\n"
+       "  --output FILE  write the scans to FILE instead of standard output\n",
        &runAcquire},
       {"accessories", "list the carriers and modules of the configuration store and their chains",
        "usage: travex accessories [--state DIR]\n\nReads the configuration store (of DIR, as travex demo keeps it; without --state a\n"
@@ -105,18 +112,19 @@ const std::vector<tCommand>& commands() {
 static void printUsage(FILE* out) {
   std::fprintf(out, "usage: travex COMMAND [OPTIONS]\n\nCommands:\n");
   for (const auto& c : nTravex::commands()) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
-  std::fprintf(out, "\n'travex COMMAND --help' describes a command.\n");
+  std::fprintf(out, "\n'travex COMMAND --help' describes a command; 'travex --version' prints the versions.\n");
 }
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    printUsage(stderr);
+    std::fprintf(stderr, "travex: COMMAND is required ('travex --help' lists the commands)\n");
     return 2;
   }
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     printUsage(stdout);
     return 0;
   }
+  if (!std::strcmp(argv[1], "--version")) return nTravex::printVersion();
   nTravex::tArgs args(argv + 2, argv + argc);
   for (const auto& c : nTravex::commands()) {
     if (c.name == std::string(argv[1])) {
@@ -127,7 +135,6 @@ int main(int argc, char** argv) {
       return c.run(args);
     }
   }
-  std::fprintf(stderr, "travex: unknown command '%s'\n", argv[1]);
-  printUsage(stderr);
+  std::fprintf(stderr, "travex: unknown command '%s' ('travex --help' lists the commands)\n", argv[1]);
   return 2;
 }

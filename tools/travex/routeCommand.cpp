@@ -1,7 +1,10 @@
 // travex route MODEL SOURCE DESTINATION [--inverted]: a route on the board's topography, found by the
 // routing library's search over the topography that the board's routable registrar names.
+#include <strings.h>
+
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "framework/routing/tRouteSearch.h"
@@ -27,38 +30,38 @@ int printRoute(const nQVORB100::tGUID& device, const std::string& source, const 
   nQVMDBG100::tStatus2 status;
   search.search(device, nQVPAL100::tWString(wide(source)), destinations, modifiers, 1, route, status);
   if (status.isFatal()) {
-    std::fprintf(stderr, "travex route: no route from %s to %s: %s\n", source.c_str(), destination.c_str(),
-                 statusText(status).c_str());
-    return 1;
+    return reportStatus("route", "no route from " + source + " to " + destination, status);
   }
   const auto& hops = route.chains[0].hops;
-  std::printf("%s -> %s%s: %zu selector%s\n", terminalText(route, route.source).c_str(),
-              terminalText(route, route.chains[0].destination).c_str(),
-              modifiers == nQVMRU220::kModifierInvert ? ", inverted" : "", hops.size(), hops.size() == 1 ? "" : "s");
+  const std::string from = terminalText(route, route.source), to = terminalText(route, route.chains[0].destination);
+  // A name the board knows under another: said, so that the route is not read as the name's.
+  std::string renamed;
+  for (const auto& [typed, canonical] : {std::pair{source, from}, std::pair{destination, to}})
+    if (::strcasecmp(typed.c_str(), canonical.c_str()) != 0)
+      renamed += (renamed.empty() ? " (" : "; ") + typed + " is " + canonical + " on this board";
+  if (!renamed.empty()) renamed += ")";
+  std::printf("%s -> %s%s: %zu selector%s%s\n", from.c_str(), to.c_str(),
+              modifiers == nQVMRU220::kModifierInvert ? ", inverted" : "", hops.size(), hops.size() == 1 ? "" : "s",
+              renamed.c_str());
   for (const std::string& line : hopLines(route)) std::printf("  %s\n", line.c_str());
-  return 0;
+  return reportStatus("route", "", status);
 }
 }  // namespace
 
 int runRoute(const tArgs& args) {
   tArgs positional;
-  u32 modifiers = nQVMRU220::kModifierNone;
-  for (const std::string& a : args) {
-    if (a == "--inverted")
-      modifiers = nQVMRU220::kModifierInvert;
-    else
-      positional.push_back(a);
-  }
-  if (positional.size() != 3) {
-    std::fprintf(stderr, "usage: travex route MODEL SOURCE DESTINATION [--inverted]\n");
+  bool inverted = false;
+  if (!readArguments("route", args, {"MODEL", "SOURCE", "DESTINATION"}, 3, positional,
+                     {{"--inverted", nullptr, &inverted}}))
     return 2;
-  }
+  const u32 modifiers = inverted ? nQVMRU220::kModifierInvert : nQVMRU220::kModifierNone;
+  positional[0] = readModel("route", positional[0]);
   tDemoBoard found;
   std::string text;
+  if (positional[0].empty()) return 2;
   if (!findDemoBoard(positional[0], found, text) || !found.record) {
-    std::fprintf(stderr, "travex route: %s ('travex boards' lists the boards)\n",
-                 text.empty() ? ("the catalogue has no " + positional[0]).c_str() : text.c_str());
-    return 2;
+    std::fprintf(stderr, "travex route: %s\n", text.empty() ? ("the catalogue has no " + positional[0]).c_str() : text.c_str());
+    return 1;
   }
   tLibrary library;
   if (!library.load()) {

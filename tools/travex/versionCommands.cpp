@@ -29,6 +29,14 @@ int runVersion(const tArgs& args) {
   return status < 0 ? 1 : 0;
 }
 
+int printVersion() {
+  std::printf("travex %s", tSSVersion(kHostNewest).toString().c_str());
+  tLibrary lib;
+  if (lib.load()) std::printf(", library %s", lib.currentVersion().toString().c_str());
+  std::printf("\n");
+  return 0;
+}
+
 int runClasses(const tArgs& args) {
   if (!readOptions("classes", args, {})) return 2;
   tLibrary lib;

@@ -1,0 +1,202 @@
+// travex acquire as a user runs it: mistaken numbers refused before anything is built, failures and
+// warnings in words, the header and every scan read kept in the file when a signal stops the run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/helpers/remoteHost.h"
+#include "tests/helpers/runCommand.h"
+
+namespace {
+std::vector<std::string> fileLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// travex with `arguments`, its standard error to `errors`; signalled with `signal` once `output`
+// holds `lines` lines. The exit code, or -1 when it did not exit.
+int runUntilLines(const std::vector<std::string>& arguments, const std::string& output, std::size_t lines,
+                  int signal, const std::string& errors) {
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    std::vector<char*> argv{const_cast<char*>(QV_TRAVEX_PATH)};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (fileLines(output).size() < lines && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::kill(pid, signal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+TEST(AcquireCommand, MistakenArgumentsAreOneLineAndExitTwo) {
+  struct tCase {
+    std::string arguments, says;
+  };
+  const std::vector<tCase> cases = {
+      {"", "MODEL is required ('travex boards' lists them)"},
+      {"PCI-0000 --channels 0", "no emulated board is named PCI-0000 ('travex boards' lists them)"},
+      {"PCI-7566T", "--channels LIST is required"},
+      {"PCI-7566T --channels", "--channels needs a value"},
+      {"PCI-7566T --channels 0 --bogus", "unknown argument '--bogus' ('travex acquire --help' lists the options)"},
+      {"PCI-7566T PCI-7566T --channels 0",
+       "unknown argument 'PCI-7566T' ('travex acquire --help' lists the options)"},
+      {"PCI-7566T --channels abc", "--channels: 'abc' is not a channel number or a range FIRST:LAST"},
+      {"PCI-7566T --channels 0,", "--channels: '0,' has an empty item"},
+      {"PCI-7566T --channels 1,,2", "--channels: '1,,2' has an empty item"},
+      {"PCI-7566T --channels 3:1", "--channels: the range '3:1' runs backwards"},
+      {"PCI-7566T --channels 0:x", "--channels: '0:x' is not a channel number or a range FIRST:LAST"},
+      {"PCI-7566T --channels -1", "--channels: '-1' is not a channel number or a range FIRST:LAST"},
+      {"PCI-7566T --channels 16", "--channels: channel 16 is not an analog input of the PCI-7566T (0 to 15)"},
+      {"PCI-7566T --channels 99999999999", "--channels: '99999999999' is not a channel number or a range FIRST:LAST"},
+      {"PCI-7566T --channels 0,0", "--channels: channel 0 is listed twice"},
+      {"PCI-7566T --channels 0:2,1", "--channels: channel 1 is listed twice"},
+      {"PCI-7566T --channels 0 --rate 0", "--rate: '0' is not a positive number of hertz"},
+      {"PCI-7566T --channels 0 --rate 1k", "--rate: '1k' is not a positive number of hertz"},
+      {"PCI-7566T --channels 0 --rate -5", "--rate: '-5' is not a positive number of hertz"},
+      {"PCI-7566T --channels 0 --rate inf", "--rate: 'inf' is not a positive number of hertz"},
+      {"PCI-7566T --channels 0 --rate nan", "--rate: 'nan' is not a positive number of hertz"},
+      {"PCI-7566T --channels 0 --rate 1e12", "--rate: '1e12' is above 2e+07 Hz, the fastest timebase of any board"},
+      {"PCI-7566T --channels 0 --samples 0", "--samples: '0' is not a whole positive number of samples"},
+      {"PCI-7566T --channels 0 --samples 0.5", "--samples: '0.5' is not a whole positive number of samples"},
+      {"PCI-7566T --channels 0 --samples 1e3", "--samples: '1e3' is not a whole positive number of samples"},
+      {"PCI-7566T --channels 0 --samples 99999999999999999999",
+       "--samples: '99999999999999999999' is more than 9007199254740992 samples"},
+      {"PCI-7566T --channels 0 --seconds 0", "--seconds: '0' is not a positive number of seconds"},
+      {"PCI-7566T --channels 0 --seconds inf", "--seconds: 'inf' is not a positive number of seconds"},
+      {"PCI-7566T --channels 0 --seconds 1e30", "--seconds: '1e30' at 1000 Hz is more than 9007199254740992 scans"},
+      {"PCI-7566T --channels 0 --seconds 1e-9", "--seconds: '1e-9' is shorter than one scan at 1000 Hz"},
+      {"PCI-7566T --channels 0 --rate 10 --seconds 0.01", "--seconds: '0.01' is shorter than one scan at 10 Hz"},
+      {"PCI-7566T --channels 0 --samples 10 --seconds 1",
+       "--seconds: not with --samples (a task reads a number of samples or runs for a time)"},
+      {"PCI-7566T --channels 0 --on-demand --seconds 1",
+       "--seconds: not with --on-demand (--samples N sets the number of reads)"},
+      {"PCI-7566T --channels 0 --on-demand --rate 10",
+       "--rate: not with --on-demand (on-demand reads are timed by software)"},
+      {"PCI-7566T --channels 0 --output /nonexistent/scans.tsv",
+       "--output: cannot open /nonexistent/scans.tsv: No such file or directory"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    int code = -1;
+    EXPECT_EQ(nTestSupport::runTravex("acquire " + c.arguments, code),
+              std::vector<std::string>{"travex acquire: " + c.says});
+    EXPECT_EQ(code, 2);
+  }
+}
+
+TEST(AcquireCommand, FailuresAndWarningsAreOneLineInWords) {
+  int code = -1;
+  // The library's range error, with the attribute's name and the items in words.
+  EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0 --samples 1", code),
+            std::vector<std::string>{"travex acquire: cannot verify the task: the value is not supported: attribute "
+                                     "4880 (samples per channel): 1 is outside [2, 33554432] (-200077 qvtnru "
+                                     "source/qvmfxx/ai/tAIConversionLevelTimingExpert:2282)"});
+  EXPECT_EQ(code, 1);
+  // One channel at 2 MHz asks more of the converter than its highest rate: the task runs and warns.
+  nQVTest::tTempDir dir;
+  const std::string scans = dir.path() + "/scans.tsv";
+  EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0 --rate 2000000 --samples 5 --output " + scans, code),
+            (std::vector<std::string>{"travex acquire: warning: the convert rate is above the converter's highest "
+                                      "rate (200012 qvtnru source/qvmfxx/ai/tAIConversionLevelTimingExpert:1977)",
+                                      "5 scans read"}));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(fileLines(scans).size(), 6u);
+}
+
+TEST(AcquireCommand, WritesTheHeaderAndAScanALineWithTimesFromTheStart) {
+  nQVTest::tTempDir dir;
+  const std::string scans = dir.path() + "/scans.tsv";
+  int code = -1;
+  // The model in any case.
+  EXPECT_EQ(nTestSupport::runTravex("acquire pci-7566t --channels 0,2:3 --rate 100 --samples 4 --output " + scans,
+                                    code),
+            std::vector<std::string>{"4 scans read"});
+  EXPECT_EQ(code, 0);
+  const auto lines = fileLines(scans);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "scan\ttime_s\tDev1/ai0 (V)\tDev1/ai2 (V)\tDev1/ai3 (V)");
+  double first = -1.0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    unsigned long long scan = 0;
+    double time = 0.0, a = 1.0, b = 1.0, c = 1.0;
+    ASSERT_TRUE(in >> scan >> time >> a >> b >> c) << lines[i];
+    EXPECT_EQ(scan, i - 1);
+    if (i == 1) first = time;
+    // 10 ms apart, from the start (the engine converts within a millisecond of it).
+    EXPECT_NEAR(time - first, 0.01 * static_cast<double>(i - 1), 1e-9);
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 0.001);
+    EXPECT_EQ(lines[i].substr(lines[i].rfind('\t') + 1), "0.000000");
+  }
+  // One on-demand read: "1 scan read".
+  const auto onDemand = nTestSupport::runTravex("acquire PCI-7566T --channels 1 --samples 1 --on-demand", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(onDemand.size(), 3u);
+  EXPECT_EQ(onDemand[0], "scan\ttime_s\tDev1/ai1 (V)");
+  EXPECT_EQ(onDemand[1].rfind("0\t", 0), 0u);
+  EXPECT_EQ(onDemand[2], "1 scan read");
+}
+
+TEST(AcquireCommand, ASignalStopsTheRunAndKeepsEveryScanRead) {
+  nQVTest::tTempDir dir;
+  const struct {
+    int signal, code;
+  } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& s : signals) {
+    SCOPED_TRACE(s.signal);
+    const std::string scans = dir.path() + "/scans" + std::to_string(s.signal) + ".tsv",
+                      errors = dir.path() + "/errors" + std::to_string(s.signal) + ".txt";
+    // A continuous run far longer than the test, stopped once its file shows scans: each read is
+    // in the file as soon as it is read.
+    EXPECT_EQ(runUntilLines({"acquire", "PCI-7566T", "--channels", "0:1", "--rate", "200", "--seconds", "1000",
+                             "--output", scans},
+                            scans, 30, s.signal, errors),
+              s.code);
+    const auto lines = fileLines(scans), said = fileLines(errors);
+    ASSERT_GE(lines.size(), 30u);
+    EXPECT_EQ(lines[0], "scan\ttime_s\tDev1/ai0 (V)\tDev1/ai1 (V)");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], std::to_string(lines.size() - 1) + " scans read (stopped)");
+    for (std::size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(lines[i].rfind(std::to_string(i - 1) + "\t", 0), 0u);
+  }
+  // The board and the host are left as a finished run leaves them: the next run succeeds.
+  int code = -1;
+  EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0:1 --samples 3 --output " + dir.path() + "/next",
+                                    code),
+            std::vector<std::string>{"3 scans read"});
+  EXPECT_EQ(code, 0);
+}
+
+TEST(AcquireCommand, WaitsForTheScansOfASlowClock) {
+  // A scan every 6.7 s: longer than the least time a read waits.
+  int code = -1;
+  const auto lines = nTestSupport::runTravex("acquire PCI-7566T --channels 0 --rate 0.15 --samples 2", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2].rfind("1\t6.66", 0), 0u) << lines[2];  // 1 / 0.15 s after the first
+  EXPECT_EQ(lines[3], "2 scans read");
+}
