@@ -22,7 +22,7 @@ struct tScene {
   bool ok = false;
   tScene() {
     nQVOS::regClear();
-    if (!nPRD::registerStore(QV_STORE_DIR, nullptr)) return;
+    if (!nPRD::registerStore(QV_STORE_DIR, nPRD::privateMemoryDatabase().c_str())) return;
     void* prd = dlopen(QV_STORE_DIR "prd.dll", RTLD_NOW | RTLD_LOCAL);
     auto get = prd ? reinterpret_cast<nPRD::tPrdGetConfiguration>(dlsym(prd, "prdGetConfiguration")) : nullptr;
     if (!get || get(0, 64, store.out()) != nPRD::kS_OK) return;

@@ -74,12 +74,12 @@ TEST(StateDirectory, AnythingButARegularFileIsRefusedAtOnce) {
     bool link;  // else a FIFO
     std::string says;
   };
-  const std::string database = " (it must be a regular file of this user, not a link)";
+  const std::string link = " is a link; the database must be a regular file";
   const tCase cases[] = {
       {"a FIFO as the EEPROM image", "eeprom-2890-1.bin", false, " is not a regular file"},
       {"a link as the EEPROM image", "eeprom-2890-1.bin", true, " is a link; an EEPROM image must be a regular file"},
-      {"a FIFO as the database", "configuration.db", false, database},
-      {"a link as the database", "configuration.db", true, database},
+      {"a FIFO as the database", "configuration.db", false, " (it must be a regular file of this user, not a link)"},
+      {"a link as the database", "configuration.db", true, link},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,9 +87,11 @@ TEST(StateDirectory, AnythingButARegularFileIsRefusedAtOnce) {
     const std::string path = dir.path() + "/" + c.name, victim = dir.path() + "/victim";
     { std::ofstream(victim) << "victim"; }
     ASSERT_EQ(c.link ? ::symlink(victim.c_str(), path.c_str()) : ::mkfifo(path.c_str(), 0600), 0);
-    const std::string failed = std::string(c.name) == "configuration.db"
-                                   ? "FAILED bring-up: cannot open the configuration store's database "
-                                   : "FAILED bring-up: cannot emulate PCI-7566T: ";
+    const std::string database = dir.path() + "/configuration.db";
+    const bool store = std::string(c.name) == "configuration.db";
+    const std::string failed = store ? "FAILED bring-up: cannot open the configuration store's database " +
+                                           (c.link ? database + ": " : std::string())
+                                     : "FAILED bring-up: cannot emulate PCI-7566T: ";
     // Bounded: a FIFO that is waited on shows as no answer.
     nTravex::tChildProcess demo;
     ASSERT_TRUE(demo.start({QV_TRAVEX_PATH, "demo", "--state", dir.path()}));
@@ -99,4 +101,40 @@ TEST(StateDirectory, AnythingButARegularFileIsRefusedAtOnce) {
     demo.stop();
     EXPECT_EQ(firstLineOf(victim), "victim");
   }
+}
+
+TEST(StateDirectory, ReachedThroughALinkServesAsTheDirectoryItself) {
+  nQVTest::tTempDir dir;
+  const std::string real = dir.path() + "/real", link = dir.path() + "/link";
+  ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  nTravex::tChildProcess demo;
+  ASSERT_TRUE(demo.start({QV_TRAVEX_PATH, "demo", "--state", link}));
+  std::string line;
+  EXPECT_TRUE(demo.waitFor("ok bring-up", line, nullptr, 30'000)) << line;
+  demo.stop();
+  // The database is a regular file in the directory the link names.
+  struct stat st {};
+  ASSERT_EQ(::lstat((real + "/configuration.db").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_GT(st.st_size, 0);
+}
+
+TEST(StateDirectory, TheNextHolderRemovesTheTemporaryImagesAKilledWriterLeft) {
+  nQVTest::tTempDir dir;
+  const std::vector<std::string> strays = {"eeprom-2890-1.bin.tmp-0a1b2c3d", "eeprom-18B0-12.bin.tmp-ffffffff"};
+  // Names of another making stay: a tag of other length or case, another name, the image itself.
+  const std::vector<std::string> kept = {"eeprom-2890-1.bin.tmp-0a1b2c3", "eeprom-2890-1.bin.tmp-0A1B2C3D",
+                                         "eeprom-2890-1.bin.tmp-0a1b2c3d.x", "notes.tmp-0a1b2c3d",
+                                         "eeprom-2890-1.bin"};
+  for (const auto& names : {strays, kept})
+    for (const std::string& name : names) std::ofstream(dir.path() + "/" + name) << "x";
+  int exitCode = -1;
+  nTestSupport::runTravex("accessories --state " + dir.path(), exitCode);
+  EXPECT_EQ(exitCode, 0);
+  for (const std::string& name : strays) {
+    struct stat st {};
+    EXPECT_NE(::lstat((dir.path() + "/" + name).c_str(), &st), 0) << name;
+  }
+  for (const std::string& name : kept) EXPECT_EQ(firstLineOf(dir.path() + "/" + name), "x") << name;
 }
