@@ -1,6 +1,7 @@
 // The state directory of travex demo and travex serve as outside input: held by one host at a
 // time, private to its user, and anything but a regular file where a file belongs refused at once.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/helpers/remoteHost.h"
+#include "tools/travex/tHostStore.h"
 #include "tests/helpers/runCommand.h"
 #include "tests/helpers/tServerProcess.h"
 
@@ -137,4 +139,34 @@ TEST(StateDirectory, TheNextHolderRemovesTheTemporaryImagesAKilledWriterLeft) {
     EXPECT_NE(::lstat((dir.path() + "/" + name).c_str(), &st), 0) << name;
   }
   for (const std::string& name : kept) EXPECT_EQ(firstLineOf(dir.path() + "/" + name), "x") << name;
+}
+
+TEST(StateDirectory, AKillDuringTheAccessoriesStepLeavesAStoreThatOpensWithWhatBringUpEntered) {
+  for (int delayMs : {0, 200, 600}) {
+    SCOPED_TRACE(delayMs);
+    nQVTest::tTempDir dir;
+    nTravex::tChildProcess demo;
+    ASSERT_TRUE(demo.start({QV_TRAVEX_PATH, "demo", "--state", dir.path()}));
+    std::string line;
+    ASSERT_TRUE(demo.waitFor("ok analog-trigger", line, nullptr, 60'000));
+    ::usleep(delayMs * 1000);
+    ::kill(demo.pid(), SIGKILL);
+    demo.stop();
+    int exitCode = -1;
+    EXPECT_EQ(nTestSupport::runTravex("accessories --state " + dir.path(), exitCode),
+              std::vector<std::string>{"no carriers in the configuration store"});
+    EXPECT_EQ(exitCode, 0);
+    // The board's device as bring-up entered it, with the product ID the library stored.
+    nTravex::tHostStore host;
+    std::string failure;
+    ASSERT_TRUE(host.open(dir.path(), failure)) << failure;
+    nPRD::IprdObject* devices[2] = {};
+    u32 count = 0;
+    ASSERT_EQ(host.store().listObjectsOfKind(nPRD::kKindDevice, 2, devices, &count), nPRD::kS_OK);
+    ASSERT_EQ(count, 1u);
+    u32 product = 0;
+    EXPECT_EQ(devices[0]->getU32Property(0x58C00010, &product), nPRD::kS_OK);
+    EXPECT_EQ(product, 0x2890u);
+    devices[0]->release();
+  }
 }
