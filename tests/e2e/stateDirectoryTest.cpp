@@ -67,6 +67,11 @@ TEST(StateDirectory, WhatARunLeavesIsPrivateToItsUser) {
     }
   }
   EXPECT_GE(files, 3u);  // the board's EEPROM image, the configuration database and the lock
+  // The later steps' roads enter their boards and carriers into stores of their own: the state
+  // directory's holds what bring-up entered alone.
+  EXPECT_EQ(travex("accessories --state " + dir.path(), exitCode),
+            std::vector<std::string>{"no carriers in the configuration store"});
+  EXPECT_EQ(exitCode, 0);
 }
 
 TEST(StateDirectory, AnythingButARegularFileIsRefusedAtOnce) {
