@@ -1,5 +1,6 @@
 // The module-channel supplier: a request served from its cache against copying the same channel
-// records, and a request that sweeps the configuration again against one served from the cache.
+// records, and a request that sweeps the configuration store again (its cache cleared) against one
+// served from the cache: both answer the same two channel records of the same module.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -22,7 +23,7 @@ struct tScene {
   bool ok = false;
   tScene() {
     nQVOS::regClear();
-    if (!nPRD::registerStore(QV_STORE_DIR, nullptr)) return;
+    if (!nPRD::registerStore(QV_STORE_DIR, nPRD::privateMemoryDatabase().c_str())) return;
     void* prd = dlopen(QV_STORE_DIR "prd.dll", RTLD_NOW | RTLD_LOCAL);
     auto get = prd ? reinterpret_cast<nPRD::tPrdGetConfiguration>(dlsym(prd, "prdGetConfiguration")) : nullptr;
     if (!get || get(0, 64, store.out()) != nPRD::kS_OK) return;
@@ -96,3 +97,7 @@ static const nBench::tRatio kCachedToCopy("KCM module served from the cache, to 
                                           "copyRecords");
 static const nBench::tRatio kMissToHit("KCM module after a sweep, to one from the cache", "enumerateAfterMiss",
                                        "enumerateCached");
+static const nBench::tGoal kSweep("KCM module after a sweep of the configuration store, time over one from the cache",
+                                  nBench::eBound::kAtMost, 20, [](const nBench::tResults& r) {
+                                    return r.timeRatio("enumerateAfterMiss", "enumerateCached");
+                                  });

@@ -1,5 +1,6 @@
 #include "emulator/tEEPROMImage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -284,6 +285,31 @@ std::string tEEPROMImage::pathFor(const std::string& stateDirectory, u32 product
   char name[48];
   std::snprintf(name, sizeof name, "eeprom-%04X-%u.bin", productID, deviceNumber);
   return (stateDirectory.empty() ? std::string(".") : stateDirectory) + "/" + name;
+}
+
+u32 tEEPROMImage::removeStrayTemporaries(const std::string& stateDirectory) {
+  DIR* dir = ::opendir(stateDirectory.c_str());
+  if (!dir) return 0;
+  // The names persist() makes: pathFor's name, ".tmp-" and eight lower-case hex digits.
+  const auto ours = [](const char* name) {
+    unsigned product = 0, device = 0, tag = 0;
+    int end = 0;
+    char check[64];
+    if (std::strlen(name) >= sizeof check ||
+        std::sscanf(name, "eeprom-%x-%u.bin.tmp-%8x%n", &product, &device, &tag, &end) != 3 || name[end] != 0)
+      return false;
+    std::snprintf(check, sizeof check, "eeprom-%04X-%u.bin.tmp-%08x", product, device, tag);
+    return std::strcmp(check, name) == 0;
+  };
+  u32 removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    if (ours(entry->d_name) && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+      ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 void tEEPROMImage::read(u32 address, void* bytes, u32 count, nQVMDBG100::tStatus2& status) {

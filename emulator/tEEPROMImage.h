@@ -71,6 +71,11 @@ class tEEPROMImage final : public nQVMRL120::iDeviceEEPROM {
                                             std::string& error);
   // The image file of a board in a state directory.
   static std::string pathFor(const std::string& stateDirectory, u32 productID, u32 deviceNumber);
+  // Removes the temporary files of image writes that never reached their rename (a killed process)
+  // from a state directory: only names of this class's own making ("eeprom-2890-1.bin.tmp-" and eight
+  // hex digits). For the holder of the directory's lock alone, while no write can be under way.
+  // The number removed.
+  static u32 removeStrayTemporaries(const std::string& stateDirectory);
 
   u32 getSize() const override { return static_cast<u32>(bytes_.size()); }
   void read(u32 address, void* bytes, u32 count, nQVMDBG100::tStatus2& status) override;

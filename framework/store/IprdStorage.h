@@ -88,6 +88,11 @@ class IprdStorage : public IprdUnknown {
   // watches) and yields the store itself; `flags` is 0.
   virtual HRESULT saveChanges(u32 flags, IprdStorage** saved) = 0;
   virtual HRESULT getChangeCount(u32* count) = 0;
+  // A transaction of the calling thread over the store's database: every change made through the
+  // store and its objects until the matching endTransaction is kept whole (`keep`) or undone. Other
+  // threads wait for it to end. Transactions nest; an inner one undone undoes only its own changes.
+  virtual HRESULT beginTransaction() = 0;
+  virtual HRESULT endTransaction(bool keep) = 0;
 
  protected:
   ~IprdStorage() = default;

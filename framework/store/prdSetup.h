@@ -2,6 +2,8 @@
 // Setting the store up as the framework does: registering its libraries and database in the
 // registry, and adding a device (the device object, its device-storage capability pointing back to
 // it, and its name).
+#include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "framework/os/codePage.h"
 #include "framework/os/registry.h"
 #include "framework/store/prdExports.h"
+#include "framework/store/prdTransaction.h"
 #include "framework/store/tPrdRef.h"
 
 namespace nPRD {
@@ -43,6 +46,15 @@ inline bool registerStore(const char* libraryDirectory, const char* databasePath
   return ok;
 }
 
+// A database name of its own, in memory, for registerStore: the store opened on it is its opener's
+// alone (no other call in the process answers the same name) and goes when its last reference does.
+inline std::string privateMemoryDatabase() {
+  static std::atomic<u32> next{0};
+  char name[48];
+  std::snprintf(name, sizeof name, ":memory:%p-%u", static_cast<void*>(&next), next.fetch_add(1) + 1);
+  return name;
+}
+
 // The device property that bring-up writes beside the device information (0 on the boards here).
 inline constexpr u32 kPropertyDeviceFlag = 0x58C00025;
 
@@ -51,12 +63,15 @@ inline constexpr u32 kPropertyDeviceFlag = 0x58C00025;
 inline HRESULT addDevice(IprdStorage& store, const nQVORB100::tGUID& device, const char16_t* name,
                          IprdObject** deviceObject = nullptr, u32 deviceFlag = 0) {
   tPrdRef<IprdObject> dev, capability;
-  HRESULT hr = store.createObject(device, kKindDevice, dev.out());
-  if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kDeviceStorageCapabilityCLSID, capability.out());
-  if (succeeded(hr)) hr = dev->addRelatedObject(kRelationCapabilities, capability.get());
-  if (succeeded(hr)) hr = capability->setRelatedObject(kRelationDeviceStorage, dev.get());
-  if (succeeded(hr) && name) hr = dev->setTextProperty(kTextName, name);
-  if (succeeded(hr)) hr = dev->setU32Property(kPropertyDeviceFlag, deviceFlag);
+  HRESULT hr = inTransaction(store, [&] {
+    HRESULT hr = store.createObject(device, kKindDevice, dev.out());
+    if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kDeviceStorageCapabilityCLSID, capability.out());
+    if (succeeded(hr)) hr = dev->addRelatedObject(kRelationCapabilities, capability.get());
+    if (succeeded(hr)) hr = capability->setRelatedObject(kRelationDeviceStorage, dev.get());
+    if (succeeded(hr) && name) hr = dev->setTextProperty(kTextName, name);
+    if (succeeded(hr)) hr = dev->setU32Property(kPropertyDeviceFlag, deviceFlag);
+    return hr;
+  });
   if (succeeded(hr) && deviceObject) {
     dev->addRef();
     *deviceObject = dev.get();
@@ -68,22 +83,24 @@ inline HRESULT addDevice(IprdStorage& store, const nQVORB100::tGUID& device, con
 // index on the board `digitizer`, its identifier and `slots` empty-slot objects.
 inline HRESULT addKCMCarrier(IprdStorage& store, const nQVORB100::tGUID& carrier, u32 product, u32 connectorIndex,
                              const nQVORB100::tGUID& digitizer, const char16_t* identifier, u32 slots) {
-  using namespace nQVMHWCF100;
-  tPrdRef<IprdObject> object, productObject, board;
-  HRESULT hr = store.createObject(carrier, kKindKCMCarrier, object.out());
-  if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMProduct, productObject.out());
-  if (succeeded(hr)) hr = productObject->setU32Property(kPropertyProductNumber, product);
-  if (succeeded(hr)) hr = object->setRelatedObject(kRelationProduct, productObject.get());
-  if (succeeded(hr)) hr = object->setU32Property(kPropertyConnectorIndex, connectorIndex);
-  if (succeeded(hr)) hr = store.getObjectByGUID(digitizer, board.out());
-  if (succeeded(hr)) hr = object->setRelatedObject(kRelationDigitizer, board.get());
-  if (succeeded(hr) && identifier) hr = object->setTextProperty(kTextName, identifier);
-  for (u32 i = 0; i < slots && succeeded(hr); ++i) {
-    tPrdRef<IprdObject> slot;
-    hr = store.createObject(nQVORB100::tGUID{}, kKindKCMEmptySlot, slot.out());
-    if (succeeded(hr)) hr = object->addRelatedObject(kRelationSlots, slot.get());
-  }
-  return hr;
+  return inTransaction(store, [&] {
+    using namespace nQVMHWCF100;
+    tPrdRef<IprdObject> object, productObject, board;
+    HRESULT hr = store.createObject(carrier, kKindKCMCarrier, object.out());
+    if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMProduct, productObject.out());
+    if (succeeded(hr)) hr = productObject->setU32Property(kPropertyProductNumber, product);
+    if (succeeded(hr)) hr = object->setRelatedObject(kRelationProduct, productObject.get());
+    if (succeeded(hr)) hr = object->setU32Property(kPropertyConnectorIndex, connectorIndex);
+    if (succeeded(hr)) hr = store.getObjectByGUID(digitizer, board.out());
+    if (succeeded(hr)) hr = object->setRelatedObject(kRelationDigitizer, board.get());
+    if (succeeded(hr) && identifier) hr = object->setTextProperty(kTextName, identifier);
+    for (u32 i = 0; i < slots && succeeded(hr); ++i) {
+      tPrdRef<IprdObject> slot;
+      hr = store.createObject(nQVORB100::tGUID{}, kKindKCMEmptySlot, slot.out());
+      if (succeeded(hr)) hr = object->addRelatedObject(kRelationSlots, slot.get());
+    }
+    return hr;
+  });
 }
 
 // One channel object of a module: its name and usage types.
@@ -98,37 +115,39 @@ struct tKCMChannelSetup {
 inline HRESULT addKCMModule(IprdStorage& store, const nQVORB100::tGUID& carrier, u32 slot,
                             const nQVORB100::tGUID& module, u32 type, u32 capabilities,
                             const std::vector<tKCMChannelSetup>& channels) {
-  using namespace nQVMHWCF100;
-  tPrdRef<IprdObject> object, device, carrierObject;
-  HRESULT hr = store.createObject(module, kKindKCMModule, object.out());
-  if (succeeded(hr)) hr = object->setU32Property(kPropertyProductNumber, type);
-  if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMModuleDevice, device.out());
-  if (succeeded(hr)) hr = device->setU32Property(kPropertyAISupport, capabilities);
-  if (succeeded(hr)) hr = object->setRelatedObject(kRelationAssociated, device.get());
-  for (const tKCMChannelSetup& c : channels) {
-    tPrdRef<IprdObject> channel;
-    std::u16string usage;
-    for (u32 t : c.usageTypes) {
-      if (!usage.empty()) usage += u',';
-      for (char d : std::to_string(t)) usage += static_cast<char16_t>(d);
+  return inTransaction(store, [&] {
+    using namespace nQVMHWCF100;
+    tPrdRef<IprdObject> object, device, carrierObject;
+    HRESULT hr = store.createObject(module, kKindKCMModule, object.out());
+    if (succeeded(hr)) hr = object->setU32Property(kPropertyProductNumber, type);
+    if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMModuleDevice, device.out());
+    if (succeeded(hr)) hr = device->setU32Property(kPropertyAISupport, capabilities);
+    if (succeeded(hr)) hr = object->setRelatedObject(kRelationAssociated, device.get());
+    for (const tKCMChannelSetup& c : channels) {
+      tPrdRef<IprdObject> channel;
+      std::u16string usage;
+      for (u32 t : c.usageTypes) {
+        if (!usage.empty()) usage += u',';
+        for (char d : std::to_string(t)) usage += static_cast<char16_t>(d);
+      }
+      if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMChannel, channel.out());
+      if (succeeded(hr)) hr = channel->setTextProperty(kTextName, c.name);
+      if (succeeded(hr)) hr = channel->setTextProperty(kTextUsageTypes, usage.c_str());
+      if (succeeded(hr)) hr = object->addRelatedObject(kRelationModuleObjects, channel.get());
     }
-    if (succeeded(hr)) hr = store.createObject(nQVORB100::tGUID{}, kKindKCMChannel, channel.out());
-    if (succeeded(hr)) hr = channel->setTextProperty(kTextName, c.name);
-    if (succeeded(hr)) hr = channel->setTextProperty(kTextUsageTypes, usage.c_str());
-    if (succeeded(hr)) hr = object->addRelatedObject(kRelationModuleObjects, channel.get());
-  }
-  // The carrier's slots again, with the module in `slot`.
-  if (succeeded(hr)) hr = store.getObjectByGUID(carrier, carrierObject.out());
-  u32 count = 0;
-  if (succeeded(hr)) hr = carrierObject->listRelatedObjects(kRelationSlots, 0, nullptr, &count);
-  std::vector<IprdObject*> slots(count, nullptr);
-  if (succeeded(hr) && count) hr = carrierObject->listRelatedObjects(kRelationSlots, count, slots.data(), &count);
-  if (succeeded(hr) && slot >= slots.size()) hr = kE_INVALIDARG;
-  if (succeeded(hr)) hr = carrierObject->setRelatedObject(kRelationSlots, nullptr);
-  for (u32 i = 0; i < slots.size(); ++i) {
-    if (succeeded(hr)) hr = carrierObject->addRelatedObject(kRelationSlots, i == slot ? object.get() : slots[i]);
-    if (slots[i]) slots[i]->release();
-  }
-  return hr;
+    // The carrier's slots again, with the module in `slot`.
+    if (succeeded(hr)) hr = store.getObjectByGUID(carrier, carrierObject.out());
+    u32 count = 0;
+    if (succeeded(hr)) hr = carrierObject->listRelatedObjects(kRelationSlots, 0, nullptr, &count);
+    std::vector<IprdObject*> slots(count, nullptr);
+    if (succeeded(hr) && count) hr = carrierObject->listRelatedObjects(kRelationSlots, count, slots.data(), &count);
+    if (succeeded(hr) && slot >= slots.size()) hr = kE_INVALIDARG;
+    if (succeeded(hr)) hr = carrierObject->setRelatedObject(kRelationSlots, nullptr);
+    for (u32 i = 0; i < slots.size(); ++i) {
+      if (succeeded(hr)) hr = carrierObject->addRelatedObject(kRelationSlots, i == slot ? object.get() : slots[i]);
+      if (slots[i]) slots[i]->release();
+    }
+    return hr;
+  });
 }
 }  // namespace nPRD

@@ -2,11 +2,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "framework/store/prdSetup.h"
+#include "framework/store/prdTransaction.h"
 
 using namespace nPRD;
 using nQVORB100::tGUID;
@@ -32,7 +35,8 @@ class Store : public testing::Test {
   void TearDown() override {
     while (finalize_ && finalize_() == kS_OK) {
     }
-    for (const char* f : {"a.db", "b.db"}) unlink((dir_ + f).c_str());
+    for (const char* f : {"a.db", "b.db"})
+      for (const char* suffix : {"", "-wal", "-shm"}) unlink((dir_ + f + suffix).c_str());
     if (utils_) dlclose(utils_);
     if (prd_) dlclose(prd_);
     nQVOS::regClear();
@@ -40,6 +44,7 @@ class Store : public testing::Test {
   void useDatabase(const char* file) {
     ASSERT_TRUE(registerStore(QV_STORE_DIR, file ? (dir_ + file).c_str() : nullptr));
   }
+  void useName(const std::string& name) { ASSERT_TRUE(registerStore(QV_STORE_DIR, name.c_str())); }
   tPrdRef<IprdStorage> configuration() {
     tPrdRef<IprdStorage> store;
     EXPECT_EQ(getConfiguration_(0, 64, store.out()), kS_OK);
@@ -201,4 +206,141 @@ TEST_F(Store, UtilitiesFormatAndParseGUIDs) {
   ASSERT_EQ(u32Text(4294967295u, &text), kS_OK);
   EXPECT_EQ(std::u16string(text), u"4294967295");
   release(text);
+}
+
+namespace {
+bool holds(IprdStorage& store, const tGUID& guid) {
+  tPrdRef<IprdObject> object;
+  return store.getObjectByGUID(guid, object.out()) == kS_OK;
+}
+u32 countOf(IprdStorage& store, const tGUID& kind) {
+  u32 count = 0;
+  EXPECT_EQ(store.listObjectsOfKind(kind, 0, nullptr, &count), kS_OK);
+  return count;
+}
+}  // namespace
+
+TEST_F(Store, EachStoreIsTheDatabaseItWasOpenedOn) {
+  // Stores open at once on two files, and on two databases in memory: each sees its own entries.
+  useDatabase("a.db");
+  tPrdRef<IprdStorage> a = configuration();
+  useDatabase("b.db");
+  ASSERT_EQ(initialize_(0), kS_OK);
+  tPrdRef<IprdStorage> b = configuration();
+  const std::string first = privateMemoryDatabase(), second = privateMemoryDatabase();
+  EXPECT_NE(first, second);
+  useName(first);
+  tPrdRef<IprdStorage> m = configuration();
+  useName(second);
+  tPrdRef<IprdStorage> n = configuration();
+  ASSERT_TRUE(a && b && m && n);
+  const tGUID devices[] = {kDevice, {1, 1, 1, {1}}, {2, 2, 2, {2}}, {3, 3, 3, {3}}};
+  IprdStorage* stores[] = {a.get(), b.get(), m.get(), n.get()};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(addDevice(*stores[i], devices[i], u"Dev"), kS_OK);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(holds(*stores[i], devices[j]), i == j) << i << " " << j;
+  // An object's store is the database of the store it came from, whatever the registry names now.
+  tPrdRef<IprdObject> device;
+  ASSERT_EQ(a->getObjectByGUID(kDevice, device.out()), kS_OK);
+  tPrdRef<IprdStorage> back;
+  ASSERT_EQ(device->getStorage(back.out()), kS_OK);
+  EXPECT_TRUE(holds(*back.get(), kDevice));
+  // The same name again is the same open database (as the library opens the store its host set up).
+  EXPECT_TRUE(holds(*configuration().get(), devices[3]));
+  useName(first);
+  EXPECT_TRUE(holds(*configuration().get(), devices[2]));
+  // A database in memory goes with its last reference; its name then opens an empty one.
+  m.reset();
+  EXPECT_FALSE(holds(*configuration().get(), devices[2]));
+}
+
+TEST_F(Store, AnEntryIsWrittenWholeOrNotAtAll) {
+  useName(privateMemoryDatabase());
+  tPrdRef<IprdStorage> store = configuration();
+  const tGUID carrier{0xCA, 1, 1, {1}}, module{0xC0, 1, 1, {1}};
+  ASSERT_EQ(addDevice(*store.get(), kDevice, u"Dev1"), kS_OK);
+  ASSERT_EQ(addKCMCarrier(*store.get(), carrier, 28926, 0, kDevice, u"SC1", 4), kS_OK);
+  EXPECT_EQ(countOf(*store.get(), nQVMHWCF100::kKindKCMEmptySlot), 4u);
+  // A module for a slot the carrier does not have fails at its end: nothing of it stays.
+  EXPECT_EQ(addKCMModule(*store.get(), carrier, 9, module, 1242, 0, {{u"ai0", {1}}}), kE_INVALIDARG);
+  EXPECT_FALSE(holds(*store.get(), module));
+  EXPECT_EQ(countOf(*store.get(), nQVMHWCF100::kKindKCMModuleDevice), 0u);
+  EXPECT_EQ(countOf(*store.get(), nQVMHWCF100::kKindKCMChannel), 0u);
+  // An inner transaction undone takes only its own changes; the outer one keeps the rest.
+  const tGUID kept{0xAA, 1, 1, {1}}, undone{0xBB, 1, 1, {1}};
+  const HRESULT hr = inTransaction(*store.get(), [&] {
+    HRESULT hr = addDevice(*store.get(), kept, u"Dev2");
+    EXPECT_EQ(inTransaction(*store.get(),
+                            [&] {
+                              EXPECT_EQ(addDevice(*store.get(), undone, u"Dev3"), kS_OK);
+                              return kE_FAIL;
+                            }),
+              kE_FAIL);
+    return hr;
+  });
+  EXPECT_EQ(hr, kS_OK);
+  EXPECT_TRUE(holds(*store.get(), kept));
+  EXPECT_FALSE(holds(*store.get(), undone));
+  EXPECT_EQ(store->endTransaction(true), kE_FAIL);  // none is open
+}
+
+// A writer killed at any point: the database opens, every entry it reported committed is there
+// whole, and an entry it was writing is there whole or not at all.
+TEST_F(Store, AKilledWriterLeavesEveryCommittedEntryAndADatabaseThatOpens) {
+  useDatabase("a.db");
+  const auto deviceOf = [](u32 i) { return tGUID{0xD0000000 + i, 2, 2, {2}}; };
+  const auto carrierOf = [](u32 i) { return tGUID{0xCA000000 + i, 2, 2, {2}}; };
+  for (u32 round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      // A device and its carrier, one transaction an entry; each number reported once committed.
+      ::close(report[0]);
+      tPrdRef<IprdStorage> store;
+      if (getConfiguration_(0, 64, store.out()) != kS_OK) ::_exit(1);
+      u32 next = countOf(*store.get(), kKindDevice);
+      for (;; ++next) {
+        const HRESULT hr = inTransaction(*store.get(), [&] {
+          HRESULT hr = addDevice(*store.get(), deviceOf(next), u"Dev");
+          if (succeeded(hr)) hr = addKCMCarrier(*store.get(), carrierOf(next), 28926, 0, deviceOf(next), u"SC", 10);
+          return hr;
+        });
+        if (failed(hr) || ::write(report[1], &next, sizeof next) != sizeof next) ::_exit(1);
+      }
+    }
+    ::close(report[1]);
+    // Killed after a number of entries that grows each round, at a point in the entry that varies.
+    u32 last = 0, reported = 0;
+    while (reported < 20 + 40 * round && ::read(report[0], &last, sizeof last) == sizeof last) ++reported;
+    ::usleep(137 * round);
+    ::kill(writer, SIGKILL);
+    while (::read(report[0], &last, sizeof last) == sizeof last) ++reported;
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+    ASSERT_GT(reported, 0u);
+
+    ASSERT_EQ(initialize_(0), kS_OK);
+    {
+      tPrdRef<IprdStorage> store = configuration();
+      const u32 devices = countOf(*store.get(), kKindDevice);
+      EXPECT_GE(devices, last + 1);
+      EXPECT_LE(devices, last + 2);
+      EXPECT_EQ(countOf(*store.get(), nQVMHWCF100::kKindKCMCarrier), devices);
+      for (u32 i = 0; i < devices; ++i) {
+        tPrdRef<IprdObject> carrier, capability, device;
+        u32 slots = 0;
+        ASSERT_EQ(store->getObjectByGUID(carrierOf(i), carrier.out()), kS_OK) << i;
+        ASSERT_EQ(carrier->listRelatedObjects(nQVMHWCF100::kRelationSlots, 0, nullptr, &slots), kS_OK);
+        EXPECT_EQ(slots, 10u) << i;
+        ASSERT_EQ(store->getObjectByGUID(deviceOf(i), device.out()), kS_OK) << i;
+        EXPECT_EQ(store->getCapabilityByCLSID(device.get(), kDeviceStorageCapabilityCLSID, capability.out()), kS_OK);
+      }
+    }
+    ASSERT_EQ(finalize_(), kS_OK);
+  }
 }

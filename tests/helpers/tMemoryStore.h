@@ -1,6 +1,6 @@
 #pragma once
-// An in-memory configuration store for the object's lifetime, registered and loaded as the
-// framework loads it.
+// An in-memory configuration store of the object's own for its lifetime (a database no other store
+// of the process opens), registered and loaded as the framework loads it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ class tMemoryStore {
  public:
   tMemoryStore() {
     nQVOS::regClear();
-    EXPECT_TRUE(nPRD::registerStore(QV_STORE_DIR, nullptr));
+    EXPECT_TRUE(nPRD::registerStore(QV_STORE_DIR, nPRD::privateMemoryDatabase().c_str()));
     prd_ = dlopen(QV_STORE_DIR "prd.dll", RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(prd_, nullptr);
     auto get = prd_ ? reinterpret_cast<nPRD::tPrdGetConfiguration>(dlsym(prd_, "prdGetConfiguration")) : nullptr;

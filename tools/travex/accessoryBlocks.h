@@ -27,7 +27,7 @@ inline nQVORB100::tGUID connectionGUID(const nTarnEmu::tBoard& board, u32 connec
 }
 
 // Enters the blocks cabled to `board` (whose device the store holds) that the store does not hold
-// yet, each with its connection; false with the reason.
+// yet, each with its connection in one transaction; false with the reason.
 inline bool enterAccessories(nPRD::IprdStorage& store, const nTarnEmu::tBoard& board, std::string& failure) {
   for (u32 c = 0; c < board.connectorCount(); ++c) {
     const auto* block = dynamic_cast<const nTarnEmu::tAccessory*>(board.attachment(c));
@@ -35,9 +35,12 @@ inline bool enterAccessories(nPRD::IprdStorage& store, const nTarnEmu::tBoard& b
     const nQVORB100::tGUID accessory = accessoryGUID(board, c);
     nPRD::tPrdRef<nPRD::IprdObject> known;
     if (nPRD::succeeded(store.getObjectByGUID(accessory, known.out()))) continue;
-    nPRD::HRESULT hr = nPRD::addAccessory(store, accessory, block->productID());
-    if (nPRD::succeeded(hr))
-      hr = nPRD::addAccessoryConnection(store, connectionGUID(board, c), accessory, board.deviceGUID(), c);
+    const nPRD::HRESULT hr = nPRD::inTransaction(store, [&] {
+      nPRD::HRESULT hr = nPRD::addAccessory(store, accessory, block->productID());
+      if (nPRD::succeeded(hr))
+        hr = nPRD::addAccessoryConnection(store, connectionGUID(board, c), accessory, board.deviceGUID(), c);
+      return hr;
+    });
     if (nPRD::failed(hr)) {
       failure = std::string("cannot enter the ") + block->model().modelName + " on connector " + std::to_string(c) +
                 " into the configuration store (" + std::to_string(hr) + ")";

@@ -20,7 +20,8 @@ inline constexpr const char* kKCMMapperClass = "nQVTNX100::tKCMParentPhysicalCha
 
 // Enters the carriers cabled to `board` (whose device the store holds) that the store does not hold
 // yet: product, connector index, identifier and slots, and per module its ID as its type, its
-// capabilities and a channel object per module channel. False with the reason.
+// capabilities and a channel object per module channel, a carrier and its modules in one transaction.
+// False with the reason.
 inline bool enterKCMCarriers(nPRD::IprdStorage& store, const nTarnEmu::tBoard& board, std::string& failure) {
   for (u32 c = 0; c < board.connectorCount(); ++c) {
     const auto* carrier = dynamic_cast<const nTarnEmu::tKCMCarrier*>(board.attachment(c));
@@ -28,20 +29,23 @@ inline bool enterKCMCarriers(nPRD::IprdStorage& store, const nTarnEmu::tBoard& b
     nPRD::tPrdRef<nPRD::IprdObject> known;
     if (nPRD::succeeded(store.getObjectByGUID(carrier->guid(), known.out()))) continue;
     const nTarnEmu::tKCMCarrierModel& model = carrier->model();
-    nPRD::HRESULT hr = nPRD::addKCMCarrier(store, carrier->guid(), model.productNumber, c, board.deviceGUID(),
-                                           carrier->identifier().c_str(), model.slotCount);
-    for (u32 slot = 0; slot < model.slotCount && nPRD::succeeded(hr); ++slot) {
-      const nTarnEmu::tKCMModule* module = carrier->module(slot);
-      if (!module) continue;
-      std::vector<nPRD::tKCMChannelSetup> channels;
-      const nTarnEmu::tKCMModuleType& type = module->description();
-      for (u32 i = 0; i < type.channelCount; ++i) {
-        const auto usages = nTarnEmu::kcmUsageTypes(type.channels[i].kind);
-        channels.push_back({type.channels[i].name, std::vector<u32>(usages.begin(), usages.end())});
+    const nPRD::HRESULT hr = nPRD::inTransaction(store, [&] {
+      nPRD::HRESULT hr = nPRD::addKCMCarrier(store, carrier->guid(), model.productNumber, c, board.deviceGUID(),
+                                             carrier->identifier().c_str(), model.slotCount);
+      for (u32 slot = 0; slot < model.slotCount && nPRD::succeeded(hr); ++slot) {
+        const nTarnEmu::tKCMModule* module = carrier->module(slot);
+        if (!module) continue;
+        std::vector<nPRD::tKCMChannelSetup> channels;
+        const nTarnEmu::tKCMModuleType& type = module->description();
+        for (u32 i = 0; i < type.channelCount; ++i) {
+          const auto usages = nTarnEmu::kcmUsageTypes(type.channels[i].kind);
+          channels.push_back({type.channels[i].name, std::vector<u32>(usages.begin(), usages.end())});
+        }
+        hr = nPRD::addKCMModule(store, carrier->guid(), slot, carrier->moduleGUID(slot), module->id(),
+                                module->capabilities(), channels);
       }
-      hr = nPRD::addKCMModule(store, carrier->guid(), slot, carrier->moduleGUID(slot), module->id(),
-                              module->capabilities(), channels);
-    }
+      return hr;
+    });
     if (nPRD::failed(hr)) {
       failure = std::string("cannot enter the ") + model.name + " on connector " + std::to_string(c) +
                 " into the configuration store (" + std::to_string(hr) + ")";

@@ -1,6 +1,8 @@
 #pragma once
 // The configuration store as the framework sets it up: its libraries and database (in a state
 // directory, or in memory) registered, the store opened by the host, and devices entered once.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "framework/os/loader.h"
@@ -18,10 +20,11 @@ class tHostStore {
     if (library_) nQVOS::unloadLibrary(library_);
   }
 
-  // The store with its database in `directory` (empty: in memory); false with the reason.
+  // The store with its database in `directory` (empty: in memory, a database of this store's own);
+  // false with the reason.
   bool open(const std::string& directory, std::string& failure) {
-    const std::string database = directory.empty() ? std::string() : directory + "/configuration.db";
-    if (!nPRD::registerStore(QV_STORE_DIR, directory.empty() ? nullptr : database.c_str())) {
+    const std::string database = directory.empty() ? nPRD::privateMemoryDatabase() : directory + "/configuration.db";
+    if (!nPRD::registerStore(QV_STORE_DIR, database.c_str())) {
       failure = "cannot register the configuration store";
       return false;
     }
@@ -34,8 +37,8 @@ class tHostStore {
       return false;
     }
     if (nPRD::failed(initialize(0))) {
-      failure = "cannot open the configuration store's database " + database +
-                " (it must be a regular file of this user, not a link)";
+      failure = directory.empty() ? "cannot open the configuration store in memory"
+                                  : "cannot open the configuration store's database " + database + whyRefused(database);
       return false;
     }
     initialized_ = true;
@@ -69,6 +72,14 @@ class tHostStore {
   }
 
  private:
+  // Why a database file was refused: the file is a link, or not a regular file of this user.
+  static std::string whyRefused(const std::string& database) {
+    struct stat st {};
+    return ::lstat(database.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+               ? ": " + database + " is a link; the database must be a regular file"
+               : " (it must be a regular file of this user, not a link)";
+  }
+
   void* library_ = nullptr;
   nPRD::tPrdFinalize finalize_ = nullptr;
   bool initialized_ = false;

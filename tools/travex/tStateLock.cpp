@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "emulator/tEEPROMImage.h"
+
 namespace nTravex {
 namespace {
 // The process ID the lock file holds; 0 when it holds none.
@@ -67,6 +69,8 @@ tStateLock::eResult tStateLock::acquire(const std::string& directory, std::strin
     failure = "cannot write " + path + ": " + std::strerror(errno);
     return eResult::kFailed;
   }
+  // No other host writes here now: what a killed one left half-written goes.
+  nTarnEmu::tEEPROMImage::removeStrayTemporaries(directory);
   return eResult::kHeld;
 }
 

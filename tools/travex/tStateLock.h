@@ -2,7 +2,7 @@
 // A state directory held by one host at a time: the lock (flock) on its file travex.lock, which
 // holds the holder's process ID, for as long as the holder lives. The holder's own children (the
 // travex serve that the demo starts on its directory) work in the directory under their parent's
-// lock.
+// lock. Taking the lock removes the temporary files that a killed holder's EEPROM image writes left.
 #include <string>
 
 namespace nTravex {

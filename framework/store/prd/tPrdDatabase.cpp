@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "framework/os/codePage.h"
 #include "framework/os/registry.h"
@@ -13,9 +16,9 @@
 
 namespace nPRD {
 namespace {
-std::mutex gLock;  // guards gDatabase, gInitializeCount and every reference count change
-tPrdDatabase* gDatabase = nullptr;
-u32 gInitializeCount = 0;
+std::mutex gLock;  // guards gDatabases, gInitialized and every reference count change
+std::vector<tPrdDatabase*> gDatabases;    // every open database
+std::vector<tPrdDatabase*> gInitialized;  // one entry per initialize not given back yet
 
 constexpr const char* kSchema =
     "PRAGMA foreign_keys = ON;"
@@ -76,12 +79,23 @@ std::string databasePath() {
   nQVOS::regCloseKey(key);
   return path;
 }
+
+bool isMemory(const std::string& name) { return name.rfind(":memory:", 0) == 0; }
+
 // The database file, private to its user: made 0600 before SQLite opens it (its journals take the
-// mode of the database), or narrowed to 0600 when it is there already. Only a regular file is taken,
-// and no link is followed.
-bool prepareDatabaseFile(const std::string& path) {
-  if (path == ":memory:") return true;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+// mode of the database), or narrowed to 0600 when it is there already. Only a regular file is taken
+// and the file itself is never a link; the directory it is in may be reached through links (it is
+// the user's choice). `opened` is the path with that directory resolved, which SQLite opens refusing
+// any link, so a link planted at the file's name after this check is refused too.
+bool prepareDatabaseFile(const std::string& path, std::string& opened) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  char* resolved = ::realpath(directory.c_str(), nullptr);
+  if (!resolved) return false;
+  opened = std::string(resolved) + (std::strcmp(resolved, "/") == 0 ? "" : "/") +
+           path.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::free(resolved);
+  const int fd = ::open(opened.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   struct stat st {};
   const bool ok =
@@ -89,36 +103,63 @@ bool prepareDatabaseFile(const std::string& path) {
   ::close(fd);
   return ok;
 }
+
+// The log mode and its syncing (see the header): what survives a kill rests on them, so a database
+// that does not take them is refused.
+bool setFileModes(sqlite3* db) {
+  bool logged = false;
+  const auto mode = [](void* logged, int, char** values, char**) {
+    *static_cast<bool*>(logged) = values[0] && std::strcmp(values[0], "wal") == 0;
+    return 0;
+  };
+  return sqlite3_exec(db, "PRAGMA journal_mode = WAL", mode, &logged, nullptr) == SQLITE_OK && logged &&
+         sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 }  // namespace
 
-tPrdDatabase::~tPrdDatabase() { sqlite3_close(db_); }
+tPrdDatabase::~tPrdDatabase() {
+  for (tCached& c : cache_) {
+    sqlite3_finalize(c.statement);
+    std::free(c.sql);
+  }
+  sqlite3_close(db_);
+}
+
+tPrdDatabase* tPrdDatabase::open(const std::string& name, HRESULT& hr) {
+  std::string file = ":memory:";
+  if (!isMemory(name) && !prepareDatabaseFile(name, file)) {
+    hr = kE_DATABASE;
+    return nullptr;
+  }
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &handle,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK ||
+      sqlite3_busy_timeout(handle, 5000) != SQLITE_OK ||
+      (!isMemory(name) && !setFileModes(handle)) ||
+      sqlite3_exec(handle, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    hr = kE_DATABASE;
+    return nullptr;
+  }
+  tPrdDatabase* db = new (std::nothrow) tPrdDatabase(handle, name);
+  if (!db) {
+    sqlite3_close(handle);
+    hr = kE_OUTOFMEMORY;
+  }
+  return db;
+}
 
 tPrdDatabase* tPrdDatabase::acquire(HRESULT& hr) {
   std::lock_guard<std::mutex> g(gLock);
-  tPrdDatabase* db = gDatabase;
+  const std::string name = databasePath();
+  tPrdDatabase* db = nullptr;
+  for (tPrdDatabase* open : gDatabases)
+    if (open->name_ == name) db = open;
   if (!db) {
-    sqlite3* handle = nullptr;
-    const std::string path = databasePath();
-    if (!prepareDatabaseFile(path)) {
-      hr = kE_DATABASE;
-      return nullptr;
-    }
-    if (sqlite3_open_v2(path.c_str(), &handle,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK ||
-        sqlite3_busy_timeout(handle, 5000) != SQLITE_OK ||
-        sqlite3_exec(handle, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      sqlite3_close(handle);
-      hr = kE_DATABASE;
-      return nullptr;
-    }
-    db = new (std::nothrow) tPrdDatabase(handle);
-    if (!db) {
-      sqlite3_close(handle);
-      hr = kE_OUTOFMEMORY;
-      return nullptr;
-    }
-    gDatabase = db;
+    db = open(name, hr);
+    if (!db) return nullptr;
+    gDatabases.push_back(db);
   }
   db->refs_.fetch_add(1);
   hr = kS_OK;
@@ -128,15 +169,16 @@ tPrdDatabase* tPrdDatabase::acquire(HRESULT& hr) {
 void tPrdDatabase::release() {
   std::lock_guard<std::mutex> g(gLock);
   if (refs_.fetch_sub(1) != 1) return;
-  if (gDatabase == this) gDatabase = nullptr;
+  std::erase(gDatabases, this);
   delete this;
 }
 
 HRESULT tPrdDatabase::initialize() {
   HRESULT hr;
-  if (!acquire(hr)) return hr;
+  tPrdDatabase* db = acquire(hr);
+  if (!db) return hr;
   std::lock_guard<std::mutex> g(gLock);
-  ++gInitializeCount;
+  gInitialized.push_back(db);
   return kS_OK;
 }
 
@@ -144,31 +186,82 @@ HRESULT tPrdDatabase::finalize() {
   tPrdDatabase* db;
   {
     std::lock_guard<std::mutex> g(gLock);
-    if (gInitializeCount == 0 || !gDatabase) return kS_FALSE;
-    --gInitializeCount;
-    db = gDatabase;
+    if (gInitialized.empty()) return kS_FALSE;
+    db = gInitialized.back();
+    gInitialized.pop_back();
   }
   db->release();
   return kS_OK;
 }
 
-bool tPrdDatabase::prepare(const char* sql, std::initializer_list<tParam> params, sqlite3_stmt*& st) {
-  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+HRESULT tPrdDatabase::beginTransaction() {
+  lock_.lock();
+  const HRESULT hr = exec(depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT nested", {});
+  if (failed(hr)) {
+    lock_.unlock();
+    return hr;
+  }
+  ++depth_;
+  return kS_OK;
+}
+
+HRESULT tPrdDatabase::endTransaction(bool keep) {
+  if (depth_ == 0) return kE_FAIL;
+  HRESULT hr = kS_OK;
+  if (sqlite3_get_autocommit(db_)) {
+    // A failed statement took the whole transaction back already.
+    hr = keep ? kE_DATABASE : kS_OK;
+  } else if (depth_ == 1) {
+    hr = exec(keep ? "COMMIT" : "ROLLBACK", {});
+    if (failed(hr) && !sqlite3_get_autocommit(db_)) exec("ROLLBACK", {});
+  } else {
+    if (!keep) hr = exec("ROLLBACK TO nested", {});
+    const HRESULT released = exec("RELEASE nested", {});
+    if (succeeded(hr)) hr = released;
+  }
+  --depth_;
+  lock_.unlock();
+  return hr;
+}
+
+bool tPrdDatabase::prepare(const char* sql, std::initializer_list<tParam> params, tStatement& st) {
+  tCached* free = nullptr;
+  for (tCached& c : cache_) {
+    if (!c.sql) {
+      if (!free) free = &c;
+    } else if (!c.busy && std::strcmp(c.sql, sql) == 0) {
+      st = {c.statement, &c};
+      break;
+    }
+  }
+  if (!st.slot) {
+    if (sqlite3_prepare_v2(db_, sql, -1, &st.statement, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st.statement);
+      st.statement = nullptr;
+      return false;
+    }
+    char* text = free ? ::strdup(sql) : nullptr;
+    if (text) {
+      *free = {text, st.statement, false};
+      st.slot = free;
+    }
+  }
+  if (st.slot) st.slot->busy = true;
   int index = 1;
   for (const tParam& p : params) {
     int rc;
     if (p.kind == 'g') {
       u8 blob[16];
       toBlob(p.guid, blob);
-      rc = sqlite3_bind_blob(st, index, blob, 16, SQLITE_TRANSIENT);
+      rc = sqlite3_bind_blob(st.statement, index, blob, 16, SQLITE_TRANSIENT);
     } else if (p.kind == 't') {
       const std::size_t n = std::char_traits<char16_t>::length(p.text);
-      rc = sqlite3_bind_blob(st, index, p.text, static_cast<int>(n * 2), SQLITE_TRANSIENT);
+      rc = sqlite3_bind_blob(st.statement, index, p.text, static_cast<int>(n * 2), SQLITE_TRANSIENT);
     } else {
-      rc = sqlite3_bind_int64(st, index, p.integer);
+      rc = sqlite3_bind_int64(st.statement, index, p.integer);
     }
     if (rc != SQLITE_OK) {
-      sqlite3_finalize(st);
+      finishStatement(st, rc);
       return false;
     }
     ++index;
@@ -176,10 +269,16 @@ bool tPrdDatabase::prepare(const char* sql, std::initializer_list<tParam> params
   return true;
 }
 
-int tPrdDatabase::stepStatement(sqlite3_stmt* st) { return sqlite3_step(st); }
+int tPrdDatabase::stepStatement(const tStatement& st) { return sqlite3_step(st.statement); }
 
-HRESULT tPrdDatabase::finishStatement(sqlite3_stmt* st, int rc) {
-  sqlite3_finalize(st);
+HRESULT tPrdDatabase::finishStatement(tStatement& st, int rc) {
+  if (st.slot) {
+    sqlite3_reset(st.statement);
+    sqlite3_clear_bindings(st.statement);
+    st.slot->busy = false;
+  } else {
+    sqlite3_finalize(st.statement);
+  }
   return rc == SQLITE_DONE ? kS_OK : kE_DATABASE;
 }
 

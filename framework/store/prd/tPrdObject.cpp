@@ -77,14 +77,13 @@ HRESULT tPrdObject::queryKind(u32 mode, const nQVORB100::tGUID& kind, u32* answe
 HRESULT tPrdObject::getU32Property(u32 id, u32* value) {
   if (!value) return kE_POINTER;
   tGuard g(db_->lock());
-  HRESULT hr = db_->objectExists(guid_);
-  if (failed(hr)) return hr;
+  // A property row exists only while its object does: no row answers not-found either way.
   bool found = false;
-  hr = db_->exec("SELECT value FROM u32Properties WHERE object = ? AND id = ?", {tDb::guid(guid_), tDb::integer(id)},
-                 [&](const tDb::tRow& r) {
-                   found = true;
-                   *value = static_cast<u32>(r.integer(0));
-                 });
+  const HRESULT hr = db_->exec("SELECT value FROM u32Properties WHERE object = ? AND id = ?",
+                               {tDb::guid(guid_), tDb::integer(id)}, [&](const tDb::tRow& r) {
+                                 found = true;
+                                 *value = static_cast<u32>(r.integer(0));
+                               });
   if (failed(hr)) return hr;
   return found ? kS_OK : kE_NOTFOUND;
 }
@@ -100,15 +99,14 @@ HRESULT tPrdObject::setU32Property(u32 id, u32 value) {
 HRESULT tPrdObject::getTextProperty(u32 id, u32 capacity, char16_t* buffer, u32* length) {
   if (!length || (capacity && !buffer)) return kE_POINTER;
   tGuard g(db_->lock());
-  HRESULT hr = db_->objectExists(guid_);
-  if (failed(hr)) return hr;
+  // As for 32-bit properties, no row answers not-found.
   bool found = false;
   std::u16string text;
-  hr = db_->exec("SELECT value FROM textProperties WHERE object = ? AND id = ?", {tDb::guid(guid_), tDb::integer(id)},
-                 [&](const tDb::tRow& r) {
-                   found = true;
-                   text = r.text(0);
-                 });
+  const HRESULT hr = db_->exec("SELECT value FROM textProperties WHERE object = ? AND id = ?",
+                               {tDb::guid(guid_), tDb::integer(id)}, [&](const tDb::tRow& r) {
+                                 found = true;
+                                 text = r.text(0);
+                               });
   if (failed(hr)) return hr;
   if (!found) return kE_NOTFOUND;
   *length = static_cast<u32>(text.size());
@@ -142,11 +140,12 @@ HRESULT tPrdObject::getRelatedObject(u32 id, IprdObject** object) {
 HRESULT tPrdObject::listRelatedObjects(u32 id, u32 capacity, IprdObject** array, u32* count) {
   if (!count || (capacity && !array)) return kE_POINTER;
   tGuard g(db_->lock());
-  HRESULT hr = db_->objectExists(guid_);
-  if (failed(hr)) return hr;
   std::vector<nQVORB100::tGUID> related;
-  hr = db_->exec("SELECT related FROM relations WHERE object = ? AND id = ? ORDER BY rowid",
-                 {tDb::guid(guid_), tDb::integer(id)}, [&](const tDb::tRow& r) { related.push_back(r.guid(0)); });
+  HRESULT hr =
+      db_->exec("SELECT related FROM relations WHERE object = ? AND id = ? ORDER BY rowid",
+                {tDb::guid(guid_), tDb::integer(id)}, [&](const tDb::tRow& r) { related.push_back(r.guid(0)); });
+  // Relations exist only while their object does; none asks whether the object is there.
+  if (succeeded(hr) && related.empty()) hr = db_->objectExists(guid_);
   if (failed(hr)) return hr;
   return handOut(db_, related, capacity, array, count);
 }

@@ -20,6 +20,8 @@ class tPrdStore final : public IprdStorage {
   HRESULT listObjectsOfKind(const nQVORB100::tGUID& kind, u32 capacity, IprdObject** array, u32* count) override;
   HRESULT saveChanges(u32 flags, IprdStorage** saved) override;
   HRESULT getChangeCount(u32* count) override;
+  HRESULT beginTransaction() override { return db_->beginTransaction(); }
+  HRESULT endTransaction(bool keep) override { return db_->endTransaction(keep); }
 
  private:
   explicit tPrdStore(tPrdDatabase* db) : db_(db) { db_->addRef(); }

@@ -49,6 +49,8 @@ class tCountingStore final : public nPRD::IprdStorage {
   }
   nPRD::HRESULT saveChanges(u32 f, nPRD::IprdStorage** s) override { return inner_->saveChanges(f, s); }
   nPRD::HRESULT getChangeCount(u32* c) override { return inner_->getChangeCount(c); }
+  nPRD::HRESULT beginTransaction() override { return inner_->beginTransaction(); }
+  nPRD::HRESULT endTransaction(bool keep) override { return inner_->endTransaction(keep); }
   u32 lookups = 0;
 
  private:
@@ -66,7 +68,7 @@ class KCMStore : public ::testing::Test {
  protected:
   void SetUp() override {
     nQVOS::regClear();
-    ASSERT_TRUE(nPRD::registerStore(QV_STORE_DIR, nullptr));
+    ASSERT_TRUE(nPRD::registerStore(QV_STORE_DIR, nPRD::privateMemoryDatabase().c_str()));
     prd_ = dlopen(QV_STORE_DIR "prd.dll", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(prd_, nullptr);
     auto get = reinterpret_cast<nPRD::tPrdGetConfiguration>(dlsym(prd_, "prdGetConfiguration"));

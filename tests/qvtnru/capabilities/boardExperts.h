@@ -158,7 +158,7 @@ class tBroughtUpBoards {
  public:
   tBroughtUpBoards() {
     nQVOS::regClear();
-    EXPECT_TRUE(nPRD::registerStore(QV_STORE_DIR, nullptr));
+    EXPECT_TRUE(nPRD::registerStore(QV_STORE_DIR, nPRD::privateMemoryDatabase().c_str()));
     nQVTNR100::configStoreInitialize();
     store_ = nPRD::tPrdRef<nPRD::IprdStorage>::adopt(nQVTNR100::configStoreGetConfiguration(64, 0, nullptr));
     EXPECT_TRUE(store_);

@@ -88,6 +88,8 @@ class tFakeStore final : public nPRD::IprdStorage {
     return nPRD::kS_OK;
   }
   HRESULT getChangeCount(u32*) override { return nPRD::kE_FAIL; }
+  HRESULT beginTransaction() override { return nPRD::kE_FAIL; }
+  HRESULT endTransaction(bool) override { return nPRD::kE_FAIL; }
 
   tObject object{*this};
   i32 references = 0;

@@ -3,12 +3,15 @@
 // the EEPROM.
 #include "qvtnru/device/tDriverInitializer.h"
 
+#include <optional>
+
 #include "framework/store/prdSetup.h"
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 #include "qvtnru/device/storeDeviceProperties.h"
 #include "qvtnru/device/tEEPROMRuntimeManager.h"
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/tConfigStoreLoader.h"
+#include "tests/helpers/tMemoryStore.h"
 #include "tests/qvtnru/device/deviceTestSupport.h"
 
 using namespace nQVTNR100;
@@ -19,15 +22,15 @@ using tLayout = nQVTNR100::tTarnSeriesEEPROMLayout;
 namespace {
 class DriverInitializer : public nTestSupport::DeviceTest {
  protected:
+  // The test's own store, which the library's loader then opens by the name registered.
   void SetUp() override {
-    nQVOS::regClear();
-    ASSERT_TRUE(nPRD::registerStore(QV_STORE_DIR, nullptr));
+    memory_.emplace();
     DeviceTest::SetUp();
     configStoreInitialize();
   }
   void TearDown() override {
     DeviceTest::TearDown();
-    nQVOS::regClear();
+    memory_.reset();
   }
   static nPRD::tPrdRef<nPRD::IprdStorage> store() {
     return nPRD::tPrdRef<nPRD::IprdStorage>::adopt(configStoreGetConfiguration(64, 0, nullptr));
@@ -65,6 +68,9 @@ class DriverInitializer : public nTestSupport::DeviceTest {
     options.eeprom->bytes = std::move(bytes);
     return options;
   }
+
+ private:
+  std::optional<nTestSupport::tMemoryStore> memory_;
 };
 }  // namespace
 

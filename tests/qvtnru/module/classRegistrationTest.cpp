@@ -114,4 +114,6 @@ TEST(Registration, ANameTheBrokerCannotCopyFailsTheStartUp) {
   EXPECT_TRUE(nQVTNR100::isClassRegisteredAt(0));
   EXPECT_EQ(nQVTNR100::startupFailure(), 0);
   nQVTNR100::withdrawClassAt(0);
+  // The failure went into the module's status word too, which the tests after this one start from.
+  nQVTNR100::moduleStatusWord() = 0;
 }

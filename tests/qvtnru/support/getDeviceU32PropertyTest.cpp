@@ -50,7 +50,7 @@ TEST(GetDeviceU32Property, MapsTheStoreAnswer) {
 
 TEST(GetDeviceU32Property, ReadsWhatTheStoreHolds) {
   nQVOS::regClear();
-  ASSERT_TRUE(nPRD::registerStore(QV_STORE_DIR, nullptr));
+  ASSERT_TRUE(nPRD::registerStore(QV_STORE_DIR, nPRD::privateMemoryDatabase().c_str()));
   void* prd = dlopen(QV_STORE_DIR "prd.dll", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(prd, nullptr);
   auto get = reinterpret_cast<nPRD::tPrdGetConfiguration>(dlsym(prd, "prdGetConfiguration"));

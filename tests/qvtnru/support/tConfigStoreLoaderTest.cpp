@@ -177,7 +177,7 @@ TEST_F(ConfigStoreLoaderState, AFailedLoadIsNotRetried) {
 }
 
 TEST_F(ConfigStoreLoaderState, LoadsTheRealStore) {
-  ASSERT_TRUE(nPRD::registerStore(QV_STORE_DIR, nullptr));
+  ASSERT_TRUE(nPRD::registerStore(QV_STORE_DIR, nPRD::privateMemoryDatabase().c_str()));
   tConfigStoreLoader loader{&testLock};
   EXPECT_EQ(loader.initialize(), nPRD::kS_OK);
   i32 result = -1;
