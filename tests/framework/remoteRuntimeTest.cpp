@@ -426,18 +426,41 @@ TEST_F(RemoteRuntime, SilentPeersHoldNoSlotAndATrickledMessageMissesItsDeadline)
   EXPECT_EQ(runtime->getState(status), nQVMRL110::kStateNoPrimitives);
   EXPECT_EQ(status.getCode(), 0);
 
-  // The slots are for peers that have greeted: with every one taken, one more hello is refused.
+  // The slots are for peers that have greeted. With every one taken, a hello closes the session
+  // that has held nothing for longest; sessions that hold primitives stay however quiet they are,
+  // and when all of them hold something, one more hello is refused.
   const nQVORB100::tBufferObjectWriter hello = words(
       {static_cast<u32>(nQVMRL110::eRemoteOp::kHello), nQVMRL110::kRemoteMagic, nQVMRL110::kRemoteVersion});
-  std::vector<int> greeted;
-  for (u32 i = 1; i < nQVMRL110::tRuntimeServer::kSessionLimit; ++i) {
-    greeted.push_back(rawConnect(socket));
-    EXPECT_EQ(exchange(greeted.back(), hello), 0);
+  std::vector<iRuntime*> holders;
+  for (u32 i = 2; i < nQVMRL110::tRuntimeServer::kSessionLimit; ++i) {
+    u32 id = 0;
+    holders.push_back(runtimeWith("held", {}, id, status));
+    ASSERT_NE(holders.back(), nullptr);
+  }
+  const int quiet = rawConnect(socket);
+  ASSERT_EQ(exchange(quiet, hello), 0);
+  // `runtime` has held nothing for longest, then `quiet`, then the newcomer.
+  const int newcomer = rawConnect(socket);
+  EXPECT_EQ(exchange(newcomer, hello), 0);
+  tStatus2 closed;
+  runtime->getState(closed);
+  EXPECT_EQ(closed.getCode(), kStatusConnectionLost);
+  for (int fd : {quiet, newcomer}) {
+    u32 id = 0;
+    holders.push_back(runtimeWith("held", {}, id, status));
+    ASSERT_NE(holders.back(), nullptr);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_EQ(exchange(fd, words({static_cast<u32>(nQVMRL110::eRemoteOp::kGetState)})), 1);
+    ::close(fd);
   }
   const int refused = rawConnect(socket);
   EXPECT_EQ(exchange(refused, hello), kStatusHostUnreachable);
-  for (int fd : greeted) ::close(fd);
   ::close(refused);
+  for (iRuntime* holder : holders) {
+    EXPECT_EQ(holder->getState(status), nQVMRL110::kStateNotReserved);
+    tRuntimeFactory::destroyRuntime(holder, status);
+  }
+  EXPECT_EQ(status.getCode(), 0);
 
   // A hello sent a byte at a time, each wait far shorter than the deadline, is not answered.
   nQVORB100::tBufferObjectWriter framed = words({static_cast<u32>(hello.size())});
@@ -451,8 +474,31 @@ TEST_F(RemoteRuntime, SilentPeersHoldNoSlotAndATrickledMessageMissesItsDeadline)
   EXPECT_NE(nQVMRL110::receiveMessage(trickle, reply, 20'000), nQVMRL110::eReceive::kMessage);
   ::close(trickle);
 
-  tRuntimeFactory::destroyRuntime(runtime, status);
+  tStatus2 teardown;
+  tRuntimeFactory::destroyRuntime(runtime, teardown);
   server.stop();
   serving.join();
   EXPECT_EQ(served.getCode(), 0);
+}
+
+TEST_F(RemoteRuntime, AWaitingPeerHearsOfIdleOnlyOnceTheEndedSessionsPrimitivesAreGone) {
+  startServer();
+  tStatus2 status;
+  u32 id = 0;
+  iRuntime* runtime = runtimeWith("gated-finish", {}, id, status);
+  ASSERT_NE(runtime, nullptr);
+  ASSERT_EQ(status.getCode(), 0);
+  // The connection drops; the session then takes its primitive down, whose finish waits at the gate.
+  nQVMRL110::remoteDropConnectionAfter(1);
+  runtime->getState(status);
+  EXPECT_EQ(status.getCode(), kStatusConnectionLost);
+  EXPECT_EQ(server_.nextReport(), 'G');
+  tStatus2 waited;
+  EXPECT_EQ(nQVMRL110::awaitRemoteHostIdle(kHost, 300, waited), 1u);
+  ASSERT_TRUE(server_.openGate());
+  EXPECT_EQ(server_.nextReport(), 'F');
+  EXPECT_EQ(nQVMRL110::awaitRemoteHostIdle(kHost, 20'000, waited), 0u);
+  EXPECT_EQ(waited.getCode(), 0);
+  tStatus2 teardown;
+  tRuntimeFactory::destroyRuntime(runtime, teardown);
 }
