@@ -4,7 +4,11 @@
 // (u32, little-endian) and its payload, written with the broker's object writer. A request starts
 // with its operation (u32); a reply starts with the status of the operation on the server (i32
 // code; u32 1 and the component, file and line the status recorded, or u32 0), then the results.
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,7 +56,35 @@ inline constexpr i32 kRemoteConnectTimeoutMs = 10'000;
 inline constexpr i32 kRemoteReplyTimeoutMs = 15 * 60'000;
 inline constexpr i32 kRemoteMessageTimeoutMs = 30'000;
 
-using tBytes = std::vector<u8>;
+// Takes large blocks from the system directly, so that they go back to it when freed: a heap of a
+// session thread's own would keep them. Fails as std::allocator does.
+template <class T>
+struct tSystemAllocator {
+  using value_type = T;
+  static constexpr std::size_t kDirect = 64u << 10;
+  tSystemAllocator() = default;
+  template <class U>
+  tSystemAllocator(const tSystemAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    const std::size_t bytes = n * sizeof(T);
+    void* p = bytes >= kDirect ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                               : std::malloc(bytes);
+    if (p == MAP_FAILED || !p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n * sizeof(T) >= kDirect)
+      ::munmap(p, n * sizeof(T));
+    else
+      std::free(p);
+  }
+  template <class U>
+  bool operator==(const tSystemAllocator<U>&) const {
+    return true;
+  }
+};
+using tBytes = std::vector<u8, tSystemAllocator<u8>>;
 
 // What the messages being received on all connections of one side may hold at once: each message's
 // buffer takes its share as it grows and gives it back when it goes.

@@ -1,7 +1,6 @@
 #include "framework/mrl/tRuntimeServer.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -448,18 +447,12 @@ void tRuntimeServer::serve(tSession& session) {
 }
 
 void tRuntimeServer::endSession(tSession& session) {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    ::close(session.fd);
-    session.fd = -1;
-    if (session.greeted) --open_;
-    session.greeted = false;
-    session.ended = true;
-    changed_.notify_all();
-  }
-#ifdef __GLIBC__
-  // What the session's buffers and supervisors took goes back to the system, not only to the heap.
-  ::malloc_trim(0);
-#endif
+  std::lock_guard<std::mutex> guard(lock_);
+  ::close(session.fd);
+  session.fd = -1;
+  if (session.greeted) --open_;
+  session.greeted = false;
+  session.ended = true;
+  changed_.notify_all();
 }
 }  // namespace nQVMRL110

@@ -21,6 +21,7 @@
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/memory.h"
 #include "tests/fixtures/remote/remoteTestClasses.h"
+#include "tests/helpers/rawPeer.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/tServerProcess.h"
 
@@ -29,6 +30,9 @@ using nQVMDBG100::tStatus2;
 using nQVMRL110::iRuntime;
 using nQVMRL110::tRuntimeFactory;
 using nRemoteTest::tTestSettings;
+using nQVTest::exchange;
+using nQVTest::rawConnect;
+using nQVTest::words;
 
 namespace {
 constexpr const char* kHost = "bench-b";
@@ -77,37 +81,6 @@ class RemoteRuntime : public testing::Test {
   nQVTest::tServerProcess server_;
 };
 
-// A raw connection that speaks the framing only.
-int rawConnect(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  std::strcpy(a.sun_path, path.c_str());
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-nQVORB100::tBufferObjectWriter words(std::initializer_list<u32> values) {
-  nQVORB100::tBufferObjectWriter w;
-  tStatus2 s;
-  for (u32 v : values) w.writeU32(v, s);
-  return w;
-}
-
-// The reply's status code, or 1 when no reply came.
-i32 exchange(int fd, const nQVORB100::tBufferObjectWriter& request) {
-  nQVMRL110::tBytes reply;
-  if (!nQVMRL110::sendMessage(fd, request.data(), request.size()) ||
-      nQVMRL110::receiveMessage(fd, reply, 20'000) != nQVMRL110::eReceive::kMessage)
-    return 1;
-  nQVORB100::tBufferObjectReader r(reply.data(), reply.size());
-  tStatus2 s;
-  nQVMRL110::readStatus(r, s);
-  return s.getCode();
-}
 }  // namespace
 
 TEST_F(RemoteRuntime, SettingsAndBlocksCrossAsBytesAndTheLifecycleRunsOnTheHost) {
@@ -371,8 +344,7 @@ TEST_F(RemoteRuntime, RequestsOffTheWireAreRefused) {
   startServer();
   const std::string socket = socketDir_ + "/" + nQVMRL110::kRuntimeSocketName;
   using nQVMRL110::eRemoteOp;
-  const nQVORB100::tBufferObjectWriter hello =
-      words({static_cast<u32>(eRemoteOp::kHello), nQVMRL110::kRemoteMagic, nQVMRL110::kRemoteVersion});
+  const nQVORB100::tBufferObjectWriter hello = nQVTest::hello();
 
   // Before the hello nothing is served, and a hello of another version is refused.
   for (const auto& first : {words({static_cast<u32>(eRemoteOp::kGetState)}),
@@ -429,8 +401,7 @@ TEST_F(RemoteRuntime, SilentPeersHoldNoSlotAndATrickledMessageMissesItsDeadline)
   // The slots are for peers that have greeted. With every one taken, a hello closes the session
   // that has held nothing for longest; sessions that hold primitives stay however quiet they are,
   // and when all of them hold something, one more hello is refused.
-  const nQVORB100::tBufferObjectWriter hello = words(
-      {static_cast<u32>(nQVMRL110::eRemoteOp::kHello), nQVMRL110::kRemoteMagic, nQVMRL110::kRemoteVersion});
+  const nQVORB100::tBufferObjectWriter hello = nQVTest::hello();
   std::vector<iRuntime*> holders;
   for (u32 i = 2; i < nQVMRL110::tRuntimeServer::kSessionLimit; ++i) {
     u32 id = 0;

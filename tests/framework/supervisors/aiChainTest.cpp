@@ -294,6 +294,29 @@ TEST_F(AIChain, RunningChangesReachTheScanMemoryAtOnce) {
   EXPECT_EQ(supervisor<nQVLMSRL100::tBufferInputStreamUserModeSupervisor>(kUser)->getAggregatesOverwritten(), 0u);
 }
 
+TEST_F(AIChain, NoPartOfARunningAcquisitionGoesAndOneLeftRunningIsTakenDownWhole) {
+  samplesPerScan = 1;
+  build({{{0, 10.0}}, 200, 0, 1000});  // 100 kHz, continuous
+  tStatus2 status;
+  runtime->start(status);
+  std::vector<u16> out;
+  for (u32 p = kFrontEnd; p <= kWait; ++p) {
+    SCOPED_TRACE(p);
+    tStatus2 removal;
+    runtime->removePrimitive(id(p), removal);
+    EXPECT_EQ(removal.getCode(), nQVMRL100::kStatusPrimitiveInUse);
+    ASSERT_EQ(read(100, out, status), 100u);  // it goes on
+  }
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_NEAR(volts(out.back(), 10.0), 1.0, 0.05);
+  // Left running, the acquisition stops before any of its parts is finished.
+  nQVMRL110::tRuntimeFactory::destroyRuntime(runtime, status);
+  nQVMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changes, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_FALSE(board->isEngineRunning());
+  EXPECT_FALSE(board->hasInterruptHandler());
+}
+
 TEST_F(AIChain, AWaitReturnsAtTheNextSampleClockAndTellsALateOne) {
   samplesPerScan = 1;
   build({{{0, 10.0}}, 20000, 0, 1000});
