@@ -93,7 +93,6 @@ class QV_FRAMEWORK_API tReceiveBudget {
   explicit tReceiveBudget(std::size_t limit) : limit_(limit) {}
   tReceiveBudget(const tReceiveBudget&) = delete;
   tReceiveBudget& operator=(const tReceiveBudget&) = delete;
-  std::size_t held() const { return held_.load(); }
 
   class QV_FRAMEWORK_API tShare {
    public:

@@ -451,7 +451,6 @@ void tRuntimeServer::endSession(tSession& session) {
   ::close(session.fd);
   session.fd = -1;
   if (session.greeted) --open_;
-  session.greeted = false;
   session.ended = true;
   changed_.notify_all();
 }
