@@ -94,17 +94,7 @@ class TravexServePeers : public testing::Test {
     frontEnd.volts(0).u(0).u(0).u(0).u(0).id().u(0).u(0xFFFFFFFF);
     tWireRecord timing = wire(1, "AITimingController");
     timing.w(0);
-    for (u32 p = 2; p <= 48; ++p) {
-      u32 v = 0;
-      switch (p) {
-        case 3: v = 3; break;       // hardware-timed
-        case 10: v = 20; break;     // a conversion every microsecond
-        case 11: case 26: v = 2; break;
-        case 27: v = 20000; break;  // the sample clock's divisor
-        case 29: case 35: v = 1; break;  // continuous
-      }
-      timing.u(v);
-    }
+    nQVTestWire::hardwareTiming(timing, 20000, 0);
     timing.id().u(0).u(0xFFFFFFFF).w(0);
     tWireRecord fifo = wire(2, "AIDeviceFIFO");
     fifo.i(1).i(1).u(256).u(1).u(0).u(0).u(0xFFFFFFFF).id();

@@ -91,20 +91,7 @@ class AIChain : public testing::Test {
     frontEnd.u(0).id();
     tWireRecord timing = record(kTiming, "AITimingController");
     timing.w(0);
-    for (u32 p = 2; p <= 48; ++p) {
-      u32 v = 0;
-      switch (p) {
-        case 3: v = 3; break;      // hardware-timed
-        case 10: v = 20; break;    // a conversion every microsecond
-        case 11: v = 2; break;     // after 100 ns
-        case 26: v = 2; break;     // the first sample clock 100 ns after the start
-        case 27: v = task.sampleDivisor; break;
-        case 29: v = 1; break;
-        case 35: v = task.scans ? 2 : 1; break;
-        case 41: v = task.scans; break;
-      }
-      timing.u(v);
-    }
+    nQVTestWire::hardwareTiming(timing, task.sampleDivisor, task.scans);
     timing.id();
     tWireRecord fifo = record(kFIFO, "AIDeviceFIFO");
     fifo.i(1).i(1).u(256).u(1).u(0).u(0).u(0xFFFFFFFF).id();
