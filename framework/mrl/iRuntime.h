@@ -44,7 +44,9 @@ class QV_FRAMEWORK_API iRuntime : public virtual nQVORB100::tObject {
   // A primitive ID never handed out before in the process (never 0xFFFFFFFF).
   virtual u32 newPrimitiveID(nQVMDBG100::tStatus2& status) = 0;
   // Takes the primitive down from its state, finishes and deletes its supervisor; an ID the
-  // runtime does not hold is ignored.
+  // runtime does not hold is ignored. While any primitive of the runtime is committed or running,
+  // its supervisors may be using one another: the removal is refused with -88704 and nothing
+  // changes (uncommit first).
   virtual void removePrimitive(u32 primitiveID, nQVMDBG100::tStatus2& status) = 0;
   virtual const char* getHostName() const = 0;
 };
@@ -55,7 +57,8 @@ class QV_FRAMEWORK_API tRuntimeFactory {
   // host is reached through its runtime server (tRemoteRuntime, tRuntimeServer): -50256 when no
   // socket directory is configured for it, -88705 when no server answers there.
   static iRuntime* createRuntime(const char* hostName, nQVMDBG100::tStatus2& status);
-  // Takes every primitive down, destroys the runtime and sets the pointer to null.
+  // Takes every primitive down, then finishes them, destroys the runtime and sets the pointer to
+  // null.
   static void destroyRuntime(iRuntime*& runtime, nQVMDBG100::tStatus2& status);
 };
 }  // namespace nQVMRL110

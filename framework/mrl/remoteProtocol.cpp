@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -73,7 +74,20 @@ bool sendMessage(int fd, const u8* payload, std::size_t size) {
   return true;
 }
 
-eReceive receiveMessage(int fd, tBytes& payload, i32 firstByteTimeoutMs, i32 messageTimeoutMs) {
+bool tReceiveBudget::tShare::growTo(std::size_t bytes) {
+  if (bytes <= taken_) return true;
+  const std::size_t more = bytes - taken_;
+  std::size_t held = budget_.held_.load();
+  do {
+    if (held > budget_.limit_ || more > budget_.limit_ - held) return false;
+  } while (!budget_.held_.compare_exchange_weak(held, held + more));
+  taken_ = bytes;
+  return true;
+}
+
+eReceive receiveMessage(int fd, tBytes& payload, i32 firstByteTimeoutMs, i32 messageTimeoutMs,
+                        tReceiveBudget::tShare* share) {
+  payload.clear();
   bool timedOut = false;
   if (!waitReadable(fd, firstByteTimeoutMs, timedOut)) return timedOut ? eReceive::kTimedOut : eReceive::kFailed;
   // The whole message has one deadline: a peer cannot keep it open by trickling its bytes.
@@ -84,10 +98,19 @@ eReceive receiveMessage(int fd, tBytes& payload, i32 firstByteTimeoutMs, i32 mes
   const u32 size = static_cast<u32>(head[0]) | static_cast<u32>(head[1]) << 8 | static_cast<u32>(head[2]) << 16 |
                    static_cast<u32>(head[3]) << 24;
   if (size > kRemoteMessageLimit) return eReceive::kFailed;
-  payload.assign(size, 0);
-  if (size == 0) return eReceive::kMessage;
-  return readExactly(fd, payload.data(), size, deadline, false) == eReceive::kMessage ? eReceive::kMessage
-                                                                                     : eReceive::kFailed;
+  // The header alone is no reason to hold its size: the buffer doubles as the bytes fill it.
+  constexpr std::size_t kFirstPart = 64u << 10;
+  std::size_t filled = 0;
+  while (filled < size) {
+    const std::size_t next = std::min<std::size_t>(size, std::max(kFirstPart, 2 * filled));
+    if (share && !share->growTo(next)) return eReceive::kFailed;
+    payload.reserve(next);
+    payload.resize(next);
+    if (readExactly(fd, payload.data() + filled, next - filled, deadline, false) != eReceive::kMessage)
+      return eReceive::kFailed;
+    filled = next;
+  }
+  return eReceive::kMessage;
 }
 
 void writeText(nQVORB100::iObjectWriter& writer, const char* text, nQVMDBG100::tStatus2& status) {

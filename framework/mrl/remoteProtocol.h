@@ -4,6 +4,11 @@
 // (u32, little-endian) and its payload, written with the broker's object writer. A request starts
 // with its operation (u32); a reply starts with the status of the operation on the server (i32
 // code; u32 1 and the component, file and line the status recorded, or u32 0), then the results.
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,16 +56,72 @@ inline constexpr i32 kRemoteConnectTimeoutMs = 10'000;
 inline constexpr i32 kRemoteReplyTimeoutMs = 15 * 60'000;
 inline constexpr i32 kRemoteMessageTimeoutMs = 30'000;
 
-using tBytes = std::vector<u8>;
+// Takes large blocks from the system directly, so that they go back to it when freed: a heap of a
+// session thread's own would keep them. Fails as std::allocator does.
+template <class T>
+struct tSystemAllocator {
+  using value_type = T;
+  static constexpr std::size_t kDirect = 64u << 10;
+  tSystemAllocator() = default;
+  template <class U>
+  tSystemAllocator(const tSystemAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    const std::size_t bytes = n * sizeof(T);
+    void* p = bytes >= kDirect ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                               : std::malloc(bytes);
+    if (p == MAP_FAILED || !p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n * sizeof(T) >= kDirect)
+      ::munmap(p, n * sizeof(T));
+    else
+      std::free(p);
+  }
+  template <class U>
+  bool operator==(const tSystemAllocator<U>&) const {
+    return true;
+  }
+};
+using tBytes = std::vector<u8, tSystemAllocator<u8>>;
+
+// What the messages being received on all connections of one side may hold at once: each message's
+// buffer takes its share as it grows and gives it back when it goes.
+class QV_FRAMEWORK_API tReceiveBudget {
+ public:
+  explicit tReceiveBudget(std::size_t limit) : limit_(limit) {}
+  tReceiveBudget(const tReceiveBudget&) = delete;
+  tReceiveBudget& operator=(const tReceiveBudget&) = delete;
+
+  class QV_FRAMEWORK_API tShare {
+   public:
+    explicit tShare(tReceiveBudget& budget) : budget_(budget) {}
+    ~tShare() { budget_.held_ -= taken_; }
+    tShare(const tShare&) = delete;
+    tShare& operator=(const tShare&) = delete;
+    // Takes what growing to `bytes` needs; false, and nothing taken, when the budget cannot spare it.
+    bool growTo(std::size_t bytes);
+
+   private:
+    tReceiveBudget& budget_;
+    std::size_t taken_ = 0;
+  };
+
+ private:
+  std::atomic<std::size_t> held_{0};
+  const std::size_t limit_;
+};
 
 // Sends one message whole; false when the peer is gone or the socket fails.
 bool sendMessage(int fd, const u8* payload, std::size_t size);
 enum class eReceive { kMessage, kClosed, kTimedOut, kFailed };
-// Waits up to `firstByteTimeoutMs` (-1: for ever) for a message and reads it whole into `payload`.
-// A message beyond kRemoteMessageLimit, or one not whole within `messageTimeoutMs` of its first
-// byte, fails.
+// Waits up to `firstByteTimeoutMs` (-1: for ever) for a message and reads it whole into `payload`,
+// which grows as the bytes arrive (never ahead of them by more than it holds already), within
+// `share` when one is given. A message beyond kRemoteMessageLimit, one not whole within
+// `messageTimeoutMs` of its first byte, or one the share cannot grow for, fails.
 eReceive receiveMessage(int fd, tBytes& payload, i32 firstByteTimeoutMs,
-                        i32 messageTimeoutMs = kRemoteMessageTimeoutMs);
+                        i32 messageTimeoutMs = kRemoteMessageTimeoutMs, tReceiveBudget::tShare* share = nullptr);
 
 // The status part of a reply.
 void writeStatus(nQVORB100::iObjectWriter& writer, const nQVMDBG100::tStatus2& remote, nQVMDBG100::tStatus2& status);

@@ -255,28 +255,46 @@ u32 tRuntime::newPrimitiveID(tStatus2& status) {
   return id;
 }
 
+bool tRuntime::isCommitted() const {
+  for (const tPrimitiveContext* p : primitives_)
+    if (p->state >= kStateCommitted) return true;
+  return false;
+}
+
 void tRuntime::removePrimitive(u32 primitiveID, tStatus2& status) {
   if (status.isFatal()) return;
   for (std::size_t i = 0; i < primitives_.size(); ++i) {
     tPrimitiveContext* p = primitives_[i];
     if (p->getPrimitiveID() != primitiveID) continue;
+    // Committed supervisors may hold on to any other of the runtime (a running acquisition to its
+    // timing and transfer parts): none goes while one is committed.
+    if (isCommitted()) {
+      QV_RAISE(status, nQVMRL100::kStatusPrimitiveInUse, nQVMRL100::kRuntimeComponent, nullptr);
+      return;
+    }
     bringDown(*p, kStateNotReserved, status);
-    tStatus2 local;
-    p->supervisor->finish(local);
-    status.merge(local);
-    deleteThroughClass(p->supervisor);
-    primitives_.erase(i);
-    delete p;
+    discard(i, status);
     return;
   }
 }
 
+void tRuntime::discard(std::size_t index, tStatus2& status) {
+  tPrimitiveContext* p = primitives_[index];
+  tStatus2 local;
+  p->supervisor->finish(local);
+  status.merge(local);
+  deleteThroughClass(p->supervisor);
+  primitives_.erase(index);
+  delete p;
+}
+
 void tRuntime::removeAll(tStatus2& status) {
-  while (!primitives_.empty()) {
-    tStatus2 local;
-    removePrimitive(primitives_.back()->getPrimitiveID(), local);
-    status.merge(local);
-  }
+  // Step by step as stop, uncommit and unreserve would, so that no supervisor is finished while
+  // another still runs with it.
+  stepDown(kStateRunning, kStateCommitted, status);
+  stepDown(kStateCommitted, kStateReserved, status);
+  stepDown(kStateReserved, kStateNotReserved, status);
+  while (!primitives_.empty()) discard(primitives_.size() - 1, status);
 }
 
 iRuntime* tRuntimeFactory::createRuntime(const char* hostName, tStatus2& status) {

@@ -26,7 +26,8 @@ class tRuntime final : public iRuntime {
   void removePrimitive(u32 primitiveID, nQVMDBG100::tStatus2& status) override;
   const char* getHostName() const override { return host_.c_str(); }
 
-  // Takes every primitive down, the last added first.
+  // Takes every primitive down a step at a time, the last added first at each step, then finishes
+  // and deletes them in the same order.
   void removeAll(nQVMDBG100::tStatus2& status);
   bool failed() const { return host_.failed(); }
 
@@ -42,6 +43,10 @@ class tRuntime final : public iRuntime {
   void stepDown(u32 from, u32 to, nQVMDBG100::tStatus2& status);
   // Steps one primitive back to `to`, each step on a status of its own merged into `status`.
   void bringDown(tPrimitiveContext& p, u32 to, nQVMDBG100::tStatus2& status);
+  // Whether any primitive is committed or running.
+  bool isCommitted() const;
+  // Finishes and deletes the primitive at `index`, on a status of its own merged into `status`.
+  void discard(std::size_t index, nQVMDBG100::tStatus2& status);
 
   nQVPAL100::tString host_;
   nQVPAL100::tVector<tPrimitiveContext*> primitives_;  // in order of addition

@@ -121,8 +121,12 @@ struct tRuntimeServer::tSession {
   int fd = -1;
   std::thread thread;
   std::atomic<bool> ended{false};
-  bool greeted = false;  // under lock_, as is `dropped`
-  bool dropped = false;  // shut down while waiting for its hello
+  // Under lock_:
+  bool greeted = false;       // holds a slot
+  bool dropped = false;       // shut down by the server: its hello overdue, or its slot given away
+  bool busy = false;          // a request is being served
+  bool holdsNothing = true;   // its runtime has no primitives
+  std::chrono::steady_clock::time_point quietSince = std::chrono::steady_clock::now();
 };
 
 tRuntimeServer::tRuntimeServer() {
@@ -296,15 +300,41 @@ void tRuntimeServer::dropLongestSilent() {
   longest->dropped = true;
 }
 
+bool tRuntimeServer::takeSlot(tSession& session) {
+  if (open_ >= kSessionLimit) {
+    tSession* idlest = nullptr;
+    for (const auto& s : sessions_) {
+      if (!s->greeted || s->dropped || s->busy || !s->holdsNothing || s->fd < 0) continue;
+      if (!idlest || s->quietSince < idlest->quietSince) idlest = s.get();
+    }
+    if (!idlest) return false;
+    // It holds nothing to take down: its slot is free at once, and a request of its that arrives
+    // meanwhile is not served.
+    ::shutdown(idlest->fd, SHUT_RDWR);
+    idlest->dropped = true;
+    idlest->greeted = false;
+    --open_;
+  }
+  ++open_;
+  session.greeted = true;
+  return true;
+}
+
 void tRuntimeServer::serve(tSession& session) {
   tRuntime runtime("");
   bool greeted = false;
   for (;;) {
     tBytes request;
+    tReceiveBudget::tShare share(budget_);
     // A peer that has greeted may stay quiet between its requests; before that, it has a deadline.
-    if (receiveMessage(session.fd, request, greeted ? -1 : deadlines_.helloMs, deadlines_.messageMs) !=
+    if (receiveMessage(session.fd, request, greeted ? -1 : deadlines_.helloMs, deadlines_.messageMs, &share) !=
         eReceive::kMessage)
       break;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (session.dropped) break;
+      session.busy = true;
+    }
     nQVORB100::tBufferObjectReader r(request.data(), request.size());
     tStatus2 wire, result;
     const auto op = static_cast<eRemoteOp>(r.readU32(wire));
@@ -317,12 +347,10 @@ void tRuntimeServer::serve(tSession& session) {
         QV_SERVER_RAISE(result, nQVMRL100::kStatusNotOffered);
       } else {
         std::lock_guard<std::mutex> guard(lock_);
-        if (open_ >= kSessionLimit) {
+        if (takeSlot(session))
+          greeted = true;
+        else
           QV_SERVER_RAISE(result, nQVMRL100::kStatusHostUnreachable);
-        } else {
-          ++open_;
-          greeted = session.greeted = true;
-        }
       }
     } else {
       switch (op) {
@@ -394,6 +422,13 @@ void tRuntimeServer::serve(tSession& session) {
           QV_SERVER_RAISE(result, nQVMRL100::kStatusNotOffered);
       }
     }
+    {
+      tStatus2 none;
+      std::lock_guard<std::mutex> guard(lock_);
+      session.busy = false;
+      session.holdsNothing = runtime.getState(none) == kStateNoPrimitives;
+      session.quietSince = std::chrono::steady_clock::now();
+    }
     tBufferObjectWriter reply;
     writeStatus(reply, result, wire);
     for (std::size_t i = 0; i < results.size(); ++i) reply.writeU8(results.data()[i], wire);
@@ -405,12 +440,17 @@ void tRuntimeServer::serve(tSession& session) {
     // A peer that went away does not hear the result; the session ends here.
     if (!sendMessage(session.fd, reply.data(), reply.size()) || !greeted) break;
   }
+  // A waiting peer hears of the end only once the session's primitives are gone.
   tStatus2 discarded;
   runtime.removeAll(discarded);
+  endSession(session);
+}
+
+void tRuntimeServer::endSession(tSession& session) {
   std::lock_guard<std::mutex> guard(lock_);
   ::close(session.fd);
   session.fd = -1;
-  if (greeted) --open_;
+  if (session.greeted) --open_;
   session.ended = true;
   changed_.notify_all();
 }

@@ -6,7 +6,11 @@
 // connection ends (closed, dropped or the server stopping) the session takes its primitives down
 // after the request in progress has finished. A new connection has a deadline for its hello, and
 // every message one for its whole once its first byte has arrived; a session slot is taken only by
-// a peer that has greeted, so connections that stay silent cannot lock the others out.
+// a peer that has greeted, so connections that stay silent cannot lock the others out. A greeted
+// peer may stay quiet for as long as its session holds primitives; when a hello finds every slot
+// taken, the session that has held none for longest between its requests is closed to make room.
+// A message's buffer grows as its bytes arrive, and all that the sessions' messages hold at once is
+// bounded; what a session held is given back to the system when it ends.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -21,8 +25,12 @@
 namespace nQVMRL110 {
 class QV_FRAMEWORK_API tRuntimeServer {
  public:
-  // Sessions beyond this many are refused (their hello is answered with -88705).
+  // Sessions beyond this many, when each holds primitives or a request is in progress, are refused
+  // (their hello is answered with -88705).
   static constexpr u32 kSessionLimit = 32;
+  // What the messages being received by all sessions may hold at once; a message that would take
+  // more ends its session.
+  static constexpr std::size_t kReceiveLimit = 4 * std::size_t{kRemoteMessageLimit};
   // Connections still waiting for their hello beyond this many: the one waiting longest is closed.
   static constexpr u32 kGreetingLimit = 32;
   struct tDeadlines {
@@ -55,6 +63,11 @@ class QV_FRAMEWORK_API tRuntimeServer {
 
   void fail(const std::string& what, int error);
   void dropLongestSilent();
+  // Under lock_: a slot for a session that has just greeted, made by closing the session that has
+  // held nothing for longest when none is free; false when every slot's session holds something.
+  bool takeSlot(tSession& session);
+  // The end of a session: its slot given back and the waiters told, after its primitives are gone.
+  void endSession(tSession& session);
 
   std::string path_, reason_;
   tDeadlines deadlines_;
@@ -63,6 +76,7 @@ class QV_FRAMEWORK_API tRuntimeServer {
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<std::unique_ptr<tSession>> sessions_;
-  u32 open_ = 0;  // greeted sessions whose primitives are not yet taken down
+  u32 open_ = 0;  // sessions holding a slot: greeted and not yet ended or closed for another
+  tReceiveBudget budget_{kReceiveLimit};
 };
 }  // namespace nQVMRL110

@@ -21,6 +21,7 @@
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/memory.h"
 #include "tests/fixtures/remote/remoteTestClasses.h"
+#include "tests/helpers/rawPeer.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/tServerProcess.h"
 
@@ -29,6 +30,9 @@ using nQVMDBG100::tStatus2;
 using nQVMRL110::iRuntime;
 using nQVMRL110::tRuntimeFactory;
 using nRemoteTest::tTestSettings;
+using nQVTest::exchange;
+using nQVTest::rawConnect;
+using nQVTest::words;
 
 namespace {
 constexpr const char* kHost = "bench-b";
@@ -77,37 +81,6 @@ class RemoteRuntime : public testing::Test {
   nQVTest::tServerProcess server_;
 };
 
-// A raw connection that speaks the framing only.
-int rawConnect(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  std::strcpy(a.sun_path, path.c_str());
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-nQVORB100::tBufferObjectWriter words(std::initializer_list<u32> values) {
-  nQVORB100::tBufferObjectWriter w;
-  tStatus2 s;
-  for (u32 v : values) w.writeU32(v, s);
-  return w;
-}
-
-// The reply's status code, or 1 when no reply came.
-i32 exchange(int fd, const nQVORB100::tBufferObjectWriter& request) {
-  nQVMRL110::tBytes reply;
-  if (!nQVMRL110::sendMessage(fd, request.data(), request.size()) ||
-      nQVMRL110::receiveMessage(fd, reply, 20'000) != nQVMRL110::eReceive::kMessage)
-    return 1;
-  nQVORB100::tBufferObjectReader r(reply.data(), reply.size());
-  tStatus2 s;
-  nQVMRL110::readStatus(r, s);
-  return s.getCode();
-}
 }  // namespace
 
 TEST_F(RemoteRuntime, SettingsAndBlocksCrossAsBytesAndTheLifecycleRunsOnTheHost) {
@@ -371,8 +344,7 @@ TEST_F(RemoteRuntime, RequestsOffTheWireAreRefused) {
   startServer();
   const std::string socket = socketDir_ + "/" + nQVMRL110::kRuntimeSocketName;
   using nQVMRL110::eRemoteOp;
-  const nQVORB100::tBufferObjectWriter hello =
-      words({static_cast<u32>(eRemoteOp::kHello), nQVMRL110::kRemoteMagic, nQVMRL110::kRemoteVersion});
+  const nQVORB100::tBufferObjectWriter hello = nQVTest::hello();
 
   // Before the hello nothing is served, and a hello of another version is refused.
   for (const auto& first : {words({static_cast<u32>(eRemoteOp::kGetState)}),
@@ -426,18 +398,40 @@ TEST_F(RemoteRuntime, SilentPeersHoldNoSlotAndATrickledMessageMissesItsDeadline)
   EXPECT_EQ(runtime->getState(status), nQVMRL110::kStateNoPrimitives);
   EXPECT_EQ(status.getCode(), 0);
 
-  // The slots are for peers that have greeted: with every one taken, one more hello is refused.
-  const nQVORB100::tBufferObjectWriter hello = words(
-      {static_cast<u32>(nQVMRL110::eRemoteOp::kHello), nQVMRL110::kRemoteMagic, nQVMRL110::kRemoteVersion});
-  std::vector<int> greeted;
-  for (u32 i = 1; i < nQVMRL110::tRuntimeServer::kSessionLimit; ++i) {
-    greeted.push_back(rawConnect(socket));
-    EXPECT_EQ(exchange(greeted.back(), hello), 0);
+  // The slots are for peers that have greeted. With every one taken, a hello closes the session
+  // that has held nothing for longest; sessions that hold primitives stay however quiet they are,
+  // and when all of them hold something, one more hello is refused.
+  const nQVORB100::tBufferObjectWriter hello = nQVTest::hello();
+  std::vector<iRuntime*> holders;
+  for (u32 i = 2; i < nQVMRL110::tRuntimeServer::kSessionLimit; ++i) {
+    u32 id = 0;
+    holders.push_back(runtimeWith("held", {}, id, status));
+    ASSERT_NE(holders.back(), nullptr);
+  }
+  const int quiet = rawConnect(socket);
+  ASSERT_EQ(exchange(quiet, hello), 0);
+  // `runtime` has held nothing for longest, then `quiet`, then the newcomer.
+  const int newcomer = rawConnect(socket);
+  EXPECT_EQ(exchange(newcomer, hello), 0);
+  tStatus2 closed;
+  runtime->getState(closed);
+  EXPECT_EQ(closed.getCode(), kStatusConnectionLost);
+  for (int fd : {quiet, newcomer}) {
+    u32 id = 0;
+    holders.push_back(runtimeWith("held", {}, id, status));
+    ASSERT_NE(holders.back(), nullptr);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_EQ(exchange(fd, words({static_cast<u32>(nQVMRL110::eRemoteOp::kGetState)})), 1);
+    ::close(fd);
   }
   const int refused = rawConnect(socket);
   EXPECT_EQ(exchange(refused, hello), kStatusHostUnreachable);
-  for (int fd : greeted) ::close(fd);
   ::close(refused);
+  for (iRuntime* holder : holders) {
+    EXPECT_EQ(holder->getState(status), nQVMRL110::kStateNotReserved);
+    tRuntimeFactory::destroyRuntime(holder, status);
+  }
+  EXPECT_EQ(status.getCode(), 0);
 
   // A hello sent a byte at a time, each wait far shorter than the deadline, is not answered.
   nQVORB100::tBufferObjectWriter framed = words({static_cast<u32>(hello.size())});
@@ -451,8 +445,31 @@ TEST_F(RemoteRuntime, SilentPeersHoldNoSlotAndATrickledMessageMissesItsDeadline)
   EXPECT_NE(nQVMRL110::receiveMessage(trickle, reply, 20'000), nQVMRL110::eReceive::kMessage);
   ::close(trickle);
 
-  tRuntimeFactory::destroyRuntime(runtime, status);
+  tStatus2 teardown;
+  tRuntimeFactory::destroyRuntime(runtime, teardown);
   server.stop();
   serving.join();
   EXPECT_EQ(served.getCode(), 0);
+}
+
+TEST_F(RemoteRuntime, AWaitingPeerHearsOfIdleOnlyOnceTheEndedSessionsPrimitivesAreGone) {
+  startServer();
+  tStatus2 status;
+  u32 id = 0;
+  iRuntime* runtime = runtimeWith("gated-finish", {}, id, status);
+  ASSERT_NE(runtime, nullptr);
+  ASSERT_EQ(status.getCode(), 0);
+  // The connection drops; the session then takes its primitive down, whose finish waits at the gate.
+  nQVMRL110::remoteDropConnectionAfter(1);
+  runtime->getState(status);
+  EXPECT_EQ(status.getCode(), kStatusConnectionLost);
+  EXPECT_EQ(server_.nextReport(), 'G');
+  tStatus2 waited;
+  EXPECT_EQ(nQVMRL110::awaitRemoteHostIdle(kHost, 300, waited), 1u);
+  ASSERT_TRUE(server_.openGate());
+  EXPECT_EQ(server_.nextReport(), 'F');
+  EXPECT_EQ(nQVMRL110::awaitRemoteHostIdle(kHost, 20'000, waited), 0u);
+  EXPECT_EQ(waited.getCode(), 0);
+  tStatus2 teardown;
+  tRuntimeFactory::destroyRuntime(runtime, teardown);
 }

@@ -223,19 +223,54 @@ TEST_F(Runtime, DrivesSupervisorsInOrderAndTheirControls) {
   EXPECT_EQ(gLog, tLog{"b:finish"});
 }
 
-TEST_F(Runtime, RemovingACommittedPrimitiveTakesItDownFirst) {
+TEST_F(Runtime, NoPrimitiveGoesWhileOneIsCommitted) {
+  // Running and committed, one primitive or another, by request and by change list: refused and
+  // nothing changes; a primitive added since is refused too, as the committed ones may use it.
   const auto ids = addAll({"a", "b"}, status_);
   runtime_->reserve(status_);
   runtime_->commit(status_);
   runtime_->start(status_);
-  EXPECT_EQ(runtime_->getState(status_), nQVMRL110::kStateRunning);
+  const auto late = addAll({"c"}, status_);
+  ASSERT_EQ(status_.getCode(), 0);
   gLog.clear();
-  list_->remove(ids[0], kernel(), status_);
-  runtime_->apply(*list_, status_);
-  runtime_->removePrimitive(12345, status_);  // an ID the runtime does not hold
-  EXPECT_EQ(gLog, (tLog{"a:stop", "a:uncommit", "a:unreserve", "a:finish"}));
-  EXPECT_EQ(runtime_->getState(status_), nQVMRL110::kStateRunning);
+  for (u32 state : {nQVMRL110::kStateRunning, nQVMRL110::kStateCommitted}) {
+    if (state == nQVMRL110::kStateCommitted) runtime_->stop(status_);
+    gLog.clear();
+    for (u32 id : {ids[0], ids[1], late[0]}) {
+      SCOPED_TRACE(std::to_string(state) + " " + std::to_string(id));
+      tStatus2 byRequest, byList;
+      runtime_->removePrimitive(id, byRequest);
+      EXPECT_EQ(byRequest.getCode(), nQVMRL100::kStatusPrimitiveInUse);
+      list_->remove(id, kernel(), byList);
+      runtime_->apply(*list_, byList);
+      list_->clear(status_);
+      EXPECT_EQ(byList.getCode(), nQVMRL100::kStatusPrimitiveInUse);
+    }
+    EXPECT_EQ(gLog, tLog{});
+    EXPECT_EQ(gLive, 3u);
+    EXPECT_NE(runtime_->getPrimitiveSupervisor(ids[1], status_), nullptr);
+  }
+  // An ID the runtime does not hold is still no error; once uncommitted, a primitive goes alone.
+  runtime_->removePrimitive(12345, status_);
   EXPECT_EQ(status_.getCode(), 0);
+  runtime_->uncommit(status_);
+  gLog.clear();
+  runtime_->removePrimitive(ids[0], status_);
+  EXPECT_EQ(status_.getCode(), 0);
+  EXPECT_EQ(gLog, (tLog{"a:unreserve", "a:finish"}));
+  EXPECT_EQ(runtime_->getState(status_), nQVMRL110::kStateNotReserved);
+}
+
+TEST_F(Runtime, RemovingAllTakesEveryPrimitiveDownBeforeFinishingAny) {
+  addAll({"a", "b", "c"}, status_);
+  runtime_->reserve(status_);
+  runtime_->commit(status_);
+  runtime_->start(status_);
+  gLog.clear();
+  tRuntimeFactory::destroyRuntime(runtime_, status_);
+  EXPECT_EQ(status_.getCode(), 0);
+  EXPECT_EQ(gLog, (tLog{"c:stop", "b:stop", "a:stop", "c:uncommit", "b:uncommit", "a:uncommit", "c:unreserve",
+                        "b:unreserve", "a:unreserve", "c:finish", "b:finish", "a:finish"}));
 }
 
 TEST_F(Runtime, AFailedStepUndoesItselfForThePrimitivesItReached) {

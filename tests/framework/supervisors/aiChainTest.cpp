@@ -91,20 +91,7 @@ class AIChain : public testing::Test {
     frontEnd.u(0).id();
     tWireRecord timing = record(kTiming, "AITimingController");
     timing.w(0);
-    for (u32 p = 2; p <= 48; ++p) {
-      u32 v = 0;
-      switch (p) {
-        case 3: v = 3; break;      // hardware-timed
-        case 10: v = 20; break;    // a conversion every microsecond
-        case 11: v = 2; break;     // after 100 ns
-        case 26: v = 2; break;     // the first sample clock 100 ns after the start
-        case 27: v = task.sampleDivisor; break;
-        case 29: v = 1; break;
-        case 35: v = task.scans ? 2 : 1; break;
-        case 41: v = task.scans; break;
-      }
-      timing.u(v);
-    }
+    nQVTestWire::hardwareTiming(timing, task.sampleDivisor, task.scans);
     timing.id();
     tWireRecord fifo = record(kFIFO, "AIDeviceFIFO");
     fifo.i(1).i(1).u(256).u(1).u(0).u(0).u(0xFFFFFFFF).id();
@@ -292,6 +279,29 @@ TEST_F(AIChain, RunningChangesReachTheScanMemoryAtOnce) {
   EXPECT_NEAR(volts(out.back(), 1.0), -0.25, 0.01);
   // A scan already converted keeps the range it had: only the scans after the change moved.
   EXPECT_EQ(supervisor<nQVLMSRL100::tBufferInputStreamUserModeSupervisor>(kUser)->getAggregatesOverwritten(), 0u);
+}
+
+TEST_F(AIChain, NoPartOfARunningAcquisitionGoesAndOneLeftRunningIsTakenDownWhole) {
+  samplesPerScan = 1;
+  build({{{0, 10.0}}, 200, 0, 1000});  // 100 kHz, continuous
+  tStatus2 status;
+  runtime->start(status);
+  std::vector<u16> out;
+  for (u32 p = kFrontEnd; p <= kWait; ++p) {
+    SCOPED_TRACE(p);
+    tStatus2 removal;
+    runtime->removePrimitive(id(p), removal);
+    EXPECT_EQ(removal.getCode(), nQVMRL100::kStatusPrimitiveInUse);
+    ASSERT_EQ(read(100, out, status), 100u);  // it goes on
+  }
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_NEAR(volts(out.back(), 10.0), 1.0, 0.05);
+  // Left running, the acquisition stops before any of its parts is finished.
+  nQVMRL110::tRuntimeFactory::destroyRuntime(runtime, status);
+  nQVMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changes, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_FALSE(board->isEngineRunning());
+  EXPECT_FALSE(board->hasInterruptHandler());
 }
 
 TEST_F(AIChain, AWaitReturnsAtTheNextSampleClockAndTellsALateOne) {

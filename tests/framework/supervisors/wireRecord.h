@@ -48,4 +48,23 @@ class tWireRecord final : public nQVMRL100::tPrimitiveSettings {
   }
 };
 
+// The timing controller's values 2 to 48 for a hardware-timed acquisition, a conversion every
+// microsecond on the 20 MHz timebase and a sample clock of `divisor`; `scans` 0: continuous.
+inline tWireRecord& hardwareTiming(tWireRecord& r, u32 divisor, u32 scans) {
+  for (u32 p = 2; p <= 48; ++p) {
+    u32 v = 0;
+    switch (p) {
+      case 3: v = 3; break;      // hardware-timed
+      case 10: v = 20; break;    // a conversion every microsecond
+      case 11: v = 2; break;     // after 100 ns
+      case 26: v = 2; break;     // the first sample clock 100 ns after the start
+      case 27: v = divisor; break;
+      case 29: v = 1; break;
+      case 35: v = scans ? 2 : 1; break;
+      case 41: v = scans; break;
+    }
+    r.u(v);
+  }
+  return r;
+}
 }  // namespace nQVTestWire
