@@ -11,6 +11,7 @@
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
 #include "tools/travex/aiReadRoad.h"
+#include "tools/travex/aiTolerance.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
@@ -81,16 +82,22 @@ struct tAIDemo {
     tAIReadRoad road(supervisorClass, fields, status);
     road.bringUp(status);
     const u32 perScan = static_cast<u32>(kScanList.size());
-    std::string scans;
+    std::string scans, wrong;
+    u32 read = 0;
     for (u32 scan = 0; scan < kScans && status.isNotFatal(); ++scan) {
       if (road.read(1, kReadTimeout, status) != 1) break;
+      ++read;
       scans += "; scan " + std::to_string(scan + 1) + ":";
       for (u32 i = 0; i < perScan; ++i) {
         const u16 code = road.samples()[i];
+        const f64 volts = board->aiFrontEnd().voltsOfCode(code, kScanList[i]);
+        const std::string name = channelName(kScanList[i].channel);
         char item[96];
-        std::snprintf(item, sizeof item, " %s 0x%04X (%.4f V)", channelName(kScanList[i].channel).c_str(), code,
-                      board->aiFrontEnd().voltsOfCode(code, kScanList[i]));
+        std::snprintf(item, sizeof item, " %s 0x%04X (%.4f V)", name.c_str(), code, volts);
         scans += item;
+        voltsMatch("scan " + std::to_string(scan + 1) + " " + name, volts,
+                   board->aiFrontEnd().channelVolts(kScanList[i].channel),
+                   aiTolerance(board->model(), kScanList[i].rangeVolts), wrong);
       }
       char stamp[96];
       std::snprintf(stamp, sizeof stamp, ", t0 %.6f s dt %.6f s", seconds(road.timestamps()->getStartTime()),
@@ -104,8 +111,13 @@ struct tAIDemo {
       text = statusText(status);
       return false;
     }
+    if (read != kScans) {
+      text = model + ": " + std::to_string(read) + " scans read of " + std::to_string(kScans);
+      return false;
+    }
     text = model + scans + "; through " + supervisorClass + " created by name";
-    return true;
+    if (!wrong.empty()) text = model + ": " + wrong;
+    return wrong.empty();
   }
 };
 }  // namespace
