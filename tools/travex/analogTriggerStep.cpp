@@ -83,6 +83,12 @@ bool runRoad(const tDemoBoard& b, nTarnEmu::tBoard& board, std::string& text) {
   }
   std::string terminal;
   for (char16_t c : source->getCurrentValue().view()) terminal += c < 0x80 ? static_cast<char>(c) : '?';
+  // One rising edge through the level on the source set: one comparison event.
+  if (terminal != "PFI0" || events != 1) {
+    text = "the start trigger on " + terminal + " counted " + std::to_string(events) +
+           " comparison events for one edge of PFI0 from -2 V to +2 V";
+    return false;
+  }
   text = "start trigger on " + terminal + " at " + volts(level->getCurrentValue()) + " V, hysteresis " +
          volts(hysteresis->getCurrentValue()) + " V: mode " + std::to_string(armed.mode) + ", codes " +
          std::to_string(armed.upperCode) + " and " + std::to_string(armed.lowerCode) +

@@ -50,7 +50,7 @@ bool stepAOWrite(tDemoContext& ctx, std::string& text) {
   const char* supervisorClass =
       record && record->ao ? record->ao->supervisorClasses[nQVTNR100::kAOMemoryMappedSupervisor] : "";
   if (!*supervisorClass) {
-    text = model + " has no memory-mapped analog output";
+    ctx.skipped = model + " has no memory-mapped analog output";
     return true;
   }
 

@@ -193,11 +193,11 @@ class tCalibrationBench {
   std::string unavailable_;
 };
 
-// The line of a step that cannot run on the board: reported, not failed.
-bool opened(tCalibrationBench& bench, bool ok, std::string& text, bool& result) {
+// A step that cannot run on the board is skipped with the reason, not failed.
+bool opened(tDemoContext& ctx, tCalibrationBench& bench, bool ok, bool& result) {
   if (ok) return true;
   result = !bench.unavailable().empty();
-  if (result) text = bench.unavailable();
+  if (result) ctx.skipped = bench.unavailable();
   return false;
 }
 
@@ -217,7 +217,7 @@ std::string storedText(nQVCAL110::iCalibrationManager& manager, u32 external, tS
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text) {
   tCalibrationBench bench;
   bool result = false;
-  if (!opened(bench, bench.open(ctx, u"", text), text, result)) return result;
+  if (!opened(ctx, bench, bench.open(ctx, u"", text), result)) return result;
   const std::string before = bench.readings();
   const std::vector<u16> constants = bench.constants();
   tStatus2 status;
@@ -238,7 +238,7 @@ bool stepSelfCalibration(tDemoContext& ctx, std::string& text) {
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
   tCalibrationBench bench;
   bool result = false;
-  if (!opened(bench, bench.open(ctx, newPassword(), text), text, result)) return result;
+  if (!opened(ctx, bench, bench.open(ctx, newPassword(), text), result)) return result;
   const u32 product = bench.model().productID;
   bench.device().board().connectExternalReference(kExternalReference);
   tStatus2 lookup;
