@@ -23,6 +23,7 @@
 #include "framework/pal/iDeviceTree.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
+#include "tools/travex/calibrationCheck.h"
 #include "tools/travex/demoSupport.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
@@ -34,10 +35,6 @@ namespace {
 constexpr u64 kConverterNoiseSeed = 0x5EED;
 using nQVMDBG100::tStatus2;
 constexpr const char* kLocalManagerClass = "nQVTNR100::tTarnSeriesCalibrationManager";
-constexpr u32 kInputReference = 261;
-constexpr u32 kInputGround = 256;
-constexpr u32 kInputAIGround = 257;
-constexpr f64 kGainOneRange = 5.0;        // the +-5 V range the calibration measures at gain 1
 constexpr f64 kExternalReference = 7.0;   // volts the emulator applies for the external calibration
 constexpr u32 kPasswordLength = 4;
 constexpr u32 kExternalKind = 14830;
@@ -117,26 +114,13 @@ class tCalibrationBench {
     device_.reset();
   }
 
-  // The board's reading of a pair of inputs at gain 1, in codes.
-  f64 reading(u32 positive, u32 negative) const {
-    nTarnEmu::tCalibrationScanEntry entry;
-    entry.positive = positive;
-    entry.negative = negative;
-    entry.rangeHigh = kGainOneRange;
-    return device_->board().calibration().idealCode(entry);
+  // The board's calibration as it stands, against the factory's reference.
+  tCalibrationCheck check() const {
+    return tCalibrationCheck(*model_, device_->board().calibration(), nTarnEmu::tFactoryErrors::kReferenceVolts);
   }
-  f64 referenceTarget() const {
-    const f64 volts = nTarnEmu::onboardReferenceVolts(model_->productID, nTarnEmu::tFactoryErrors::kReferenceVolts);
-    return volts * std::ldexp(1.0, static_cast<int>(model_->adcBits)) / (2 * kGainOneRange);
-  }
-  std::string readings() const {
-    return "reference " + fixed(reading(kInputReference, kInputAIGround), 2) + ", ground " +
-           fixed(reading(kInputGround, kInputGround), 2);
-  }
-  bool calibrated() const {
-    return std::abs(reading(kInputReference, kInputAIGround) - referenceTarget()) <= 1.0 &&
-           std::abs(reading(kInputGround, kInputGround)) <= 1.0;
-  }
+  f64 referenceTarget() const { return check().referenceTarget(); }
+  std::string readings() const { return check().readings(); }
+  bool calibrated() const { return check().calibrated(); }
   // The calibration constants (caldacs 20 to 55) whose EEPROM value differs from `before`.
   std::string constantsChanged(const std::vector<u16>& before) const {
     std::string text;
