@@ -116,7 +116,8 @@ class tCalibrationBench {
 
   // The board's calibration as it stands, against the factory's reference.
   tCalibrationCheck check() const {
-    return tCalibrationCheck(*model_, device_->board().calibration(), nTarnEmu::tFactoryErrors::kReferenceVolts);
+    return tCalibrationCheck(*model_, device_->board().calibration(),
+                             nTarnEmu::onboardReferenceVolts(model_->productID, nTarnEmu::tFactoryErrors::kReferenceVolts));
   }
   f64 referenceTarget() const { return check().referenceTarget(); }
   std::string readings() const { return check().readings(); }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tBoardModel.h"
 #include "emulator/tCalibrationCircuit.h"
@@ -36,6 +35,8 @@ constexpr const char* kClientClass = "nQVTNR100::tDriverClient";
 constexpr const char* kOwningHost = "owning-host";
 constexpr int kServerStartMs = 30'000;
 constexpr u32 kServedDevice = 1;
+constexpr u32 kReferenceConstant = 9;
+constexpr f64 kNoiselessCodes = 2.0;  // the served board has no converter noise to dither its averages
 
 // The GUID of `model` device 1 among the server's "serving MODEL (0xPRODUCT) device N {GUID}" lines.
 bool servedGUID(const std::vector<std::string>& lines, const std::string& model, nQVORB100::tGUID& guid) {
@@ -68,8 +69,8 @@ bool calibrate(const nQVORB100::tGUID& guid, bool run, u64& recorded, std::strin
   return status.isNotFatal();
 }
 // The constants the served board's calibration left in its EEPROM image, read back from the state
-// directory: with them as its caldac codes, a board like the served one (no factory errors, the
-// model's own reference) must read true. False with what it reads.
+// directory: with them as its caldac codes, a board like the served one (no factory errors, no
+// noise) must read the reference as constant 9 gives it and ground as 0. False with what it reads.
 bool checkConstants(const std::string& stateDir, const nTarnEmu::tBoardModel& model, std::string& text) {
   std::string error;
   const std::string path = nTarnEmu::tEEPROMImage::pathFor(stateDir, model.productID, kServedDevice);
@@ -85,7 +86,9 @@ bool checkConstants(const std::string& stateDir, const nTarnEmu::tBoardModel& mo
   nTarnEmu::tCalibrationCircuit& circuit = board->calibration();
   for (u32 k = nTarnEmu::tCalibrationCircuit::kFirstCaldac; k <= nTarnEmu::tCalibrationCircuit::kLastCaldac; ++k)
     circuit.setCaldac(k, image->workingConstant(k));
-  const tCalibrationCheck check(model, circuit, nTarnEmu::tAIFrontEnd::kDefaultReferenceVolts);
+  const f64 reference = nTarnEmu::referenceVoltsOf(static_cast<i16>(image->workingConstant(kReferenceConstant)),
+                                                   nTarnEmu::referenceEncodingOf(model.productID));
+  const tCalibrationCheck check(model, circuit, reference, kNoiselessCodes);
   if (check.calibrated()) return true;
   text = "the constants read back from " + path + " leave " + check.readings() + " (reference target " +
          tCalibrationCheck::fixed(check.referenceTarget()) + "): not within one LSB";
