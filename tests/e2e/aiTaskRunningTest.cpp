@@ -10,7 +10,7 @@
 #include "framework/pal/memory.h"
 #include "framework/task/tTaskRun.h"
 #include "framework/os/loader.h"
-#include "tools/travex/aiTolerance.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/aiVerifyRoad.h"
 #include "tools/travex/statusText.h"
 

@@ -12,7 +12,7 @@
 #include "framework/pal/tPALSysInfo.h"
 #include "framework/streams/iBufferInputStream.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/aiTolerance.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/aiVerifyRoad.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"

@@ -17,10 +17,10 @@
 #include "framework/hwcf/tMHWConfiguration.h"
 #include "framework/task/tOutputWriter.h"
 #include "tools/travex/accessoryBlocks.h"
-#include "tools/travex/aiTolerance.h"
 #include "tools/travex/aiVerifyRoad.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/kcmCarriers.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
@@ -36,9 +36,6 @@ constexpr u32 kOutputSlot = 8;
 constexpr f64 kInputSignal = 30.0;     // volts at the AI41's ai0
 constexpr f64 kOutputCurrent = 0.012;  // amperes out of the CO60
 constexpr f64 kBlockDegrees = 25.0;    // the HPB-68's cold junction
-
-// One code of the board's DACs, in volts.
-f64 dacStep(const nTarnEmu::tBoardModel& m) { return 2.0 * m.aoFullScale / std::ldexp(1.0, static_cast<int>(m.dacBits)); }
 
 std::string formatted(const char* format, f64 a, u32 n, f64 b) {
   char line[96];

@@ -1,7 +1,8 @@
 // travex demo, steps ai-read and ai-read-dma: scans of an emulated board's channels read on demand
 // through the library's tap supervisors, created by the names the board's catalogue record gives
 // them: from the board's FIFO (with a convert before each read), and from the kernel companion's
-// DMA ring while the companion acquires on a thread of its own.
+// DMA ring while the companion acquires on a thread of its own. Every scan must come, and each
+// entry's volts must match what its channel presents within the board's resolution.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,8 +12,8 @@
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
 #include "tools/travex/aiReadRoad.h"
-#include "tools/travex/aiTolerance.h"
 #include "tools/travex/demoBoard.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"

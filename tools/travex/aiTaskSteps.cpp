@@ -1,14 +1,16 @@
 // travex demo, steps ai-task, ai-task-continuous and ai-task-on-demand: tasks on the demo board
 // built and verified through the task layer, then run by the task's runtime on the real clock and
-// read in volts through the channels' input expressions.
+// read in volts through the channels' input expressions. Every value read must match its channel's
+// input within the board's resolution, and every scan asked for must come; the continuous task's
+// count must be what its rate gives over the time it ran.
 #include <cstdio>
 #include <string>
 
 #include "emulator/tKernelCompanion.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/aiTolerance.h"
 #include "tools/travex/aiVerifyRoad.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"

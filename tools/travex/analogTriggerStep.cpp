@@ -3,8 +3,8 @@
 // timing row (else on an emulated KLT-7610T): an analog edge on PFI0 at 0 V with 1 V hysteresis set
 // through the expert's look-up and verified by its pass, which configures the triggers and the
 // circuit they share; the expert's commit operations set the board's circuit and selector bank, PFI0
-// is driven through the threshold, then its uncommit operations put everything back. Skipped, like
-// the timing step, on a board whose registrar has no topography.
+// is driven through the threshold (one comparison event), then its uncommit operations put
+// everything back. Skipped, like the timing step, on a board whose registrar has no topography.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

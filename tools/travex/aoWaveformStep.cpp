@@ -20,6 +20,7 @@
 #include "framework/pal/clock.h"
 #include "framework/task/tOutputWriter.h"
 #include "tools/travex/aoTaskRoad.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
@@ -270,8 +271,7 @@ bool runWaveform(const std::string& model, std::string& text) {
   for (u32 k = 0; k < kChannels; ++k)
     for (std::size_t i = kSamples; i < codes[k].size(); ++i) repeats = repeats && codes[k][i] == codes[k][i - kSamples];
   if (!repeats) text += "; the updates do NOT repeat the buffer";
-  const nTarnEmu::tBoardModel& m = board.model();
-  const f64 lsb = 2.0 * m.aoFullScale / std::ldexp(1.0, static_cast<int>(m.dacBits));
+  const f64 lsb = dacStep(board.model());
   for (u32 k = 0; k < kChannels; ++k)
     if (!seen[k] || std::fabs(first[k] - sample(k, 0)) > lsb) return false;
   // The board ran at 1 kHz up to the change and at the new rate after it, over every update made,

@@ -1,5 +1,6 @@
 // travex demo, step ao-write: codes written to each DAC of an emulated board through the library's
-// memory-mapped AO supervisor, created by the name the board's catalogue record gives it.
+// memory-mapped AO supervisor, created by the name the board's catalogue record gives it; skipped
+// on a board whose record names none.
 #include <cmath>
 #include <cstdio>
 #include <memory>

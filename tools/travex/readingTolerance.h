@@ -1,7 +1,8 @@
 #pragma once
-// How near an emulated board's AI reading must come to the input it was given: half a code of the
-// converter's rounding, up to one code of its noise and half a code of the scaling back to volts,
-// on the range read. A gain or offset error of more than a few codes falls outside.
+// How near an emulated board's readings must come to what they were given. An AI reading: half a
+// code of the converter's rounding, up to one code of its noise and half a code of the scaling back
+// to volts, on the range read; a gain or offset error of more than a few codes falls outside. An
+// output: one code of its DAC.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,11 @@ namespace nTravex {
 inline f64 aiTolerance(const nTarnEmu::tBoardModel& model, f64 rangeVolts = 0.0) {
   const f64 range = rangeVolts > 0.0 ? rangeVolts : model.aiFullScale;
   return 2.0 * (2.0 * range / std::ldexp(1.0, static_cast<int>(model.adcBits)));
+}
+
+// Volts of one code of the board's DACs.
+inline f64 dacStep(const nTarnEmu::tBoardModel& model) {
+  return 2.0 * model.aoFullScale / std::ldexp(1.0, static_cast<int>(model.dacBits));
 }
 
 // True when `volts` lies within `tolerance` of `input`; otherwise false with "WHAT read V V where
