@@ -77,7 +77,8 @@ struct tAIDemo {
     board.reset();
   }
 
-  // Reads kScans scans one read at a time and describes them.
+  // Reads kScans scans one read at a time and describes them. Each read is stamped with the
+  // interval asked for and a start no earlier than the read before.
   bool readScans(const tAIImmediateTapFields& fields, std::string& text) {
     nQVMDBG100::tStatus2 status;
     tAIReadRoad road(supervisorClass, fields, status);
@@ -85,6 +86,7 @@ struct tAIDemo {
     const u32 perScan = static_cast<u32>(kScanList.size());
     std::string scans, wrong;
     u32 read = 0;
+    f64 lastStart = 0.0;
     for (u32 scan = 0; scan < kScans && status.isNotFatal(); ++scan) {
       if (road.read(1, kReadTimeout, status) != 1) break;
       ++read;
@@ -100,10 +102,16 @@ struct tAIDemo {
                    board->aiFrontEnd().channelVolts(kScanList[i].channel),
                    aiTolerance(board->model(), kScanList[i].rangeVolts), wrong);
       }
+      const f64 t0 = seconds(road.timestamps()->getStartTime());
+      const f64 dt = seconds(road.timestamps()->getSampleInterval());
       char stamp[96];
-      std::snprintf(stamp, sizeof stamp, ", t0 %.6f s dt %.6f s", seconds(road.timestamps()->getStartTime()),
-                    seconds(road.timestamps()->getSampleInterval()));
+      std::snprintf(stamp, sizeof stamp, ", t0 %.6f s dt %.6f s", t0, dt);
       scans += stamp;
+      if (wrong.empty() && (dt != seconds(fields.sampleInterval) || t0 < lastStart))
+        wrong = "scan " + std::to_string(scan + 1) + " is stamped" + stamp + " (dt asked " +
+                std::to_string(seconds(fields.sampleInterval)) + " s, the scan before at t0 " +
+                std::to_string(lastStart) + " s)";
+      lastStart = t0;
     }
     nQVMDBG100::tStatus2 down;
     road.takeDown(down);

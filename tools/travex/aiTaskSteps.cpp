@@ -195,6 +195,7 @@ bool stepAITaskOnDemand(tDemoContext& ctx, std::string& text) {
   step.start();
   std::string reads, wrong;
   u32 read = 0;
+  f64 lastStart = 0.0;
   for (u32 r = 0; r < kOnDemandReads && step.status.isNotFatal(); ++r) {
     nQVPAL100::tVector<f64> v;
     const u32 n = step.run->readVolts(1, kReadTimeoutMs, v, step.status);
@@ -202,6 +203,13 @@ bool stepAITaskOnDemand(tDemoContext& ctx, std::string& text) {
     ++read;
     step.compare(v, 1, "read " + std::to_string(r + 1), wrong);
     const nQVPAL100::tSSTimeAbsolute& t0 = step.run->getStartTime();
+    // Software-timed reads are stamped when read, without an interval.
+    const f64 start = static_cast<f64>(t0.high) + static_cast<f64>(t0.low) / 18446744073709551616.0;
+    if (wrong.empty() && (step.run->getSampleIntervalSeconds() != 0.0 || start < lastStart))
+      wrong = "read " + std::to_string(r + 1) + " is stamped t0 " + std::to_string(start) + " s, dt " +
+              std::to_string(step.run->getSampleIntervalSeconds()) + " s after a read at " +
+              std::to_string(lastStart) + " s";
+    lastStart = start;
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "t0 %llu.%06llu s",
                   static_cast<unsigned long long>(t0.high),

@@ -232,6 +232,7 @@ bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
   const std::u16string password(bench.contents().password.data(),
                                 std::char_traits<char16_t>::length(bench.contents().password.data()));
   tStatus2 status;
+  const u64 started = nQVPAL100::realClock().absoluteTime().high;
   u32 token = 0;
   manager.openSession(nQVPAL100::tWString(password.c_str()), token, status);
   nQVCAL100::tCalibrationContext context;
@@ -257,6 +258,12 @@ bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
          ", session closed; external " + storedText(manager, 1, status) + ", self " + storedText(manager, 0, status);
   if (status.isFatal()) {
     text += ": " + statusText(status);
+    return false;
+  }
+  // Whole seconds: the time may be read a second early.
+  tStatus2 timeStatus;
+  if (manager.getCalibrationTime(1, timeStatus).high + 1 < started) {
+    text += ": the external-calibration time is older than the calibration";
     return false;
   }
   if (bench.device().eeprom().workingConstant(9) != reference || !bench.calibrated()) {
