@@ -41,10 +41,6 @@ std::string channelName(u32 channel) {
   }
 }
 
-f64 seconds(const nQVPAL100::tSSTimeAbsolute& t) {
-  return static_cast<f64>(t.high) + static_cast<f64>(t.low) / 18446744073709551616.0;
-}
-
 struct tAIDemo {
   tLibrary library;
   std::unique_ptr<nTarnEmu::tBoard> board;
@@ -102,14 +98,14 @@ struct tAIDemo {
                    board->aiFrontEnd().channelVolts(kScanList[i].channel),
                    aiTolerance(board->model(), kScanList[i].rangeVolts), wrong);
       }
-      const f64 t0 = seconds(road.timestamps()->getStartTime());
-      const f64 dt = seconds(road.timestamps()->getSampleInterval());
+      const f64 t0 = absoluteSeconds(road.timestamps()->getStartTime());
+      const f64 dt = absoluteSeconds(road.timestamps()->getSampleInterval());
       char stamp[96];
       std::snprintf(stamp, sizeof stamp, ", t0 %.6f s dt %.6f s", t0, dt);
       scans += stamp;
-      if (wrong.empty() && (dt != seconds(fields.sampleInterval) || t0 < lastStart))
+      if (wrong.empty() && (dt != absoluteSeconds(fields.sampleInterval) || t0 < lastStart))
         wrong = "scan " + std::to_string(scan + 1) + " is stamped" + stamp + " (dt asked " +
-                std::to_string(seconds(fields.sampleInterval)) + " s, the scan before at t0 " +
+                std::to_string(absoluteSeconds(fields.sampleInterval)) + " s, the scan before at t0 " +
                 std::to_string(lastStart) + " s)";
       lastStart = t0;
     }

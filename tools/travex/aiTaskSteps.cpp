@@ -10,6 +10,7 @@
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
 #include "tools/travex/aiVerifyRoad.h"
+#include "tools/travex/demoSupport.h"
 #include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
@@ -204,7 +205,7 @@ bool stepAITaskOnDemand(tDemoContext& ctx, std::string& text) {
     step.compare(v, 1, "read " + std::to_string(r + 1), wrong);
     const nQVPAL100::tSSTimeAbsolute& t0 = step.run->getStartTime();
     // Software-timed reads are stamped when read, without an interval.
-    const f64 start = static_cast<f64>(t0.high) + static_cast<f64>(t0.low) / 18446744073709551616.0;
+    const f64 start = absoluteSeconds(t0);
     if (wrong.empty() && (step.run->getSampleIntervalSeconds() != 0.0 || start < lastStart))
       wrong = "read " + std::to_string(r + 1) + " is stamped t0 " + std::to_string(start) + " s, dt " +
               std::to_string(step.run->getSampleIntervalSeconds()) + " s after a read at " +

@@ -20,7 +20,6 @@
 #include "framework/cal/iCalibrationManager.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/pal/clock.h"
-#include "framework/pal/iDeviceTree.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/calibrationCheck.h"
@@ -38,13 +37,6 @@ constexpr const char* kLocalManagerClass = "nQVTNR100::tTarnSeriesCalibrationMan
 constexpr f64 kExternalReference = 7.0;   // volts the emulator applies for the external calibration
 constexpr u32 kPasswordLength = 4;
 constexpr u32 kExternalKind = 14830;
-
-u32 freeDeviceNumber() {
-  u32 n = 1;
-  i32 code = 0;
-  while (nQVPAL100::iDeviceTree::instance().getDeviceNode(n, &code)) ++n;
-  return n;
-}
 
 std::string fixed(f64 value, int digits) {
   char text[32];
@@ -262,7 +254,12 @@ bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
   }
   // Whole seconds: the time may be read a second early.
   tStatus2 timeStatus;
-  if (manager.getCalibrationTime(1, timeStatus).high + 1 < started) {
+  const u64 stored = manager.getCalibrationTime(1, timeStatus).high;
+  if (timeStatus.isFatal()) {
+    text += ": " + statusText(timeStatus);
+    return false;
+  }
+  if (stored + 1 < started) {
     text += ": the external-calibration time is older than the calibration";
     return false;
   }
