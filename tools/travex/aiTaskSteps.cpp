@@ -3,6 +3,7 @@
 // read in volts through the channels' input expressions. Every value read must match its channel's
 // input within the board's resolution, and every scan asked for must come; the continuous task's
 // count must be what its rate gives over the time it ran.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -90,10 +91,12 @@ struct tTaskStep {
     for (u32 c = 0; c < kChannels; ++c) {
       const f64 tolerance = aiTolerance(road->board().model(), road->channel<f64>(c, nAIAttributes::kRangeHigh));
       for (u32 s = 0; s < scans; ++s) {
+        if (std::fabs(v[s * kChannels + c] - kInputs[c]) <= tolerance) continue;
         std::string label = which;
         if (scans > 1) label += (label.empty() ? "" : " ") + std::string("scan ") + std::to_string(s + 1);
         label += (label.empty() ? "" : " ") + std::string("ai") + std::to_string(c);
-        if (!voltsMatch(label, v[s * kChannels + c], kInputs[c], tolerance, wrong)) break;
+        voltsMatch(label, v[s * kChannels + c], kInputs[c], tolerance, wrong);
+        break;
       }
     }
   }
@@ -166,6 +169,9 @@ bool stepAITaskContinuous(tDemoContext& ctx, std::string& text) {
     if (wrong.empty()) step.compare(v, n, "", wrong);
     scans += n;
   }
+  // The board's sample clocks since its start, between two readings of the clock.
+  const f64 running = static_cast<f64>(clock.nowNanoseconds() - begin) * 1e-9;
+  const u64 clocked = step.road->board().engineScans();
   const f64 elapsed = static_cast<f64>(clock.nowNanoseconds() - started) * 1e-9;
   const u64 buffer = step.road->device<u64>(nAIAttributes::kBufferSize);
   if (step.run) step.stop();
@@ -173,14 +179,19 @@ bool stepAITaskContinuous(tDemoContext& ctx, std::string& text) {
   if (!step.matched(wrong, text)) return false;
   char rateText[32];
   std::snprintf(rateText, sizeof rateText, "%g", rate);
-  // Every scan read was converted since the start, and no read fell more than the buffer behind
-  // (it would have reported the overflow).
+  // The board clocked its scans at the rate from its start to now; every scan read was one of
+  // them, and the reads fell behind by no more than the task's buffer and what the kernel's ring
+  // and the board's FIFO hold on their way to it (less than the buffer again): further behind, a
+  // read would have reported the overflow.
   const f64 due = rate * elapsed;
-  char counted[96];
-  std::snprintf(counted, sizeof counted, "%llu scans read (%.0f due in %.4f s)",
-                static_cast<unsigned long long>(scans), due, elapsed);
-  if (static_cast<f64>(scans) > due + 2.0 || static_cast<f64>(scans + buffer + chunk) < due) {
-    text = step.model + ": " + counted + " at " + rateText + " Hz";
+  char counted[128];
+  std::snprintf(counted, sizeof counted, "%llu scans read of %llu clocked (%.0f due in %.4f s)",
+                static_cast<unsigned long long>(scans), static_cast<unsigned long long>(clocked), due, elapsed);
+  const f64 board = static_cast<f64>(clocked);
+  if (board > due + 2.0 || board + 2.0 < rate * running || scans > clocked ||
+      static_cast<f64>(scans + 2 * buffer + chunk) < due) {
+    text = step.model + ": " + counted + " at " + rateText + " Hz, with a buffer of " + std::to_string(buffer) +
+           " scans";
     return false;
   }
   text = step.model + ": " + step.road->channelRange(kChannels) + " continuous at " + rateText + " Hz for 0.2 s: " +
