@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "emulator/injectedFaults.h"
+
 namespace nTarnEmu {
 using tGuard = std::lock_guard<tBoardLock>;
 
@@ -50,7 +52,8 @@ tAnalogTriggerState tAnalogTriggerCircuit::state() const {
 }
 
 bool tAnalogTriggerCircuit::compare(bool previous) const {
-  const f64 v = state_.source == 1 ? selectedInput_() : pfi0_;
+  const u16 source = injectedFaults().triggerSource ? state_.source ^ 1 : state_.source;
+  const f64 v = source == 1 ? selectedInput_() : pfi0_;
   const f64 upper = thresholdVolts(state_.upperCode);
   const f64 lower = thresholdVolts(state_.lowerCode);
   switch (state_.mode) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emulator/calibrationFamilies.h"
+#include "emulator/injectedFaults.h"
 #include "emulator/sixteenBitFamily.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tAnalogTriggerCircuit.h"
@@ -221,6 +222,7 @@ tBoard::tBoard(const tBoardOptions& options)
       updateSide_(std::make_unique<tUpdateSide>(*this)),
       updateEngine_(std::make_unique<tUpdateEngine>(*updateSide_, options.model.aoFIFODepth)) {
   options_.device = node_.getDeviceGUID();
+  options_.adcErrors.gain += injectedFaults().aiGain;
   if (options_.model.analogTriggerBits) {
     analogTrigger_ = std::make_unique<tAnalogTriggerCircuit>(options_.model.analogTriggerBits, lock_,
                                                              [this] { return inputs_[selected_]; });
@@ -289,6 +291,7 @@ void tBoard::advance() const {
 }
 
 void tBoard::writeDAC(u32 dac, u16 code, u64 update, u64 time) {
+  code = static_cast<u16>(code + injectedFaults().aoCode);
   dac_[dac] = code;
   calibration_->sourcesChanged();
   const tDACWrite w{dac, code, update, time};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "emulator/calibrationFamilies.h"
+#include "emulator/injectedFaults.h"
 #include "emulator/sixteenBitFamily.h"
 
 namespace nTarnEmu {
@@ -274,7 +275,7 @@ const tCalibrationCircuit::tIdealCode& tCalibrationCircuit::ideal(u32 k, u64 ver
   if (cached.version == version) return cached;
   const tCalibrationScanEntry& entry = entries_[k];
   const u32 bits = model_.adcBits;
-  cached.code = idealCode(entry);
+  cached.code = idealCode(entry) + (entry.positive >= kInputAOGround ? injectedFaults().calibrationReading : 0.0);
   cached.version = version;
   cached.low = entry.unipolar ? 0 : -(i32{1} << (bits - 1));
   cached.high = entry.unipolar ? (i32{1} << bits) - 1 : (i32{1} << (bits - 1)) - 1;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/injectedFaults.h"
 #include "emulator/kcmModuleTypes.h"
 #include "emulator/tConnectorAttachment.h"
 #include "framework/orb/tGUID.h"
@@ -43,14 +44,16 @@ class tKCMModule {
     if (channel < 2) inputs_[channel] = value;
   }
   // What the channel hands on for `input` at its input: gain × input.
-  f64 conditioned(u32 channel, f64 input) const { return channel < 2 ? type_->channels[channel].gain * input : 0.0; }
+  f64 conditioned(u32 channel, f64 input) const { return channel < 2 ? gain(channel) * input : 0.0; }
   // What an output channel drives for the board's output `volts`: (volts - offset) / gain.
   f64 output(u32 channel, f64 volts) const {
     const tKCMModuleChannel& c = type_->channels[channel < 2 ? channel : 0];
-    return (volts - c.offset) / c.gain;
+    return (volts - c.offset) / gain(channel < 2 ? channel : 0);
   }
 
  private:
+  f64 gain(u32 channel) const { return type_->channels[channel].gain * (1.0 + injectedFaults().moduleGain); }
+
   const tKCMModuleType* type_;
   bool stacked_;
   f64 inputs_[2] = {};

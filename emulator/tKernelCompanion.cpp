@@ -69,7 +69,7 @@ class tCompanionDevice::tListenerImpl final : public nQVPAL100::iKernelListener 
   tListener which_;
 };
 
-tCompanionDevice::tCompanionDevice(tBoard& board) : board_(board) {
+tCompanionDevice::tCompanionDevice(tBoard& board, const std::atomic<i32>& lost) : board_(board), lost_(lost) {
   char guid[40];
   board.deviceGUID().toText(guid);
   const std::string prefix = busPrefix(board);
@@ -198,6 +198,9 @@ i32 tCompanionDevice::answer(tListener listener, u32 op, const u8* request, u32 
   calls_.push_back({listener, op, std::vector<u8>(request, request + requestSize)});
   for (const auto& e : errors_[which])
     if (e.first == op) return e.second;
+  // What the companion could not take leaves it without the task's answers: it says so to every
+  // call but the one that closes a ring.
+  if (const i32 lost = lost_.load(); lost && !(listener == tListener::kDMATap && op == 2)) return lost;
   if (op < 1 || op > 3 || kBlocks[which][op - 1].request == 0) return kStatusOpNotOffered;
   const tBlockSizes& sizes = kBlocks[which][op - 1];
   // The tap's op 2 replies with N counts after its fixed part.
@@ -317,7 +320,7 @@ tKernelCompanion::tKernelCompanion() : records_(std::make_unique<tRecords>(*this
   gCompanion = this;
   i32 code = 0;
   nQVPAL100::kernelEnterService(address(), this, &code);
-  nQVMRL110::addKernelRecordObserver(*records_);
+  if (!nQVMRL110::addKernelRecordObserver(*records_)) lost_ = nQVPAL100::kStatusMemoryFull;
 }
 
 tKernelCompanion::~tKernelCompanion() {
@@ -332,7 +335,11 @@ void tKernelCompanion::recordDelivered(const nQVMRL100::iPrimitiveSettings& sett
   nQVMDBG100::tStatus2 status;
   nQVORB100::tBufferObjectWriter writer;
   settings.writeExternal(writer, status);
-  if (status.isFatal()) return;
+  if (status.isFatal()) {
+    i32 none = 0;
+    lost_.compare_exchange_strong(none, status.getCode());
+    return;
+  }
   for (u32 count : {23u, 47u}) {
     nQVMDBG100::tStatus2 s;
     nQVORB100::tBufferObjectReader r(writer.data(), writer.size());
@@ -354,7 +361,7 @@ void tKernelCompanion::recordDelivered(const nQVMRL100::iPrimitiveSettings& sett
 
 tCompanionDevice& tKernelCompanion::addBoard(tBoard& board) {
   std::lock_guard<std::mutex> g(lock_);
-  devices_.push_back(std::unique_ptr<tCompanionDevice>(new tCompanionDevice(board)));
+  devices_.push_back(std::unique_ptr<tCompanionDevice>(new tCompanionDevice(board, lost_)));
   return *devices_.back();
 }
 

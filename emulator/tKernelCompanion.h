@@ -19,6 +19,9 @@
 // gives the scan rate (the 20 MHz timebase over its sample divisor) at which a ring the task opens
 // is filled. What a test or the host sets for a board takes precedence: tap settings over the tap's
 // answers, ring settings over the read mode and the producer, a ring-opened hook over the producer.
+// A companion that could not enter its watch on the records, or could not read one, has lost what
+// the task told it: its listeners answer that failure's code from then on (lostCode).
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -90,7 +93,7 @@ class tCompanionDevice {
  private:
   friend class tKernelCompanion;
   class tListenerImpl;
-  explicit tCompanionDevice(tBoard& board);
+  tCompanionDevice(tBoard& board, const std::atomic<i32>& lost);
   i32 answer(tListener listener, u32 op, const u8* request, u32 requestSize, u8* reply, u32 replySize,
              u64* returned);
   i32 answerTiming(u32 op, u32 requestSize, u8* reply, u32 replySize, u64* returned);
@@ -98,6 +101,7 @@ class tCompanionDevice {
   i32 answerRing(u32 op, const u8* request, u32 requestSize, u8* reply, u32 replySize, u64* returned);
 
   tBoard& board_;
+  const std::atomic<i32>& lost_;  // the companion's
   mutable std::mutex lock_;
   std::string names_[kListenerCount];
   bool missing_[kListenerCount] = {};
@@ -142,11 +146,16 @@ class tKernelCompanion final : public nQVPAL100::iKernelService {
   tCompanionDevice* device(tBoard& board);
 
   nQVPAL100::iKernelListener* findListener(const char* name) override;
+  // The code of the first thing the companion could not take (its watch on the task's records, or a
+  // record it could not read), 0 while none; every listener answers it from then on but a ring's
+  // close.
+  i32 lostCode() const { return lost_.load(); }
 
  private:
   class tRecords;
   void recordDelivered(const nQVMRL100::iPrimitiveSettings& settings);
   std::unique_ptr<tRecords> records_;
+  std::atomic<i32> lost_{0};
   std::mutex lock_;
   std::vector<std::unique_ptr<tCompanionDevice>> devices_;
 };

@@ -1,5 +1,6 @@
 #include "emulator/tUpdateEngine.h"
 
+#include "emulator/injectedFaults.h"
 #include "framework/pal/clock.h"
 
 namespace nTarnEmu {
@@ -88,6 +89,7 @@ void tUpdateEngine::loadDivisor() {
     refused_ = true;
     return;
   }
+  if (injectedFaults().divisorDrop) return;
   pending_ = divisorWritten_;
 }
 

@@ -11,6 +11,7 @@
 #include "framework/pal/memory.h"
 #include "framework/task/tTaskRun.h"
 #include "framework/os/loader.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/aiVerifyRoad.h"
 #include "tools/travex/statusText.h"
 
@@ -155,7 +156,7 @@ TEST_F(AITaskRunning, ABoardWithoutRunningChangesRefusesThem) {
   ASSERT_EQ(t.status.getCode(), 0) << nTravex::statusText(t.status);
   const auto name = nTravex::tAIVerifyRoad::channelName(0);
   const f64 volts = t.lastVolts(10);
-  EXPECT_NEAR(volts, 1.25, 0.05);
+  EXPECT_NEAR(volts, 1.25, nTravex::aiTolerance(t.road.board().model(), t.high()));
   const f64 high = t.high();
   tStatus2 range;
   t.road.task().setChannelAttribute<f64>(name, kRangeHigh, 1.5, range);
@@ -165,7 +166,7 @@ TEST_F(AITaskRunning, ABoardWithoutRunningChangesRefusesThem) {
   t.road.task().setChannelAttribute<tChannelName>(name, kPhysicalChannel, tChannelName(u"Dev1/ai1"), channel);
   EXPECT_EQ(channel.getCode(), -200452);
   // The task runs on as it was.
-  EXPECT_NEAR(t.lastVolts(10), 1.25, 0.05);
+  EXPECT_NEAR(t.lastVolts(10), 1.25, nTravex::aiTolerance(t.road.board().model(), t.high()));
   EXPECT_EQ(t.status.getCode(), 0) << nTravex::statusText(t.status);
 }
 TEST_F(AITaskRunning, ASinglePointWaitReturnsAtTheNextSampleClockAndALateOneIsWarned) {

@@ -12,6 +12,7 @@
 #include "framework/pal/tPALSysInfo.h"
 #include "framework/streams/iBufferInputStream.h"
 #include "framework/task/tTaskRun.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/aiVerifyRoad.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
@@ -22,6 +23,10 @@ using nQVMDBG100::tStatus2;
 using namespace nTravex::nAIAttributes;
 
 constexpr f64 kInputs[3] = {1.25, -3.5, 7.0};
+// How near a reading of the road's board comes to its input on the first channel's range.
+f64 resolution(nTravex::tAIVerifyRoad& r) {
+  return nTravex::aiTolerance(r.board().model(), r.channel<f64>(0, kRangeHigh));
+}
 
 // Seconds from `from` to `to`.
 f64 secondsBetween(const nQVPAL100::tSSTimeAbsolute& from, const nQVPAL100::tSSTimeAbsolute& to) {
@@ -81,7 +86,7 @@ TEST_F(AITask, AFiniteBufferedTaskReadsExactlyItsScansInVolts) {
         tStatus2 scaling;
         const f64 v = run.scaleScan(c, raw.data() + s * width, scaling);
         ASSERT_EQ(scaling.getCode(), 0);
-        ASSERT_NEAR(v, kInputs[c], 0.05) << s << " " << c;
+        ASSERT_NEAR(v, kInputs[c], resolution(*r)) << s << " " << c;
       }
     }
     nQVPAL100::tVector<u8> more;
@@ -125,7 +130,7 @@ TEST_F(AITask, AContinuousTaskAtTheHighestRateKeepsUpForAVirtualSecond) {
     for (u32 k = 0; k < 100 && status.isNotFatal(); ++k) {
       const u32 n = run.readVolts(chunk, 1000, volts, status);
       total += n;
-      for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], kInputs[0], 0.05);
+      for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], kInputs[0], resolution(*r));
     }
     EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
     EXPECT_EQ(total, u64(chunk) * 100);
@@ -160,7 +165,7 @@ TEST_F(AITask, AReaderThatPausesLongerThanTheBufferOverflowsOrGetsTheNewestScans
     }
     EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
     ASSERT_EQ(n, 500u);
-    for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], -2.0, 0.05) << i;
+    for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], -2.0, resolution(*r)) << i;
   }
 }
 
@@ -183,7 +188,7 @@ TEST_F(AITask, SoftwareTimedReadsAreStampedNowWithoutAnInterval) {
       const nQVPAL100::tSSTimeAbsolute now = nQVPAL100::tPALSysInfo::getTime(&code);
       nQVPAL100::tVector<f64> volts;
       ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
-      for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(volts[c], kInputs[c], 0.05);
+      for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(volts[c], kInputs[c], resolution(*r));
       const f64 late = secondsBetween(now, run.getStartTime());
       EXPECT_GE(late, 0.0);
       EXPECT_LT(late, 1e-3);
@@ -226,8 +231,8 @@ TEST_F(AITask, HardwareTimedDMAReadsWithoutABufferComeFromTheCompanionsRing) {
         ASSERT_EQ(device.ring()->step(1), 1u) << scan;
       }
       ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
-      EXPECT_NEAR(volts[0], -4.0 + (scan - 1), 0.05);
-      EXPECT_NEAR(volts[1], 6.0 - 2.0 * (scan - 1), 0.05);
+      EXPECT_NEAR(volts[0], -4.0 + (scan - 1), resolution(*r));
+      EXPECT_NEAR(volts[1], 6.0 - 2.0 * (scan - 1), resolution(*r));
     }
   }
   companion.removeBoard(r->board());
@@ -369,7 +374,7 @@ TEST_F(AITask, ADigitalStartTriggerStartsOnTheEdgeOfItsPFILine) {
     r->board().setPFILevel(5, active);
     r->board().setInputVoltage(0, 4.0);
     ASSERT_EQ(run.readVolts(20, 1000, volts, reading), 20u) << nTravex::statusText(reading);
-    for (u32 i = 0; i < 20; ++i) ASSERT_NEAR(volts[i], 4.0, 0.05) << i;
+    for (u32 i = 0; i < 20; ++i) ASSERT_NEAR(volts[i], 4.0, resolution(*r)) << i;
   }
 }
 }  // namespace

@@ -1,7 +1,8 @@
 // travex demo --board MODEL on one board of each variant group of the later catalogue rows: every
-// step prints ok or skip, the AI task steps print ok, and ao-task and ao-waveform are skipped
-// exactly on the input-only boards (ao-waveform prints ok on the others). Steps a board still fails
-// on are named per case and left out of the check.
+// step that can run on the board prints ok (the steps check their own figures), and only those that
+// cannot skip: ao-task and ao-waveform on the input-only boards, ao-write also on the boards whose
+// analog output is not memory-mapped. Steps a board still fails on are named per case and left out
+// of the check.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,22 +12,31 @@
 #include "tests/helpers/runCommand.h"
 
 namespace {
+enum class tOutput { kNone, kBuffered, kMemoryMapped };
+
 struct tBoardCase {
   const char* model;
-  bool analogOutput;
+  tOutput output;
   std::set<std::string> open;  // steps that still fail on this board
+  bool analogOutput() const { return output != tOutput::kNone; }
+  // The steps the board gives nothing to run on.
+  std::set<std::string> skips() const {
+    if (output == tOutput::kNone) return {"ao-write", "ao-task", "ao-waveform"};
+    if (output == tOutput::kBuffered) return {"ao-write"};
+    return {};
+  }
 };
 
 const std::vector<tBoardCase>& cases() {
   static const std::vector<tBoardCase> table = {
-      {"PCI-MFX-16T-1", true, {}},    // 12-bit, external reference
-      {"PCI-MFX-16XT-50", true, {}},  // CS5101A converter, no AO FIFO
-      {"PXI-3800", false, {}},  // input only, on the 38xx module's registrar
-      {"PXI-7561T", true, {}},  // 64 channels
-      {"PXI-7432T", true, {}},  // XT-3
-      {"QUBX-2730", false, {}},  // hidden "_ai" channel names
-      {"SlotCard-7484T", true, {}},  // no DMA: on-demand reads through the kernel FIFO tap
-      {"SlotCard-7692T", true, {}},  // analog trigger, the same FIFO tap
+      {"PCI-MFX-16T-1", tOutput::kMemoryMapped, {}},    // 12-bit, external reference
+      {"PCI-MFX-16XT-50", tOutput::kMemoryMapped, {}},  // CS5101A converter, no AO FIFO
+      {"PXI-3800", tOutput::kNone, {}},  // input only, on the 38xx module's registrar
+      {"PXI-7561T", tOutput::kMemoryMapped, {}},  // 64 channels
+      {"PXI-7432T", tOutput::kMemoryMapped, {}},  // XT-3
+      {"QUBX-2730", tOutput::kNone, {}},  // hidden "_ai" channel names
+      {"SlotCard-7484T", tOutput::kBuffered, {}},  // no DMA: on-demand reads through the kernel FIFO tap
+      {"SlotCard-7692T", tOutput::kBuffered, {}},  // analog trigger, the same FIFO tap
   };
   return table;
 }
@@ -38,7 +48,7 @@ std::string stepOf(const std::string& line) {
 }
 }  // namespace
 
-TEST(DemoBoards, EveryStepPrintsOkOrSkipOnEachVariantBoard) {
+TEST(DemoBoards, EveryStepThatCanRunPrintsOkOnEachVariantBoard) {
   for (const tBoardCase& c : cases()) {
     SCOPED_TRACE(c.model);
     int exitCode = -1;
@@ -51,24 +61,28 @@ TEST(DemoBoards, EveryStepPrintsOkOrSkipOnEachVariantBoard) {
       if (c.open.count(step)) continue;
       const bool ok = line.rfind("ok ", 0) == 0;
       const bool skip = line.rfind("skip ", 0) == 0;
-      EXPECT_TRUE(ok || skip) << line;
+      if (c.skips().count(step)) EXPECT_TRUE(skip) << line;
+      else EXPECT_TRUE(ok) << line;
       if (step.rfind("ai-task", 0) == 0 || step == "ai-verify") {
         EXPECT_TRUE(ok) << line;
         EXPECT_NE(line.find(std::string(": ") + c.model + ": Dev1/"), std::string::npos) << line;
       }
-      if ((step == "ao-task" || step == "ao-waveform") && !c.analogOutput) {
+      if ((step == "ao-task" || step == "ao-waveform") && !c.analogOutput()) {
         EXPECT_EQ(line, "skip " + step + ": " + c.model + " has no analog output");
       }
-      if (step == "ao-waveform" && c.analogOutput) {
+      if (step == "ao-write" && c.output == tOutput::kBuffered) {
+        EXPECT_EQ(line, "skip ao-write: " + std::string(c.model) + " has no memory-mapped analog output");
+      }
+      if (step == "ao-waveform" && c.analogOutput()) {
         EXPECT_TRUE(ok) << line;
         EXPECT_NE(line.find("divisor 6667, 2999.85 Hz"), std::string::npos) << line;
       }
-      if (step == "ao-task" && c.analogOutput && ok) {
+      if (step == "ao-task" && c.analogOutput() && ok) {
         EXPECT_NE(line.find("ao0 5.0000 V, ao1 -2.5000 V"), std::string::npos) << line;
       }
     }
     for (const char* step :
-         {"bring-up", "ao-task", "ao-waveform", "ai-verify", "ai-task", "ai-task-continuous", "ai-task-on-demand",
+         {"bring-up", "ao-write", "ao-task", "ao-waveform", "ai-verify", "ai-task", "ai-task-continuous", "ai-task-on-demand",
           "accessories"}) {
       EXPECT_TRUE(seen.count(step)) << step;
     }

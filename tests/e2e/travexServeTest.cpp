@@ -194,24 +194,14 @@ TEST(TravexServe, NeedsAStateDirectory) {
   EXPECT_NE(exitCode, 0);
 }
 
-TEST(DemoRemoteCalibration, CalibratesThroughTravexServeOnceTheLocalManagerIsThere) {
+// The step runs: a skip (or a failure) of it fails here.
+TEST(DemoRemoteCalibration, CalibratesThroughTravexServe) {
   nQVTest::tTempDir dir;
   int exitCode = -1;
   std::string line;
   for (const std::string& l : nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " demo --state " + dir.path(), exitCode))
     if (l.find(" remote-calibration:") != std::string::npos) line = l;
-  nQVOS::tModule* library = nQVOS::loadLibrary(QV_LIBRARY_PATH);
-  ASSERT_NE(library, nullptr);
-  i32 lookup = 0;
-  const bool localManager = nQVORB100::tClass::forName("nQVTNR100::tTarnSeriesCalibrationManager", lookup) != nullptr;
-  nQVOS::freeLibrary(library);
-  if (localManager) {
-    EXPECT_EQ(line.rfind("ok remote-calibration: PCI-7566T self-calibrated on owning-host through the remoting proxy", 0),
-              0u)
-        << line;
-  } else {
-    EXPECT_EQ(line,
-              "skip remote-calibration: the local calibration manager nQVTNR100::tTarnSeriesCalibrationManager is not "
-              "registered yet");
-  }
+  EXPECT_EQ(line.rfind("ok remote-calibration: PCI-7566T self-calibrated on owning-host through the remoting proxy", 0), 0u)
+      << line;
+  EXPECT_TRUE(WIFEXITED(exitCode) && WEXITSTATUS(exitCode) == 0) << exitCode;
 }

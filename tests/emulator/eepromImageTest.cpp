@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 
@@ -137,6 +139,31 @@ TEST_F(EEPROMImageFile, AFileThatIsNoImageIsNotOverwritten) {
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "not an image");
+}
+
+// A file of the whole size whose contents lost one byte passes every check but the CRC's: it is
+// refused and left as it is, at the first byte of the contents, in the middle and at the last.
+TEST_F(EEPROMImageFile, AWholeSizeImageWithOneByteChangedIsRefusedAndKept) {
+  open().reset();
+  std::vector<char> good;
+  {
+    std::ifstream in(path, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(good.size(), tLayout::kSize);
+  for (const std::size_t at : {good.size() - tLayout::kSize, good.size() - tLayout::kSize / 2, good.size() - 1}) {
+    SCOPED_TRACE(at);
+    std::vector<char> bad = good;
+    bad[at] = static_cast<char>(bad[at] ^ 0x01);
+    { std::ofstream(path, std::ios::binary | std::ios::trunc).write(bad.data(), static_cast<std::streamsize>(bad.size())); }
+    std::string error;
+    EXPECT_EQ(tEEPROMImage::open(path, {}, error), nullptr);
+    EXPECT_NE(error.find("not an EEPROM image"), std::string::npos) << error;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), bad);
+  }
+  { std::ofstream(path, std::ios::binary | std::ios::trunc).write(good.data(), static_cast<std::streamsize>(good.size())); }
+  EXPECT_NE(open(), nullptr);
 }
 
 TEST_F(EEPROMImageFile, PlantedFilesAreNeitherFollowedNorWaitedOn) {

@@ -8,6 +8,7 @@
 // Then 30 V at the AI41's input is read through a task's module channel, and 12 mA driven through
 // the CO60's module channel of a second task on the same board, written by the task's output
 // writer.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "tools/travex/aiVerifyRoad.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/kcmCarriers.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
@@ -33,6 +35,7 @@ constexpr u32 kInputSlot = 2;
 constexpr u32 kOutputSlot = 8;
 constexpr f64 kInputSignal = 30.0;     // volts at the AI41's ai0
 constexpr f64 kOutputCurrent = 0.012;  // amperes out of the CO60
+constexpr f64 kBlockDegrees = 25.0;    // the HPB-68's cold junction
 
 std::string formatted(const char* format, f64 a, u32 n, f64 b) {
   char line[96];
@@ -124,7 +127,7 @@ bool moduleChains(tAIVerifyRoad& road, const std::string& model, const nTarnEmu:
 // whose channels are hidden names there is none, and ai0 is read in volts only.
 bool terminalBlock(const std::string& model, std::string& text) {
   tAIVerifyRoad road(model);
-  if (!road.ready() || !road.cableAccessory(0, kHPB68)) {
+  if (!road.ready() || !road.cableAccessory(0, kHPB68, kBlockDegrees)) {
     text = "cannot cable an HPB-68 to the " + model + ": " + road.failure();
     return false;
   }
@@ -161,16 +164,24 @@ bool terminalBlock(const std::string& model, std::string& text) {
     return false;
   }
   const std::string sensorClass = sensor.substr(1, sensor.size() - 2);
+  // The sensor's volts are what the block drives onto ai0; its degrees those of the block.
+  const f64 tolerance = aiTolerance(road.board().model());
+  std::string wrong;
+  voltsMatch(label(0), volts, road.board().inputVoltage(0), tolerance, wrong);
   char reading[96];
   if (sensorClass.empty()) {
     std::snprintf(reading, sizeof reading, "%s %.3f V, no sensor initializer", label(0).c_str(), volts);
   } else {
     f64 factor = 0.0, offset = 0.0;
     if (!sensorScale(sensorClass, factor, offset, text)) return false;
-    std::snprintf(reading, sizeof reading, "%s %.3f V, %.1f degrees", label(0).c_str(), volts, factor * volts + offset);
+    const f64 degrees = factor * volts + offset;
+    std::snprintf(reading, sizeof reading, "%s %.3f V, %.1f degrees", label(0).c_str(), volts, degrees);
+    if (std::fabs(degrees - kBlockDegrees) > std::fabs(factor) * tolerance)
+      wrong += (wrong.empty() ? "" : "; ") + std::string(reading) + " where the block is at 25.0 degrees";
   }
   text = head + "; " + reading;
-  return true;
+  if (!wrong.empty()) text = "HPB-68 on the " + model + ": " + wrong;
+  return wrong.empty();
 }
 
 bool stepAccessories(tDemoContext& ctx, std::string& text) {
@@ -226,13 +237,31 @@ bool stepAccessories(tDemoContext& ctx, std::string& text) {
   nQVMDBG100::tStatus2 status;
   const f64 value = readModuleInput(road, kcm->moduleGUID(kInputSlot), status);
   std::string readings = formatted("ai0: %.3f V, board ai%u %.3f V", value, input, board.inputVoltage(input));
+  // The module channel reads the signal applied within a code of the board channel behind it
+  // scaled back through the module's gain; the output module drives the current written within a
+  // DAC code through its own.
+  std::string wrong;
+  const f64 inputGain = kcm->module(kInputSlot)->description().channels[0].gain;
+  voltsMatch("AI41 ai0", value, kInputSignal, aiTolerance(board.model()) / inputGain, wrong);
   if (output && status.isNotFatal()) {
     f64 amps = 0.0, volts = 0.0;
     driveModuleOutput(road, *kcm, kOutputSlot, kOutputCurrent, amps, volts, status);
     readings += formatted(", ao0: %.6f A, board ao%u %.3f V", amps, kcm->boardOutput(kOutputSlot).value_or(0), volts);
+    const f64 outputGain = kcm->module(kOutputSlot)->description().channels[0].gain;
+    const f64 step = dacStep(board.model());
+    if (status.isNotFatal() && (std::fabs(amps - kOutputCurrent) > step / outputGain ||
+                                std::fabs(volts - kOutputCurrent * outputGain) > step))
+      wrong += (wrong.empty() ? "" : "; ") +
+               formatted("CO60 ao0 drives %.6f A from board ao%u at %.3f V", amps,
+                         kcm->boardOutput(kOutputSlot).value_or(0), volts) +
+               formatted(" where %.6f A was written (within %u DAC code of %.6f V)", kOutputCurrent, 1, step);
   }
   if (status.isFatal()) {
     text = "the module channels failed: " + statusText(status);
+    return false;
+  }
+  if (!wrong.empty()) {
+    text = "KS-5650 on connector 0 of the " + ctx.model() + ": " + wrong;
     return false;
   }
   text = block + "; KS-5650 on connector 0 of the " + ctx.model() + ": " + chains + "; " + readings;

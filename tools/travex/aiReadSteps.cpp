@@ -1,7 +1,8 @@
 // travex demo, steps ai-read and ai-read-dma: scans of an emulated board's channels read on demand
 // through the library's tap supervisors, created by the names the board's catalogue record gives
 // them: from the board's FIFO (with a convert before each read), and from the kernel companion's
-// DMA ring while the companion acquires on a thread of its own.
+// DMA ring while the companion acquires on a thread of its own. Every scan must come, and each
+// entry's volts must match what its channel presents within the board's resolution.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "emulator/tKernelCompanion.h"
 #include "tools/travex/aiReadRoad.h"
 #include "tools/travex/demoBoard.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
@@ -37,10 +39,6 @@ std::string channelName(u32 channel) {
     default:
       return "ai" + std::to_string(channel);
   }
-}
-
-f64 seconds(const nQVPAL100::tSSTimeAbsolute& t) {
-  return static_cast<f64>(t.high) + static_cast<f64>(t.low) / 18446744073709551616.0;
 }
 
 struct tAIDemo {
@@ -75,27 +73,41 @@ struct tAIDemo {
     board.reset();
   }
 
-  // Reads kScans scans one read at a time and describes them.
+  // Reads kScans scans one read at a time and describes them. Each read is stamped with the
+  // interval asked for and a start no earlier than the read before.
   bool readScans(const tAIImmediateTapFields& fields, std::string& text) {
     nQVMDBG100::tStatus2 status;
     tAIReadRoad road(supervisorClass, fields, status);
     road.bringUp(status);
     const u32 perScan = static_cast<u32>(kScanList.size());
-    std::string scans;
+    std::string scans, wrong;
+    u32 read = 0;
+    f64 lastStart = 0.0;
     for (u32 scan = 0; scan < kScans && status.isNotFatal(); ++scan) {
       if (road.read(1, kReadTimeout, status) != 1) break;
+      ++read;
       scans += "; scan " + std::to_string(scan + 1) + ":";
       for (u32 i = 0; i < perScan; ++i) {
         const u16 code = road.samples()[i];
+        const f64 volts = board->aiFrontEnd().voltsOfCode(code, kScanList[i]);
+        const std::string name = channelName(kScanList[i].channel);
         char item[96];
-        std::snprintf(item, sizeof item, " %s 0x%04X (%.4f V)", channelName(kScanList[i].channel).c_str(), code,
-                      board->aiFrontEnd().voltsOfCode(code, kScanList[i]));
+        std::snprintf(item, sizeof item, " %s 0x%04X (%.4f V)", name.c_str(), code, volts);
         scans += item;
+        voltsMatch("scan " + std::to_string(scan + 1) + " " + name, volts,
+                   board->aiFrontEnd().channelVolts(kScanList[i].channel),
+                   aiTolerance(board->model(), kScanList[i].rangeVolts), wrong);
       }
+      const f64 t0 = absoluteSeconds(road.timestamps()->getStartTime());
+      const f64 dt = absoluteSeconds(road.timestamps()->getSampleInterval());
       char stamp[96];
-      std::snprintf(stamp, sizeof stamp, ", t0 %.6f s dt %.6f s", seconds(road.timestamps()->getStartTime()),
-                    seconds(road.timestamps()->getSampleInterval()));
+      std::snprintf(stamp, sizeof stamp, ", t0 %.6f s dt %.6f s", t0, dt);
       scans += stamp;
+      if (wrong.empty() && (dt != absoluteSeconds(fields.sampleInterval) || t0 < lastStart))
+        wrong = "scan " + std::to_string(scan + 1) + " is stamped" + stamp + " (dt asked " +
+                std::to_string(absoluteSeconds(fields.sampleInterval)) + " s, the scan before at t0 " +
+                std::to_string(lastStart) + " s)";
+      lastStart = t0;
     }
     nQVMDBG100::tStatus2 down;
     road.takeDown(down);
@@ -104,8 +116,13 @@ struct tAIDemo {
       text = statusText(status);
       return false;
     }
+    if (read != kScans) {
+      text = model + ": " + std::to_string(read) + " scans read of " + std::to_string(kScans);
+      return false;
+    }
     text = model + scans + "; through " + supervisorClass + " created by name";
-    return true;
+    if (!wrong.empty()) text = model + ": " + wrong;
+    return wrong.empty();
   }
 };
 }  // namespace

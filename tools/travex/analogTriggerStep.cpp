@@ -3,8 +3,8 @@
 // timing row (else on an emulated KLT-7610T): an analog edge on PFI0 at 0 V with 1 V hysteresis set
 // through the expert's look-up and verified by its pass, which configures the triggers and the
 // circuit they share; the expert's commit operations set the board's circuit and selector bank, PFI0
-// is driven through the threshold, then its uncommit operations put everything back. Skipped, like
-// the timing step, on a board whose registrar has no topography.
+// is driven through the threshold (one comparison event), then its uncommit operations put
+// everything back. Skipped, like the timing step, on a board whose registrar has no topography.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -83,6 +83,12 @@ bool runRoad(const tDemoBoard& b, nTarnEmu::tBoard& board, std::string& text) {
   }
   std::string terminal;
   for (char16_t c : source->getCurrentValue().view()) terminal += c < 0x80 ? static_cast<char>(c) : '?';
+  // One rising edge through the level on the source set: one comparison event.
+  if (terminal != "PFI0" || events != 1) {
+    text = "the start trigger on " + terminal + " counted " + std::to_string(events) +
+           " comparison events for one edge of PFI0 from -2 V to +2 V";
+    return false;
+  }
   text = "start trigger on " + terminal + " at " + volts(level->getCurrentValue()) + " V, hysteresis " +
          volts(hysteresis->getCurrentValue()) + " V: mode " + std::to_string(armed.mode) + ", codes " +
          std::to_string(armed.upperCode) + " and " + std::to_string(armed.lowerCode) +

@@ -10,6 +10,7 @@
 
 #include "framework/task/tOutputWriter.h"
 #include "tools/travex/aoTaskRoad.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
@@ -44,8 +45,7 @@ bool runKind(const std::string& boardName, u32 kind, std::string& text) {
     text = "kind " + std::to_string(kind) + ": " + statusText(status.isFatal() ? status : down);
     return false;
   }
-  const nTarnEmu::tBoardModel& model = road.board().model();
-  const f64 lsb = 2.0 * model.aoFullScale / std::ldexp(1.0, static_cast<int>(model.dacBits));
+  const f64 lsb = dacStep(road.board().model());
   char line[120];
   std::snprintf(line, sizeof line, "kind %u: %zu records published, ao0 %.4f V, ao1 %.4f V", kind, published,
                 volts[0], volts[1]);

@@ -20,6 +20,7 @@
 #include "framework/pal/clock.h"
 #include "framework/task/tOutputWriter.h"
 #include "tools/travex/aoTaskRoad.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
@@ -129,25 +130,42 @@ bool awaitUpdates(nTarnEmu::tBoard& board, u64 updates) {
   }
 }
 
-// The rates of the update log's runs of equal periods (one DAC's updates), as "1000.00 Hz over 60
-// periods, then ...".
-std::string measuredRates(const std::vector<nTarnEmu::tDACWrite>& log) {
+struct tMeasuredRun {
+  f64 rate;
+  std::size_t periods;
+};
+
+// The update log's runs of equal periods (one DAC's updates), in order.
+std::vector<tMeasuredRun> measuredRuns(const std::vector<nTarnEmu::tDACWrite>& log) {
   std::vector<u64> times;
   for (const nTarnEmu::tDACWrite& w : log)
     if (w.update && w.dac == 0) times.push_back(w.time);
-  std::string text;
+  std::vector<tMeasuredRun> runs;
   std::size_t begin = 1;
   for (std::size_t i = 1; i <= times.size(); ++i) {
     if (i < times.size() && times[i] - times[i - 1] == times[begin] - times[begin - 1]) continue;
     if (i <= begin) break;
     const f64 periods = static_cast<f64>(i - begin);
-    const f64 rate = periods * 1e9 / static_cast<f64>(times[i - 1] - times[begin - 1]);
-    text += (text.empty() ? "" : ", then ") + format("%.2f Hz", rate) + " over " +
-            std::to_string(i - begin) + " periods";
+    runs.push_back({periods * 1e9 / static_cast<f64>(times[i - 1] - times[begin - 1]), i - begin});
     begin = i;  // a new divisor takes effect at an update: no period spans the change
   }
+  return runs;
+}
+
+// "1000.00 Hz over 60 periods, then ...".
+std::string measuredRates(const std::vector<tMeasuredRun>& runs) {
+  std::string text;
+  for (const tMeasuredRun& r : runs)
+    text += (text.empty() ? "" : ", then ") + format("%.2f Hz", r.rate) + " over " + std::to_string(r.periods) +
+            " periods";
   return text.empty() ? "no updates" : text;
 }
+
+// The rate a divisor of the timebase gives for `asked`, and whether `rate` is it: the clock counts
+// whole ticks, so a rate is the timebase over the nearest whole divisor.
+constexpr f64 kTimebaseHertz = 20e6;
+f64 clockRate(f64 asked) { return kTimebaseHertz / std::round(kTimebaseHertz / asked); }
+bool isClockRate(f64 rate, f64 asked) { return std::fabs(rate - clockRate(asked)) <= 1e-6 * asked; }
 
 struct tRun {
   tControlLog controls;  // outlives the road's task, whose manager tells it
@@ -226,6 +244,7 @@ bool runWaveform(const std::string& model, std::string& text) {
   const u32 divisor = current<u32>(task.getTimingAttribute(nAIAttributes::kSampleDivisor, status));
   const f64 rate = current<f64>(task.getTimingAttribute(nAIAttributes::kSampleRate, status));
   const std::vector<nTarnEmu::tDACWrite> log = board.dacLog();
+  const std::vector<tMeasuredRun> runs = measuredRuns(log);
   f64 first[kChannels] = {};
   bool seen[kChannels] = {};
   {
@@ -238,7 +257,7 @@ bool runWaveform(const std::string& model, std::string& text) {
   }
   text = "Dev1/ao0:1 continuous, " + std::to_string(kSamples) + " samples regenerated at 1 kHz, mechanism " +
          mechanism + "; 4932 set to 3000 while running: divisor " + std::to_string(divisor) + ", " +
-         format("%.2f Hz", rate) + "; " + std::to_string(updates) + " updates, measured " + measuredRates(log) +
+         format("%.2f Hz", rate) + "; " + std::to_string(updates) + " updates, measured " + measuredRates(runs) +
          "; first volts ao0 " + format("%.4f", first[0]) + " V, ao1 " + format("%.4f", first[1]) +
          " V; " + (!groundReference ? "no ground-reference switch (6192 = 1 refused)"
                    : referenceFollowed ? "304 on and off followed by the switch" : "304 NOT followed by the switch") +
@@ -252,11 +271,16 @@ bool runWaveform(const std::string& model, std::string& text) {
   for (u32 k = 0; k < kChannels; ++k)
     for (std::size_t i = kSamples; i < codes[k].size(); ++i) repeats = repeats && codes[k][i] == codes[k][i - kSamples];
   if (!repeats) text += "; the updates do NOT repeat the buffer";
-  const nTarnEmu::tBoardModel& m = board.model();
-  const f64 lsb = 2.0 * m.aoFullScale / std::ldexp(1.0, static_cast<int>(m.dacBits));
+  const f64 lsb = dacStep(board.model());
   for (u32 k = 0; k < kChannels; ++k)
     if (!seen[k] || std::fabs(first[k] - sample(k, 0)) > lsb) return false;
-  return repeats && referenceFollowed && divisor == 6667 && updates >= kUpdates;
+  // The board ran at 1 kHz up to the change and at the new rate after it, over every update made,
+  // and the task reports the new rate and its divisor.
+  const bool rates = runs.size() == 2 && isClockRate(runs[0].rate, kRate) && isClockRate(runs[1].rate, kNewRate) &&
+                     runs[0].periods >= kRateChangeAt - 1 && runs[0].periods + runs[1].periods + 1 >= updates &&
+                     isClockRate(rate, kNewRate) && std::round(kTimebaseHertz / kNewRate) == divisor;
+  if (!rates) text += "; the rates are NOT 1000.00 Hz and then " + format("%.2f Hz", clockRate(kNewRate));
+  return rates && repeats && referenceFollowed && updates >= kUpdates;
 }
 }  // namespace
 

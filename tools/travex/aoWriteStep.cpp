@@ -1,5 +1,6 @@
 // travex demo, step ao-write: codes written to each DAC of an emulated board through the library's
-// memory-mapped AO supervisor, created by the name the board's catalogue record gives it.
+// memory-mapped AO supervisor, created by the name the board's catalogue record gives it; skipped
+// on a board whose record names none.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
 #include "tools/travex/demoBoard.h"
+#include "tools/travex/readingTolerance.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/tLibrary.h"
@@ -84,6 +86,13 @@ bool stepAOWrite(tDemoContext& ctx, std::string& text) {
       volts += line;
       if (received[i].dac != dac || received[i].code != static_cast<u16>(codes[i])) {
         text = "ao" + std::to_string(dac) + " received other codes than were written";
+        return false;
+      }
+      // The code written is the one for the volts asked, to a DAC code.
+      const f64 out = nTarnEmu::dacVoltage(received[i].code, emulated->dacBits, emulated->dacCoding,
+                                           emulated->aoFullScale, nTarnEmu::tConverterErrors{});
+      if (i < kCodesPerDAC && std::fabs(out - kVolts[dac][i]) > dacStep(*emulated)) {
+        text = "ao" + std::to_string(dac) + " received" + line + " for " + std::to_string(kVolts[dac][i]) + " V";
         return false;
       }
     }

@@ -29,6 +29,7 @@ constexpr const char* kInitializerClass = "nQVTNR100::tDriverInitializer";
 constexpr u32 kDeviceNumber = 1;
 constexpr u32 kFirstProperty = 0x58C0000C;
 constexpr u32 kPropertyCount = 8;
+constexpr u32 kPropertyProductID = 0x58C00010;
 // The layout the emulated board's EEPROM starts with: the old one, which bring-up upgrades.
 constexpr u32 kFactoryLayout = 10;
 
@@ -121,6 +122,18 @@ bool stepBringUp(tDemoContext& ctx, std::string& text) {
   const u32 after = device->eeprom().infoField(tLayout::kFieldLayoutLevel);
   text = ctx.model() + " (" + hex(model->productID, 4) + "): stored " + properties(store.store(), guid) + "; EEPROM layout " +
          std::to_string(before) + " -> " + std::to_string(after) + ", " + writes.text();
+  // The store holds the board's product ID, and the EEPROM the current layout.
+  nPRD::tPrdRef<nPRD::IprdObject> object;
+  u32 product = 0;
+  store.store().getObjectByGUID(guid, object.out());
+  if (!object || nPRD::failed(object->getU32Property(kPropertyProductID, &product)) || product != model->productID) {
+    text += ": the store does not hold the product ID " + hex(model->productID, 4);
+    return false;
+  }
+  if (after != nTarnEmu::tEEPROMContents().layoutLevel) {
+    text += ": the EEPROM is not on layout " + std::to_string(nTarnEmu::tEEPROMContents().layoutLevel);
+    return false;
+  }
   return true;
 }
 }  // namespace nTravex

@@ -20,9 +20,9 @@
 #include "framework/cal/iCalibrationManager.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/pal/clock.h"
-#include "framework/pal/iDeviceTree.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/aoMemoryMappedRoad.h"
+#include "tools/travex/calibrationCheck.h"
 #include "tools/travex/demoSupport.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tDemoContext.h"
@@ -34,20 +34,9 @@ namespace {
 constexpr u64 kConverterNoiseSeed = 0x5EED;
 using nQVMDBG100::tStatus2;
 constexpr const char* kLocalManagerClass = "nQVTNR100::tTarnSeriesCalibrationManager";
-constexpr u32 kInputReference = 261;
-constexpr u32 kInputGround = 256;
-constexpr u32 kInputAIGround = 257;
-constexpr f64 kGainOneRange = 5.0;        // the +-5 V range the calibration measures at gain 1
 constexpr f64 kExternalReference = 7.0;   // volts the emulator applies for the external calibration
 constexpr u32 kPasswordLength = 4;
 constexpr u32 kExternalKind = 14830;
-
-u32 freeDeviceNumber() {
-  u32 n = 1;
-  i32 code = 0;
-  while (nQVPAL100::iDeviceTree::instance().getDeviceNode(n, &code)) ++n;
-  return n;
-}
 
 std::string fixed(f64 value, int digits) {
   char text[32];
@@ -117,26 +106,14 @@ class tCalibrationBench {
     device_.reset();
   }
 
-  // The board's reading of a pair of inputs at gain 1, in codes.
-  f64 reading(u32 positive, u32 negative) const {
-    nTarnEmu::tCalibrationScanEntry entry;
-    entry.positive = positive;
-    entry.negative = negative;
-    entry.rangeHigh = kGainOneRange;
-    return device_->board().calibration().idealCode(entry);
+  // The board's calibration as it stands, against the factory's reference.
+  tCalibrationCheck check() const {
+    return tCalibrationCheck(*model_, device_->board().calibration(),
+                             nTarnEmu::onboardReferenceVolts(model_->productID, nTarnEmu::tFactoryErrors::kReferenceVolts));
   }
-  f64 referenceTarget() const {
-    const f64 volts = nTarnEmu::onboardReferenceVolts(model_->productID, nTarnEmu::tFactoryErrors::kReferenceVolts);
-    return volts * std::ldexp(1.0, static_cast<int>(model_->adcBits)) / (2 * kGainOneRange);
-  }
-  std::string readings() const {
-    return "reference " + fixed(reading(kInputReference, kInputAIGround), 2) + ", ground " +
-           fixed(reading(kInputGround, kInputGround), 2);
-  }
-  bool calibrated() const {
-    return std::abs(reading(kInputReference, kInputAIGround) - referenceTarget()) <= 1.0 &&
-           std::abs(reading(kInputGround, kInputGround)) <= 1.0;
-  }
+  f64 referenceTarget() const { return check().referenceTarget(); }
+  std::string readings() const { return check().readings(); }
+  bool calibrated() const { return check().calibrated(); }
   // The calibration constants (caldacs 20 to 55) whose EEPROM value differs from `before`.
   std::string constantsChanged(const std::vector<u16>& before) const {
     std::string text;
@@ -193,11 +170,11 @@ class tCalibrationBench {
   std::string unavailable_;
 };
 
-// The line of a step that cannot run on the board: reported, not failed.
-bool opened(tCalibrationBench& bench, bool ok, std::string& text, bool& result) {
+// A step that cannot run on the board is skipped with the reason, not failed.
+bool opened(tDemoContext& ctx, tCalibrationBench& bench, bool ok, bool& result) {
   if (ok) return true;
   result = !bench.unavailable().empty();
-  if (result) text = bench.unavailable();
+  if (result) ctx.skipped = bench.unavailable();
   return false;
 }
 
@@ -217,7 +194,7 @@ std::string storedText(nQVCAL110::iCalibrationManager& manager, u32 external, tS
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text) {
   tCalibrationBench bench;
   bool result = false;
-  if (!opened(bench, bench.open(ctx, u"", text), text, result)) return result;
+  if (!opened(ctx, bench, bench.open(ctx, u"", text), result)) return result;
   const std::string before = bench.readings();
   const std::vector<u16> constants = bench.constants();
   tStatus2 status;
@@ -238,7 +215,7 @@ bool stepSelfCalibration(tDemoContext& ctx, std::string& text) {
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
   tCalibrationBench bench;
   bool result = false;
-  if (!opened(bench, bench.open(ctx, newPassword(), text), text, result)) return result;
+  if (!opened(ctx, bench, bench.open(ctx, newPassword(), text), result)) return result;
   const u32 product = bench.model().productID;
   bench.device().board().connectExternalReference(kExternalReference);
   tStatus2 lookup;
@@ -247,6 +224,7 @@ bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
   const std::u16string password(bench.contents().password.data(),
                                 std::char_traits<char16_t>::length(bench.contents().password.data()));
   tStatus2 status;
+  const u64 started = nQVPAL100::realClock().absoluteTime().high;
   u32 token = 0;
   manager.openSession(nQVPAL100::tWString(password.c_str()), token, status);
   nQVCAL100::tCalibrationContext context;
@@ -272,6 +250,17 @@ bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
          ", session closed; external " + storedText(manager, 1, status) + ", self " + storedText(manager, 0, status);
   if (status.isFatal()) {
     text += ": " + statusText(status);
+    return false;
+  }
+  // Whole seconds: the time may be read a second early.
+  tStatus2 timeStatus;
+  const u64 stored = manager.getCalibrationTime(1, timeStatus).high;
+  if (timeStatus.isFatal()) {
+    text += ": " + statusText(timeStatus);
+    return false;
+  }
+  if (stored + 1 < started) {
+    text += ": the external-calibration time is older than the calibration";
     return false;
   }
   if (bench.device().eeprom().workingConstant(9) != reference || !bench.calibrated()) {

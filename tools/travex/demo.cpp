@@ -41,13 +41,22 @@ bool stepLoad(tDemoContext& ctx, std::string& text) {
   }
   const u32 classes = nQVORB100::tClass::getRegisteredCount();
   u32 abstract = 0;
-  for (u32 i = 0; i < classes; ++i) abstract += nQVORB100::tClass::getRegistered(i)->isAbstract() ? 1 : 0;
+  // Each class counted is one of its own: the broker finds it again by its name.
+  std::string unfound;
+  for (u32 i = 0; i < classes; ++i) {
+    const nQVORB100::tClass* c = nQVORB100::tClass::getRegistered(i);
+    abstract += c->isAbstract() ? 1 : 0;
+    i32 code = 0;
+    if (unfound.empty() && nQVORB100::tClass::forName(c->getName(), code) != c) unfound = c->getName();
+  }
   lib.unload();
   const u32 after = nQVORB100::tClass::getRegisteredCount();
   text = "loaded " + lib.path() + ", attached, " + std::to_string(classes) + " classes registered (" +
          std::to_string(abstract) + " abstract), detached and unloaded (" + std::to_string(after) + " left)";
   (void)ctx;
-  return after == 0;
+  if (classes == 0 || abstract >= classes) text += ": no concrete class registered";
+  if (!unfound.empty()) text += ": the broker does not find " + unfound + " by its name";
+  return after == 0 && classes > abstract && unfound.empty();
 }
 
 const tDemoStep kSteps[] = {

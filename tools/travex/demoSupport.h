@@ -64,6 +64,11 @@ inline std::string dateText(u64 secondsSince1904) {
   return text;
 }
 
+// A 64.64 absolute time in seconds.
+inline f64 absoluteSeconds(const nQVPAL100::tSSTimeAbsolute& t) {
+  return static_cast<f64>(t.high) + static_cast<f64>(t.low) / 18446744073709551616.0;
+}
+
 inline u32 freeDeviceNumber() {
   u32 n = 1;
   i32 code = 0;

@@ -5,15 +5,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "emulator/tBoard.h"
 #include "emulator/tBoardModel.h"
+#include "emulator/tCalibrationCircuit.h"
+#include "emulator/tEEPROMImage.h"
 #include "framework/cal/iCalibrationManager.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/orb/tClass.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "tools/travex/calibrationCheck.h"
 #include "tools/travex/demoSupport.h"
 #include "tools/travex/statusText.h"
 #include "tools/travex/tChildProcess.h"
@@ -29,6 +34,9 @@ constexpr const char* kLocalManagerClass = "nQVTNR100::tTarnSeriesCalibrationMan
 constexpr const char* kClientClass = "nQVTNR100::tDriverClient";
 constexpr const char* kOwningHost = "owning-host";
 constexpr int kServerStartMs = 30'000;
+constexpr u32 kServedDevice = 1;
+constexpr u32 kReferenceConstant = 9;
+constexpr f64 kNoiselessCodes = 2.0;  // the served board has no converter noise to dither its averages
 
 // The GUID of `model` device 1 among the server's "serving MODEL (0xPRODUCT) device N {GUID}" lines.
 bool servedGUID(const std::vector<std::string>& lines, const std::string& model, nQVORB100::tGUID& guid) {
@@ -59,6 +67,32 @@ bool calibrate(const nQVORB100::tGUID& guid, bool run, u64& recorded, std::strin
   nQVMRL100::deleteThroughClass(client);
   if (status.isFatal()) failure = statusText(status);
   return status.isNotFatal();
+}
+// The constants the served board's calibration left in its EEPROM image, read back from the state
+// directory: with them as its caldac codes, a board like the served one (no factory errors, no
+// noise) must read the reference as constant 9 gives it and ground as 0. False with what it reads.
+bool checkConstants(const std::string& stateDir, const nTarnEmu::tBoardModel& model, std::string& text) {
+  std::string error;
+  const std::string path = nTarnEmu::tEEPROMImage::pathFor(stateDir, model.productID, kServedDevice);
+  std::unique_ptr<nTarnEmu::tEEPROMImage> image =
+      nTarnEmu::tEEPROMImage::open(path, nTarnEmu::tEEPROMContents::forBoard(model), error);
+  std::unique_ptr<nTarnEmu::tBoard> board =
+      image ? nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(model.productID, freeDeviceNumber()), error)
+            : nullptr;
+  if (!board) {
+    text = "cannot read the calibration back from " + path + ": " + error;
+    return false;
+  }
+  nTarnEmu::tCalibrationCircuit& circuit = board->calibration();
+  for (u32 k = nTarnEmu::tCalibrationCircuit::kFirstCaldac; k <= nTarnEmu::tCalibrationCircuit::kLastCaldac; ++k)
+    circuit.setCaldac(k, image->workingConstant(k));
+  const f64 reference = nTarnEmu::referenceVoltsOf(static_cast<i16>(image->workingConstant(kReferenceConstant)),
+                                                   nTarnEmu::referenceEncodingOf(model.productID));
+  const tCalibrationCheck check(model, circuit, reference, kNoiselessCodes);
+  if (check.calibrated()) return true;
+  text = "the constants read back from " + path + " leave " + check.readings() + " (reference target " +
+         tCalibrationCheck::fixed(check.referenceTarget()) + "): not within one LSB";
+  return false;
 }
 }  // namespace
 
@@ -110,13 +144,18 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
     return false;
   }
   if (!run) {
-    text = ctx.model() + ": its calibrator " + calibrator + " is not built yet; code 502 through the remoting proxy on " +
-           kOwningHost + ": external-calibration time " + dateText(recorded) + "; server stopped";
+    ctx.skipped = ctx.model() + ": its calibrator " + calibrator + " is not built yet (code 502 through the remoting "
+                  "proxy on " + kOwningHost + " answered: external-calibration time " + dateText(recorded) + ")";
     return true;
   }
   // Whole seconds on both sides: the time may be read a second early.
   if (recorded + 1 < started) {
     text = "the served board's self-calibration time " + dateText(recorded) + " is older than the calibration";
+    return false;
+  }
+  std::string constants;
+  if (!checkConstants(ctx.stateDir, *model, constants)) {
+    text = ctx.model() + " on " + kOwningHost + ": " + constants;
     return false;
   }
   text = ctx.model() + " self-calibrated on " + kOwningHost + " through the remoting proxy (travex serve, pid " +
