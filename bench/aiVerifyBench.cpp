@@ -3,7 +3,8 @@
 //  - the device expert's commit after one attribute change of every channel (its range, which the
 //    commit settles again), per channel, against writing the records that commit publishes to a
 //    buffer in their wire form (writeExternal) in the same run;
-//  - a commit with nothing changed since the last one against the commit after the changes.
+//  - a commit with nothing changed since the last one against the commit after the changes (both
+//    keep every route as it was, so each reuses the route plans of the commit before).
 // Each iteration changes the ranges untimed, then times the commit and the records' writing in
 // turns (bench/pairedTiming.h).
 #include <benchmark/benchmark.h>
@@ -103,8 +104,9 @@ struct tFigures {
   tFigures() {
     nBench::addFigure("AI commit of 16 channels after a range change on each, time over writing its published records",
                       [](const nBench::tResults& r) { return r.counter("commitAgainstRecordWrites", "ratio"); });
-    nBench::addFigure("AI re-commit of 16 channels with nothing changed, time over the commit after the changes",
-                      [](const nBench::tResults& r) { return r.counter("unchangedAgainstChangedCommit", "ratio"); });
+    nBench::addGoal("AI re-commit of 16 channels with nothing changed, time over the commit after the changes",
+                    nBench::eBound::kAtMost, 0.3,
+                    [](const nBench::tResults& r) { return r.counter("unchangedAgainstChangedCommit", "ratio"); });
   }
 };
 const tFigures kFigures;

@@ -1,5 +1,6 @@
 #include "framework/hwcf/tDeviceConfiguration.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct tDeviceEntry {
 struct tTable {
   std::mutex lock;
   std::vector<tDeviceEntry> devices;
+  std::atomic<u64> generation{0};
 };
 tTable& table() {
   static tTable t;
@@ -229,6 +231,7 @@ void tDeviceConfiguration::addDevice(const nQVORB100::tGUID& device, const nQVPA
   if (failed) return raise(status, nQVPAL100::kStatusMemoryFull);
   std::lock_guard<std::mutex> hold(table().lock);
   try {
+    ++table().generation;
     for (tDeviceEntry& e : table().devices)
       if (e.device == device) {
         e = std::move(entry);
@@ -263,8 +266,11 @@ void tDeviceConfiguration::removeDevice(const nQVORB100::tGUID& device) {
   auto& devices = table().devices;
   for (auto it = devices.begin(); it != devices.end(); ++it)
     if (it->device == device) {
+      ++table().generation;
       devices.erase(it);
       return;
     }
 }
+
+u64 tDeviceConfiguration::generation() { return table().generation.load(); }
 }  // namespace nQVMHWCF100

@@ -77,6 +77,9 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
                         const tPhysicalChannelInfoList& records, nQVMDBG100::tStatus2& status,
                         const char* routableRegistrar = nullptr);
   static void removeDevice(const nQVORB100::tGUID& device);
+  // Changes with every device entered, replaced or withdrawn: what was derived from the table at one
+  // generation holds while the generation is the same.
+  static u64 generation();
 
   // The configuration store that answers for devices outside the table (null: none).
   void useStore(nPRD::IprdStorage* store) { store_ = store; }

@@ -2,8 +2,11 @@
 // The routing library's route specifier: a source, one or more destinations, a modifier word and the
 // identical-terminals flag, compiled by the route search on the default device's topography into one
 // primitive of the task, which the device's routable registrar serves. A route without destinations
-// (the empty name, an empty list) drives nothing and has no control operations. Each operation
-// returns at once under an error; the specifier counts every call it receives, for tests.
+// (the empty name, an empty list) drives nothing and has no control operations. A compile with
+// nothing changed since the last one that succeeded (names as spelled, modifiers, flag, default
+// device, hardware configuration) reuses that route plan and only hands the settings over again.
+// Each operation returns at once under an error; the specifier counts every call it receives, for
+// tests.
 #include "framework/mel/tCaseInsensitiveBasicString.h"
 #include "framework/routing/tRouteSearch.h"
 #include "framework/routing/tRoutingPrimitive.h"
@@ -83,6 +86,8 @@ class QV_FRAMEWORK_API tRouteSpecifier {
     return status.isNotFatal();
   }
   void dropRoute(nQVMDBG100::tStatus2& status);
+  // Whether the plan of the last compile still answers the specification.
+  bool planHolds() const;
 
   u32 calls_[kCallKinds] = {};
   tDeviceTopographies topographies_;
@@ -97,5 +102,9 @@ class QV_FRAMEWORK_API tRouteSpecifier {
   u32 errorOnIdenticalTerminals_ = 0;
   i32 attached_[3] = {};
   bool expects_ = false;
+  // The route plan in route_ and settings_ answers the specification as it stands, searched at this
+  // generation of the hardware configuration; the setters clear it when they change a value.
+  bool planned_ = false;
+  u64 plannedConfiguration_ = 0;
 };
 }  // namespace nQVMRU220

@@ -2,6 +2,9 @@
 // is a primitive of the task that the device's registrar writes into the emulated timing chip.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/routing/routingStatus.h"
 #include "framework/routing/terminalOperation.h"
@@ -197,6 +200,70 @@ TEST_P(RouteSpecifier, ARecompiledRouteKeepsItsPrimitive) {
     inversions += s.inverted;
   }
   EXPECT_EQ(inversions % 2, 1u);
+}
+
+// A compile with nothing changed hands the same route over again; a change of anything the route
+// was searched from (destination, modifiers, the device's entry in the hardware configuration) is
+// followed by the next compile, each result the one a fresh specifier compiles.
+TEST_P(RouteSpecifier, ARecompileFollowsEachChangeOfWhatTheRouteWasSearchedFrom) {
+  using tSettings = std::vector<std::tuple<u32, u32, u32>>;
+  const auto settingsOf = [](const tRouteSpecifier& s) {
+    tSettings out;
+    for (const nQVMRU220::tSelectorSetting& x : s.getRoute().settings) out.emplace_back(x.selector, x.input, x.inverted);
+    return out;
+  };
+  const auto fresh = [&](const char16_t* source, const char16_t* destination, u32 modifiers) {
+    tMRURouteSpecifierStrategy other;
+    tStatus2 s;
+    other.initialize(task.owner(), s);
+    other.setDefaultDevice(device(), s);
+    other.setSource(tRouteName(source), s);
+    other.setDestination(tRouteName(destination), s);
+    other.setSignalModifiers(modifiers, s);
+    other.setErrorOnIdenticalTerminals(1, s);
+    other.compile(s);
+    EXPECT_EQ(s.getCode(), 0);
+    return settingsOf(other.getRouteSpecifier());
+  };
+  route(u"PFI1", u"ai/SampleClock");
+  ASSERT_EQ(status.getCode(), 0);
+  const u32 id = strategy.getCommitControlOperation(status).primitiveID;
+  const tSettings plain = settingsOf(specifier());
+  route(u"PFI1", u"ai/SampleClock");
+  EXPECT_EQ(settingsOf(specifier()), plain);
+
+  struct tCase {
+    const char16_t* destination;
+    u32 modifiers;
+  };
+  for (const tCase& c : {tCase{u"ai/StartTrigger", 0}, tCase{u"ai/SampleClock", 2}, tCase{u"ai/SampleClock", 0}}) {
+    route(u"PFI1", c.destination, c.modifiers);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_EQ(strategy.getCommitControlOperation(status).primitiveID, id);
+    EXPECT_EQ(settingsOf(specifier()), fresh(u"PFI1", c.destination, c.modifiers));
+  }
+  EXPECT_EQ(settingsOf(specifier()), plain);
+  EXPECT_NE(fresh(u"PFI1", u"ai/SampleClock", 2), plain);
+
+  // The device withdrawn from the hardware configuration, entered without its registrar, then as it was.
+  const nQVORB100::tGUID d = device();
+  const nQVPAL100::tWString name(kRouteBoards[GetParam()].name);
+  tStatus2 local;
+  const char* registrar = nQVTNR100::findBoard(kRouteBoards[GetParam()].productID, local)->channels->routableRegistrar;
+  nQVMHWCF100::tDeviceConfiguration::removeDevice(d);
+  route(u"PFI1", u"ai/SampleClock");
+  EXPECT_EQ(status.getCode(), -50004);
+  EXPECT_EQ(strategy.expectsControlOperations(status), 0u);
+  status.clear();
+  nQVMHWCF100::tDeviceConfiguration::addDevice(d, name, {}, local);
+  route(u"PFI1", u"ai/SampleClock");
+  EXPECT_EQ(status.getCode(), nQVMRU220::kStatusNoTopography);
+  status.clear();
+  nQVMHWCF100::tDeviceConfiguration::addDevice(d, name, {}, local, registrar);
+  ASSERT_EQ(local.getCode(), 0);
+  route(u"PFI1", u"ai/SampleClock");
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(settingsOf(specifier()), plain);
 }
 
 TEST_P(RouteSpecifier, NoDestinationDrivesNothing) {
