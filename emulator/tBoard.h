@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/tAIFIFO.h"
 #include "emulator/tAcquisitionEngine.h"
 #include "emulator/tAnalogModel.h"
 #include "emulator/tBoardLock.h"
@@ -199,7 +200,7 @@ class tBoard {
  private:
   class tWindow;
   class tTarget;
-  class tCircuitSide;
+  class tAnalogSide;
   class tEngineSide;
   class tUpdateSide;
   class tCircuitWindow;
@@ -210,6 +211,7 @@ class tBoard {
   u16 readZRK(u32 offset);
   void writeZRK(u32 offset, u16 value);
   void convert();
+  u32 scanLength() const;  // of the scan memory where it holds entries, else of the front end's list (the lock held)
   bool pushSample(u16 sample);  // pushFIFOSample with the lock held
   void pushConversions(const u16* samples, u32 count);  // conversions in order, the lock held
   u16 aiStatus();
@@ -231,17 +233,13 @@ class tBoard {
   u64 unlogged_ = 0;
   std::function<void(const tDACWrite&)> dacHook_;
 
-  std::unique_ptr<tAIFrontEnd> frontEnd_;
-  std::unique_ptr<tCircuitSide> circuitSide_;
+  std::unique_ptr<tAnalogSide> analogSide_;
   std::unique_ptr<tCalibrationCircuit> calibration_;
+  std::unique_ptr<tAIFrontEnd> frontEnd_;
   std::unique_ptr<tAnalogTriggerCircuit> analogTrigger_;
   std::vector<f64> inputs_;
   u32 selected_ = 0;
-  // The AI FIFO: a ring of the model's depth.
-  std::vector<u16> fifo_;
-  u32 fifoHead_ = 0;   // the oldest sample
-  u32 fifoCount_ = 0;
-  bool overflow_ = false;
+  tAIFIFO fifo_;
   bool adcError_ = false;
   u64 conversions_ = 0;
   u32 resetDelay_ = 0;
