@@ -28,6 +28,18 @@ u32 tAIFIFO::push(const u16* samples, u32 count) {
   return taken;
 }
 
+void tAIFIFO::pop(u16* out, u32 count) {
+  const u32 size = depth();
+  const u32 taken = count < count_ ? count : count_;
+  const u32 first = taken < size - head_ ? taken : size - head_;
+  std::copy(ring_.begin() + head_, ring_.begin() + head_ + first, out);
+  std::copy(ring_.begin(), ring_.begin() + (taken - first), out + first);
+  std::fill(out + taken, out + count, u16{0});
+  head_ += taken;
+  if (head_ >= size) head_ -= size;
+  count_ -= taken;
+}
+
 u16 tAIFIFO::pop() {
   if (count_ == 0) return 0;
   const u16 sample = ring_[head_];

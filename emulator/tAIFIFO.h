@@ -23,8 +23,12 @@ class tAIFIFO {
   bool push(u16 sample);
   // Samples in order: what fits is kept, the rest overflows; returns how many were kept.
   u32 push(const u16* samples, u32 count);
+  // A sample that found it full: the overflow flag.
+  void lose() { overflow_ = true; }
   // The oldest sample, or 0 when it is empty.
   u16 pop();
+  // The `count` oldest samples in order, 0 for each one it did not hold.
+  void pop(u16* out, u32 count);
 
  private:
   std::vector<u16> ring_;

@@ -17,6 +17,10 @@ class tBoard::tWindow final : public nQVPAL100::iRegisterWindow {
   tWindow(tBoard& board, u32 size, bool chip) : board_(board), size_(size), chip_(chip) {}
   u32 getSize() const override { return size_; }
   u16 read16(u32 offset) override { return chip_ ? board_.readZRK(offset) : board_.readBoard(offset); }
+  void readRepeated16(u32 offset, u16* out, u32 count) override {
+    if (!chip_ && offset == kAIFIFODataOffset) return board_.readFIFO(out, count);
+    iRegisterWindow::readRepeated16(offset, out, count);
+  }
   void write16(u32 offset, u16 value) override {
     if (chip_)
       board_.writeZRK(offset, value);
@@ -119,6 +123,10 @@ class tBoard::tEngineSide final : public iEngineBoard {
       ++board_.conversions_;
       board_.pushSample(board_.frontEnd_->convert());
     }
+  }
+  void lose(u64 count) override {
+    board_.conversions_ += count;
+    board_.fifo_.lose();
   }
   u32 fifoCount() const override { return board_.fifo_.count(); }
   std::optional<tSelectorSetting> selector(u32 index) const override { return board_.selectors_.selector(index); }

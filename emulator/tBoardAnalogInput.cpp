@@ -95,6 +95,12 @@ bool tBoard::isEngineRunning() {
   return engine_->isRunning();
 }
 
+bool tBoard::runEngine(u64 lagLimitNs) {
+  std::lock_guard<tBoardLock> guard(lock_);
+  if (!engine_->isCatchingUp()) engine_->catchUp(lagLimitNs);
+  return engine_->isRunning();
+}
+
 u64 tBoard::engineScans() {
   std::lock_guard<tBoardLock> guard(lock_);
   advance();

@@ -24,6 +24,12 @@ u16 tBoard::readBoard(u32 offset) {
   return plain_[offset / 2];
 }
 
+void tBoard::readFIFO(u16* out, u32 count) {
+  std::lock_guard<tBoardLock> guard(lock_);
+  advance();
+  fifo_.pop(out, count);
+}
+
 void tBoard::writeBoard(u32 offset, u16 value) {
   std::lock_guard<tBoardLock> guard(lock_);
   advance();
@@ -61,6 +67,8 @@ u16 tBoard::readZRK(u32 offset) {
       return zrkSelected_ < kZRKRegisterCount ? zrk_[zrkSelected_] : 0;
     case tMemMappedZRK::kAIStatusOffset:
       return aiStatus();
+    case tMemMappedZRK::kAIFIFOCountOffset:
+      return static_cast<u16>(fifo_.count() > 0xFFFF ? 0xFFFF : fifo_.count());
     default:
       return zrkPlain_[offset / 2];
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/tAcquisitionEngineThread.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/task/tTaskRun.h"
 #include "tools/travex/aiVerifyRoad.h"
@@ -107,6 +108,7 @@ int runAcquire(const tArgs& args) {
   int result = 0;
   {
     nQVMTSK100::tTaskRun run(road.task());
+    nTarnEmu::tAcquisitionEngineThread engine(road.board());  // the board's clock runs while the reader prints
     run.commit(status);
     run.start(status);
     const bool terminal = isatty(STDERR_FILENO) != 0;
