@@ -26,7 +26,7 @@
 
 namespace {
 constexpr u32 kDevice = 92;
-constexpr f64 kGoalSeconds = 0.3;
+constexpr f64 kGoalSeconds = 0.15;
 
 f64 processSeconds() {
   timespec t{};
