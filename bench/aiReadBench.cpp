@@ -2,7 +2,7 @@
 //  - the FIFO tap's read (the plain routine, no convert) against a raw loop that makes the register
 //    accesses the routine must make: per sample a status read and a data read, then the ADC-error
 //    and overflow status reads;
-//  - the DMA tap's ring reads against memcpy of the same slots, as bandwidths.
+//  - the DMA tap's ring reads against memcpy of the same slots in contiguous runs, as bandwidths.
 // The FIFO fill and the ring's producer run outside the timed region: each iteration fills a batch
 // untimed and times reading it scan by scan. The figures with the fill included are there too,
 // labelled as such. Each benchmark checks that it delivered what it timed.
@@ -312,10 +312,11 @@ void ringCounters(benchmark::State& state, u32 samples, u32 scansPerIteration) {
   state.SetBytesProcessed(state.iterations() * scansPerIteration * samples * 2);
 }
 
-// The tap's reads in order against memcpy of each slot into the same place, on two rings of the
-// same size: the slot before the read position must stay free, so a batch fills every slot but one.
-// The third argument is the scans each read asks for (0: the whole batch in one read); memcpy copies
-// the slots of a read one after another.
+// The tap's reads in order against memcpy of the same slots, on two rings of the same size: the
+// slot before the read position must stay free, so a batch fills every slot but one. The third
+// argument is the scans each read asks for (0: the whole batch in one read). The baseline is the
+// copy itself: the batch's slots, contiguous in the ring, copied out in one memcpy a contiguous run
+// (two where the batch wraps round the ring's end).
 void ringReadAgainstMemcpy(benchmark::State& state) {
   nQVMDBG100::tStatus2 status;
   std::unique_ptr<tRingRun> readRing = openRing(state, status);
@@ -325,7 +326,7 @@ void ringReadAgainstMemcpy(benchmark::State& state) {
   const u32 p = run.samples, batch = run.count - 1;
   const u32 perRead = state.range(2) == 0 ? batch : static_cast<u32>(state.range(2));
   const u32 reads = batch / perRead;
-  std::vector<u16> readBuffer(static_cast<u64>(perRead) * p), copyBuffer(static_cast<u64>(perRead) * p);
+  std::vector<u16> readBuffer(static_cast<u64>(perRead) * p), copyBuffer(static_cast<u64>(batch) * p);
   std::vector<u32> filled(batch);
   u64 delivered = 0;
   bool freed = true;
@@ -343,20 +344,24 @@ void ringReadAgainstMemcpy(benchmark::State& state) {
   };
   auto copyBatch = [&] {
     for (u32 k = 0; k < reads * perRead; ++k) filled[k] = copy.produce();
+    const u32 n = reads * perRead;
     const f64 t = timed([&] {
-      for (u32 k = 0; k < reads; ++k) {
-        for (u32 j = 0; j < perRead; ++j)
-          std::memcpy(copyBuffer.data() + static_cast<u64>(j) * p, copy.slot(filled[k * perRead + j]), p * 2);
-        benchmark::DoNotOptimize(copyBuffer.data());
-        benchmark::ClobberMemory();
+      for (u32 k = 0; k < n;) {
+        u32 run = 1;
+        while (k + run < n && filled[k + run] == filled[k] + run) ++run;
+        std::memcpy(copyBuffer.data() + static_cast<u64>(k) * p, copy.slot(filled[k]), std::size_t{run} * p * 2);
+        k += run;
       }
+      benchmark::DoNotOptimize(copyBuffer.data());
+      benchmark::ClobberMemory();
     });
     for (u32 k = 0; k < reads * perRead; ++k) copy.release(filled[k]);
     return t;
   };
   timing.run(state, readBatch, copyBatch);
   const std::vector<u16> lastRead(readBuffer.end() - p, readBuffer.end());
-  const std::vector<u16> lastCopy(copyBuffer.end() - p, copyBuffer.end());
+  const std::vector<u16> lastCopy(copyBuffer.begin() + static_cast<std::ptrdiff_t>(reads * perRead - 1) * p,
+                                  copyBuffer.begin() + static_cast<std::ptrdiff_t>(reads * perRead) * p);
   if (status.getCode() != 0) state.SkipWithError("ring read failed");
   else if (delivered != static_cast<u64>(state.iterations()) * reads * perRead) state.SkipWithError("scans missing");
   else if (!freed) state.SkipWithError("slots not consumed");

@@ -1,8 +1,9 @@
 // AI tasks run through the framework's task layer and the loaded library on emulated boards:
 //  - a continuous buffered task at the board's highest rate (PCI-7566T, PCI-7351T; one channel) on
 //    a virtual clock: the process CPU time of reading 1000 scans (the engine's conversions, the
-//    interrupts moving the FIFO, the stream's read) per sample, against memcpy of the same bytes,
-//    in turns (bench/pairedTiming.h);
+//    interrupts moving the FIFO, the stream's read) per sample, against memcpy of the bytes it
+//    delivered, in turns (bench/pairedTiming.h); every read must deliver its 1000 scans, each the
+//    code of the input;
 //  - a software-timed read of 1 channel through the task, per sample, against the immediate tap's
 //    read of bench/aiReadBench.cpp (fifoTapReadWithFill/1), as a ratio of the same run.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
+#include "emulator/tAIFrontEnd.h"
+#include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
@@ -71,29 +74,53 @@ struct tOnDemand : tRunning {
   tOnDemand() : tRunning("PCI-7566T") {}
 };
 
+// The code every sample of ai0 converts to, as the board's front end gives it.
+u16 expectedCode(nTarnEmu::tBoard& board) {
+  const std::vector<nTarnEmu::tScanEntry> list = board.aiFrontEnd().scanList();
+  return board.aiFrontEnd().codeOf(list.empty() ? nTarnEmu::tScanEntry{board.selectedInputChannel(), 0.0} : list[0]);
+}
+
+// Whether `raw` holds `scans` samples of `code`.
+bool holds(const nQVPAL100::tVector<u8>& raw, u32 scans, u16 code) {
+  if (raw.size() != 2 * std::size_t{scans}) return false;
+  for (u32 i = 0; i < scans; ++i)
+    if ((raw[2 * i] | raw[2 * i + 1] << 8) != code) return false;
+  return true;
+}
+
+// The baseline copies the bytes the read delivered once a batch; a batch times kCopies copies in
+// the same process CPU clock as the read and counts one, so that the clock's own cost drops out.
 void continuousTaskAgainstMemcpy(benchmark::State& state, const char* model) {
+  constexpr u32 kCopies = 1000;
   nQVPAL100::tVirtualClock clock;
   nQVPAL100::tScopedClock use(clock);
   nBench::releaseKept();  // its road enters Dev1 as well
   tRunning task(model, false);
   if (!task.ok()) return state.SkipWithError(("the task does not run: " + task.why()).c_str());
+  const u16 code = expectedCode(task.road.board());
   nQVPAL100::tVector<u8> raw;
-  std::vector<u8> from(kScans * 2, 0x5A), to(kScans * 2);
+  std::vector<u8> to(kScans * 2);
+  bool delivered = true;
   nBench::tPairedTiming timing;
   timing.run(
       state,
       [&] {
         const f64 t0 = cpuSeconds();
-        task.run->readRaw(kScans, 1000, raw, task.status);
-        return cpuSeconds() - t0;
+        const u32 n = task.run->readRaw(kScans, 1000, raw, task.status);
+        const f64 t = cpuSeconds() - t0;
+        delivered = delivered && n == kScans && holds(raw, kScans, code);
+        return t;
       },
       [&] {
-        return nBench::timed([&] {
-          std::memcpy(to.data(), from.data(), from.size());
-          benchmark::DoNotOptimize(to.data());
-        });
+        const f64 t0 = cpuSeconds();
+        for (u32 k = 0; k < kCopies; ++k) {
+          std::memcpy(to.data(), raw.data(), to.size() < raw.size() ? to.size() : raw.size());
+          benchmark::ClobberMemory();
+        }
+        return (cpuSeconds() - t0) / kCopies;
       });
   if (task.status.getCode() != 0) state.SkipWithError("a read failed");
+  else if (!delivered) state.SkipWithError("a read did not deliver its scans of the input");
   timing.report(state, kScans, false);
   state.counters["items"] = kScans;
 }
@@ -117,6 +144,9 @@ struct tFigures {
                       [](const nBench::tResults& r) { return r.counter("continuousTaskAgainstMemcpy/PCI_7566T", "ratio"); });
     nBench::addFigure("AI continuous task at the PCI-7351T's highest rate, CPU time per sample over memcpy",
                       [](const nBench::tResults& r) { return r.counter("continuousTaskAgainstMemcpy/PCI_7351T", "ratio"); });
+    nBench::addGoal("AI continuous task, 1 channel at the PCI-7351T's highest rate, CPU ns a sample, count and values checked",
+                    nBench::eBound::kAtMost, 25.0,
+                    [](const nBench::tResults& r) { return r.counter("continuousTaskAgainstMemcpy/PCI_7351T", "library_ns"); });
   }
 };
 const tFigures kFigures;

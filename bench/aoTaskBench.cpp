@@ -1,7 +1,9 @@
 // An on-demand output task of two channels through the framework's task layer and the loaded
 // library, on an emulated PCI-7432T, output limits -10 V and 10 V, the DAC writer (manager kind 1):
 //  - 1000 updates through the output writer and the channels' expressions against the library's
-//    memory-mapped writers of the two DACs storing the same codes, computed beforehand;
+//    memory-mapped writers of the two DACs storing the same codes, computed beforehand (the
+//    baseline: one memory-mapped write a code); every code must reach its DAC in order on both
+//    sides;
 //  - the task's verification (its experts' prepare and commit) with nothing changed since the last
 //    one against the verification after a change of both channels' output limits.
 // Each pair is timed in turns in one run (bench/pairedTiming.h).
@@ -73,26 +75,44 @@ void writerAgainstMemoryMappedWrites(benchmark::State& state) {
   nQVTNP100::tAO7xxxMemoryMappedWriter dac0(board.deviceNumber(), 0, kChannels, status);
   nQVTNP100::tAO7xxxMemoryMappedWriter dac1(board.deviceNumber(), 1, kChannels, status);
   if (status.isFatal()) return state.SkipWithError("the memory-mapped writers do not map");
+  // Every code of a batch must reach its DAC in order, on both sides.
+  u32 arrived[kChannels] = {};
+  u64 wrong = 0;
+  board.setDACWriteHook([&](const nTarnEmu::tDACWrite& w) {
+    u32& n = arrived[w.dac < kChannels ? w.dac : 0];
+    if (w.dac < kChannels && n < kUpdates && w.code == static_cast<u16>(codes[n * kChannels + w.dac]))
+      ++n;
+    else
+      ++wrong;
+  });
+  bool everyCode = true;
+  auto batch = [&](auto work) {
+    for (u32& n : arrived) n = 0;
+    const f64 t = timed(work);
+    for (u32 n : arrived) everyCode = everyCode && n == kUpdates;
+    everyCode = everyCode && wrong == 0;
+    return t;
+  };
   tPairedTiming timing;
   timing.run(
       state,
       [&] {
-        return timed([&] {
+        return batch([&] {
           for (u32 i = 0; i < kUpdates; ++i) b.writer->write(volts.data() + i * kChannels, kChannels, b.status);
         });
       },
       [&] {
-        return timed([&] {
+        return batch([&] {
           for (u32 i = 0; i < kUpdates; ++i) {
             dac0.write(&codes[i * kChannels], 1, status);
             dac1.write(&codes[i * kChannels + 1], 1, status);
           }
         });
       });
+  board.setDACWriteHook(nullptr);
   if (b.status.getCode() != 0 || status.getCode() != 0)
     return state.SkipWithError(("a write failed: " + std::to_string(b.status.getCode()) + " " + b.status.getFile() + ":" + std::to_string(b.status.getLine())).c_str());
-  if (board.dacCode(0) != static_cast<u16>(codes[codes.size() - 2]) || board.dacCode(1) != static_cast<u16>(codes.back()))
-    return state.SkipWithError("the DACs do not hold the last codes");
+  if (!everyCode) return state.SkipWithError("a code did not reach its DAC in order");
   timing.report(state, kUpdates, false);
 }
 
@@ -120,8 +140,9 @@ void unchangedAgainstChangedVerification(benchmark::State& state) {
 
 struct tFigures {
   tFigures() {
-    nBench::addFigure("AO on-demand updates of 2 channels through the output writer, time over memory-mapped writes",
-                      [](const nBench::tResults& r) { return r.counter("writerAgainstMemoryMappedWrites", "ratio"); });
+    nBench::addGoal("AO on-demand updates of 2 channels through the output writer, time over memory-mapped writes",
+                    nBench::eBound::kAtMost, 3.0,
+                    [](const nBench::tResults& r) { return r.counter("writerAgainstMemoryMappedWrites", "ratio"); });
     nBench::addFigure("AO verification of 2 channels with nothing changed, time over the one after a limit change",
                       [](const nBench::tResults& r) {
                         return r.counter("unchangedAgainstChangedVerification", "ratio");

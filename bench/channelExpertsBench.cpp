@@ -1,76 +1,57 @@
-// The attribute map's lookup through a perfect hash of 51 IDs against a linear search of the same
-// IDs, and a value scaled through a chain of three stages against the three stages called directly.
+// The attribute map's lookup through the library's hash of the AI channel expert's 51 IDs against
+// a linear search of the same IDs over the same attribute objects, and a value scaled through a chain of three stages against the three stages called directly.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <deque>
 #include <vector>
 
 #include "bench/ratio.h"
+#include "qvtnru/ai/tAttributeHashes.h"
 #include "qvtnru/experts/tMFXAttributeMap.h"
 #include "qvtnru/experts/tScalingChannelExpert.h"
 
 namespace {
-constexpr u32 kIDCount = 51;
-constexpr u32 kTableSize = 128;
-
-std::array<u32, kIDCount> makeIDs() {
-  std::array<u32, kIDCount> ids{};
-  for (u32 i = 0; i < kIDCount; ++i) ids[i] = 4000 + i * 211 + (i * i) % 37;
+// The library's own hash of the AI channel expert's 51 IDs, as start-up builds it.
+const nQVTNX100::iAttributeHash& channelHash() {
+  if (!nQVTNX100::attributeHash(0)) nQVTNX100::constructAttributeHash(0);
+  return *nQVTNX100::attributeHash(0);
+}
+const std::vector<u32>& channelIDs() {
+  static const std::vector<u32> ids(channelHash().begin(), channelHash().end());
   return ids;
 }
-const std::array<u32, kIDCount> kIDs = makeIDs();
-
-// A perfect hash over a byte table, confirmed against the key array.
-class tPerfectHash : public nQVTNX100::iAttributeHash {
- public:
-  tPerfectHash() {
-    for (multiplier_ = 1;; multiplier_ += 2) {
-      table_.fill(0);
-      bool clash = false;
-      for (u32 i = 0; i < kIDCount && !clash; ++i) {
-        u8& slot = table_[bucket(kIDs[i])];
-        clash = slot != 0;
-        slot = static_cast<u8>(i + 1);
-      }
-      if (!clash) return;
-    }
-  }
-  u32 count() const override { return kIDCount; }
-  u32 indexOf(u32 id) const override {
-    const u32 entry = table_[bucket(id)];
-    return entry && kIDs[entry - 1] == id ? entry - 1 : kNotInSet;
-  }
-  const u32* begin() const override { return kIDs.data(); }
-  const u32* end() const override { return kIDs.data() + kIDCount; }
-
- private:
-  u32 bucket(u32 id) const { return (id * multiplier_) >> 25; }
-  u32 multiplier_ = 1;
-  std::array<u8, kTableSize> table_{};
-};
 
 struct tAttributes {
   std::deque<nQVMEL200::tAttribute<f64>> objects;
   tAttributes() {
-    for (u32 id : kIDs) objects.emplace_back(id);
+    for (u32 id : channelIDs()) objects.emplace_back(id);
   }
 };
 
+// Each lookup must find the attribute of its ID, checked before and after the timed loop.
 void mapLookup(benchmark::State& state) {
-  static const tPerfectHash hash;
+  const std::vector<u32>& ids = channelIDs();
   tAttributes attributes;
   nQVTNX100::tMFXAttributeMap map;
   nQVMDBG100::tStatus2 status;
-  map.wire(nullptr, &hash, status);
+  map.wire(nullptr, &channelHash(), status);
   for (auto& a : attributes.objects) map.addAttribute(a, status);
-  if (status.isFatal()) state.SkipWithError("map not filled");
+  auto findsEach = [&] {
+    for (u32 id : ids) {
+      nQVMEL200::iAttribute* found = map.getAttribute(id, status);
+      if (!found || found->getID() != id) return false;
+    }
+    return status.getCode() == 0;
+  };
+  if (status.isFatal() || !findsEach()) return state.SkipWithError("map not filled");
   for (auto _ : state)
-    for (u32 id : kIDs) benchmark::DoNotOptimize(map.getAttribute(id, status));
-  state.counters["items"] = kIDCount;
+    for (u32 id : ids) benchmark::DoNotOptimize(map.getAttribute(id, status));
+  if (!findsEach()) state.SkipWithError("a lookup missed its attribute");
+  state.counters["items"] = static_cast<double>(ids.size());
 }
 
 void linearLookup(benchmark::State& state) {
+  const std::vector<u32>& ids = channelIDs();
   tAttributes attributes;
   struct tEntry {
     u32 id;
@@ -80,7 +61,7 @@ void linearLookup(benchmark::State& state) {
   for (auto& a : attributes.objects) entries.push_back({a.getID(), &a});
   nQVMDBG100::tStatus2 status;
   for (auto _ : state) {
-    for (u32 id : kIDs) {
+    for (u32 id : ids) {
       nQVMEL200::iAttribute* found = nullptr;
       for (const tEntry& e : entries)
         if (e.id == id) {
@@ -90,7 +71,7 @@ void linearLookup(benchmark::State& state) {
       benchmark::DoNotOptimize(found);
     }
   }
-  state.counters["items"] = kIDCount;
+  state.counters["items"] = static_cast<double>(ids.size());
 }
 
 // A stage that scales by a factor and adds an offset.

@@ -1,11 +1,14 @@
 // Self-calibration of one board per calibrator class through the local calibration manager, on the
 // virtual clock (settle waits take no time): the CPU seconds it costs, the emulator's analog model
 // included. The board starts mis-calibrated and noisy, as the catalogue tests have it, and must
-// calibrate without an error.
+// calibrate without an error and leave the constants it wrote in effect: the onboard reference read
+// against ground on the model's full-scale bipolar range, from the emulator's noiseless model, is
+// off by more than two codes before and within one code after.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -23,7 +26,7 @@
 
 namespace {
 constexpr u32 kDevice = 92;
-constexpr f64 kGoalSeconds = 0.3;
+constexpr f64 kGoalSeconds = 0.15;
 
 f64 processSeconds() {
   timespec t{};
@@ -54,6 +57,18 @@ std::string benchmarkName(u32 board) {
   return "selfCalibration/" + shortName(nQVTNR100::kBoardDescriptorTable[board]->calibration->calibratorClass);
 }
 
+// The reference's reading less its true code on the model's full-scale bipolar range, in codes.
+f64 referenceError(nTarnEmu::tBoard& board) {
+  nTarnEmu::tCalibrationCircuit& circuit = board.calibration();
+  nTarnEmu::tCalibrationScanEntry entry;
+  entry.positive = nTarnEmu::kInputReference;
+  entry.negative = nTarnEmu::kInputAIGround;
+  entry.rangeHigh = board.model().aiFullScale;
+  const f64 codesPerVolt = std::ldexp(1.0, static_cast<int>(board.model().adcBits) - 1) / entry.rangeHigh;
+  const f64 volts = circuit.inputVolts(entry.positive) - circuit.inputVolts(entry.negative);
+  return circuit.idealCode(entry) - volts * codesPerVolt;
+}
+
 // One calibration from a fresh board, with the library started around it.
 bool calibrateOnce(u32 index, f64& cpuSeconds) {
   const nQVTNR100::tBoardDescriptor* board = nQVTNR100::kBoardDescriptorTable[index];
@@ -74,10 +89,15 @@ bool calibrateOnce(u32 index, f64& cpuSeconds) {
       nQVMRL120::tDriverProxy proxy(device->board().deviceGUID(), nullptr, status);
       nQVTNR100::tTarnSeriesCalibrationManager manager;
       manager.initialize(device->board().deviceGUID(), board, proxy, status);
+      const f64 before = referenceError(device->board());
       const f64 t0 = processSeconds();
       manager.selfCalibrate(status);
       cpuSeconds = processSeconds() - t0;
-      ok = status.getCode() == 0;
+      const f64 after = referenceError(device->board());
+      ok = status.getCode() == 0 && std::fabs(before) > 2.0 && std::fabs(after) <= 1.0;
+      if (!ok)
+        std::fprintf(stderr, "%s: status %d, reference off by %.2f codes before and %.2f after\n",
+                     std::string(board->modelName).c_str(), static_cast<int>(status.getCode()), before, after);
     }
   }
   nQVTNR100::runTeardown();
@@ -93,7 +113,7 @@ void selfCalibration(benchmark::State& state, u32 board) {
     total += seconds;
     state.SetIterationTime(seconds);
   }
-  if (!ok) state.SkipWithError("self-calibration failed");
+  if (!ok) state.SkipWithError("self-calibration failed or left the reference off");
   state.counters["cpu_seconds"] = total / static_cast<f64>(state.iterations());
 }
 

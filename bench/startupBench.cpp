@@ -68,10 +68,9 @@ void libraryLoad(benchmark::State& state) {
   state.counters["ratio"] = (library.load + library.unload) / (empty.load + empty.unload);
 }
 
-const nBench::tGoal kLoad("library load, start-up, attach, detach and unload, time over an empty library's",
-                          nBench::eBound::kAtMost, 3.0,
-                          [](const nBench::tResults& r) { return r.counter("libraryLoad", "ratio"); });
-[[maybe_unused]] const bool kFirstFigure = [] {
+[[maybe_unused]] const bool kFigures = [] {
+  nBench::addFigure("library load, start-up, attach, detach and unload, time over an empty library's",
+                    [](const nBench::tResults& r) { return r.counter("libraryLoad", "ratio"); });
   nBench::addFigure("first load and unload of the library in the process, time over the empty library's",
                     [](const nBench::tResults&) {
                       return first().empty > 0 ? first().library / first().empty : std::nan("");

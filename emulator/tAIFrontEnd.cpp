@@ -1,7 +1,5 @@
 #include "emulator/tAIFrontEnd.h"
 
-#include "emulator/tAnalogModel.h"
-#include "emulator/tBoard.h"
 #include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/clock.h"
 
@@ -31,7 +29,7 @@ void tAIFrontEnd::setReferenceVolts(f64 volts) {
     std::lock_guard<std::mutex> g(lock_);
     referenceVolts_ = volts;
   }
-  board_.calibration().sourcesChanged();
+  circuit_.sourcesChanged();
 }
 
 void tAIFrontEnd::setTemperatureCelsius(f64 celsius) {
@@ -39,7 +37,7 @@ void tAIFrontEnd::setTemperatureCelsius(f64 celsius) {
     std::lock_guard<std::mutex> g(lock_);
     temperature_ = celsius;
   }
-  board_.calibration().sourcesChanged();
+  circuit_.sourcesChanged();
 }
 
 f64 tAIFrontEnd::channelVolts(u32 channel) const {
@@ -47,9 +45,9 @@ f64 tAIFrontEnd::channelVolts(u32 channel) const {
     case kChannelGround:
       return 0.0;
     case kChannelAOLoopback0:
-      return board_.aoVoltage(0);
+      return board_.aoVolts(0);
     case kChannelAOLoopback1:
-      return board_.aoVoltage(1);
+      return board_.aoVolts(1);
     default:
       break;
   }
@@ -57,17 +55,17 @@ f64 tAIFrontEnd::channelVolts(u32 channel) const {
     std::lock_guard<std::mutex> g(lock_);
     return channel == kChannelReference ? referenceVolts_ : temperature_ * kTemperatureVoltsPerDegree;
   }
-  return board_.inputVoltage(channel);
+  return board_.userInputVolts(channel);
 }
 
 u16 tAIFrontEnd::codeOf(const tScanEntry& entry) const {
-  const tBoardModel& m = board_.model();
+  const tBoardModel& m = model_;
   const f64 range = entry.rangeVolts > 0.0 ? entry.rangeVolts : m.aiFullScale;
-  return adcCode(channelVolts(entry.channel), m.adcBits, board_.isUnipolar(), range, board_.adcErrors());
+  return adcCode(channelVolts(entry.channel), m.adcBits, board_.isUnipolar(), range, adcErrors_);
 }
 
 f64 tAIFrontEnd::voltsOfCode(u16 code, const tScanEntry& entry) const {
-  const tBoardModel& m = board_.model();
+  const tBoardModel& m = model_;
   const f64 range = entry.rangeVolts > 0.0 ? entry.rangeVolts : m.aiFullScale;
   if (board_.isUnipolar()) return static_cast<f64>(code) / static_cast<f64>(1u << m.adcBits) * range;
   return static_cast<f64>(static_cast<i16>(code)) / static_cast<f64>(1u << (m.adcBits - 1)) * range;
@@ -77,7 +75,7 @@ f64 tAIFrontEnd::voltsOfCode(u16 code, const tScanEntry& entry) const {
 // its lock held.
 u16 tAIFrontEnd::convert() {
   u16 calibrationCode;
-  if (board_.calibration().convertNext(calibrationCode)) return calibrationCode;
+  if (circuit_.convertNext(calibrationCode)) return calibrationCode;
   tScanEntry entry{0, 0.0};
   bool listed = false;
   {
@@ -88,23 +86,22 @@ u16 tAIFrontEnd::convert() {
       listed = true;
     }
   }
-  if (!listed) entry.channel = board_.selectedInputChannel();
+  if (!listed) entry.channel = board_.selectedChannel();
   return codeOf(entry);
 }
 
 u32 tAIFrontEnd::boardScanLength() const {
-  std::lock_guard<tBoardLock> guard(board_.mutex());
-  const u32 n = board_.calibration().scanMemoryLength();
+  std::lock_guard<tBoardLock> guard(boardLock_);
+  const u32 n = circuit_.scanMemoryLength();
   return n ? n : scanLength();
 }
 
 void tAIFrontEnd::convertScan(u16* out) const {
   {
     // The calibration multiplexer's scan memory, where it holds entries.
-    std::lock_guard<tBoardLock> guard(board_.mutex());
-    tCalibrationCircuit& memory = board_.calibration();
-    if (const u32 n = memory.scanMemoryLength()) {
-      for (u32 k = 0; k < n; ++k) memory.convertEntry(k, out[k]);
+    std::lock_guard<tBoardLock> guard(boardLock_);
+    if (const u32 n = circuit_.scanMemoryLength()) {
+      for (u32 k = 0; k < n; ++k) circuit_.convertEntry(k, out[k]);
       return;
     }
   }
@@ -113,7 +110,7 @@ void tAIFrontEnd::convertScan(u16* out) const {
     std::lock_guard<std::mutex> g(lock_);
     entries = entries_;
   }
-  if (entries.empty()) entries.push_back({board_.selectedInputChannel(), 0.0});
+  if (entries.empty()) entries.push_back({board_.selectedChannel(), 0.0});
   for (size_t i = 0; i < entries.size(); ++i) out[i] = codeOf(entries[i]);
 }
 

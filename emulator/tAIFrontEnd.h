@@ -10,15 +10,30 @@
 // The front end also watches the FIFO for the kernel companion (a hook runs on every sample that
 // lands in it) and can give each AI status read a duration on the platform clock, so that deadlines
 // of code polling the status pass in virtual time.
+//
+// The front end sees the board around it only through iFrontEndBoard and the calibration circuit.
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
 
-#include "framework/pal/tTypes.h"
+#include "emulator/tAnalogModel.h"
+#include "emulator/tBoardLock.h"
 
 namespace nTarnEmu {
-class tBoard;
+class tCalibrationCircuit;
+
+// What the front end reads of the board it sits on; each call takes the board's lock.
+class iFrontEndBoard {
+ public:
+  virtual f64 userInputVolts(u32 channel) const = 0;
+  virtual f64 aoVolts(u32 dac) const = 0;
+  virtual bool isUnipolar() const = 0;
+  virtual u32 selectedChannel() const = 0;
+
+ protected:
+  ~iFrontEndBoard() = default;
+};
 
 enum tInternalChannel : u32 {
   kChannelGround = 0x1000,
@@ -39,7 +54,10 @@ class tAIFrontEnd {
   static constexpr f64 kDefaultTemperatureCelsius = 25.0;
   static constexpr f64 kTemperatureVoltsPerDegree = 0.01;
 
-  explicit tAIFrontEnd(tBoard& board) : board_(board) {}
+  // The model, the errors, the lock and the circuit belong to the board, which outlives the front end.
+  tAIFrontEnd(const tBoardModel& model, const tConverterErrors& adcErrors, tBoardLock& lock,
+              tCalibrationCircuit& circuit, iFrontEndBoard& board)
+      : model_(model), adcErrors_(adcErrors), boardLock_(lock), circuit_(circuit), board_(board) {}
   tAIFrontEnd(const tAIFrontEnd&) = delete;
   tAIFrontEnd& operator=(const tAIFrontEnd&) = delete;
 
@@ -83,7 +101,11 @@ class tAIFrontEnd {
  private:
   void runSampleHook();
 
-  tBoard& board_;
+  const tBoardModel& model_;
+  const tConverterErrors& adcErrors_;
+  tBoardLock& boardLock_;
+  tCalibrationCircuit& circuit_;
+  iFrontEndBoard& board_;
   mutable std::mutex lock_;
   std::vector<tScanEntry> entries_;
   std::atomic<u32> scanLength_{1};  // of entries_, read by every convert strobe without the lock

@@ -135,11 +135,27 @@ void tAcquisitionEngine::placeConversion() {
   placed_ = true;
 }
 
-void tAcquisitionEngine::catchUp() {
+void tAcquisitionEngine::catchUp(u64 lagLimitNs) {
   if (state_ != tState::kRunning || catching_) return;
   catching_ = true;
   const u64 now = nQVPAL100::currentClock().nowNanoseconds();
   const bool finite = scanCount_ != 0;
+  if (lagLimitNs != kNoLagLimit && now > lagLimitNs) {
+    // Whole scans only, so that the scan list stays in step.
+    if (!placed_) placeConversion();
+    const u64 oldest = now - lagLimitNs;
+    u64 lost = 0;
+    while (entry_ == 0 && !(finite && scan_ >= scanCount_) && start_ + scanClock_.nanoseconds() < oldest) {
+      ++scan_;
+      scanClock_.next();
+      lost += length_;
+    }
+    if (lost) {
+      entryClock_ = entryFirst_;
+      board_.lose(lost);
+      converted_ += lost;
+    }
+  }
   // Sample clocks so far: the first at the start delay, then one every divisor.
   const u64 first = start_ + tClockTicks::nanoseconds(startDelay_, sampleHz_);
   const u64 periods = tClockTicks::clocksBy(now, first, sampleDivisor_, sampleHz_);

@@ -49,6 +49,7 @@ class iEngineBoard {
   virtual u32 scanLength() const = 0;
   virtual void restartScan() = 0;
   virtual void convert(u32 count) = 0;  // the front end's next `count` conversions into the FIFO
+  virtual void lose(u64 count) = 0;     // `count` conversions that found the FIFO full
   virtual u32 fifoCount() const = 0;
   virtual std::optional<tSelectorSetting> selector(u32 index) const = 0;
   virtual void raiseInterrupt() = 0;
@@ -66,8 +67,12 @@ class tAcquisitionEngine {
   void setRouting(const tEngineRouting& routing) { routing_ = routing; }
   u16 read(u32 offset);
   void write(u32 offset, u16 value);
-  // Converts what fell due up to the platform clock's now.
-  void catchUp();
+  // Converts what fell due up to the platform clock's now. With a lag limit, the scans whose sample
+  // clock came more than `lagLimitNs` before now are lost as a FIFO that was not drained in time
+  // loses them (the overflow bit set), so that the engine keeps to its clock where converting
+  // costs more time than the clock gives.
+  static constexpr u64 kNoLagLimit = ~u64(0);
+  void catchUp(u64 lagLimitNs = kNoLagLimit);
   // The analog-trigger circuit counted a comparison event now.
   void comparisonEvent();
   // PFI line `line` changed to `high` now.

@@ -8,19 +8,11 @@
 namespace nTarnEmu {
 using tGuard = std::lock_guard<tBoardLock>;
 
-class tAnalogTriggerCircuit::tWindow final : public nQVPAL100::iRegisterWindow {
- public:
-  explicit tWindow(tAnalogTriggerCircuit& circuit) : circuit_(circuit) {}
-  u32 getSize() const override { return tWindowMap::kSize; }
-  u16 read16(u32 offset) override { return circuit_.read(offset); }
-  void write16(u32 offset, u16 value) override { circuit_.write(offset, value); }
-
- private:
-  tAnalogTriggerCircuit& circuit_;
-};
-
 tAnalogTriggerCircuit::tAnalogTriggerCircuit(u32 bits, tBoardLock& lock, std::function<f64()> selectedInput)
-    : bits_(bits), lock_(lock), selectedInput_(std::move(selectedInput)), window_(std::make_unique<tWindow>(*this)) {}
+    : bits_(bits),
+      lock_(lock),
+      selectedInput_(std::move(selectedInput)),
+      window_(std::make_unique<tCircuitRegisterWindow<tAnalogTriggerCircuit>>(*this)) {}
 
 tAnalogTriggerCircuit::~tAnalogTriggerCircuit() = default;
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "emulator/tBoardLock.h"
+#include "emulator/tCircuitRegisterWindow.h"
 #include "framework/pal/iRegisterWindow.h"
 #include "framework/supervisors/tAnalogTriggerWindow.h"
 
@@ -52,7 +53,7 @@ class tAnalogTriggerCircuit {
   void setEventHook(std::function<void()> hook) { eventHook_ = std::move(hook); }
 
  private:
-  class tWindow;
+  friend class tCircuitRegisterWindow<tAnalogTriggerCircuit>;
   u16 read(u32 offset) const;
   void write(u32 offset, u16 value);
   bool compare(bool previous) const;
@@ -61,7 +62,7 @@ class tAnalogTriggerCircuit {
   u32 bits_;
   tBoardLock& lock_;
   std::function<f64()> selectedInput_;
-  std::unique_ptr<tWindow> window_;
+  std::unique_ptr<tCircuitRegisterWindow<tAnalogTriggerCircuit>> window_;
   tAnalogTriggerState state_;
   f64 pfi0_ = 0.0;
   std::function<void()> eventHook_;

@@ -6,13 +6,15 @@
 //
 // Board register window (16-bit registers, byte offsets):
 //   0x18, 0x1A  DAC 0 and DAC 1 data: a write latches the code into the DAC (logged in order)
-//   0x1C        AI FIFO data: a read pops the oldest sample (0 when the FIFO is empty)
+//   0x1C        AI FIFO data: a read pops the oldest sample (0 when the FIFO is empty); a repeated
+//               read pops a run in one access
 //   elsewhere   plain storage
 // Timing-chip window:
 //   0           indirect register number (write)
 //   2           indirect register data (write: stores and logs; read: the register)
 //   4           AI status (read): bit 8 ADC reset done, 10 FIFO overflow, 11 ADC error, 12 FIFO empty;
 //               write 0x0800: acknowledge the ADC error
+//   6           AI FIFO count (read): the samples the FIFO holds
 //   8           strobes (write, bit n strobe n): 0 and 2 convert one scan, 1 FIFO clear, 3 ADC reset
 //   0xC, 0xE    the selector bank's address and data (tSelectorBank)
 //   0x10-0x2E   the hardware-timed acquisition engine (tAcquisitionEngine), with its ticks since
@@ -33,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/tAIFIFO.h"
 #include "emulator/tAcquisitionEngine.h"
 #include "emulator/tAnalogModel.h"
 #include "emulator/tBoardLock.h"
@@ -168,6 +171,9 @@ class tBoard {
   // its sample clocks and conversions so far (after catching up with the clock).
   void setEngineRouting(const tEngineRouting& routing);
   bool isEngineRunning();
+  // Lets the engine catch up, losing the scans more than `lagLimitNs` late as an undrained FIFO
+  // does (tAcquisitionEngine::catchUp); whether it runs.
+  bool runEngine(u64 lagLimitNs);
   u64 engineScans();
   u64 engineConversions();
   bool hasInterruptHandler() const;
@@ -199,17 +205,19 @@ class tBoard {
  private:
   class tWindow;
   class tTarget;
-  class tCircuitSide;
+  class tAnalogSide;
   class tEngineSide;
   class tUpdateSide;
   class tCircuitWindow;
 
   explicit tBoard(const tBoardOptions& options);
   u16 readBoard(u32 offset);
+  void readFIFO(u16* out, u32 count);  // `count` reads of the FIFO data register
   void writeBoard(u32 offset, u16 value);
   u16 readZRK(u32 offset);
   void writeZRK(u32 offset, u16 value);
   void convert();
+  u32 scanLength() const;  // of the scan memory where it holds entries, else of the front end's list (the lock held)
   bool pushSample(u16 sample);  // pushFIFOSample with the lock held
   void pushConversions(const u16* samples, u32 count);  // conversions in order, the lock held
   u16 aiStatus();
@@ -231,17 +239,13 @@ class tBoard {
   u64 unlogged_ = 0;
   std::function<void(const tDACWrite&)> dacHook_;
 
-  std::unique_ptr<tAIFrontEnd> frontEnd_;
-  std::unique_ptr<tCircuitSide> circuitSide_;
+  std::unique_ptr<tAnalogSide> analogSide_;
   std::unique_ptr<tCalibrationCircuit> calibration_;
+  std::unique_ptr<tAIFrontEnd> frontEnd_;
   std::unique_ptr<tAnalogTriggerCircuit> analogTrigger_;
   std::vector<f64> inputs_;
   u32 selected_ = 0;
-  // The AI FIFO: a ring of the model's depth.
-  std::vector<u16> fifo_;
-  u32 fifoHead_ = 0;   // the oldest sample
-  u32 fifoCount_ = 0;
-  bool overflow_ = false;
+  tAIFIFO fifo_;
   bool adcError_ = false;
   u64 conversions_ = 0;
   u32 resetDelay_ = 0;

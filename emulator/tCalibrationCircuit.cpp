@@ -35,17 +35,6 @@ inline u16 convertedCode(f64 x, i64 low, i64 high) {
 }
 }  // namespace
 
-class tCalibrationCircuit::tWindow final : public nQVPAL100::iRegisterWindow {
- public:
-  explicit tWindow(tCalibrationCircuit& circuit) : circuit_(circuit) {}
-  u32 getSize() const override { return tWindowMap::kSize; }
-  u16 read16(u32 offset) override { return circuit_.read(offset); }
-  void write16(u32 offset, u16 value) override { circuit_.write(offset, value); }
-
- private:
-  tCalibrationCircuit& circuit_;
-};
-
 tCalibrationCircuit::tCalibrationCircuit(const tBoardModel& model, const tConverterErrors& adcErrors,
                                          const tConverterErrors (&dacErrors)[kMaxDACCount],
                                          tBoardLock& lock, iCircuitBoard& board)
@@ -54,7 +43,7 @@ tCalibrationCircuit::tCalibrationCircuit(const tBoardModel& model, const tConver
       dacErrors_(dacErrors),
       lock_(lock),
       board_(board),
-      window_(std::make_unique<tWindow>(*this)) {
+      window_(std::make_unique<tCircuitRegisterWindow<tCalibrationCircuit>>(*this)) {
   const u32 productID = model.productID;
   for (u32 i = 0; i < kCaldacCount; ++i)
     familyStep_[i] = familyCaldacStep(productID, kFirstCaldac + i, caldacStep(productID, kFirstCaldac + i, 0.0));

@@ -48,6 +48,7 @@
 
 #include "emulator/tAnalogModel.h"
 #include "emulator/tBoardLock.h"
+#include "emulator/tCircuitRegisterWindow.h"
 #include "framework/pal/iRegisterWindow.h"
 #include "framework/supervisors/tCalibrationWindow.h"
 
@@ -189,7 +190,7 @@ class tCalibrationCircuit {
   void sourcesChanged() { version_.fetch_add(1, std::memory_order_release); }
 
  private:
-  class tWindow;
+  friend class tCircuitRegisterWindow<tCalibrationCircuit>;
   u16 read(u32 offset);
   void write(u32 offset, u16 value);
   f64 trim(u32 caldac, f64 perCode) const;
@@ -213,7 +214,7 @@ class tCalibrationCircuit {
   f64 unipolarPostgainScale_ = 1.0;
   bool externalTerminals_ = false;
   bool linearityTrim_ = true;
-  std::unique_ptr<tWindow> window_;
+  std::unique_ptr<tCircuitRegisterWindow<tCalibrationCircuit>> window_;
   u16 caldacs_[kLastCaldac - kFirstCaldac + 1] = {};
   std::vector<tCaldacWrite> log_;
   u64 dropped_ = 0;

@@ -1,7 +1,5 @@
 #include "emulator/tUpdateEngineThread.h"
 
-#include <chrono>
-
 #include "emulator/tBoard.h"
 #include "framework/pal/clock.h"
 
@@ -10,22 +8,13 @@ namespace {
 constexpr u64 kIdleLookNs = 1'000'000;  // between two looks while the engine waits for its start
 }  // namespace
 
-tUpdateEngineThread::tUpdateEngineThread(tBoard& board) : board_(board), thread_([this] { run(); }) {}
+tUpdateEngineThread::tUpdateEngineThread(tBoard& board) : board_(board), thread_([this] { return step(); }) {}
 
-tUpdateEngineThread::~tUpdateEngineThread() {
-  stop_ = true;
-  thread_.join();
-}
-
-void tUpdateEngineThread::run() {
-  nQVPAL100::iClock& clock = nQVPAL100::currentClock();  // the engine's times
-  while (!stop_) {
-    const tBoard::tUpdateEngineState state = board_.updateEngineState();  // makes the updates due
-    const u64 now = clock.nowNanoseconds();
-    u64 wait = kIdleLookNs;
-    if (state.running && state.nextUpdate > now && state.nextUpdate - now < wait) wait = state.nextUpdate - now;
-    if (state.running && state.nextUpdate <= now) continue;
-    std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
-  }
+u64 tUpdateEngineThread::step() {
+  const tBoard::tUpdateEngineState state = board_.updateEngineState();  // makes the updates due
+  const u64 now = nQVPAL100::currentClock().nowNanoseconds();
+  if (state.running && state.nextUpdate <= now) return 0;
+  if (state.running && state.nextUpdate - now < kIdleLookNs) return state.nextUpdate - now;
+  return kIdleLookNs;
 }
 }  // namespace nTarnEmu

@@ -3,8 +3,7 @@
 // board at each update's time, so that the engine makes its updates (and raises their interrupts)
 // when they fall due rather than at the next access of someone else. For a host; tests step the
 // engine on the virtual clock instead.
-#include <atomic>
-#include <thread>
+#include "emulator/tBoardThread.h"
 
 namespace nTarnEmu {
 class tBoard;
@@ -12,14 +11,10 @@ class tBoard;
 class tUpdateEngineThread {
  public:
   explicit tUpdateEngineThread(tBoard& board);
-  ~tUpdateEngineThread();  // stops the thread
-  tUpdateEngineThread(const tUpdateEngineThread&) = delete;
-  tUpdateEngineThread& operator=(const tUpdateEngineThread&) = delete;
 
  private:
-  void run();
+  u64 step();  // the nanoseconds until the next look
   tBoard& board_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  tBoardThread thread_;
 };
 }  // namespace nTarnEmu

@@ -47,6 +47,24 @@ template <class T>
 const T* castTo(const tObject* o) {
   return o ? static_cast<const T*>(o->___CPPKRLDynamicCast(&T::___classID)) : nullptr;
 }
+
+// A cast kept for the object it was made for, made again only for another object: for a path that
+// casts the same object over and over (a cast between libraries compares class names).
+template <class T>
+class tCachedCast {
+ public:
+  T* of(tObject* o) {
+    if (o != from_ || !o) {
+      from_ = o;
+      cast_ = castTo<T>(o);
+    }
+    return cast_;
+  }
+
+ private:
+  tObject* from_ = nullptr;
+  T* cast_ = nullptr;
+};
 }  // namespace nQVORB100
 
 // Inside an interface or abstract base: its class ID.

@@ -43,6 +43,17 @@ u16 busRead16(tBusAddress address) {
   return window->read16(offset);
 }
 
+void busReadRepeated16(tBusAddress address, u16* out, u32 count) {
+  u32 offset;
+  iRegisterWindow* window = route(address, offset);
+  if (!window) {
+    gStray.fetch_add(count, std::memory_order_relaxed);
+    for (u32 i = 0; i < count; ++i) out[i] = 0xFFFF;
+    return;
+  }
+  window->readRepeated16(offset, out, count);
+}
+
 void busWrite16(tBusAddress address, u16 value) {
   u32 offset;
   iRegisterWindow* window = route(address, offset);

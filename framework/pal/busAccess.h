@@ -13,6 +13,9 @@ using tBusAddress = u64;
 
 QV_FRAMEWORK_API u16 busRead16(tBusAddress address);
 QV_FRAMEWORK_API void busWrite16(tBusAddress address, u16 value);
+// `count` reads of the register at `address` as one access (iRegisterWindow::readRepeated16); a
+// stray one answers 0xFFFF each and counts `count` times.
+QV_FRAMEWORK_API void busReadRepeated16(tBusAddress address, u16* out, u32 count);
 // Accesses that reached no mapped window, since start.
 QV_FRAMEWORK_API u64 busStrayAccessCount();
 

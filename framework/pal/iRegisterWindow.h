@@ -12,6 +12,11 @@ class QV_FRAMEWORK_API iRegisterWindow {
   virtual u32 getSize() const = 0;  // bytes
   virtual u16 read16(u32 offset) = 0;
   virtual void write16(u32 offset, u16 value) = 0;
+  // `count` reads of the one register at `offset` in a single access, as a burst moves a run of
+  // samples out of a FIFO data register.
+  virtual void readRepeated16(u32 offset, u16* out, u32 count) {
+    for (u32 i = 0; i < count; ++i) out[i] = read16(offset);
+  }
 };
 
 // Runs when the hardware raises its interrupt, on the thread whose access made it due, with the

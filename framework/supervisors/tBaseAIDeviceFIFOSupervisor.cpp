@@ -51,6 +51,26 @@ bool tBaseAIDeviceFIFOSupervisor::hasOverflowed() const {
   return chip_.read(nAIChainRegisters::kStatus) & nQVZRK200::tMemMappedZRK::kAIStatusFIFOOverflow;
 }
 
+// `count` samples of the FIFO onto `bytes`, in runs of one bus access each.
+bool tBaseAIDeviceFIFOSupervisor::take(nQVPAL100::tVector<u8>& bytes, u32 count, nQVMDBG100::tStatus2& status) const {
+  const std::size_t at = bytes.size();
+  if (!bytes.resize(at + 2 * std::size_t{count})) {
+    raise(status, nQVPAL100::kStatusMemoryFull);
+    return false;
+  }
+  u16 run[kRun];
+  for (u32 done = 0; done < count;) {
+    const u32 n = count - done < kRun ? count - done : kRun;
+    board_.readRepeated(nAIChainRegisters::kFIFOData, run, n);
+    for (u32 i = 0; i < n; ++i) {
+      bytes[at + 2 * (done + i)] = static_cast<u8>(run[i]);
+      bytes[at + 2 * (done + i) + 1] = static_cast<u8>(run[i] >> 8);
+    }
+    done += n;
+  }
+  return true;
+}
+
 void tBaseAIDeviceFIFOSupervisor::drain(nQVPAL100::tVector<u8>& bytes, u32 converted,
                                         nQVMDBG100::tStatus2& status) const {
   if (status.isFatal()) return;
@@ -58,29 +78,17 @@ void tBaseAIDeviceFIFOSupervisor::drain(nQVPAL100::tVector<u8>& bytes, u32 conve
     raise(status, nQVMRL110::kStatusSupervisorState);
     return;
   }
-  auto keep = [&](u16 sample) {
-    if (bytes.push_back(static_cast<u8>(sample)) && bytes.push_back(static_cast<u8>(sample >> 8))) return true;
-    raise(status, nQVPAL100::kStatusMemoryFull);
-    return false;
-  };
   using nQVZRK200::tMemMappedZRK;
   u16 flags = chip_.read(nAIChainRegisters::kStatus);
   // Without an overflow, every conversion left its sample.
   if (converted != 0 && !(flags & (tMemMappedZRK::kAIStatusFIFOEmpty | tMemMappedZRK::kAIStatusFIFOOverflow))) {
-    const std::size_t at = bytes.size();
-    if (!bytes.resize(at + 2 * std::size_t{converted})) {
-      raise(status, nQVPAL100::kStatusMemoryFull);
-      return;
-    }
-    for (u32 i = 0; i < converted; ++i) {
-      const u16 sample = board_.read(nAIChainRegisters::kFIFOData);
-      bytes[at + 2 * i] = static_cast<u8>(sample);
-      bytes[at + 2 * i + 1] = static_cast<u8>(sample >> 8);
-    }
+    if (!take(bytes, converted, status)) return;
     flags = chip_.read(nAIChainRegisters::kStatus);
   }
+  // Then what the FIFO holds, as its count register gives it (at least one sample while not empty).
   while (!(flags & tMemMappedZRK::kAIStatusFIFOEmpty)) {
-    if (!keep(board_.read(nAIChainRegisters::kFIFOData))) return;
+    const u32 held = chip_.read(nAIChainRegisters::kFIFOCount);
+    if (!take(bytes, held ? held : 1, status)) return;
     flags = chip_.read(nAIChainRegisters::kStatus);
   }
 }

@@ -33,6 +33,8 @@ class QV_FRAMEWORK_API tBaseAIDeviceFIFOSupervisor final : public tBaseAIChainSu
   void drain(nQVPAL100::tVector<u8>& bytes, u32 converted, nQVMDBG100::tStatus2& status) const;
 
  private:
+  static constexpr u32 kRun = 256;  // samples a bus access moves at most
+  bool take(nQVPAL100::tVector<u8>& bytes, u32 count, nQVMDBG100::tStatus2& status) const;
   u32 threshold_ = 1;
   u32 transferMode_ = 0;  // 0 on demand, 1 interrupts, 2 DMA
   nQVMRL110::tDeviceWindow board_;

@@ -3,6 +3,7 @@
 #include "framework/pal/clock.h"
 #include "framework/pal/tBus.h"
 #include "framework/streams/tBufferInputStreamKernelModeSupervisor.h"
+#include "framework/supervisors/aiChainRegisters.h"
 #include "framework/supervisors/tBaseAIDeviceFIFOSupervisor.h"
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/supervisors/tBaseAITimingControllerSupervisor.h"
@@ -141,11 +142,16 @@ void tBaseAISubsystemSupervisor::end(nQVMDBG100::tStatus2& status) {
   if (error < 0) raise(status, error);
 }
 
+// A FIFO that overflowed lost conversions before the transfer came: the run's error, unlike a full
+// stream buffer.
 void tBaseAISubsystemSupervisor::onInterrupt() {
   nQVMDBG100::tStatus2 local;
   transfer_->transferFIFO(0, local);
-  const i32 code = local.getCode();
-  if (code >= 0 || code == nQVLMSRL100::kStatusBufferOverflow) return;
+  i32 code = local.getCode();
+  if (window_.read(nAIChainRegisters::kStatus) & nQVZRK200::tMemMappedZRK::kAIStatusFIFOOverflow)
+    code = kStatusFIFOOverflow;
+  else if (code >= 0 || code == nQVLMSRL100::kStatusBufferOverflow)
+    return;
   std::lock_guard<std::mutex> g(runLock_);
   if (runError_ == 0) runError_ = code;
 }

@@ -13,7 +13,8 @@
 // without a transfer part (an on-demand task's taps read it) runs without the interrupt. Start needs
 // a prepared, armed subsystem (-50150) and for hardware timing a timing controller and FIFO in its
 // chain (-50004); the first transfer error of a run (other than a full stream buffer,
-// which the stream reports to its reader) is reported by control 3. Any other control: -50256.
+// which the stream reports to its reader) and an overflow of the board's FIFO (-200279) are
+// reported by control 3 and by the next poll. Any other control: -50256.
 #include <mutex>
 
 #include "framework/pal/iRegisterWindow.h"

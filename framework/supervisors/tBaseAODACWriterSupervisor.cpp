@@ -90,8 +90,12 @@ u32 tBaseAODACWriterSupervisor::write(u32 count, u32, const void* data, const vo
     for (u32 i = 0; i < count; ++i) chip_.write(R::kFIFOData, codes[i]);
     return count;
   }
+  if (dacPartners_.size() != channels && !dacPartners_.resize(channels)) {
+    raise(status, nQVPAL100::kStatusMemoryFull);
+    return 0;
+  }
   for (u32 i = 0; i < count; ++i) {
-    auto* dac = partner<tBaseAODACSupervisor>(dacs_[i % channels], status);
+    auto* dac = partner<tBaseAODACSupervisor>(dacs_[i % channels], dacPartners_[i % channels], status);
     if (dac) dac->write(1, 1, codes + i, nullptr, status);
     if (status.isFatal()) return i;
   }

@@ -18,6 +18,8 @@
 #include "framework/supervisors/tSupervisorBase.h"
 
 namespace nQVTNR100 {
+class tBaseAODACSupervisor;
+
 class QV_FRAMEWORK_API tBaseAODACWriterSupervisor final : public nQVMRL110::tSupervisorBase,
                                                           public virtual nQVMSRL100::iOutputStreamPrimitiveSupervisor,
                                                           public virtual nQVMSRL100::iOutputStream {
@@ -53,6 +55,7 @@ class QV_FRAMEWORK_API tBaseAODACWriterSupervisor final : public nQVMRL110::tSup
   u32 value3_ = 0;
   u32 value4_ = 0xFFFFFFFF;
   nQVPAL100::tVector<u32> dacs_;
+  nQVPAL100::tVector<nQVORB100::tCachedCast<tBaseAODACSupervisor>> dacPartners_;  // of each of dacs_, for write
   nQVMRL100::tGeneralIdentifier identifier_;
   bool running_ = false;
   nQVMRL110::tDeviceWindow chip_;  // while latching

@@ -36,6 +36,14 @@ void tDeviceWindow::unmap() {
 
 u16 tDeviceWindow::read(u32 offset) const { return mapping_ ? nQVPAL100::busRead16(mapping_->base + offset) : 0; }
 
+void tDeviceWindow::readRepeated(u32 offset, u16* out, u32 count) const {
+  if (mapping_) {
+    nQVPAL100::busReadRepeated16(mapping_->base + offset, out, count);
+    return;
+  }
+  for (u32 i = 0; i < count; ++i) out[i] = 0;
+}
+
 void tDeviceWindow::write(u32 offset, u16 value) const {
   if (mapping_) nQVPAL100::busWrite16(mapping_->base + offset, value);
 }

@@ -34,9 +34,15 @@ class QV_FRAMEWORK_API tSupervisorBase : public virtual nQVMRL100::iPrimitiveSup
   // is not one.
   template <class T>
   T* partner(u32 id, nQVMDBG100::tStatus2& status) const {
+    nQVORB100::tCachedCast<T> cast;
+    return partner(id, cast, status);
+  }
+  // The same for a caller that keeps the cast of the last supervisor found.
+  template <class T>
+  T* partner(u32 id, nQVORB100::tCachedCast<T>& cast, nQVMDBG100::tStatus2& status) const {
     if (status.isFatal()) return nullptr;
     nQVMRL100::iPrimitiveSupervisor* s = context_ ? context_->getRuntime().getPrimitiveSupervisor(id, status) : nullptr;
-    T* t = nQVORB100::castTo<T>(s);
+    T* t = cast.of(s);
     if (!t && status.isNotFatal()) raise(status, kStatusSupervisorMissing);
     return t;
   }

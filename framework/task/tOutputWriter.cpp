@@ -85,7 +85,7 @@ tOutputWriter::tOutputWriter(tTask& task, tStatus2& status) : task_(task) {
         status.setCode(kStatusNoOutputPath);
         return;
       }
-      tTarget added{spec->getPrimitiveID(), {}};
+      tTarget added{spec->getPrimitiveID(), {}, {}};
       if (!added.aggregate.resize(terminal->getRawDataWidth(), 0) || !targets_.push_back(std::move(added))) {
         status.setCode(nQVPAL100::kStatusMemoryFull);
         return;
@@ -113,7 +113,7 @@ void tOutputWriter::write(const f64* values, std::size_t count, tStatus2& status
   if (status.isFatal()) return;
   for (tTarget& target : targets_) {
     nQVMRL100::iPrimitiveSupervisor* supervisor = task_.getRuntime().getPrimitiveSupervisor(target.primitiveID, status);
-    auto* output = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(supervisor);
+    nQVMSRL100::iOutputStreamPrimitiveSupervisor* output = target.output.of(supervisor);
     nQVMSRL100::iOutputStream* stream = output ? output->getStream(status) : nullptr;
     if (status.isFatal()) return;
     if (!stream) {

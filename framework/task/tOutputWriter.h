@@ -13,6 +13,10 @@
 #include "framework/streams/iOutputExpression.h"
 #include "framework/task/tTask.h"
 
+namespace nQVMSRL100 {
+class iOutputStreamPrimitiveSupervisor;
+}
+
 namespace nQVMTSK100 {
 // A channel without output expressions or data specification, or a primitive without terminal or
 // output-stream supervisor.
@@ -41,6 +45,8 @@ class QV_FRAMEWORK_API tOutputWriter {
   struct tTarget {
     u32 primitiveID;
     nQVPAL100::tVector<u8> aggregate;
+    // The output side of the supervisor last found for the primitive.
+    nQVORB100::tCachedCast<nQVMSRL100::iOutputStreamPrimitiveSupervisor> output;
   };
   struct tPath {
     nQVMSEL200::iOutputExpression* head;

@@ -19,6 +19,7 @@ class QV_FRAMEWORK_API tMemMappedZRK {
   static constexpr u32 kIndirectNumberOffset = 0;
   static constexpr u32 kIndirectDataOffset = 2;
   static constexpr u32 kAIStatusOffset = 4;  // read: AI status; write 0x0800: acknowledge the ADC error
+  static constexpr u32 kAIFIFOCountOffset = 6;  // read: the samples the AI FIFO holds (at most 0xFFFF)
   static constexpr u32 kStrobeOffset = 8;    // write: strobe n is bit n
   static constexpr u32 kWindowIndex = 1;
 

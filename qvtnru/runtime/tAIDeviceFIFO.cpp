@@ -22,9 +22,9 @@ tAIDeviceFIFO::~tAIDeviceFIFO() {
 }
 
 u32 tAIDeviceFIFO::readSamples(u16* buffer, u32 count, nQVMDBG100::tStatus2& status) {
-  u32 stored = 0;
-  while (stored < count && status.isNotFatal()) buffer[stored++] = map_->readAIFIFOData(status);
-  return stored;
+  if (status.isFatal()) return 0;
+  map_->readAIFIFOData(buffer, count, status);
+  return count;
 }
 
 void tAIDeviceFIFO::clear(nQVMDBG100::tStatus2& status) {

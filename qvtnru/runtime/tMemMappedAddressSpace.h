@@ -14,6 +14,10 @@ namespace nQVTNRLP100 {
 // One 16-bit read or write at a window address, nothing else.
 inline u16 readRegister16(nQVPAL100::tBusAddress address) { return nQVPAL100::busRead16(address); }
 inline void writeRegister16(nQVPAL100::tBusAddress address, u16 value) { nQVPAL100::busWrite16(address, value); }
+// `count` reads of one register as a single bus access (a FIFO's run of samples).
+inline void readRegister16Repeated(nQVPAL100::tBusAddress address, u16* out, u32 count) {
+  nQVPAL100::busReadRepeated16(address, out, count);
+}
 
 // Device node `deviceNumber` of the platform device tree. Raises -50002 when there is no device
 // tree, and the lookup's code (-50002 when it gives none) when there is no such node.

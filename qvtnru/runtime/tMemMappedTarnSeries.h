@@ -65,6 +65,12 @@ class tMemMappedTarnSeries {
     registers_[kAIFIFODataRegister].value = readRegister16(space_.getBase() + kAIFIFODataOffset);
     return registers_[kAIFIFODataRegister].value;
   }
+  // `count` samples of the AI FIFO in one bus access; the soft copy keeps the last.
+  void readAIFIFOData(u16* out, u32 count, nQVMDBG100::tStatus2& status) {
+    if (status.isFatal() || count == 0) return;
+    readRegister16Repeated(space_.getBase() + kAIFIFODataOffset, out, count);
+    registers_[kAIFIFODataRegister].value = out[count - 1];
+  }
 
  private:
   tRegisterSoftCopy registers_[kRegisterCount];

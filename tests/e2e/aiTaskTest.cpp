@@ -169,6 +169,59 @@ TEST_F(AITask, AReaderThatPausesLongerThanTheBufferOverflowsOrGetsTheNewestScans
   }
 }
 
+// The buffer the library sizes for a continuous task at 5 MS/s holds 0.2 s and may be overwritten:
+// a reader that falls further behind loses its oldest scans. The same sizing at 10 kS/s holds 1 s;
+// a reader 1.5 s late reads the newest scans, or overflows where overwriting is not allowed. Scans
+// the board lost to its lag limit (an emulation slower than its clock) overflow its FIFO, and the
+// next read reports it.
+TEST_F(AITask, AReaderLaterThanTheBufferOrABoardLaterThanItsClockGetsItsOverflow) {
+  {
+    tStatus2 status;
+    auto r = road("PCI-7562T", 1, status);
+    ASSERT_NE(r, nullptr);
+    r->sampleClock(5e6, kContinuous, 1000, status);
+    r->task().verify(status);  // warns: the rate is above the board's converter
+    ASSERT_TRUE(status.isNotFatal()) << nTravex::statusText(status);
+    EXPECT_EQ(r->device<u64>(kBufferSize), 1'000'000u);
+    EXPECT_EQ(r->device<i32>(4625), 10252);
+  }
+  enum tCase { kOverwrite, kNoOverwrite, kLagLimited };
+  for (tCase c : {kOverwrite, kNoOverwrite, kLagLimited}) {
+    SCOPED_TRACE(c);
+    tStatus2 status;
+    auto r = road("PCI-7566T", 1, status);
+    ASSERT_NE(r, nullptr);
+    r->sampleClock(10000.0, kContinuous, 1000, status);
+    if (c == kNoOverwrite) r->task().setDeviceAttribute<i32>(4625, 10159, status);
+    r->task().verify(status);
+    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(r->device<u64>(kBufferSize), 10'000u);
+    nQVMTSK100::tTaskRun run(r->task());
+    run.commit(status);
+    run.start(status);
+    nQVPAL100::tVector<f64> volts;
+    ASSERT_EQ(run.readVolts(1000, 1000, volts, status), 1000u) << nTravex::statusText(status);
+    if (c == kLagLimited) {
+      clock.advance(50'000'000);
+      r->board().runEngine(10'000'000);
+    } else {
+      // The buffer keeps the last second: from 0.6 s on, all after the input changed.
+      clock.advance(400'000'000);
+      r->board().setInputVoltage(0, -2.0);  // the scans so far measured 1.25 V
+      clock.advance(1'100'000'000);
+    }
+    const u32 n = run.readVolts(1000, 1000, volts, status);
+    if (c != kOverwrite) {
+      EXPECT_EQ(n, 0u);
+      EXPECT_EQ(status.getCode(), -200279);
+      continue;
+    }
+    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(n, 1000u);
+    for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], -2.0, 0.05) << i;
+  }
+}
+
 TEST_F(AITask, SoftwareTimedReadsAreStampedNowWithoutAnInterval) {
   tStatus2 status;
   auto r = road("PCI-7566T", 3, status);

@@ -2,12 +2,16 @@
 // run on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/tAIFrontEnd.h"
+#include "emulator/tAcquisitionEngineThread.h"
 #include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tBoard.h"
 #include "emulator/tCalibrationCircuit.h"
@@ -133,6 +137,32 @@ TEST_F(AcquisitionEngine, ContinuousRunsUntilStoppedAndOverflowsAnUndrainedFIFO)
 
 // Conversions of the calibration multiplexer's scan memory: each interrupt comes as the FIFO reaches
 // the threshold, and a FIFO nobody drains keeps the oldest conversions in order and flags the rest.
+// Scans later than the lag limit are lost as an undrained FIFO loses them; the rest convert.
+TEST_F(AcquisitionEngine, ALagLimitLosesTheLateScansAndReportsTheOverflow) {
+  board->aiFrontEnd().setScanList({{0, 0.0}, {1, 0.0}});
+  board->setInputVoltage(0, 1.0);
+  board->setInputVoltage(1, -2.0);
+  program(2000, 0);  // 10 kHz, two entries a scan, no interrupt
+  chip->write(R::kCommand, R::kArm);
+  clock.advance(50 * kMs);
+  EXPECT_TRUE(board->runEngine(2 * kMs));
+  EXPECT_EQ(board->conversionCount(), 2u * chip->scans() - 2u);  // the last scan converts after its clock
+  EXPECT_TRUE(chip->read(tMemMappedZRK::kAIStatusOffset) & tMemMappedZRK::kAIStatusFIFOOverflow);
+  const u32 kept = board->fifoCount();
+  EXPECT_GE(kept, 2u * 19u);
+  EXPECT_LE(kept, 2u * 21u);
+  // What was kept is whole scans, in step with the scan list.
+  tWindow window(*board, 0);
+  const nTarnEmu::tScanEntry e0{0, 0.0}, e1{1, 0.0};
+  for (u32 i = 0; i < kept; ++i)
+    EXPECT_EQ(window.read(tBoard::kAIFIFODataOffset), board->aiFrontEnd().codeOf(i % 2 ? e1 : e0)) << i;
+  // Without a lag, nothing is lost.
+  chip->write(tMemMappedZRK::kStrobeOffset, 1u << 1);  // FIFO clear
+  clock.advance(kMs);
+  EXPECT_TRUE(board->runEngine(2 * kMs));
+  EXPECT_FALSE(chip->read(tMemMappedZRK::kAIStatusOffset) & tMemMappedZRK::kAIStatusFIFOOverflow);
+}
+
 TEST_F(AcquisitionEngine, ScanMemoryConversionsInterruptAtTheThresholdAndOverflowInOrder) {
   using namespace nTarnEmu;
   board->setInputVoltage(0, 2.0);
@@ -259,61 +289,29 @@ TEST_F(AcquisitionEngine, ARoutedComparisonEventStartsTheArmedAcquisition) {
   EXPECT_EQ(chip->read(R::kState), R::kDone);
   EXPECT_EQ(board->conversionCount(), 10u);
 }
-}  // namespace
 
-// ai/StartTrigger's polarity selector (61) passes the raw selector (70) straight or inverted; the
-// raw one passes PFI5 (or the comparison event): the acquisition starts on the line's edge of that
-// sense only, never on the level it found at the arm.
-TEST(AcquisitionEngineStart, APFILineThroughTheSelectorChainStartsOnTheEdgeTheBankSelects) {
-  using tKind = nTarnEmu::tEngineSource::tKind;
-  using B = nQVMRU220::tSelectorBankRegisters;
-  nQVPAL100::tVirtualClock clock;
-  nQVPAL100::tScopedClock use{clock};
-  const struct {
-    bool inverted;
-    i32 raw;      // the raw selector's input; -1: it passes nothing
-    bool waits;
-  } cases[] = {{false, 3, true}, {true, 3, true}, {false, -1, false}, {false, 2, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.inverted << " " << c.raw);
-    std::string error;
-    std::unique_ptr<tBoard> board = tBoard::create(nTarnEmu::tBoardOptions::forProduct(0x18B0, 31), error);
-    ASSERT_NE(board, nullptr) << error;
-    tWindow chip(*board, 1);
-    nTarnEmu::tEngineRouting routing;
-    routing.startTrigger = nTarnEmu::tEngineSelector{61, {{tKind::kSelector, 0, 70}, {tKind::kSelector, 0, 70}}};
-    routing.upstream = {*routing.startTrigger,
-                        {70, {{tKind::kNone, 0, 0}, {tKind::kComparisonEvent, 0, 0}, {tKind::kPFI, 0, 4},
-                              {tKind::kPFI, 0, 5}}}};
-    board->setEngineRouting(routing);
-    auto select = [&](u32 selector, u32 input, bool inverted) {
-      chip.write(B::kAddressOffset, static_cast<u16>(selector));
-      chip.write(B::kDataOffset, B::selectorEntry(input, inverted));
-    };
-    select(61, c.inverted ? 1 : 0, c.inverted);
-    if (c.raw >= 0) select(70, static_cast<u32>(c.raw), false);
-    const u32 line = c.raw == 2 ? 4 : 5;
-    // The line is at its active level when the acquisition arms.
-    board->setPFILevel(line, !c.inverted);
-    chip.write32(R::kSampleDivisorLow, 20000);
-    chip.write32(R::kConvertDivisorLow, 200);
-    chip.write32(R::kScanCountLow, 10);
+// On the real clock, with no one accessing the board, the engine thread converts into the FIFO as
+// the sample clock runs.
+TEST(AcquisitionEngineThread, ConvertsWithoutOtherAccesses) {
+  std::string error;
+  std::unique_ptr<tBoard> board = tBoard::create(nTarnEmu::tBoardOptions::forProduct(0x2890, 34), error);
+  ASSERT_NE(board, nullptr) << error;
+  nTarnEmuTest::tChipWindow chip(*board, 1);
+  chip.write32(R::kSampleDivisorLow, 2000);  // 10 kHz
+  chip.write32(R::kStartDelayLow, 2000);
+  chip.write32(R::kConvertDivisorLow, 200);
+  chip.write32(R::kDelayLow, 100);
+  chip.write32(R::kScanCountLow, 0);
+  std::atomic<u32> landed{0};
+  board->aiFrontEnd().setSampleHook([&] { ++landed; });
+  {
+    nTarnEmu::tAcquisitionEngineThread engine(*board);
     chip.write(R::kCommand, R::kArm);
-    if (!c.waits) {
-      EXPECT_EQ(chip.read(R::kState), R::kRunning);
-      continue;
-    }
-    EXPECT_EQ(chip.read(R::kState), R::kWaiting);
-    board->setPFILevel(line == 5 ? 4 : 5, true);  // another line
-    board->setPFILevel(line, c.inverted);         // the other edge
-    clock.advance(20 * kMs);
-    EXPECT_EQ(chip.read(R::kState), R::kWaiting);
-    EXPECT_EQ(board->conversionCount(), 0u);
-    board->setPFILevel(line, !c.inverted);
-    EXPECT_EQ(chip.read(R::kState), R::kRunning);
-    clock.advance(10 * kMs + 10'000);
-    EXPECT_EQ(chip.read(R::kState), R::kDone);
-    EXPECT_EQ(board->conversionCount(), 10u);
-    EXPECT_EQ(board->pfiLevel(line), !c.inverted);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (landed < 20 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  EXPECT_GE(landed.load(), 20u);
+  board->aiFrontEnd().setSampleHook(nullptr);
 }
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/busAccess.h"
 #include "framework/pal/iDeviceTree.h"
@@ -183,6 +185,33 @@ TEST(Board, FIFODataReadPopsInOrderAndStatusTracksIt) {
   helper.strobeSync(tZRKHelper::kStrobeAIFIFOClear, status);
   EXPECT_EQ(board->fifoCount(), 0u);
   EXPECT_FALSE(zrk.getAIStatus() & tMemMappedZRK::kAIStatusFIFOOverflow);
+}
+
+// A repeated read of the FIFO data register pops a run in order, round the ring's end, and reads 0
+// past what the FIFO held; the count register follows. Elsewhere it reads the register each time.
+TEST(Board, ARepeatedFIFOReadPopsARunInOneAccess) {
+  tBoardOptions options = tBoardOptions::forProduct(0x18B0);
+  options.model.aiFIFODepth = 4;
+  auto board = makeBoard(options);
+  tMapped regs(*board);
+  tMapped chip(*board, 1);
+  for (u16 v : {1, 2, 3}) board->pushFIFOSample(v);
+  EXPECT_EQ(nQVPAL100::busRead16(regs.at(0x1C)), 1);
+  for (u16 v : {4, 5, 6}) board->pushFIFOSample(v);  // 2 .. 5 held, 6 overflows; the ring wraps
+  EXPECT_EQ(nQVPAL100::busRead16(chip.at(tMemMappedZRK::kAIFIFOCountOffset)), 4);
+  u16 run[6] = {9, 9, 9, 9, 9, 9};
+  nQVPAL100::busReadRepeated16(regs.at(0x1C), run, 6);
+  EXPECT_EQ(std::vector<u16>(run, run + 6), (std::vector<u16>{2, 3, 4, 5, 0, 0}));
+  EXPECT_EQ(board->fifoCount(), 0u);
+  EXPECT_EQ(nQVPAL100::busRead16(chip.at(tMemMappedZRK::kAIFIFOCountOffset)), 0);
+  nQVPAL100::busWrite16(regs.at(0x10), 77);
+  nQVPAL100::busReadRepeated16(regs.at(0x10), run, 2);
+  EXPECT_EQ(run[0], 77);
+  EXPECT_EQ(run[1], 77);
+  const u64 stray = nQVPAL100::busStrayAccessCount();
+  nQVPAL100::busReadRepeated16(regs.at(0x41), run, 3);
+  EXPECT_EQ(nQVPAL100::busStrayAccessCount(), stray + 3);
+  EXPECT_EQ(run[2], 0xFFFF);
 }
 
 TEST(Board, ConvertStrobesMeasureTheSelectedInput) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/tAcquisitionEngineThread.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/task/tTaskRun.h"
 #include "tools/travex/aiVerifyRoad.h"
@@ -119,6 +120,7 @@ int runAcquire(const tArgs& args) {
   bool written = true;
   {
     nQVMTSK100::tTaskRun run(road.task());
+    nTarnEmu::tAcquisitionEngineThread engine(road.board());  // the board's clock runs while the reader prints
     if (status.isNotFatal()) phase = "cannot commit the task";
     run.commit(status);
     if (status.isNotFatal()) phase = "cannot start the task";
