@@ -18,8 +18,9 @@
 #include "emulator/tKernelCompanion.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/host/statusText.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

@@ -15,7 +15,8 @@
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
 #include "framework/orb/tBufferObjectWriter.h"
-#include "tools/travex/aiVerifyRoad.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nBench::timed;

@@ -17,7 +17,7 @@
 #include "framework/pal/clock.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aoTaskRoad.h"
+#include "tools/travex/aoStepStart.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

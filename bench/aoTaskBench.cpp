@@ -16,7 +16,7 @@
 #include "bench/ratio.h"
 #include "framework/task/tOutputWriter.h"
 #include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
-#include "tools/travex/aoTaskRoad.h"
+#include "tools/travex/aoStepStart.h"
 
 namespace {
 using nBench::timed;

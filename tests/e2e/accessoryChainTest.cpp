@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/sensorScale.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

@@ -15,7 +15,8 @@
 #include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/kernelTransport.h"
-#include "tools/travex/aiReadRoad.h"
+#include "framework/host/tAIReadRoad.h"
+#include "tools/travex/setupLayer.h"
 
 using nQVMDBG100::tStatus2;
 using nQVPAL100::tSSTimeAbsolute;

@@ -10,8 +10,9 @@
 #include "framework/pal/memory.h"
 #include "framework/task/tTaskRun.h"
 #include "framework/os/loader.h"
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/host/statusText.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

@@ -12,10 +12,11 @@
 #include "framework/pal/tPALSysInfo.h"
 #include "framework/streams/iBufferInputStream.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/aiVerifyRoad.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

@@ -18,7 +18,8 @@
 #include "framework/pal/memory.h"
 #include "tests/helpers/recordingPrimitive.h"
 #include "tests/helpers/reportText.h"
-#include "tools/travex/aiVerifyRoad.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using namespace nTravex::nAIAttributes;

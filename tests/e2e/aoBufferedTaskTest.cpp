@@ -12,8 +12,9 @@
 #include "framework/pal/memory.h"
 #include "framework/streams/tBufferOutputStreamUserModeSupervisor.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aoTaskRoad.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/aoStepStart.h"
+#include "framework/host/statusText.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

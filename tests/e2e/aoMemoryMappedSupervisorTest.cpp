@@ -10,7 +10,8 @@
 #include "framework/os/loader.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 constexpr u32 kPCI7566T = 0x2890;

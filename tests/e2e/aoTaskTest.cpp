@@ -12,7 +12,7 @@
 #include "framework/pal/memory.h"
 #include "emulator/tCalibrationCircuit.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aoTaskRoad.h"
+#include "tools/travex/aoStepStart.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

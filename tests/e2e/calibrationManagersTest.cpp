@@ -19,7 +19,8 @@
 #include "framework/pal/clock.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
 #include "tests/helpers/runCommand.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

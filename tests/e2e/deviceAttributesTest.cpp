@@ -14,7 +14,8 @@
 #include "framework/dcl/tRecordingAttributeSink.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/os/loader.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 // "ID[@channel]" to the rest of its line.

@@ -14,9 +14,10 @@
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/reportText.h"
 #include "tests/helpers/runCommand.h"
-#include "tools/travex/boardChannels.h"
-#include "tools/travex/kcmCarriers.h"
-#include "tools/travex/tHostStore.h"
+#include "framework/host/boardChannels.h"
+#include "framework/host/kcmCarriers.h"
+#include "framework/host/tHostStore.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

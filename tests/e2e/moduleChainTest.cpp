@@ -16,9 +16,10 @@
 #include "framework/streams/iOutputProviderExpert.h"
 #include "framework/streams/tOutputScaleExpressions.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/aoTaskRoad.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "tools/travex/aoStepStart.h"
+#include "framework/host/statusText.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;

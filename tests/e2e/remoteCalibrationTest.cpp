@@ -23,7 +23,8 @@
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/tRemotingSupervisorRuntime.h"
 #include "tests/helpers/tServerProcess.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "tools/travex/setupLayer.h"
 
 using nQVMDBG100::tStatus2;
 

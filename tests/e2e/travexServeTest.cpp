@@ -16,7 +16,7 @@
 #include "framework/cal/iCalibrationManager.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
-#include "tools/travex/demoSupport.h"
+#include "framework/host/brokerObjects.h"
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/mrl/tRemoteRuntime.h"
 #include "framework/orb/tClass.h"
@@ -26,6 +26,7 @@
 #include "tests/helpers/tRemotingSupervisorRuntime.h"
 #include "tests/helpers/tServerProcess.h"
 #include "tools/travex/tChildProcess.h"
+#include "tools/travex/setupLayer.h"
 
 using nQVMDBG100::tStatus2;
 

@@ -8,7 +8,8 @@
 #include "framework/orb/streamValues.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
-#include "tools/travex/demoSupport.h"
+#include "framework/host/brokerObjects.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTestSupport {
 class tRemotingSupervisorRuntime {

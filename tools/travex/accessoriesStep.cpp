@@ -15,13 +15,15 @@
 #include "emulator/tKCMCarrier.h"
 #include "framework/hwcf/tMHWConfiguration.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/accessoryBlocks.h"
-#include "tools/travex/aiVerifyRoad.h"
+#include "framework/host/accessoryBlocks.h"
+#include "tools/travex/sensorScale.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/kcmCarriers.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/kcmCarriers.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "emulator/tKernelCompanion.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/aiVerifyRoad.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/statusText.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {
@@ -92,8 +92,7 @@ int runAcquire(const tArgs& args) {
     std::fprintf(stderr, "travex acquire: %s\n", road.failure().c_str());
     return 1;
   }
-  nTarnEmu::tKernelCompanion companion;
-  companion.addBoard(road.board());
+  road.attachKernelCompanion();
   nQVMDBG100::tStatus2 status;
   for (u32 c : channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
   const bool continuous = seconds > 0.0;
@@ -138,7 +137,7 @@ int runAcquire(const tArgs& args) {
       std::fprintf(stderr, "%llu scans read\n", static_cast<unsigned long long>(read));
     }
   }
-  companion.removeBoard(road.board());
+  road.detachKernelCompanion();
   return result;
 }
 }  // namespace nTravex

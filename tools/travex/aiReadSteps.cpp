@@ -10,11 +10,12 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
-#include "tools/travex/aiReadRoad.h"
+#include "framework/host/tAIReadRoad.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

@@ -12,10 +12,11 @@
 #include "emulator/tAnalogTriggerCircuit.h"
 #include "framework/mel/triggerAttributeValues.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
 #include "tools/travex/timingRoad.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

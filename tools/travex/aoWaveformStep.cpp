@@ -19,10 +19,11 @@
 #include "framework/mrl/tFixedSizeControlParameterBlock.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aoTaskRoad.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/aoStepStart.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

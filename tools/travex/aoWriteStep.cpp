@@ -10,11 +10,12 @@
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
+#include "framework/host/aoMemoryMappedRoad.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

@@ -9,10 +9,11 @@
 #include "framework/dcl/tRecordingAttributeSink.h"
 #include "framework/mrl/iDriverClient.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
-#include "tools/travex/boardChannels.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "framework/host/boardChannels.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

@@ -14,11 +14,12 @@
 #include "framework/store/prdSetup.h"
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tHostStore.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tHostStore.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "emulator/tEmulatedDevice.h"
-#include "tools/travex/boardChannels.h"
+#include "framework/host/boardChannels.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

@@ -7,8 +7,10 @@
 #include "framework/orb/tClass.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/demoSteps.h"
-#include "tools/travex/tLibrary.h"
-#include "tools/travex/tStateLock.h"
+#include "framework/host/tLibrary.h"
+#include "framework/host/tStateLock.h"
+#include "tools/travex/stateDirectory.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 bool stepBringUp(tDemoContext& ctx, std::string& text);              // bringUpStep.cpp
@@ -87,7 +89,7 @@ int runDemo(const tArgs& args) {
   }
   tStateLock lock;
   if (!ctx.stateDir.empty())
-    if (const int refused = lock.holdFor("demo", ctx.stateDir)) return refused;
+    if (const int refused = holdStateDirectory(lock, "demo", ctx.stateDir)) return refused;
   int failures = 0;
   for (const tDemoStep& step : kSteps) {
     if (!step.run) {

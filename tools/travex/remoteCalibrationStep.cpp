@@ -14,12 +14,13 @@
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/orb/tClass.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "tools/travex/demoSupport.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/brokerObjects.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tChildProcess.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/timeText.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

@@ -15,12 +15,13 @@
 #include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "qvtnru/experts/tMRURoutePlanStrategyParamBlock.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
-#include "tools/travex/boardChannels.h"
+#include "framework/host/boardChannels.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/routeText.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

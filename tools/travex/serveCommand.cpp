@@ -16,10 +16,12 @@
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/clock.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
-#include "tools/travex/tStateLock.h"
+#include "framework/host/tLibrary.h"
+#include "framework/host/tStateLock.h"
+#include "tools/travex/stateDirectory.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {
@@ -68,7 +70,7 @@ int runServe(const tArgs& args) {
     return 2;
   }
   tStateLock lock;
-  if (const int refused = lock.holdFor("serve", state)) return refused;
+  if (const int refused = holdStateDirectory(lock, "serve", state)) return refused;
   nQVPAL100::tVirtualClock clock;
   clock.setOrigin(nQVPAL100::realClock().absoluteTime());
   const nQVPAL100::tScopedClock use(virtualClock ? static_cast<nQVPAL100::iClock&>(clock) : nQVPAL100::realClock());

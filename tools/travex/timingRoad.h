@@ -16,7 +16,8 @@
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
 #include "qvtnru/ai/tAIConversionLevelTimingExpert.h"
-#include "tools/travex/demoSupport.h"
+#include "framework/host/brokerObjects.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 inline constexpr const char* kTimingExpertClass = "nQVTNX100::tAIConversionLevelTimingExpert";

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
 #include "tools/travex/timingRoad.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

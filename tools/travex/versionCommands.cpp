@@ -3,7 +3,8 @@
 
 #include "framework/orb/tClass.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

@@ -13,7 +13,8 @@
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/tAttributeReflector.h"
 #include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
-#include "tools/travex/boardChannels.h"
+#include "framework/host/boardChannels.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nReflectorTest {
 using namespace nQVTNR100;

@@ -5,6 +5,6 @@
 
 #include "framework/dbg/tStatus2.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 std::string statusText(const nQVMDBG100::tStatus2& status);
-}  // namespace nTravex
+}  // namespace nQVMHST100

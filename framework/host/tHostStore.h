@@ -3,10 +3,11 @@
 // directory, or in memory) registered, the store opened by the host, and devices entered once.
 #include <string>
 
+#include "framework/host/installLocations.h"
 #include "framework/os/loader.h"
 #include "framework/store/prdSetup.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 class tHostStore {
  public:
   tHostStore() = default;
@@ -21,16 +22,17 @@ class tHostStore {
   // The store with its database in `directory` (empty: in memory); false with the reason.
   bool open(const std::string& directory, std::string& failure) {
     const std::string database = directory.empty() ? std::string() : directory + "/configuration.db";
-    if (!nPRD::registerStore(QV_STORE_DIR, directory.empty() ? nullptr : database.c_str())) {
+    const std::string libraries = storeDirectory();
+    if (!nPRD::registerStore(libraries.c_str(), directory.empty() ? nullptr : database.c_str())) {
       failure = "cannot register the configuration store";
       return false;
     }
-    library_ = nQVOS::loadLibraryEx(nPRD::widenPath(QV_STORE_DIR "prd.dll").c_str(), nQVOS::kLoadWithAlteredSearchPath);
+    library_ = nQVOS::loadLibraryEx(nPRD::widenPath((libraries + "prd.dll").c_str()).c_str(), nQVOS::kLoadWithAlteredSearchPath);
     auto initialize = reinterpret_cast<nPRD::tPrdInitialize>(nQVOS::getLibrarySymbol(library_, "prdInitialize"));
     auto get = reinterpret_cast<nPRD::tPrdGetConfiguration>(nQVOS::getLibrarySymbol(library_, "prdGetConfiguration"));
     finalize_ = reinterpret_cast<nPRD::tPrdFinalize>(nQVOS::getLibrarySymbol(library_, "prdFinalize"));
     if (!initialize || !get || !finalize_) {
-      failure = "cannot load the configuration store from " QV_STORE_DIR;
+      failure = "cannot load the configuration store from " + libraries;
       return false;
     }
     if (nPRD::failed(initialize(0))) {
@@ -74,4 +76,4 @@ class tHostStore {
   bool initialized_ = false;
   nPRD::tPrdRef<nPRD::IprdStorage> store_;
 };
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -10,9 +10,9 @@
 #include "framework/pal/tSSTimeAbsolute.h"
 #include "framework/streams/iInputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tInputStreamReader.h"
-#include "tools/travex/demoSupport.h"
+#include "framework/host/brokerObjects.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 inline constexpr const char* kAIImmediateTapSettingsClass = "nQVTNR100::tAIImmediateTapSettings";
 inline constexpr const char* kAIImmediateTapSupervisorClass = "nQVTNR100::tAIImmediateTapSupervisor";
 inline constexpr const char* kAIImmediateDMATapSupervisorClass = "nQVTNR100::tAIImmediateDMATapSupervisor";
@@ -103,4 +103,4 @@ class tAIReadRoad {
   nQVMSRL100::iInputStreamPrimitiveSupervisor* supervisor_;
   std::unique_ptr<nQVMSRL100::tInputStreamReader> reader_;
 };
-}  // namespace nTravex
+}  // namespace nQVMHST100

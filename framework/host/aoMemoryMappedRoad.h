@@ -13,9 +13,9 @@
 #include "emulator/tBoardModel.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
-#include "tools/travex/demoSupport.h"
+#include "framework/host/brokerObjects.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 inline constexpr const char* kAOMemoryMappedSupervisorClass =
     "nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>";
 inline constexpr const char* kAOMemoryMappedSettingsClass = "nQVTNR100::tAOMemoryMappedSettings";
@@ -84,4 +84,4 @@ void runMemoryMappedDAC(const nQVORB100::tGUID& device, const char* supervisorCl
   nQVMRL100::deleteThroughClass(supervisor);
   nQVMRL100::deleteThroughClass(settings);
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -12,9 +12,9 @@
 #include "framework/hwcf/iPhysicalChannelSupplier.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/store/prdSetup.h"
-#include "tools/travex/demoSupport.h"
+#include "framework/host/brokerObjects.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 inline constexpr const char* kKCMSupplierClass = "nQVTNX100::tKCMPhysicalChannelSupplier";
 inline constexpr const char* kKCMMapperClass = "nQVTNX100::tKCMParentPhysicalChannelMapper";
 
@@ -105,4 +105,4 @@ std::string chainText(const nQVMHWCF100::tMappedPhysicalChannelList& chain, L&& 
   }
   return text;
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -1,16 +1,13 @@
 #pragma once
-// The analog-output task of the demo and the bench, on the task road of tools/travex/aiVerifyRoad.h:
+// The analog-output task of the demo and the bench, on the task road of framework/host/tAIVerifyRoad.h:
 // channels Dev1/ao0 and Dev1/ao1 of the library's AO device expert, on demand, output limits at
 // -high and high, on a task manager of kind 0 (the channels' memory-mapped writers where the board
 // has them) or 1 (the DAC writer).
 #include <string>
 
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/demoBoard.h"
-#include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tAIVerifyRoad.h"
 
-namespace nTravex::nAOTask {
+namespace nQVMHST100::nAOTask {
 inline constexpr u32 kChannels = 2;
 inline constexpr u32 kMemoryMappedKind = 0;
 inline constexpr u32 kDACWriterKind = 1;
@@ -35,29 +32,5 @@ inline void buildOnDemandTask(tAIVerifyRoad& road, u32 managerKind, nQVMDBG100::
   road.onDemand(status);
   setOutputLimits(road, 10.0, status);
 }
-}  // namespace nTravex::nAOTask
+}  // namespace nQVMHST100::nAOTask
 
-namespace nTravex {
-enum class tAOStepStart { run, skip, fail };
-
-// The start of a demo step on analog output: the library loaded into `library` and the context's
-// board looked up. `skip` (with the context's skip text) on a board without analog output, `fail`
-// with the reason in `text`.
-inline tAOStepStart startAOStep(tDemoContext& ctx, tLibrary& library, std::string& text) {
-  if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
-    return tAOStepStart::fail;
-  }
-  tDemoBoard found;
-  if (!findDemoBoard(ctx.model(), found, text)) return tAOStepStart::fail;
-  if (!found.record) {
-    text = "the catalogue has no " + ctx.model();
-    return tAOStepStart::fail;
-  }
-  if (!found.record->ao) {
-    ctx.skipped = ctx.model() + " has no analog output";
-    return tAOStepStart::skip;
-  }
-  return tAOStepStart::run;
-}
-}  // namespace nTravex

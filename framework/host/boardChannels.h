@@ -6,9 +6,9 @@
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
-#include "tools/travex/demoSupport.h"
+#include "framework/host/brokerObjects.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 inline constexpr const char* kChannelSupplierClass = "nQVTNX100::tMFXPhysicalChannelSupplier";
 
 // The supplier's records of `device`, appended to `records`. The configuration must know the
@@ -55,4 +55,4 @@ inline void enterBoardDevice(const nQVORB100::tGUID& device, const char16_t* ide
                              const nQVTNR100::tBoardDescriptor& board, nQVMDBG100::tStatus2& status) {
   enterBoardDevice(device, identifier, status, board.channels ? board.channels->routableRegistrar : nullptr);
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -1,8 +1,8 @@
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
 
 #include "framework/dbg/tStatus2Description.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 std::string statusText(const nQVMDBG100::tStatus2& status) {
   std::string text = std::to_string(status.getCode());
   if (status.hasImplementationObject())
@@ -14,4 +14,4 @@ std::string statusText(const nQVMDBG100::tStatus2& status) {
   }
   return text;
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -12,7 +12,7 @@
 #include "framework/pal/iDeviceTree.h"
 #include "framework/pal/tSSTimeAbsolute.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 // An object of the named class, cast by `cast`(object, class); null with the broker's code, or
 // -89000 when the cast gives nothing (the object is then deleted through its class).
 template <class T, class Cast>
@@ -70,4 +70,4 @@ inline u32 freeDeviceNumber() {
   while (nQVPAL100::iDeviceTree::instance().getDeviceNode(n, &code)) ++n;
   return n;
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100
