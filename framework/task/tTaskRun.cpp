@@ -101,7 +101,9 @@ void tTaskRun::findStream(tStatus2& status) {
   } else if (auto* s = nQVORB100::castTo<nQVMSRL100::iInputStreamPrimitiveSupervisor>(supervisor)) {
     stream_ = s->getStream(status);
   }
-  if (!buffered_ && !stream_ && status.isNotFatal()) status.setCode(kStatusNoStream);
+  // An output task reads nothing: its writer (tOutputWriter) reaches the primitives.
+  const bool input = task_.getChannelCount() > 0 && task_.getInputExpression(0);
+  if (input && !buffered_ && !stream_ && status.isNotFatal()) status.setCode(kStatusNoStream);
 }
 
 void tTaskRun::start(tStatus2& status) {
