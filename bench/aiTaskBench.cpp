@@ -16,10 +16,10 @@
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
 #include "emulator/tKernelCompanion.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
-#include "framework/host/tAIVerifyRoad.h"
-#include "framework/host/statusText.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
-#include "framework/orb/tBufferObjectWriter.h"
 #include "framework/host/tAIVerifyRoad.h"
+#include "framework/orb/tBufferObjectWriter.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {

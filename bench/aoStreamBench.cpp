@@ -17,6 +17,7 @@
 #include "framework/pal/clock.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/task/tOutputWriter.h"
+#include "framework/task/tTaskRun.h"
 #include "tools/travex/aoStepStart.h"
 
 namespace {
@@ -57,7 +58,8 @@ void streamAgainstMemcpy(benchmark::State& state) {
     task.setDeviceAttribute<u64>(kBufferSize, kBufferAggregates, status);
     task.setDeviceAttribute<i32>(kRegeneration, kRegenerationNotAllowed, status);
     task.verify(status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+    nQVMTSK100::tTaskRun taskRun(task);
+    taskRun.commit(status);
     nQVMSRL100::iOutputStream* stream = nullptr;
     {
       nQVMTSK100::tOutputWriter writer(task, status);
@@ -75,7 +77,7 @@ void streamAgainstMemcpy(benchmark::State& state) {
       stream->write(2 * kBufferAggregates, kChannels, codes.data(), nullptr, status);
       written += kBufferAggregates;
     }
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+    taskRun.start(status);
     if (!stream || status.isFatal()) {
       state.SkipWithError("the task did not start");
     } else {
@@ -112,8 +114,8 @@ void streamAgainstMemcpy(benchmark::State& state) {
           static_cast<f64>(timing.ratios.size()) * kAggregatesPerBatch / timing.library : 0.0;
     }
     tStatus2 down;
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+    taskRun.stop(down);
+    taskRun.uncommit(down);
   }
 }
 

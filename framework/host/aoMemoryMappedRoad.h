@@ -4,16 +4,16 @@
 // form (DAC number, software-action flag, registration flag, identifier, runtime primitive ID).
 #include <cmath>
 
+#include "emulator/tBoardModel.h"
+#include "framework/host/brokerObjects.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/mrl/tPrimitiveSettings.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
 #include "framework/orb/tClass.h"
-#include "emulator/tBoardModel.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
-#include "framework/host/brokerObjects.h"
 
 namespace nQVMHST100 {
 inline constexpr const char* kAOMemoryMappedSupervisorClass =

@@ -1,8 +1,7 @@
 #pragma once
-// The analog-output task of the demo and the bench, on the task road of framework/host/tAIVerifyRoad.h:
-// channels Dev1/ao0 and Dev1/ao1 of the library's AO device expert, on demand, output limits at
-// -high and high, on a task manager of kind 0 (the channels' memory-mapped writers where the board
-// has them) or 1 (the DAC writer).
+// An analog-output task on the task road (tAIVerifyRoad.h): channels Dev1/ao0 and Dev1/ao1 of the
+// library's AO device expert, on demand, output limits at -high and high, on a task manager of kind
+// 0 (the channels' memory-mapped writers where the board has them) or 1 (the DAC writer).
 #include <string>
 
 #include "framework/host/tAIVerifyRoad.h"

@@ -2,11 +2,11 @@
 // The physical channels of a device as the host enters them into the hardware configuration: the
 // user channels (class 0) that the library's physical-channel supplier, created by name, lists for
 // the device, each with its usage types; a port lists its lines.
+#include "framework/host/brokerObjects.h"
 #include "framework/hwcf/iPhysicalChannelSupplier.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
-#include "framework/host/brokerObjects.h"
 
 namespace nQVMHST100 {
 inline constexpr const char* kChannelSupplierClass = "nQVTNX100::tMFXPhysicalChannelSupplier";

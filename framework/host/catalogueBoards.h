@@ -7,12 +7,12 @@
 
 #include "emulator/tBoard.h"
 #include "emulator/tEmulatedDevice.h"
-#include "framework/hwcf/tDeviceConfiguration.h"
-#include "framework/routing/tSelectorBankRegisters.h"
-#include "framework/routing/tDeviceTopographies.h"
-#include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "framework/host/brokerObjects.h"
 #include "framework/host/statusText.h"
+#include "framework/hwcf/tDeviceConfiguration.h"
+#include "framework/routing/tDeviceTopographies.h"
+#include "framework/routing/tSelectorBankRegisters.h"
+#include "qvtnru/catalogue/kBoardDescriptorTable.h"
 
 namespace nQVMHST100 {
 struct tDemoBoard {

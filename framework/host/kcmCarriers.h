@@ -8,11 +8,11 @@
 
 #include "emulator/tBoard.h"
 #include "emulator/tKCMCarrier.h"
+#include "framework/host/brokerObjects.h"
 #include "framework/hwcf/iParentPhysicalChannelMapper.h"
 #include "framework/hwcf/iPhysicalChannelSupplier.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/store/prdSetup.h"
-#include "framework/host/brokerObjects.h"
 
 namespace nQVMHST100 {
 inline constexpr const char* kKCMSupplierClass = "nQVTNX100::tKCMPhysicalChannelSupplier";

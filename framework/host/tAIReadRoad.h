@@ -4,13 +4,13 @@
 // brought up to control 1, read through the framework's stream reader and taken down again.
 #include <memory>
 
+#include "framework/host/brokerObjects.h"
 #include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
 #include "framework/pal/tSSTimeAbsolute.h"
 #include "framework/streams/iInputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tInputStreamReader.h"
-#include "framework/host/brokerObjects.h"
 
 namespace nQVMHST100 {
 inline constexpr const char* kAIImmediateTapSettingsClass = "nQVTNR100::tAIImmediateTapSettings";

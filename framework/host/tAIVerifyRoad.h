@@ -1,13 +1,13 @@
 #pragma once
-// The analog-input task road through the framework's task layer: an emulated board of a model
-// brought up as Dev1 (its lower driver on the driver broker, the device in a configuration store
-// with its product ID, both the store's database and the board's EEPROM image in a state directory
-// or in memory, and in the hardware configuration with its user channels and
-// routable registrar; its acquisition engine wired from that registrar's topography), and a task on
-// it whose channels Dev1/ai0 ... the task creates on the library's AI device expert, named by their
-// records. The road sets the task's timing and transfer
-// attributes as a user does and verifies it; the figures the verification settles are read back
-// through the task.
+// The task road through the framework's task layer: an emulated board of a model brought up as
+// Dev1 (its lower driver on the driver broker; the device in a configuration store with its product
+// ID; the store's database and the board's EEPROM image in a state directory, or in memory; the
+// device in the hardware configuration with its user channels and routable registrar; its
+// acquisition engine wired from that registrar's topography), the kernel companion and the input
+// signals while the caller wants them, and a task on it whose channels Dev1/ai0 ... (or Dev1/ao0 ...,
+// aoTaskRoad.h) the task creates on the library's device experts, named by their records. The road
+// sets the task's timing and transfer attributes as a user does and verifies it; the figures the
+// verification settles are read back through the task, and tTaskRun runs it.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -16,14 +16,14 @@
 
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tKernelCompanion.h"
-#include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
-#include "framework/task/tTask.h"
 #include "framework/host/accessoryBlocks.h"
-#include "framework/host/kcmCarriers.h"
 #include "framework/host/boardChannels.h"
 #include "framework/host/catalogueBoards.h"
+#include "framework/host/kcmCarriers.h"
 #include "framework/host/tEngineWiring.h"
 #include "framework/host/tHostStore.h"
+#include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
+#include "framework/task/tTask.h"
 
 namespace nQVMHST100 {
 // The attributes the road sets and reads, and their values.

@@ -27,7 +27,8 @@ class tHostStore {
       failure = "cannot register the configuration store";
       return false;
     }
-    library_ = nQVOS::loadLibraryEx(nPRD::widenPath((libraries + "prd.dll").c_str()).c_str(), nQVOS::kLoadWithAlteredSearchPath);
+    library_ = nQVOS::loadLibraryEx(nPRD::widenPath((libraries + "prd.dll").c_str()).c_str(),
+                                    nQVOS::kLoadWithAlteredSearchPath);
     auto initialize = reinterpret_cast<nPRD::tPrdInitialize>(nQVOS::getLibrarySymbol(library_, "prdInitialize"));
     auto get = reinterpret_cast<nPRD::tPrdGetConfiguration>(nQVOS::getLibrarySymbol(library_, "prdGetConfiguration"));
     finalize_ = reinterpret_cast<nPRD::tPrdFinalize>(nQVOS::getLibrarySymbol(library_, "prdFinalize"));

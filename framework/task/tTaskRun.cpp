@@ -212,5 +212,5 @@ u32 tTaskRun::readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts
   return n;
 }
 
-f64 tTaskRun::getSampleIntervalSeconds() const { return dt_.high + dt_.low / kTwoTo64; }
+f64 tTaskRun::getSampleIntervalSeconds() const { return nQVPAL100::toSeconds(dt_); }
 }  // namespace nQVMTSK100

@@ -11,11 +11,11 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
+#include "framework/host/tAIReadRoad.h"
 #include "framework/mrl/tStatus2DescriptionDeviceGUID.h"
 #include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/kernelTransport.h"
-#include "framework/host/tAIReadRoad.h"
 #include "tools/travex/setupLayer.h"
 
 using nQVMDBG100::tStatus2;

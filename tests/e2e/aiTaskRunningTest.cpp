@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "emulator/tKernelCompanion.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/mel/tCaseInsensitiveBasicString.h"
+#include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/memory.h"
 #include "framework/task/tTaskRun.h"
-#include "framework/os/loader.h"
-#include "framework/host/tAIVerifyRoad.h"
-#include "framework/host/statusText.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {

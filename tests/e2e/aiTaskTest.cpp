@@ -8,14 +8,14 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tKernelCompanion.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/os/loader.h"
 #include "framework/pal/clock.h"
+#include "framework/pal/memory.h"
 #include "framework/pal/tPALSysInfo.h"
 #include "framework/streams/iBufferInputStream.h"
 #include "framework/task/tTaskRun.h"
-#include "framework/host/tAIVerifyRoad.h"
-#include "framework/os/loader.h"
-#include "framework/pal/memory.h"
-#include "framework/host/statusText.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {
@@ -26,8 +26,7 @@ constexpr f64 kInputs[3] = {1.25, -3.5, 7.0};
 
 // Seconds from `from` to `to`.
 f64 secondsBetween(const nQVPAL100::tSSTimeAbsolute& from, const nQVPAL100::tSSTimeAbsolute& to) {
-  return static_cast<f64>(to.high) - static_cast<f64>(from.high) +
-         (static_cast<f64>(to.low) - static_cast<f64>(from.low)) / 18446744073709551616.0;
+  return nQVPAL100::toSeconds(to - from);
 }
 
 class AITask : public testing::Test {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/mel/iControlProviderExpert.h"
 #include "framework/mel/iWaitForNextSampleClockExpert.h"
 #include "framework/mel/tPhysicalChannelConfigurationItr.h"
-#include "framework/scanning/iAccessoryControlOperationSequence.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
+#include "framework/scanning/iAccessoryControlOperationSequence.h"
 #include "tests/helpers/recordingPrimitive.h"
 #include "tests/helpers/reportText.h"
-#include "framework/host/tAIVerifyRoad.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {

@@ -4,16 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "emulator/tCalibrationCircuit.h"
+#include "framework/host/statusText.h"
 #include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/memory.h"
 #include "framework/streams/tBufferOutputStreamUserModeSupervisor.h"
 #include "framework/task/tOutputWriter.h"
+#include "framework/task/tTaskRun.h"
 #include "tools/travex/aoStepStart.h"
-#include "framework/host/statusText.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {
@@ -66,13 +68,13 @@ class AOBufferedTask : public testing::Test {
     road.sampleClock(1000.0, kContinuous, 100, status);
     task.setDeviceAttribute<u64>(kBufferSize, run.buffer, status);
     task.verify(status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+    newRun(task).commit(status);
     nQVMTSK100::tOutputWriter writer(task, status);
     for (u32 k = 0; k < run.buffer && status.isNotFatal(); ++k) {
       const f64 values[2] = {sine(k), ramp(k)};
       writer.write(values, 2, status);
     }
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+    taskRun_->start(status);
   }
   void startContinuous(nTravex::tAIVerifyRoad& road, tStatus2& status, bool stream = false,
                        bool groundReference = false) {
@@ -82,7 +84,7 @@ class AOBufferedTask : public testing::Test {
     startContinuous(road, run, status);
   }
   // A continuous sample clock without buffer (the DAC writer latching each write), started.
-  static void startWithoutBuffer(nTravex::tAIVerifyRoad& road, tStatus2& status) {
+  void startWithoutBuffer(nTravex::tAIVerifyRoad& road, tStatus2& status) {
     nQVMTSK100::tTask& task = road.task();
     task.getManager().setManagerKind(nTravex::nAOTask::kDACWriterKind);
     for (u32 k = 0; k < 2; ++k) task.addChannel(nTravex::nAOTask::outputChannel(k), status);
@@ -90,15 +92,22 @@ class AOBufferedTask : public testing::Test {
     road.sampleClock(1000.0, kContinuous, 1000, status);
     task.setDeviceAttribute<u64>(kBufferSize, 0, status);
     task.verify(status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+    newRun(task).commit(status);
+    taskRun_->start(status);
   }
-  static void stopAndUncommit(nQVMTSK100::tTask& task) {
+  // The runner of the task a test runs, from its commit to stopAndUncommit.
+  nQVMTSK100::tTaskRun& newRun(nQVMTSK100::tTask& task) {
+    taskRun_ = std::make_unique<nQVMTSK100::tTaskRun>(task);
+    return *taskRun_;
+  }
+  void stopAndUncommit(nQVMTSK100::tTask&) {
     tStatus2 down;
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+    taskRun_->stop(down);
+    taskRun_->uncommit(down);
+    taskRun_.reset();
     EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
   }
+  std::unique_ptr<nQVMTSK100::tTaskRun> taskRun_;
   // The volts each DAC produced at its updates, in update order.
   static std::vector<f64> updateVolts(nTravex::tAIVerifyRoad& road, u32 dac) {
     const nTarnEmu::tBoardModel& model = road.board().model();
@@ -164,7 +173,7 @@ void AOBufferedTask::runFinite(const char* model, i32 mechanism, i32 expected) {
   if (mechanism) road.setOnChannels<i32>(kAOTransferMechanism, mechanism, status);
   task.verify(status);
   ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+  newRun(task).commit(status);
   ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
   EXPECT_EQ(mechanismOf(task), expected);
   nQVMTSK100::tOutputWriter writer(task, status);
@@ -173,7 +182,7 @@ void AOBufferedTask::runFinite(const char* model, i32 mechanism, i32 expected) {
     writer.write(values, 2, status);
   }
   ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+  taskRun_->start(status);
   ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
   clock.advance(300 * kMs);
   const f64 lsb = lsbOf(road);
@@ -289,13 +298,13 @@ TEST_F(AOBufferedTask, StopUncommitAndASecondRunOfTheSameTaskLeaveNothingBehind)
         // anew, started.
         road.board().clearDACLog();
         task.verify(status);
-        nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+        newRun(task).commit(status);
         nQVMTSK100::tOutputWriter writer(task, status);
         for (u32 k = 0; k < 100 && status.isNotFatal(); ++k) {
           const f64 values[2] = {sine(k), ramp(k)};
           writer.write(values, 2, status);
         }
-        nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+        taskRun_->start(status);
         ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
       }
       clock.advance(150 * kMs);

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "emulator/tBoard.h"
+#include "framework/host/aoMemoryMappedRoad.h"
 #include "framework/os/loader.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
-#include "framework/host/aoMemoryMappedRoad.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {

@@ -5,18 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "emulator/tCalibrationCircuit.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
-#include "emulator/tCalibrationCircuit.h"
 #include "framework/task/tOutputWriter.h"
+#include "framework/task/tTaskRun.h"
 #include "tools/travex/aoStepStart.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
-using nQVMTSK100::tPhase;
 using namespace nTravex::nAOTask;
 
 constexpr const char* kBoards[] = {"PCI-7566T", "PCI-7432T", "KLT-7610T"};
@@ -49,15 +50,19 @@ struct tRunningTask : nTravex::tAIVerifyRoad {
   ~tRunningTask() { stop(); }
   void run() {
     task().verify(status);
-    nQVMTSK100::runPhase(task(), tPhase::commit, status);
-    nQVMTSK100::runPhase(task(), tPhase::start, status);
+    taskRun_ = std::make_unique<nQVMTSK100::tTaskRun>(task());
+    taskRun_->commit(status);
+    taskRun_->start(status);
   }
   void stop() {
+    if (!taskRun_) return;
     tStatus2 down;
-    nQVMTSK100::runPhase(task(), tPhase::stop, down);
-    nQVMTSK100::runPhase(task(), tPhase::uncommit, down);
+    taskRun_->stop(down);
+    taskRun_->uncommit(down);
+    taskRun_.reset();
     EXPECT_EQ(down.getCode(), 0);
   }
+  std::unique_ptr<nQVMTSK100::tTaskRun> taskRun_;
   std::vector<u32> publishedIDs() {
     std::vector<u32> ids;
     for (const nQVMTSK100::tPublishedRecord& r : task().getManager().getPublishedRecords())
@@ -157,13 +162,14 @@ TEST_F(AOTask, AUserSetGroundReferenceIsSwitchedOnByTheFirstCommit) {
     task.verify(s);
     ASSERT_EQ(s.getCode(), 0) << model << " " << s.getFile() << ":" << s.getLine();
     EXPECT_FALSE(road.board().calibration().isGroundReferenceOn()) << model << ": before the commit control";
-    nQVMTSK100::runPhase(task, tPhase::commit, s);
-    nQVMTSK100::runPhase(task, tPhase::start, s);
+    nQVMTSK100::tTaskRun run(task);
+    run.commit(s);
+    run.start(s);
     EXPECT_EQ(s.getCode(), 0) << model;
     EXPECT_TRUE(road.board().calibration().isGroundReferenceOn()) << model;
     tStatus2 down;
-    nQVMTSK100::runPhase(task, tPhase::stop, down);
-    nQVMTSK100::runPhase(task, tPhase::uncommit, down);
+    run.stop(down);
+    run.uncommit(down);
     EXPECT_EQ(down.getCode(), 0) << model;
   }
   EXPECT_GT(allowed, 0u) << "no board of the list has a ground reference";

@@ -11,15 +11,15 @@
 #include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationDataCollector.h"
 #include "framework/cal/iCalibrationManager.h"
-#include "framework/dbg/tStatus2Description.h"
-#include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/cal/tCalibrationContext.h"
+#include "framework/dbg/tStatus2Description.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
 #include "tests/helpers/runCommand.h"
-#include "framework/host/aoMemoryMappedRoad.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {

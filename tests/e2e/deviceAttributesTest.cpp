@@ -12,9 +12,9 @@
 #include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationTemperature.h"
 #include "framework/dcl/tRecordingAttributeSink.h"
+#include "framework/host/aoMemoryMappedRoad.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/os/loader.h"
-#include "framework/host/aoMemoryMappedRoad.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {

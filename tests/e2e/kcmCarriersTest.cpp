@@ -10,13 +10,13 @@
 
 #include "emulator/tEmulatedDevice.h"
 #include "emulator/tKCMCarrier.h"
+#include "framework/host/boardChannels.h"
+#include "framework/host/kcmCarriers.h"
+#include "framework/host/tHostStore.h"
 #include "framework/os/loader.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/reportText.h"
 #include "tests/helpers/runCommand.h"
-#include "framework/host/boardChannels.h"
-#include "framework/host/kcmCarriers.h"
-#include "framework/host/tHostStore.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {

@@ -11,14 +11,15 @@
 #include <string>
 
 #include "emulator/tKCMCarrier.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
 #include "framework/streams/iOutputProviderExpert.h"
 #include "framework/streams/tOutputScaleExpressions.h"
 #include "framework/task/tOutputWriter.h"
-#include "framework/host/tAIVerifyRoad.h"
+#include "framework/task/tTaskRun.h"
 #include "tools/travex/aoStepStart.h"
-#include "framework/host/statusText.h"
 #include "tools/travex/setupLayer.h"
 
 namespace {
@@ -208,15 +209,18 @@ struct tOutputRoad : tRoad {
     task().setChannelAttribute<f64>(kOutputChannel, kOutputHigh, high, status);
     onDemand(status);
     task().verify(status);
-    nQVMTSK100::runPhase(task(), nQVMTSK100::tPhase::commit, status);
-    nQVMTSK100::runPhase(task(), nQVMTSK100::tPhase::start, status);
+    taskRun = std::make_unique<nQVMTSK100::tTaskRun>(task());
+    taskRun->commit(status);
+    taskRun->start(status);
   }
   ~tOutputRoad() {
+    if (!taskRun) return;
     tStatus2 down;
-    nQVMTSK100::runPhase(task(), nQVMTSK100::tPhase::stop, down);
-    nQVMTSK100::runPhase(task(), nQVMTSK100::tPhase::uncommit, down);
+    taskRun->stop(down);
+    taskRun->uncommit(down);
     EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
   }
+  std::unique_ptr<nQVMTSK100::tTaskRun> taskRun;
   // The channel's output expressions from its head, as the writer takes them.
   nQVMSEL200::iOutputExpression* head() {
     tStatus2 lookup;

@@ -11,6 +11,7 @@
 #include "emulator/tEEPROMImage.h"
 #include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationManager.h"
+#include "framework/host/aoMemoryMappedRoad.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/runtimeStatus.h"
@@ -23,7 +24,6 @@
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/tRemotingSupervisorRuntime.h"
 #include "tests/helpers/tServerProcess.h"
-#include "framework/host/aoMemoryMappedRoad.h"
 #include "tools/travex/setupLayer.h"
 
 using nQVMDBG100::tStatus2;

@@ -14,19 +14,19 @@
 #include "emulator/tEEPROMImage.h"
 #include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationManager.h"
-#include "framework/mrl/iDriverClient.h"
-#include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 #include "framework/host/brokerObjects.h"
+#include "framework/mrl/iDriverClient.h"
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/mrl/tRemoteRuntime.h"
 #include "framework/orb/tClass.h"
 #include "framework/os/loader.h"
+#include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
 #include "tests/helpers/tRemotingSupervisorRuntime.h"
 #include "tests/helpers/tServerProcess.h"
-#include "tools/travex/tChildProcess.h"
 #include "tools/travex/setupLayer.h"
+#include "tools/travex/tChildProcess.h"
 
 using nQVMDBG100::tStatus2;
 

@@ -2,13 +2,13 @@
 // A runtime on a host holding the loaded library's remoting calibration supervisor for one device,
 // reserved and committed, to which a test sends the supervisor's control codes itself (also those
 // the remoting proxy never sends).
+#include "framework/host/brokerObjects.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/iRuntimeChangeList.h"
 #include "framework/orb/streamValues.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
-#include "framework/host/brokerObjects.h"
 #include "tools/travex/setupLayer.h"
 
 namespace nTestSupport {

@@ -5,15 +5,15 @@
 
 #include "emulator/kcmModuleTypes.h"
 #include "emulator/tKCMCarrier.h"
-#include "framework/hwcf/tMHWConfiguration.h"
-#include "tools/travex/commands.h"
 #include "framework/host/kcmCarriers.h"
 #include "framework/host/statusText.h"
 #include "framework/host/tHostStore.h"
 #include "framework/host/tLibrary.h"
 #include "framework/host/tStateLock.h"
-#include "tools/travex/stateDirectory.h"
+#include "framework/hwcf/tMHWConfiguration.h"
+#include "tools/travex/commands.h"
 #include "tools/travex/setupLayer.h"
+#include "tools/travex/stateDirectory.h"
 
 namespace nTravex {
 namespace {

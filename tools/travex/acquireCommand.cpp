@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/task/tTaskRun.h"
-#include "framework/host/tAIVerifyRoad.h"
-#include "tools/travex/commands.h"
 #include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/host/tLibrary.h"
+#include "framework/task/tTaskRun.h"
+#include "tools/travex/commands.h"
 #include "tools/travex/setupLayer.h"
 
 namespace nTravex {

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/host/tLibrary.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
-#include "framework/host/tAIVerifyRoad.h"
-#include "framework/host/statusText.h"
-#include "tools/travex/tDemoContext.h"
-#include "framework/host/tLibrary.h"
 #include "tools/travex/setupLayer.h"
+#include "tools/travex/tDemoContext.h"
 
 namespace nTravex {
 namespace {

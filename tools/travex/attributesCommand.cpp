@@ -7,12 +7,12 @@
 
 #include "emulator/tEmulatedDevice.h"
 #include "framework/dcl/tRecordingAttributeSink.h"
-#include "framework/mrl/iDriverClient.h"
-#include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "framework/host/aoMemoryMappedRoad.h"
 #include "framework/host/boardChannels.h"
-#include "tools/travex/commands.h"
 #include "framework/host/tLibrary.h"
+#include "framework/mrl/iDriverClient.h"
+#include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "tools/travex/commands.h"
 #include "tools/travex/setupLayer.h"
 
 namespace nTravex {

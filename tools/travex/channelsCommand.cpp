@@ -6,11 +6,11 @@
 
 #include "emulator/tEmulatedDevice.h"
 #include "framework/host/boardChannels.h"
-#include "tools/travex/commands.h"
 #include "framework/host/statusText.h"
-#include "tools/travex/tDemoContext.h"
 #include "framework/host/tLibrary.h"
+#include "tools/travex/commands.h"
 #include "tools/travex/setupLayer.h"
+#include "tools/travex/tDemoContext.h"
 
 namespace nTravex {
 namespace {

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "emulator/tBoardModel.h"
+#include "framework/host/tLibrary.h"
+#include "framework/host/tStateLock.h"
 #include "framework/orb/tClass.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/demoSteps.h"
-#include "framework/host/tLibrary.h"
-#include "framework/host/tStateLock.h"
-#include "tools/travex/stateDirectory.h"
 #include "tools/travex/setupLayer.h"
+#include "tools/travex/stateDirectory.h"
 
 namespace nTravex {
 bool stepBringUp(tDemoContext& ctx, std::string& text);              // bringUpStep.cpp

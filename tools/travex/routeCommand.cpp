@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "framework/routing/tRouteSearch.h"
 #include "framework/host/boardChannels.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
+#include "framework/routing/tRouteSearch.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/routeText.h"
-#include "framework/host/statusText.h"
-#include "framework/host/tLibrary.h"
 #include "tools/travex/setupLayer.h"
 
 namespace nTravex {

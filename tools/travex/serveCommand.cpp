@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "emulator/tEmulatedDevice.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
+#include "framework/host/tStateLock.h"
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/clock.h"
 #include "tools/travex/commands.h"
-#include "framework/host/statusText.h"
-#include "tools/travex/tDemoContext.h"
-#include "framework/host/tLibrary.h"
-#include "framework/host/tStateLock.h"
-#include "tools/travex/stateDirectory.h"
 #include "tools/travex/setupLayer.h"
+#include "tools/travex/stateDirectory.h"
+#include "tools/travex/tDemoContext.h"
 
 namespace nTravex {
 namespace {

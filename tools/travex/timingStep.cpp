@@ -3,12 +3,12 @@
 // Skipped on a board whose routable registrar has no topography, where nothing can be routed.
 #include <string>
 
-#include "tools/travex/demoBoard.h"
 #include "framework/host/statusText.h"
-#include "tools/travex/tDemoContext.h"
 #include "framework/host/tLibrary.h"
-#include "tools/travex/timingRoad.h"
+#include "tools/travex/demoBoard.h"
 #include "tools/travex/setupLayer.h"
+#include "tools/travex/tDemoContext.h"
+#include "tools/travex/timingRoad.h"
 
 namespace nTravex {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "framework/dcl/tRecordingAttributeSink.h"
+#include "framework/host/boardChannels.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/tAttributeReflector.h"
 #include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
-#include "framework/host/boardChannels.h"
 #include "tools/travex/setupLayer.h"
 
 namespace nReflectorTest {
