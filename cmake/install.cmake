@@ -21,10 +21,11 @@ install(TARGETS travex tarnemu travexhost travex_host EXPORT TravexTargets
 install(TARGETS qvtnru LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS prd prdutils LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/prandel)
 
-# Headers: the framework's and the emulator's, the catalogue the setup layer names boards from, and
-# the library's exported declarations (the headers that mark a declaration QV_EXPORT).
+# Headers: the framework's and the emulator's (not the store libraries' own sources), the catalogue
+# the setup layer names boards from, and the library's exported declarations (the headers that mark
+# a declaration QV_EXPORT).
 install(DIRECTORY framework emulator DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h"
-        PATTERN "framework/store/prd" EXCLUDE)
+        PATTERN "framework/store/prd" EXCLUDE PATTERN "framework/store/prdutils" EXCLUDE)
 install(DIRECTORY qvtnru/catalogue DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qvtnru FILES_MATCHING PATTERN "*.h")
 install(FILES qvtnru/support/tExactValue.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qvtnru/support)
 file(GLOB_RECURSE _qv_product_headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/qvtnru/*.h)

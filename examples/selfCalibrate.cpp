@@ -1,15 +1,17 @@
-// Self-calibrates an emulated board whose EEPROM image lives in a state directory: the board is
-// emulated there (or reopened from the image it holds), left the factory mis-calibrated, and the
-// runtime's calibration manager runs its self-calibration; the working calibration constants it
-// wrote (caldacs 20 to 55) are printed, a line each, and stay in the image for the next run.
+// Self-calibrates an emulated board whose EEPROM image lives in a state directory: the board the
+// directory holds is reopened from its image (a new MODEL where it holds none), left the factory
+// mis-calibrated, and the runtime's calibration manager runs its self-calibration. It prints the
+// board's name, then the working calibration constants (caldacs 20 to 55) a line each; they stay
+// in the image for the next run.
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "emulator/tCalibrationCircuit.h"
-#include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationManager.h"
 #include "framework/host/brokerObjects.h"
+#include "framework/host/stateBoards.h"
 #include "framework/host/statusText.h"
 #include "framework/host/tLibrary.h"
 #include "framework/host/tStateLock.h"
@@ -35,20 +37,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load %s: %s\n", runtime.path().c_str(), runtime.error().c_str());
     return 1;
   }
-  const nTarnEmu::tBoardModel* model = nTarnEmu::findBoardModelByName(modelName);
-  if (!model) {
-    std::fprintf(stderr, "no emulated board is a %s\n", modelName);
-    return 1;
+  std::vector<nQVMHST100::tStateBoard> boards = nQVMHST100::boardsInStateDirectory(directory);
+  if (boards.empty()) {
+    const nTarnEmu::tBoardModel* model = nTarnEmu::findBoardModelByName(modelName);
+    if (!model) {
+      std::fprintf(stderr, "no emulated board is a %s\n", modelName);
+      return 1;
+    }
+    boards.push_back({model->productID, 1});
   }
-  nTarnEmu::tEmulatedDeviceOptions options;
-  options.deviceNumber = nQVMHST100::freeDeviceNumber();
-  options.stateDirectory = directory;
-  std::unique_ptr<nTarnEmu::tEmulatedDevice> device =
-      nTarnEmu::tEmulatedDevice::create(model->productID, options, failure);
+  std::unique_ptr<nTarnEmu::tEmulatedDevice> device = nQVMHST100::emulateStateBoard(boards[0], directory, failure);
   if (!device) {
-    std::fprintf(stderr, "cannot emulate a %s: %s\n", modelName, failure.c_str());
+    std::fprintf(stderr, "cannot emulate the board: %s\n", failure.c_str());
     return 1;
   }
+  std::printf("%s in %s\n", device->board().model().modelName, directory.c_str());
   device->board().calibration().applyFactoryErrors();
 
   // The settle waits of the calibration pass on a virtual clock, started at the wall-clock time.
