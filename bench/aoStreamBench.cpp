@@ -22,7 +22,7 @@
 
 namespace {
 using nQVMDBG100::tStatus2;
-using namespace nTravex::nAOTask;
+using namespace nQVMHST100::nAOTask;
 constexpr u32 kAggregatesPerBatch = 1000;
 constexpr u32 kBufferAggregates = 1000;
 constexpr f64 kRate = 100000.0;  // 100 updates a millisecond: a wait of the stream frees 100
@@ -47,14 +47,14 @@ void streamAgainstMemcpy(benchmark::State& state) {
   bool inOrder = true;
   tStatus2 status;
   {
-    nTravex::tAIVerifyRoad road("PCI-7432T");
+    nQVMHST100::tAIVerifyRoad road("PCI-7432T");
     if (!library.module || !road.ready()) return state.SkipWithError("no library or board");
     nQVMTSK100::tTask& task = road.task();
     task.getManager().setManagerKind(kDACWriterKind);
     for (u32 k = 0; k < kChannels; ++k) task.addChannel(outputChannel(k), status);
-    road.setOnChannels<i32>(kTransferMechanism, nTravex::nAIAttributes::kInterrupts, status);
+    road.setOnChannels<i32>(kTransferMechanism, nQVMHST100::nAIAttributes::kInterrupts, status);
     setOutputLimits(road, 10.0, status);
-    road.sampleClock(kRate, nTravex::nAIAttributes::kContinuous, kBufferAggregates, status);
+    road.sampleClock(kRate, nQVMHST100::nAIAttributes::kContinuous, kBufferAggregates, status);
     task.setDeviceAttribute<u64>(kBufferSize, kBufferAggregates, status);
     task.setDeviceAttribute<i32>(kRegeneration, kRegenerationNotAllowed, status);
     task.verify(status);

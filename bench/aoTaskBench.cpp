@@ -23,12 +23,12 @@ namespace {
 using nBench::timed;
 using nBench::tPairedTiming;
 using nQVMDBG100::tStatus2;
-using namespace nTravex::nAOTask;
+using namespace nQVMHST100::nAOTask;
 constexpr u32 kUpdates = 1000;
 
 struct tBench {
   nBench::tLoadedLibrary library;
-  nTravex::tAIVerifyRoad road{"PCI-7432T"};
+  nQVMHST100::tAIVerifyRoad road{"PCI-7432T"};
   tStatus2 status;
   std::unique_ptr<nQVMTSK100::tOutputWriter> writer;
   std::unique_ptr<nQVMTSK100::tTaskRun> run;

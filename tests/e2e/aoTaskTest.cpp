@@ -18,7 +18,7 @@
 
 namespace {
 using nQVMDBG100::tStatus2;
-using namespace nTravex::nAOTask;
+using namespace nQVMHST100::nAOTask;
 
 constexpr const char* kBoards[] = {"PCI-7566T", "PCI-7432T", "KLT-7610T"};
 constexpr u32 kKinds[] = {kMemoryMappedKind, kDACWriterKind};
@@ -40,7 +40,7 @@ class AOTask : public testing::Test {
 };
 
 // A two-channel on-demand task on `model`, verified, committed and started.
-struct tRunningTask : nTravex::tAIVerifyRoad {
+struct tRunningTask : nQVMHST100::tAIVerifyRoad {
   tRunningTask(const char* model, u32 kind) : tAIVerifyRoad(model) {
     EXPECT_TRUE(ready()) << failure();
     if (!ready()) return;
@@ -146,7 +146,7 @@ TEST_F(AOTask, RemovingAChannelAndCommittingAgainWithdrawsItsRecords) {
 TEST_F(AOTask, AUserSetGroundReferenceIsSwitchedOnByTheFirstCommit) {
   u32 allowed = 0;
   for (const char* model : kBoards) {
-    nTravex::tAIVerifyRoad road(model);
+    nQVMHST100::tAIVerifyRoad road(model);
     ASSERT_TRUE(road.ready()) << road.failure();
     tStatus2 s;
     buildOnDemandTask(road, kDACWriterKind, s);

@@ -20,7 +20,6 @@
 #include "framework/pal/clock.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
 #include "tests/helpers/runCommand.h"
-#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
@@ -57,7 +56,7 @@ class CalibrationManagers : public testing::Test {
   }
   nQVCAL110::iCalibrationManager* manager(const char* name, nTarnEmu::tEmulatedDevice& d) {
     tStatus2 s;
-    auto* m = nTravex::newObjectAs<nQVCAL110::iCalibrationManager>(name, s);
+    auto* m = nQVMHST100::newObjectAs<nQVCAL110::iCalibrationManager>(name, s);
     EXPECT_NE(m, nullptr) << s.getCode();
     if (!m) return nullptr;
     managers.push_back(m);

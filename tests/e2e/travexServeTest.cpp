@@ -92,7 +92,7 @@ TEST(TravexServe, ARemoteSelfCalibrationLeavesTheServedBoardCalibrated) {
   ASSERT_TRUE(nQVORB100::tGUID::fromText(banner.c_str() + banner.find('{'), guid));
 
   tStatus2 status;
-  auto* client = nTravex::newObjectAs<nQVMRL120::iDriverClient>("nQVTNR100::tDriverClient", status);
+  auto* client = nQVMHST100::newObjectAs<nQVMRL120::iDriverClient>("nQVTNR100::tDriverClient", status);
   ASSERT_NE(client, nullptr);
   nQVMRL120::tDriverProxy proxy(guid, "owning-host", status);
   client->initialize(proxy, status);

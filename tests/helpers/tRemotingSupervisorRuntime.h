@@ -9,7 +9,6 @@
 #include "framework/orb/streamValues.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
-#include "tools/travex/setupLayer.h"
 
 namespace nTestSupport {
 class tRemotingSupervisorRuntime {
@@ -24,7 +23,7 @@ class tRemotingSupervisorRuntime {
     nQVORB100::writeGUID(wire, device, status);
     nQVORB100::writeNarrowText(wire, nQVPAL100::tString(managerClass), status);
     wire.writeU32(id_, status);
-    settings_ = nTravex::newObjectAs<nQVMRL100::iPrimitiveSettings>("nQVTNR100::tRemotingCalibrationManagerSettings",
+    settings_ = nQVMHST100::newObjectAs<nQVMRL100::iPrimitiveSettings>("nQVTNR100::tRemotingCalibrationManagerSettings",
                                                                     status);
     if (!settings_) return;
     nQVORB100::tBufferObjectReader reader(wire.data(), wire.size());
