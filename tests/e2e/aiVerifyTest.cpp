@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/mel/iControlProviderExpert.h"
 #include "framework/mel/iWaitForNextSampleClockExpert.h"
 #include "framework/mel/tPhysicalChannelConfigurationItr.h"
-#include "framework/scanning/iAccessoryControlOperationSequence.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
+#include "framework/scanning/iAccessoryControlOperationSequence.h"
 #include "tests/helpers/recordingPrimitive.h"
 #include "tests/helpers/reportText.h"
-#include "tools/travex/aiVerifyRoad.h"
 
 namespace {
-using namespace nTravex::nAIAttributes;
+using namespace nQVMHST100::nAIAttributes;
 using nQVMDBG100::tStatus2;
 using nQVMTSK100::tPhase;
-using nTravex::tAIVerifyRoad;
+using nQVMHST100::tAIVerifyRoad;
 using tTexts = std::vector<std::string>;
 
 constexpr const char* kPCI7566T = "PCI-7566T";
@@ -108,7 +108,7 @@ TEST_F(AIVerify, AFiniteBufferedTaskPublishesTheDMAPathWithItsClassesAndEnvironm
   tRoad road(kPCI7566T, 3);
   road.sampleClock(1000.0, kFinite, 100, road.status);
   road.verify();
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
 
   const std::set<std::string> records = road.records();
   for (const char* expected : {"tBaseAISubsystemSupervisor@2", "tBaseAITimingControllerSupervisor@2",
@@ -146,7 +146,7 @@ TEST_F(AIVerify, AFiniteBufferedTaskPublishesTheDMAPathWithItsClassesAndEnvironm
   // One more channel: the FIFO depth per channel follows.
   road.task().addChannel(tAIVerifyRoad::channelName(3), road.status);
   road.verify();
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_EQ(road.device<u64>(kFIFODepth), 128u);
 }
 
@@ -202,7 +202,7 @@ TEST_F(AIVerify, EachPathPublishesTheRecordsAndTerminalItNeeds) {
     tRoad road(c.model, c.channels);
     c.set(road);
     road.verify();
-    ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+    ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
     const std::set<std::string> records = road.records();
     const std::string all = join({records.begin(), records.end()});
     for (const char* r : c.present) EXPECT_EQ(records.count(r), 1u) << r << " in " << all;
@@ -219,7 +219,7 @@ TEST_F(AIVerify, OnDemandHandsOutTheUserModeTerminalAndSinglePointListsTheWaitRe
     tRoad road(kPCI7432T, 2);
     road.onDemand(road.status);
     road.verify();
-    ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+    ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
     ASSERT_EQ(road.task().getTerminals().size(), 1u);
     const nQVMSEL200::tTerminal* terminal = road.task().getTerminals()[0];
     EXPECT_EQ(terminal->getEnvironment().getEnvironment(), 1u);
@@ -228,7 +228,7 @@ TEST_F(AIVerify, OnDemandHandsOutTheUserModeTerminalAndSinglePointListsTheWaitRe
   tRoad road(kPCI7566T, 2);
   road.sampleClock(1000.0, kHardwareTimedSinglePoint, 1, road.status);
   road.verify();
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   const std::string wait = "tBaseAIWFNSCSupervisor";
   EXPECT_TRUE(contains(road.operations(tPhase::commit), wait + ":1")) << join(road.operations(tPhase::commit));
   EXPECT_TRUE(contains(road.operations(tPhase::start), wait + ":4100"));
@@ -238,7 +238,7 @@ TEST_F(AIVerify, OnDemandHandsOutTheUserModeTerminalAndSinglePointListsTheWaitRe
   // Committed again as a finite buffered task: the flag is clear, the wait record takes no part.
   road.sampleClock(1000.0, kFinite, 100, road.status);
   road.verify();
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   for (tPhase p : {tPhase::commit, tPhase::start, tPhase::stop, tPhase::uncommit})
     for (const std::string& op : road.operations(p)) EXPECT_EQ(op.find(wait), std::string::npos) << op;
 }
@@ -250,7 +250,7 @@ TEST_F(AIVerify, CommittingATaskAsAnotherWithdrawsTheRecordsOfTheOldPath) {
   ASSERT_TRUE(road.holds("tBaseAIDMATapSupervisor@2"));
   road.setOnChannels<i32>(kTransferMechanism, kInterrupts, road.status);
   road.verify();
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_TRUE(road.holds("tBaseAIInterruptTapSupervisor@2"));
   for (const char* gone : {"tBaseAIDMATapSupervisor@2", "tDMATapPrimitiveSupervisor@2",
                            "tDMATransferCoordinatorPrimitiveSupervisor@2"})
@@ -259,7 +259,7 @@ TEST_F(AIVerify, CommittingATaskAsAnotherWithdrawsTheRecordsOfTheOldPath) {
   road.onDemand(road.status);
   road.setOnChannels<i32>(kTransferMechanism, kProgrammedIO, road.status);
   road.verify();
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_TRUE(road.holds("tAIImmediateTapSupervisor@1"));
   EXPECT_FALSE(road.holds("tBaseAIInterruptTapSupervisor@2"));
   for (tPhase p : {tPhase::commit, tPhase::start, tPhase::stop, tPhase::uncommit})
@@ -309,7 +309,7 @@ TEST_F(AIVerify, ErrorsReachTheTaskWithTheirDescriptions) {
     tRoad road(c.model, 2);
     c.set(road);
     road.verify();
-    EXPECT_EQ(road.status.getCode(), c.code) << nTravex::statusText(road.status);
+    EXPECT_EQ(road.status.getCode(), c.code) << nQVMHST100::statusText(road.status);
     const tTexts items = nQVTest::itemTexts(road.status.getDescription());
     for (const std::string& item : c.items) EXPECT_TRUE(contains(items, item)) << item << " in " << join(items);
   }
@@ -337,19 +337,22 @@ TEST_F(AIVerify, ADefaultSampleRateIsHeldToTheScansLimitAndAUsersRateIsNot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    tRoad road(c.model, c.channels);
-    road.task().setTimingAttribute<i32>(kSampleTimingType, kSampleClock, road.status);
-    road.task().setTimingAttribute<i32>(kAcquisitionType, kContinuous, road.status);
-    c.set(road);
-    road.verify();
-    ASSERT_FALSE(road.status.isFatal()) << nTravex::statusText(road.status);
-    const f64 rate = road.timing<f64>(kSampleRate);
-    EXPECT_LE(rate, c.limit * (1 + 1e-9));
-    EXPECT_GT(rate, c.limit * 0.99);
-    // A second verification starts again from the default, not from the lowered rate.
-    road.verify();
-    ASSERT_FALSE(road.status.isFatal()) << nTravex::statusText(road.status);
-    EXPECT_DOUBLE_EQ(road.timing<f64>(kSampleRate), rate);
+    // Each road enters its board into a store of its own: the first goes before the second comes.
+    {
+      tRoad road(c.model, c.channels);
+      road.task().setTimingAttribute<i32>(kSampleTimingType, kSampleClock, road.status);
+      road.task().setTimingAttribute<i32>(kAcquisitionType, kContinuous, road.status);
+      c.set(road);
+      road.verify();
+      ASSERT_FALSE(road.status.isFatal()) << nQVMHST100::statusText(road.status);
+      const f64 rate = road.timing<f64>(kSampleRate);
+      EXPECT_LE(rate, c.limit * (1 + 1e-9));
+      EXPECT_GT(rate, c.limit * 0.99);
+      // A second verification starts again from the default, not from the lowered rate.
+      road.verify();
+      ASSERT_FALSE(road.status.isFatal()) << nQVMHST100::statusText(road.status);
+      EXPECT_DOUBLE_EQ(road.timing<f64>(kSampleRate), rate);
+    }
 
     tRoad asked(c.model, c.channels);
     asked.task().setTimingAttribute<i32>(kSampleTimingType, kSampleClock, asked.status);
@@ -357,7 +360,7 @@ TEST_F(AIVerify, ADefaultSampleRateIsHeldToTheScansLimitAndAUsersRateIsNot) {
     asked.task().setTimingAttribute<f64>(kSampleRate, 1000.0, asked.status);
     c.set(asked);
     asked.verify();
-    EXPECT_EQ(asked.status.getCode(), -200081) << nTravex::statusText(asked.status);
+    EXPECT_EQ(asked.status.getCode(), -200081) << nQVMHST100::statusText(asked.status);
   }
 }
 
@@ -406,7 +409,7 @@ TEST_F(AIVerify, TheDeviceExpertsEdgeCases) {
   EXPECT_EQ(expert.getInterface(waitClass, s), nullptr);
   road.sampleClock(1000.0, kHardwareTimedSinglePoint, 1, s);
   road.verify();
-  ASSERT_EQ(s.getCode(), 0) << nTravex::statusText(s);
+  ASSERT_EQ(s.getCode(), 0) << nQVMHST100::statusText(s);
   nQVORB100::tObject* waitExpert = expert.getInterface(waitClass, s);
   EXPECT_NE(waitExpert, nullptr);
   EXPECT_NE(nQVORB100::castTo<nQVMEL200::iWaitForNextSampleClockExpert>(waitExpert), nullptr);
@@ -425,7 +428,7 @@ TEST_F(AIVerify, TheDeviceExpertsEdgeCases) {
   expert.removeChannelExpert(name(u"Twin"), s);
   road.sampleClock(1000.0, kFinite, 100, s);
   road.verify();
-  ASSERT_EQ(s.getCode(), 0) << nTravex::statusText(s);
+  ASSERT_EQ(s.getCode(), 0) << nQVMHST100::statusText(s);
   ASSERT_NE(road.scanningFrontEnd(), nullptr);
   EXPECT_EQ(road.scanningFrontEnd()->getEntryCount(), 2u) << "Dev1/ai0 and one twin";
   nQVMEL200::tPhysicalChannelConfiguration empty;

@@ -10,11 +10,12 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
-#include "tools/travex/aiReadRoad.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIReadRoad.h"
+#include "framework/host/tLibrary.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {
@@ -39,9 +40,6 @@ std::string channelName(u32 channel) {
   }
 }
 
-f64 seconds(const nQVPAL100::tSSTimeAbsolute& t) {
-  return static_cast<f64>(t.high) + static_cast<f64>(t.low) / 18446744073709551616.0;
-}
 
 struct tAIDemo {
   tLibrary library;
@@ -93,8 +91,8 @@ struct tAIDemo {
         scans += item;
       }
       char stamp[96];
-      std::snprintf(stamp, sizeof stamp, ", t0 %.6f s dt %.6f s", seconds(road.timestamps()->getStartTime()),
-                    seconds(road.timestamps()->getSampleInterval()));
+      std::snprintf(stamp, sizeof stamp, ", t0 %.6f s dt %.6f s", nQVPAL100::toSeconds(road.timestamps()->getStartTime()),
+                    nQVPAL100::toSeconds(road.timestamps()->getSampleInterval()));
       scans += stamp;
     }
     nQVMDBG100::tStatus2 down;

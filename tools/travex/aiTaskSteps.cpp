@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "emulator/tKernelCompanion.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/host/tLibrary.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {
@@ -41,15 +41,11 @@ struct tTaskStep {
   }
   ~tTaskStep() {
     run.reset();
-    if (companion) companion->removeBoard(road->board());
-    companion.reset();
     road.reset();
   }
   // The kernel companion of the board, for the on-demand taps.
   void withCompanion() {
-    if (!road || !road->ready()) return;
-    companion = std::make_unique<nTarnEmu::tKernelCompanion>();
-    companion->addBoard(road->board());
+    if (road && road->ready()) road->attachKernelCompanion();
   }
   bool failed(std::string& text) {
     if (failure.empty() && status.isNotFatal()) return false;
@@ -83,7 +79,6 @@ struct tTaskStep {
   std::string model;
   tLibrary library;
   std::unique_ptr<tAIVerifyRoad> road;
-  std::unique_ptr<nTarnEmu::tKernelCompanion> companion;
   std::unique_ptr<nQVMTSK100::tTaskRun> run;
   nQVMDBG100::tStatus2 status;
   std::string failure;

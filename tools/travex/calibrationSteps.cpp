@@ -18,15 +18,15 @@
 #include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationDataCollector.h"
 #include "framework/cal/iCalibrationManager.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "framework/host/brokerObjects.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/pal/clock.h"
-#include "framework/pal/iDeviceTree.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
-#include "tools/travex/demoSupport.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 #include "tools/travex/timeText.h"
 
 namespace nTravex {
@@ -41,13 +41,6 @@ constexpr f64 kGainOneRange = 5.0;        // the +-5 V range the calibration mea
 constexpr f64 kExternalReference = 7.0;   // volts the emulator applies for the external calibration
 constexpr u32 kPasswordLength = 4;
 constexpr u32 kExternalKind = 14830;
-
-u32 freeDeviceNumber() {
-  u32 n = 1;
-  i32 code = 0;
-  while (nQVPAL100::iDeviceTree::instance().getDeviceNode(n, &code)) ++n;
-  return n;
-}
 
 std::string fixed(f64 value, int digits) {
   char text[32];
