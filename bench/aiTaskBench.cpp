@@ -19,14 +19,14 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/statusText.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
-using namespace nTravex::nAIAttributes;
+using namespace nQVMHST100::nAIAttributes;
 constexpr u32 kScans = 1000;
 
 f64 cpuSeconds() {
@@ -62,9 +62,9 @@ struct tRunning {
     if (nTarnEmu::tKernelCompanion* c = nTarnEmu::tKernelCompanion::current()) c->removeBoard(road.board());
   }
   bool ok() const { return library.module && run && run->isRunning() && status.getCode() == 0; }
-  std::string why() const { return road.ready() ? nTravex::statusText(status) : road.failure(); }
+  std::string why() const { return road.ready() ? nQVMHST100::statusText(status) : road.failure(); }
   nBench::tLoadedLibrary library;  // before the road: the road needs the library's classes
-  nTravex::tAIVerifyRoad road;
+  nQVMHST100::tAIVerifyRoad road;
   std::unique_ptr<nTarnEmu::tKernelCompanion> companion;  // when the process has none
   std::unique_ptr<nQVMTSK100::tTaskRun> run;
   tStatus2 status;

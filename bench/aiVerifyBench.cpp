@@ -15,8 +15,8 @@
 #include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/orb/tBufferObjectWriter.h"
-#include "tools/travex/aiVerifyRoad.h"
 
 namespace {
 using nBench::timed;
@@ -33,14 +33,14 @@ class tRecords final : public nQVMTSK100::iRecordListener {
 
 struct tBench {
   nBench::tLoadedLibrary library;
-  nTravex::tAIVerifyRoad road{"PCI-7566T"};
+  nQVMHST100::tAIVerifyRoad road{"PCI-7566T"};
   tRecords published;
   tStatus2 status;
   bool high = true;
   tBench() {
     if (!road.ready()) return;
     road.addChannels(kChannels, status);
-    road.sampleClock(1000.0, nTravex::nAIAttributes::kFinite, 100, status);
+    road.sampleClock(1000.0, nQVMHST100::nAIAttributes::kFinite, 100, status);
     road.task().getManager().setRecordListener(&published);
     road.task().verify(status);
     road.task().getManager().setRecordListener(nullptr);
@@ -48,13 +48,13 @@ struct tBench {
   bool ok() const { return road.ready() && status.getCode() == 0 && !published.records.empty(); }
   // Why the task does not verify.
   std::string failure() const {
-    return "the task does not verify: " + (road.ready() ? nTravex::statusText(status) : road.failure());
+    return "the task does not verify: " + (road.ready() ? nQVMHST100::statusText(status) : road.failure());
   }
   nQVMEL200::iDeviceExpert& expert() { return *road.task().getDeviceExpert(0); }
   // A new range on every channel: 10 V and 5 V in turns.
   void changeEveryChannel() {
     high = !high;
-    road.setOnChannels<f64>(nTravex::nAIAttributes::kRangeHigh, high ? 10.0 : 5.0, status);
+    road.setOnChannels<f64>(nQVMHST100::nAIAttributes::kRangeHigh, high ? 10.0 : 5.0, status);
   }
   // The seconds the device expert's commit takes.
   f64 commit() {

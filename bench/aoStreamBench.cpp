@@ -17,11 +17,12 @@
 #include "framework/pal/clock.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aoTaskRoad.h"
+#include "framework/task/tTaskRun.h"
+#include "tools/travex/aoStepStart.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
-using namespace nTravex::nAOTask;
+using namespace nQVMHST100::nAOTask;
 constexpr u32 kAggregatesPerBatch = 1000;
 constexpr u32 kBufferAggregates = 1000;
 constexpr f64 kRate = 100000.0;  // 100 updates a millisecond: a wait of the stream frees 100
@@ -46,18 +47,19 @@ void streamAgainstMemcpy(benchmark::State& state) {
   bool inOrder = true;
   tStatus2 status;
   {
-    nTravex::tAIVerifyRoad road("PCI-7432T");
+    nQVMHST100::tAIVerifyRoad road("PCI-7432T");
     if (!library.module || !road.ready()) return state.SkipWithError("no library or board");
     nQVMTSK100::tTask& task = road.task();
     task.getManager().setManagerKind(kDACWriterKind);
     for (u32 k = 0; k < kChannels; ++k) task.addChannel(outputChannel(k), status);
-    road.setOnChannels<i32>(kTransferMechanism, nTravex::nAIAttributes::kInterrupts, status);
+    road.setOnChannels<i32>(kTransferMechanism, nQVMHST100::nAIAttributes::kInterrupts, status);
     setOutputLimits(road, 10.0, status);
-    road.sampleClock(kRate, nTravex::nAIAttributes::kContinuous, kBufferAggregates, status);
+    road.sampleClock(kRate, nQVMHST100::nAIAttributes::kContinuous, kBufferAggregates, status);
     task.setDeviceAttribute<u64>(kBufferSize, kBufferAggregates, status);
     task.setDeviceAttribute<i32>(kRegeneration, kRegenerationNotAllowed, status);
     task.verify(status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+    nQVMTSK100::tTaskRun taskRun(task);
+    taskRun.commit(status);
     nQVMSRL100::iOutputStream* stream = nullptr;
     {
       nQVMTSK100::tOutputWriter writer(task, status);
@@ -75,7 +77,7 @@ void streamAgainstMemcpy(benchmark::State& state) {
       stream->write(2 * kBufferAggregates, kChannels, codes.data(), nullptr, status);
       written += kBufferAggregates;
     }
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+    taskRun.start(status);
     if (!stream || status.isFatal()) {
       state.SkipWithError("the task did not start");
     } else {
@@ -112,8 +114,8 @@ void streamAgainstMemcpy(benchmark::State& state) {
           static_cast<f64>(timing.ratios.size()) * kAggregatesPerBatch / timing.library : 0.0;
     }
     tStatus2 down;
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+    taskRun.stop(down);
+    taskRun.uncommit(down);
   }
 }
 

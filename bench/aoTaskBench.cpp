@@ -17,29 +17,32 @@
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
 #include "framework/task/tOutputWriter.h"
+#include "framework/task/tTaskRun.h"
 #include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
-#include "tools/travex/aoTaskRoad.h"
+#include "tools/travex/aoStepStart.h"
 
 namespace {
 using nBench::timed;
 using nBench::tPairedTiming;
 using nQVMDBG100::tStatus2;
-using namespace nTravex::nAOTask;
+using namespace nQVMHST100::nAOTask;
 constexpr u32 kUpdates = 1000;
 
 struct tBench {
   nBench::tLoadedLibrary library;
-  nTravex::tAIVerifyRoad road{"PCI-7432T"};
+  nQVMHST100::tAIVerifyRoad road{"PCI-7432T"};
   tStatus2 status;
   std::unique_ptr<nQVMTSK100::tOutputWriter> writer;
+  std::unique_ptr<nQVMTSK100::tTaskRun> run;
   f64 limit = 10.0;
   tBench() {
     if (!road.ready()) return;
     nQVMTSK100::tTask& task = road.task();
     buildOnDemandTask(road, kDACWriterKind, status);
     task.verify(status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+    run = std::make_unique<nQVMTSK100::tTaskRun>(task);
+    run->commit(status);
+    run->start(status);
     writer = std::make_unique<nQVMTSK100::tOutputWriter>(task, status);
   }
   bool verified() const { return road.ready() && status.getCode() == 0; }
@@ -122,8 +125,8 @@ void unchangedAgainstChangedVerification(benchmark::State& state) {
   nQVMTSK100::tTask& task = b.road.task();
   // The limits change only while the task does not run.
   tStatus2 stop;
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, stop);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, stop);
+  b.run->stop(stop);
+  b.run->uncommit(stop);
   tPairedTiming timing;
   timing.run(
       state, [&] { return timed([&] { task.verify(b.status); }); },
@@ -132,8 +135,8 @@ void unchangedAgainstChangedVerification(benchmark::State& state) {
         return timed([&] { task.verify(b.status); });
       });
   // Running again for the updates, whichever benchmark comes next.
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, stop);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, stop);
+  b.run->commit(stop);
+  b.run->start(stop);
   if (b.status.getCode() != 0 || stop.getCode() != 0) return state.SkipWithError("verification failed");
   timing.report(state, kChannels, false);
 }

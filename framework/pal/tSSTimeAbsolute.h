@@ -12,6 +12,15 @@ struct tSSTimeAbsolute {
 };
 static_assert(sizeof(tSSTimeAbsolute) == 16);
 
+// The time in seconds: the whole seconds (bit 63 of `high` the sign) and the fraction.
+inline f64 toSeconds(const tSSTimeAbsolute& t) {
+  return static_cast<f64>(static_cast<i64>(t.high)) + static_cast<f64>(t.low) / 18446744073709551616.0;
+}
+// a - b in the 128-bit arithmetic of the type (exact, however large both are).
+inline tSSTimeAbsolute operator-(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b) {
+  return {a.low - b.low, a.high - b.high - (a.low < b.low ? 1 : 0)};
+}
+
 // Seconds from 1904-01-01 to 1970-01-01.
 inline constexpr u64 kSecondsFrom1904To1970 = 2082844800;
 }  // namespace nQVPAL100

@@ -24,41 +24,7 @@ const nQVMSEL200::tOutputDataSpecification* dataSpecificationOf(nQVMSEL200::iOut
     if (auto* spec = nQVORB100::castTo<nQVMSEL200::tOutputDataSpecification>(e)) return spec;
   return nullptr;
 }
-
-void send(tTask& task, tPhase phase, tStatus2& status) {
-  for (const nQVMRL100::tControlOperation& op : task.getControlOperations(phase)) {
-    if (status.isFatal()) return;
-    task.getManager().sendControl(op, nullptr, nullptr, status);
-  }
-}
 }  // namespace
-
-void runPhase(tTask& task, tPhase phase, tStatus2& status) {
-  if (status.isFatal()) return;
-  nQVMRL110::iRuntime& runtime = task.getRuntime();
-  switch (phase) {
-    case tPhase::commit:
-      runtime.reserve(status);
-      runtime.commit(status);
-      send(task, phase, status);
-      return;
-    case tPhase::start:
-      send(task, phase, status);
-      runtime.start(status);
-      task.getManager().setRunning(status.isNotFatal());  // changes now go through the strategies
-      return;
-    case tPhase::stop:
-      task.getManager().setRunning(false);
-      send(task, phase, status);
-      runtime.stop(status);
-      return;
-    case tPhase::uncommit:
-      send(task, phase, status);
-      runtime.uncommit(status);
-      runtime.unreserve(status);
-      return;
-  }
-}
 
 tOutputWriter::tOutputWriter(tTask& task, tStatus2& status) : task_(task) {
   if (status.isFatal()) return;

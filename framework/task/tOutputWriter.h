@@ -6,10 +6,8 @@
 // aggregate and hands it to the primitive's supervisor through its output stream; a value that an
 // expression refuses leaves every primitive as it was.
 //
-// runPhase runs one phase of the task: the runtime's reserve and commit before the commit
-// operations, its start after the start operations (the task runs from then on: attribute changes
-// go through their committal strategies), its stop after the stop operations, its uncommit and
-// unreserve after the uncommit operations.
+// The task runs through tTaskRun (framework/task/tTaskRun.h), as an input task does; the writer
+// writes between its start and stop.
 #include "framework/streams/iOutputExpression.h"
 #include "framework/task/tTask.h"
 
@@ -23,8 +21,6 @@ namespace nQVMTSK100 {
 inline constexpr i32 kStatusNoOutputPath = -50004;
 // A value count other than the channel count.
 inline constexpr i32 kStatusCannotWrite = -50150;
-
-void runPhase(tTask& task, tPhase phase, nQVMDBG100::tStatus2& status);
 
 class QV_FRAMEWORK_API tOutputWriter {
  public:

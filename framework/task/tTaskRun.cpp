@@ -104,7 +104,9 @@ void tTaskRun::findStream(tStatus2& status) {
   } else if (auto* s = nQVORB100::castTo<nQVMSRL100::iInputStreamPrimitiveSupervisor>(supervisor)) {
     stream_ = s->getStream(status);
   }
-  if (!buffered_ && !stream_ && status.isNotFatal()) status.setCode(kStatusNoStream);
+  // An output task reads nothing: its writer (tOutputWriter) reaches the primitives.
+  const bool input = task_.getChannelCount() > 0 && task_.getInputExpression(0);
+  if (input && !buffered_ && !stream_ && status.isNotFatal()) status.setCode(kStatusNoStream);
 }
 
 void tTaskRun::start(tStatus2& status) {
@@ -285,5 +287,5 @@ u32 tTaskRun::readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts
   return n;
 }
 
-f64 tTaskRun::getSampleIntervalSeconds() const { return dt_.high + dt_.low / kTwoTo64; }
+f64 tTaskRun::getSampleIntervalSeconds() const { return nQVPAL100::toSeconds(dt_); }
 }  // namespace nQVMTSK100

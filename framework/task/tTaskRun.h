@@ -7,6 +7,8 @@
 // error does nothing; the steps of stop and uncommit run on a status of their own each, the first
 // error merged into the caller's. Destruction takes down what is still up.
 //
+// The same runner serves an output task, whose tOutputWriter writes between start and stop.
+//
 // Reads go to the primitive of the task's first terminal: a buffered input stream (scans stamped at
 // the stream's rate from when its acquisition started converting, which for a triggered task is
 // the trigger, else from the start's absolute time) or an input stream (stamped by the stream).
@@ -32,7 +34,7 @@ class tBaseAIScanningFrontEndSupervisor;
 }
 
 namespace nQVMTSK100 {
-// No terminal, or its primitive serves no stream.
+// An input task without a terminal, or whose terminal's primitive serves no stream.
 inline constexpr i32 kStatusNoStream = -50004;
 
 class QV_FRAMEWORK_API tTaskRun {

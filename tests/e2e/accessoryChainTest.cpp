@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/sensorScale.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
-using nTravex::tAIVerifyRoad;
+using nQVMHST100::tAIVerifyRoad;
 
 constexpr u32 kHPB68 = 0x044A;
 constexpr u32 kKCM68 = 0x71C8;
@@ -43,7 +45,7 @@ struct tRoad : tAIVerifyRoad {
     if (!ready()) return;
     EXPECT_TRUE(cableAccessory(0, accessory, degrees)) << failure();
     for (u32 i : inputs) task().addChannel(channelName(i, aiPrefix()), status);
-    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   }
   std::size_t index(u32 input) {
     for (std::size_t i = 0; i < task().getChannelCount(); ++i)
@@ -81,7 +83,7 @@ TEST_F(AccessoryChain, AnHPB68OnAPCI7432TPutsTheConnectionAndAccessoryExpertsInF
   EXPECT_EQ(road.text(3, 6436), "");
   road.onDemand(road.status);
   road.task().verify(road.status);
-  EXPECT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  EXPECT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
 }
 
 TEST_F(AccessoryChain, OnThe100PinPCI7351TAi16TakesTheSensorTooWithItsPinsTranslated) {
@@ -107,7 +109,7 @@ TEST_F(AccessoryChain, OnTheQUBX2730sHiddenChannelsTheBlockNamesNoSensor) {
   road.onDemand(road.status);
   road.task().verify(road.status);
   const f64 volts = road.readOnce(0, road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_NEAR(volts, 0.25, 0.001);
 }
 
@@ -122,7 +124,7 @@ TEST_F(AccessoryChain, TheColdJunctionVoltageAt25DegreesReadsBackWithinOneLSB) {
   road.onDemand(road.status);
   road.task().verify(road.status);
   const f64 volts = road.readOnce(0, road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   const auto& e = road.scanningFrontEnd()->getEntry(0);
   const f64 lsb = (e.high - e.low) / 65536.0;
   EXPECT_NEAR(volts, 0.25, lsb) << "range [" << e.low << ", " << e.high << "]";

@@ -11,18 +11,18 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
+#include "framework/host/tAIReadRoad.h"
 #include "framework/mrl/tStatus2DescriptionDeviceGUID.h"
 #include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/kernelTransport.h"
-#include "tools/travex/aiReadRoad.h"
 
 using nQVMDBG100::tStatus2;
 using nQVPAL100::tSSTimeAbsolute;
 using nTarnEmu::tListener;
-using nTravex::kAIImmediateDMATapSupervisorClass;
-using nTravex::kAIImmediateTapSupervisorClass;
-using nTravex::tAIReadRoad;
+using nQVMHST100::kAIImmediateDMATapSupervisorClass;
+using nQVMHST100::kAIImmediateTapSupervisorClass;
+using nQVMHST100::tAIReadRoad;
 
 namespace {
 constexpr u32 kForever = 0xFFFFFFFF;
@@ -93,7 +93,7 @@ class AIReadBase : public testing::Test {
   std::unique_ptr<nTarnEmu::tBoard> board;
   std::unique_ptr<nTarnEmu::tKernelCompanion> companion;
   nTarnEmu::tCompanionDevice* device = nullptr;
-  nTravex::tAIImmediateTapFields fields;
+  nQVMHST100::tAIImmediateTapFields fields;
 
  private:
   std::unique_ptr<nQVPAL100::tScopedClock> use_;

@@ -8,30 +8,31 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tKernelCompanion.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/os/loader.h"
 #include "framework/pal/clock.h"
+#include "framework/pal/memory.h"
 #include "framework/pal/tPALSysInfo.h"
 #include "framework/streams/iBufferInputStream.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/readingTolerance.h"
-#include "tools/travex/aiVerifyRoad.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/readingTolerance.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
-using namespace nTravex::nAIAttributes;
+using namespace nQVMHST100::nAIAttributes;
 
 constexpr f64 kInputs[3] = {1.25, -3.5, 7.0};
 // How near a reading of the road's board comes to its input on the first channel's range.
-f64 resolution(nTravex::tAIVerifyRoad& r) {
+f64 resolution(nQVMHST100::tAIVerifyRoad& r) {
   return nTravex::aiTolerance(r.board().model(), r.channel<f64>(0, kRangeHigh));
 }
 
 // Seconds from `from` to `to`.
 f64 secondsBetween(const nQVPAL100::tSSTimeAbsolute& from, const nQVPAL100::tSSTimeAbsolute& to) {
-  return static_cast<f64>(to.high) - static_cast<f64>(from.high) +
-         (static_cast<f64>(to.low) - static_cast<f64>(from.low)) / 18446744073709551616.0;
+  return nQVPAL100::toSeconds(to - from);
 }
 
 class AITask : public testing::Test {
@@ -45,8 +46,8 @@ class AITask : public testing::Test {
     nQVOS::freeLibrary(library);
   }
   // A road on `model` with Dev1/ai0 to ai<channels - 1> and the inputs set.
-  std::unique_ptr<nTravex::tAIVerifyRoad> road(const char* model, u32 channels, tStatus2& status) {
-    auto r = std::make_unique<nTravex::tAIVerifyRoad>(model);
+  std::unique_ptr<nQVMHST100::tAIVerifyRoad> road(const char* model, u32 channels, tStatus2& status) {
+    auto r = std::make_unique<nQVMHST100::tAIVerifyRoad>(model);
     EXPECT_TRUE(r->ready()) << r->failure();
     if (!r->ready()) return nullptr;
     for (u32 i = 0; i < channels; ++i) r->board().setInputVoltage(i, kInputs[i % 3]);
@@ -67,15 +68,15 @@ TEST_F(AITask, AFiniteBufferedTaskReadsExactlyItsScansInVolts) {
     r->sampleClock(1000.0, kFinite, 100, status);
     r->setOnChannels<i32>(kTransferMechanism, mechanism, status);
     r->task().verify(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     nQVMTSK100::tTaskRun run(r->task());
     run.commit(status);
     run.start(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     nQVPAL100::tVector<u8> raw;
     const u64 before = clock.nowNanoseconds();
-    ASSERT_EQ(run.readRaw(100, 1000, raw, status), 100u) << nTravex::statusText(status);
-    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(run.readRaw(100, 1000, raw, status), 100u) << nQVMHST100::statusText(status);
+    EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     EXPECT_NEAR(static_cast<f64>(clock.nowNanoseconds() - before), 0.1e9, 2e6);
     EXPECT_NEAR(run.getSampleIntervalSeconds(), 1e-3, 1e-12);
     // Volts are the channels' scaling of their codes, within the board's uncalibrated error.
@@ -95,13 +96,13 @@ TEST_F(AITask, AFiniteBufferedTaskReadsExactlyItsScansInVolts) {
     tStatus2 down;
     run.stop(down);
     run.uncommit(down);
-    EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
+    EXPECT_EQ(down.getCode(), 0) << nQVMHST100::statusText(down);
     EXPECT_FALSE(r->board().hasInterruptHandler());
   }
 }
 
 // The highest sample rate of the task as a first verification settles it, then the task at it.
-f64 atMaximumRate(nTravex::tAIVerifyRoad& r, tStatus2& status) {
+f64 atMaximumRate(nQVMHST100::tAIVerifyRoad& r, tStatus2& status) {
   r.sampleClock(1000.0, kContinuous, 1000, status);
   r.task().verify(status);
   const f64 rate = r.timing<f64>(kMaxSampleRate);
@@ -118,7 +119,7 @@ TEST_F(AITask, AContinuousTaskAtTheHighestRateKeepsUpForAVirtualSecond) {
     const f64 rate = atMaximumRate(*r, status);
     r->task().setDeviceAttribute<u64>(kBufferSize, static_cast<u64>(rate), status);
     r->task().verify(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     ASSERT_GT(rate, 1000.0);
     nQVMTSK100::tTaskRun run(r->task());
     run.commit(status);
@@ -132,7 +133,7 @@ TEST_F(AITask, AContinuousTaskAtTheHighestRateKeepsUpForAVirtualSecond) {
       total += n;
       for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], kInputs[0], resolution(*r));
     }
-    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     EXPECT_EQ(total, u64(chunk) * 100);
     EXPECT_LE(static_cast<f64>(clock.nowNanoseconds() - start), 1.01e9);
     EXPECT_NEAR(run.getSampleIntervalSeconds(), 1.0 / rate, 1e-9);
@@ -149,7 +150,7 @@ TEST_F(AITask, AReaderThatPausesLongerThanTheBufferOverflowsOrGetsTheNewestScans
     r->task().setDeviceAttribute<u64>(kBufferSize, 1000, status);  // 0.1 s
     r->task().setDeviceAttribute<i32>(4625, overwrite ? 10252 : 10159, status);
     r->task().verify(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     nQVMTSK100::tTaskRun run(r->task());
     run.commit(status);
     run.start(status);
@@ -163,7 +164,7 @@ TEST_F(AITask, AReaderThatPausesLongerThanTheBufferOverflowsOrGetsTheNewestScans
       EXPECT_EQ(status.getCode(), -200279);
       continue;
     }
-    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     ASSERT_EQ(n, 500u);
     for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], -2.0, resolution(*r)) << i;
   }
@@ -181,7 +182,7 @@ TEST_F(AITask, AReaderLaterThanTheBufferOrABoardLaterThanItsClockGetsItsOverflow
     ASSERT_NE(r, nullptr);
     r->sampleClock(5e6, kContinuous, 1000, status);
     r->task().verify(status);  // warns: the rate is above the board's converter
-    ASSERT_TRUE(status.isNotFatal()) << nTravex::statusText(status);
+    ASSERT_TRUE(status.isNotFatal()) << nQVMHST100::statusText(status);
     EXPECT_EQ(r->device<u64>(kBufferSize), 1'000'000u);
     EXPECT_EQ(r->device<i32>(4625), 10252);
   }
@@ -194,13 +195,13 @@ TEST_F(AITask, AReaderLaterThanTheBufferOrABoardLaterThanItsClockGetsItsOverflow
     r->sampleClock(10000.0, kContinuous, 1000, status);
     if (c == kNoOverwrite) r->task().setDeviceAttribute<i32>(4625, 10159, status);
     r->task().verify(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     ASSERT_EQ(r->device<u64>(kBufferSize), 10'000u);
     nQVMTSK100::tTaskRun run(r->task());
     run.commit(status);
     run.start(status);
     nQVPAL100::tVector<f64> volts;
-    ASSERT_EQ(run.readVolts(1000, 1000, volts, status), 1000u) << nTravex::statusText(status);
+    ASSERT_EQ(run.readVolts(1000, 1000, volts, status), 1000u) << nQVMHST100::statusText(status);
     if (c == kLagLimited) {
       clock.advance(50'000'000);
       r->board().runEngine(10'000'000);
@@ -216,7 +217,7 @@ TEST_F(AITask, AReaderLaterThanTheBufferOrABoardLaterThanItsClockGetsItsOverflow
       EXPECT_EQ(status.getCode(), -200279);
       continue;
     }
-    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     ASSERT_EQ(n, 1000u);
     for (u32 i = 0; i < n; ++i) ASSERT_NEAR(volts[i], -2.0, 0.05) << i;
   }
@@ -234,13 +235,13 @@ TEST_F(AITask, SoftwareTimedReadsAreStampedNowWithoutAnInterval) {
     nQVMTSK100::tTaskRun run(r->task());
     run.commit(status);
     run.start(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     for (u32 k = 0; k < 3; ++k) {
       clock.advance(7'000'000);
       i32 code = 0;
       const nQVPAL100::tSSTimeAbsolute now = nQVPAL100::tPALSysInfo::getTime(&code);
       nQVPAL100::tVector<f64> volts;
-      ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
+      ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nQVMHST100::statusText(status);
       for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(volts[c], kInputs[c], resolution(*r));
       const f64 late = secondsBetween(now, run.getStartTime());
       EXPECT_GE(late, 0.0);
@@ -265,12 +266,12 @@ TEST_F(AITask, HardwareTimedDMAReadsWithoutABufferComeFromTheCompanionsRing) {
   r->task().setDeviceAttribute<u64>(kBufferSize, 0, status);
   r->setOnChannels<i32>(kTransferMechanism, kDMA, status);
   r->task().verify(status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   {
     nQVMTSK100::tTaskRun run(r->task());
     run.commit(status);
     run.start(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     EXPECT_NEAR(device.taskScanRate(), 1000.0, 1e-9);
     ASSERT_NE(device.ring(), nullptr);
     // Each scan of the ring measures other inputs: a read gives the newest one, again after more.
@@ -283,7 +284,7 @@ TEST_F(AITask, HardwareTimedDMAReadsWithoutABufferComeFromTheCompanionsRing) {
         r->board().setInputVoltage(1, 6.0 - 2.0 * scan);
         ASSERT_EQ(device.ring()->step(1), 1u) << scan;
       }
-      ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nTravex::statusText(status);
+      ASSERT_EQ(run.readVolts(1, 1000, volts, status), 1u) << nQVMHST100::statusText(status);
       EXPECT_NEAR(volts[0], -4.0 + (scan - 1), resolution(*r));
       EXPECT_NEAR(volts[1], 6.0 - 2.0 * (scan - 1), resolution(*r));
     }
@@ -299,15 +300,15 @@ TEST_F(AITask, UncommittingFreesTheDeviceForASecondTask) {
   first->task().verify(status);
   nQVMTSK100::tTaskRun one(first->task());
   one.commit(status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   // A second task on the same device, while the first holds it.
   nQVMTSK100::tTask second(&first->host().store(), status);
-  second.addChannel(nTravex::tAIVerifyRoad::channelName(1), status);
+  second.addChannel(nQVMHST100::tAIVerifyRoad::channelName(1), status);
   second.setTimingAttribute<i32>(kSampleTimingType, kSampleClock, status);
   second.setTimingAttribute<f64>(kSampleRate, 1000.0, status);
   second.setTimingAttribute<u64>(kSamplesPerChannel, 10, status);
   second.verify(status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   nQVMTSK100::tTaskRun two(second);
   tStatus2 refused;
   two.commit(refused);
@@ -317,10 +318,10 @@ TEST_F(AITask, UncommittingFreesTheDeviceForASecondTask) {
   one.uncommit(down);
   EXPECT_EQ(down.getCode(), 0);
   two.commit(status);
-  EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   two.start(status);
   nQVPAL100::tVector<u8> raw;
-  EXPECT_EQ(two.readRaw(10, 1000, raw, status), 10u) << nTravex::statusText(status);
+  EXPECT_EQ(two.readRaw(10, 1000, raw, status), 10u) << nQVMHST100::statusText(status);
 }
 // Start triggers through the task on the PCI-7432T: a finite task at 1 kHz, its start trigger an
 // analog edge on PFI0 or a digital edge on PFI5 (attributes of the AI timing expert).
@@ -353,11 +354,11 @@ TEST_F(AITask, AnAnalogStartTriggerHoldsTheTaskUntilTheInputRisesThroughTheLevel
     r->task().setTimingAttribute<i32>(kStartSlope, kRising, status);
     r->task().setTimingAttribute<f64>(kStartLevel, kLevel, status);
     r->task().verify(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     nQVMTSK100::tTaskRun run(r->task());
     run.commit(status);
     run.start(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     const u64 t0 = clock.nowNanoseconds();
     i32 code = 0;
     const nQVPAL100::tSSTimeAbsolute started = nQVPAL100::tPALSysInfo::getTime(&code);
@@ -381,7 +382,7 @@ TEST_F(AITask, AnAnalogStartTriggerHoldsTheTaskUntilTheInputRisesThroughTheLevel
       continue;
     }
     EXPECT_NEAR(static_cast<f64>(crossing), 30e6, 2.0 * kStep);
-    ASSERT_EQ(run.readVolts(50, 1000, volts, status), 50u) << nTravex::statusText(status);
+    ASSERT_EQ(run.readVolts(50, 1000, volts, status), 50u) << nQVMHST100::statusText(status);
     // The first scan measures the input at the crossing, each next one a millisecond later.
     EXPECT_GE(volts[0], kLevel - 0.05);
     for (u32 i = 0; i < 50; ++i) ASSERT_NEAR(volts[i], kLevel + 0.1 * i, 0.05) << i;
@@ -409,11 +410,11 @@ TEST_F(AITask, ADigitalStartTriggerStartsOnTheEdgeOfItsPFILine) {
     r->task().setTimingAttribute<nQVMEL200::tWideString>(kStartDigitalSource, terminal(u"PFI5"), status);
     r->task().setTimingAttribute<i32>(kStartDigitalEdge, edge, status);
     r->task().verify(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     nQVMTSK100::tTaskRun run(r->task());
     run.commit(status);
     run.start(status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     // The level found at the start and the other edge leave it waiting.
     clock.advance(10'000'000);
     r->board().setPFILevel(5, !active);
@@ -426,7 +427,7 @@ TEST_F(AITask, ADigitalStartTriggerStartsOnTheEdgeOfItsPFILine) {
     tStatus2 reading;
     r->board().setPFILevel(5, active);
     r->board().setInputVoltage(0, 4.0);
-    ASSERT_EQ(run.readVolts(20, 1000, volts, reading), 20u) << nTravex::statusText(reading);
+    ASSERT_EQ(run.readVolts(20, 1000, volts, reading), 20u) << nQVMHST100::statusText(reading);
     for (u32 i = 0; i < 20; ++i) ASSERT_NEAR(volts[i], 4.0, resolution(*r)) << i;
   }
 }

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/mel/iControlProviderExpert.h"
 #include "framework/mel/iWaitForNextSampleClockExpert.h"
 #include "framework/mel/tPhysicalChannelConfigurationItr.h"
-#include "framework/scanning/iAccessoryControlOperationSequence.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
+#include "framework/scanning/iAccessoryControlOperationSequence.h"
 #include "tests/helpers/recordingPrimitive.h"
 #include "tests/helpers/reportText.h"
-#include "tools/travex/aiVerifyRoad.h"
 
 namespace {
-using namespace nTravex::nAIAttributes;
+using namespace nQVMHST100::nAIAttributes;
 using nQVMDBG100::tStatus2;
 using nQVMTSK100::tPhase;
-using nTravex::tAIVerifyRoad;
+using nQVMHST100::tAIVerifyRoad;
 using tTexts = std::vector<std::string>;
 
 constexpr const char* kPCI7566T = "PCI-7566T";
@@ -108,7 +108,7 @@ TEST_F(AIVerify, AFiniteBufferedTaskPublishesTheDMAPathWithItsClassesAndEnvironm
   tRoad road(kPCI7566T, 3);
   road.sampleClock(1000.0, kFinite, 100, road.status);
   road.verify();
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
 
   const std::set<std::string> records = road.records();
   for (const char* expected : {"tBaseAISubsystemSupervisor@2", "tBaseAITimingControllerSupervisor@2",
@@ -146,7 +146,7 @@ TEST_F(AIVerify, AFiniteBufferedTaskPublishesTheDMAPathWithItsClassesAndEnvironm
   // One more channel: the FIFO depth per channel follows.
   road.task().addChannel(tAIVerifyRoad::channelName(3), road.status);
   road.verify();
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_EQ(road.device<u64>(kFIFODepth), 128u);
 }
 
@@ -199,168 +199,168 @@ TEST_F(AIVerify, EachPathPublishesTheRecordsAndTerminalItNeeds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.model) + ", " + c.path);
-      tRoad road(c.model, c.channels);
-      c.set(road);
-      road.verify();
-      ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
-      const std::set<std::string> records = road.records();
-      const std::string all = join({records.begin(), records.end()});
-      for (const char* r : c.present) EXPECT_EQ(records.count(r), 1u) << r << " in " << all;
-      for (const char* r : c.absent) EXPECT_EQ(records.count(r), 0u) << r << " in " << all;
-      EXPECT_EQ(records.count("tBaseAISubsystemSupervisor@2"), 1u);
-      ASSERT_EQ(road.task().getTerminals().size(), 1u);
-      for (std::size_t i = 0; i < c.channels; ++i) EXPECT_NE(road.task().getInputExpression(i), nullptr) << i;
-    }
+    tRoad road(c.model, c.channels);
+    c.set(road);
+    road.verify();
+    ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
+    const std::set<std::string> records = road.records();
+    const std::string all = join({records.begin(), records.end()});
+    for (const char* r : c.present) EXPECT_EQ(records.count(r), 1u) << r << " in " << all;
+    for (const char* r : c.absent) EXPECT_EQ(records.count(r), 0u) << r << " in " << all;
+    EXPECT_EQ(records.count("tBaseAISubsystemSupervisor@2"), 1u);
+    ASSERT_EQ(road.task().getTerminals().size(), 1u);
+    for (std::size_t i = 0; i < c.channels; ++i) EXPECT_NE(road.task().getInputExpression(i), nullptr) << i;
   }
+}
 
-  TEST_F(AIVerify, OnDemandHandsOutTheUserModeTerminalAndSinglePointListsTheWaitRecord) {
-    nTestSupport::tRecordingPrimitiveClass waitSupervisor(kWaitSupervisor);
-    {
-      tRoad road(kPCI7432T, 2);
-      road.onDemand(road.status);
-      road.verify();
-      ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
-      ASSERT_EQ(road.task().getTerminals().size(), 1u);
-      const nQVMSEL200::tTerminal* terminal = road.task().getTerminals()[0];
-      EXPECT_EQ(terminal->getEnvironment().getEnvironment(), 1u);
-      EXPECT_EQ(road.recordOf(terminal->getPrimitiveID()), "tAIImmediateTapSupervisor");
-    }
-    tRoad road(kPCI7566T, 2);
-    road.sampleClock(1000.0, kHardwareTimedSinglePoint, 1, road.status);
-    road.verify();
-    ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
-    const std::string wait = "tBaseAIWFNSCSupervisor";
-    EXPECT_TRUE(contains(road.operations(tPhase::commit), wait + ":1")) << join(road.operations(tPhase::commit));
-    EXPECT_TRUE(contains(road.operations(tPhase::start), wait + ":4100"));
-    EXPECT_TRUE(contains(road.operations(tPhase::stop), wait + ":4101"));
-    EXPECT_TRUE(contains(road.operations(tPhase::uncommit), wait + ":4"));
-
-    // Committed again as a finite buffered task: the flag is clear, the wait record takes no part.
-    road.sampleClock(1000.0, kFinite, 100, road.status);
-    road.verify();
-    ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
-    for (tPhase p : {tPhase::commit, tPhase::start, tPhase::stop, tPhase::uncommit})
-      for (const std::string& op : road.operations(p)) EXPECT_EQ(op.find(wait), std::string::npos) << op;
-  }
-
-  TEST_F(AIVerify, CommittingATaskAsAnotherWithdrawsTheRecordsOfTheOldPath) {
-    tRoad road(kPCI7566T, 3);
-    road.sampleClock(1000.0, kFinite, 100, road.status);
-    road.verify();
-    ASSERT_TRUE(road.holds("tBaseAIDMATapSupervisor@2"));
-    road.setOnChannels<i32>(kTransferMechanism, kInterrupts, road.status);
-    road.verify();
-    ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
-    EXPECT_TRUE(road.holds("tBaseAIInterruptTapSupervisor@2"));
-    for (const char* gone : {"tBaseAIDMATapSupervisor@2", "tDMATapPrimitiveSupervisor@2",
-                             "tDMATransferCoordinatorPrimitiveSupervisor@2"})
-      EXPECT_FALSE(road.holds(gone)) << gone;
-
+TEST_F(AIVerify, OnDemandHandsOutTheUserModeTerminalAndSinglePointListsTheWaitRecord) {
+  nTestSupport::tRecordingPrimitiveClass waitSupervisor(kWaitSupervisor);
+  {
+    tRoad road(kPCI7432T, 2);
     road.onDemand(road.status);
-    road.setOnChannels<i32>(kTransferMechanism, kProgrammedIO, road.status);
     road.verify();
-    ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
-    EXPECT_TRUE(road.holds("tAIImmediateTapSupervisor@1"));
-    EXPECT_FALSE(road.holds("tBaseAIInterruptTapSupervisor@2"));
-    for (tPhase p : {tPhase::commit, tPhase::start, tPhase::stop, tPhase::uncommit})
-      for (const std::string& op : road.operations(p)) EXPECT_NE(op.substr(0, 2), "?:") << op;
+    ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
+    ASSERT_EQ(road.task().getTerminals().size(), 1u);
+    const nQVMSEL200::tTerminal* terminal = road.task().getTerminals()[0];
+    EXPECT_EQ(terminal->getEnvironment().getEnvironment(), 1u);
+    EXPECT_EQ(road.recordOf(terminal->getPrimitiveID()), "tAIImmediateTapSupervisor");
   }
+  tRoad road(kPCI7566T, 2);
+  road.sampleClock(1000.0, kHardwareTimedSinglePoint, 1, road.status);
+  road.verify();
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
+  const std::string wait = "tBaseAIWFNSCSupervisor";
+  EXPECT_TRUE(contains(road.operations(tPhase::commit), wait + ":1")) << join(road.operations(tPhase::commit));
+  EXPECT_TRUE(contains(road.operations(tPhase::start), wait + ":4100"));
+  EXPECT_TRUE(contains(road.operations(tPhase::stop), wait + ":4101"));
+  EXPECT_TRUE(contains(road.operations(tPhase::uncommit), wait + ":4"));
 
-  // ---------------------------------------------------------------------------------------------
-  // Errors through the whole pass
+  // Committed again as a finite buffered task: the flag is clear, the wait record takes no part.
+  road.sampleClock(1000.0, kFinite, 100, road.status);
+  road.verify();
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
+  for (tPhase p : {tPhase::commit, tPhase::start, tPhase::stop, tPhase::uncommit})
+    for (const std::string& op : road.operations(p)) EXPECT_EQ(op.find(wait), std::string::npos) << op;
+}
 
-  TEST_F(AIVerify, ErrorsReachTheTaskWithTheirDescriptions) {
-    const struct {
-      const char* model;
-      const char* what;
-      void (*set)(tRoad&);
-      i32 code;
-      std::vector<std::string> items;
-    } cases[] = {
-        {kPCI7566T, "a second channel's transfer condition",
-         [](tRoad& r) {
-           r.sampleClock(1000.0, kFinite, 100, r.status);
-           r.task().setChannelAttribute<i32>(tAIVerifyRoad::channelName(1), kTransferCondition, 10236, r.status);
-         },
-         -200106, {"43=attr 6283", "83=enum 6283:10236", "0=str Dev1/ai1"}},
-        {kPCI7432T, "an analog start trigger on the second channel",
-         [](tRoad& r) {
-           r.sampleClock(1000.0, kFinite, 100, r.status);
-           r.task().setTimingAttribute<i32>(5011, 10099, r.status);
-           r.task().setTimingAttribute<nQVMEL200::tWideString>(5016, nQVMEL200::tWideString(nQVPAL100::tWString(u"Dev1/ai1")),
-                                                              r.status);
-         },
-         -200131, {"43=attr 5016", "42=str Dev1/ai0, str PFI0"}},
-        {kPCI7566T, "a range beyond 10 V",
-         [](tRoad& r) {
-           r.sampleClock(1000.0, kFinite, 100, r.status);
-           r.task().setChannelAttribute<f64>(tAIVerifyRoad::channelName(0), kRangeHigh, 20.0, r.status);
-         },
-         -200077, {"43=attr 6165", "36=f64 20", "0=str Dev1/ai0"}},
-        {kPCI7566T, "DMA asked of a software-timed task",
-         [](tRoad& r) {
-           r.onDemand(r.status);
-           r.setOnChannels<i32>(kTransferMechanism, kDMA, r.status);
-         },
-         -200218, {}},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.model) + ": " + c.what);
-      tRoad road(c.model, 2);
-      c.set(road);
-      road.verify();
-      EXPECT_EQ(road.status.getCode(), c.code) << nTravex::statusText(road.status);
-      const tTexts items = nQVTest::itemTexts(road.status.getDescription());
-      for (const std::string& item : c.items) EXPECT_TRUE(contains(items, item)) << item << " in " << join(items);
-    }
+TEST_F(AIVerify, CommittingATaskAsAnotherWithdrawsTheRecordsOfTheOldPath) {
+  tRoad road(kPCI7566T, 3);
+  road.sampleClock(1000.0, kFinite, 100, road.status);
+  road.verify();
+  ASSERT_TRUE(road.holds("tBaseAIDMATapSupervisor@2"));
+  road.setOnChannels<i32>(kTransferMechanism, kInterrupts, road.status);
+  road.verify();
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
+  EXPECT_TRUE(road.holds("tBaseAIInterruptTapSupervisor@2"));
+  for (const char* gone : {"tBaseAIDMATapSupervisor@2", "tDMATapPrimitiveSupervisor@2",
+                           "tDMATransferCoordinatorPrimitiveSupervisor@2"})
+    EXPECT_FALSE(road.holds(gone)) << gone;
+
+  road.onDemand(road.status);
+  road.setOnChannels<i32>(kTransferMechanism, kProgrammedIO, road.status);
+  road.verify();
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
+  EXPECT_TRUE(road.holds("tAIImmediateTapSupervisor@1"));
+  EXPECT_FALSE(road.holds("tBaseAIInterruptTapSupervisor@2"));
+  for (tPhase p : {tPhase::commit, tPhase::start, tPhase::stop, tPhase::uncommit})
+    for (const std::string& op : road.operations(p)) EXPECT_NE(op.substr(0, 2), "?:") << op;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors through the whole pass
+
+TEST_F(AIVerify, ErrorsReachTheTaskWithTheirDescriptions) {
+  const struct {
+    const char* model;
+    const char* what;
+    void (*set)(tRoad&);
+    i32 code;
+    std::vector<std::string> items;
+  } cases[] = {
+      {kPCI7566T, "a second channel's transfer condition",
+       [](tRoad& r) {
+         r.sampleClock(1000.0, kFinite, 100, r.status);
+         r.task().setChannelAttribute<i32>(tAIVerifyRoad::channelName(1), kTransferCondition, 10236, r.status);
+       },
+       -200106, {"43=attr 6283", "83=enum 6283:10236", "0=str Dev1/ai1"}},
+      {kPCI7432T, "an analog start trigger on the second channel",
+       [](tRoad& r) {
+         r.sampleClock(1000.0, kFinite, 100, r.status);
+         r.task().setTimingAttribute<i32>(5011, 10099, r.status);
+         r.task().setTimingAttribute<nQVMEL200::tWideString>(5016, nQVMEL200::tWideString(nQVPAL100::tWString(u"Dev1/ai1")),
+                                                            r.status);
+       },
+       -200131, {"43=attr 5016", "42=str Dev1/ai0, str PFI0"}},
+      {kPCI7566T, "a range beyond 10 V",
+       [](tRoad& r) {
+         r.sampleClock(1000.0, kFinite, 100, r.status);
+         r.task().setChannelAttribute<f64>(tAIVerifyRoad::channelName(0), kRangeHigh, 20.0, r.status);
+       },
+       -200077, {"43=attr 6165", "36=f64 20", "0=str Dev1/ai0"}},
+      {kPCI7566T, "DMA asked of a software-timed task",
+       [](tRoad& r) {
+         r.onDemand(r.status);
+         r.setOnChannels<i32>(kTransferMechanism, kDMA, r.status);
+       },
+       -200218, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + ": " + c.what);
+    tRoad road(c.model, 2);
+    c.set(road);
+    road.verify();
+    EXPECT_EQ(road.status.getCode(), c.code) << nQVMHST100::statusText(road.status);
+    const tTexts items = nQVTest::itemTexts(road.status.getDescription());
+    for (const std::string& item : c.items) EXPECT_TRUE(contains(items, item)) << item << " in " << join(items);
   }
+}
 
-  // A sample rate the user left at its default is lowered to what the scan allows and the task
-  // verifies; a rate the user set is held, and refused when the scan cannot reach it.
-  TEST_F(AIVerify, ADefaultSampleRateIsHeldToTheScansLimitAndAUsersRateIsNot) {
-    static constexpr u32 kDelayUnits = 4868;
-    static constexpr u32 kConvertDelay = 4887;
-    static constexpr i32 kSeconds = 10364;
-    const struct {
-      const char* model;
-      u32 channels;
-      void (*set)(tRoad&);
-      f64 limit;
-    } cases[] = {
-        {kPCI7566T, 1,
-         [](tRoad& r) {
-           r.task().setTimingAttribute<i32>(kDelayUnits, kSeconds, r.status);
-           r.task().setTimingAttribute<f64>(kConvertDelay, 0.003, r.status);
-         },
-         1.0 / 0.003},
-        {kPCI7351T, 4, [](tRoad& r) { r.task().setTimingAttribute<f64>(kConvertRate, 100.0, r.status); }, 100.0 / 3.0},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.model);
-      {
+// A sample rate the user left at its default is lowered to what the scan allows and the task
+// verifies; a rate the user set is held, and refused when the scan cannot reach it.
+TEST_F(AIVerify, ADefaultSampleRateIsHeldToTheScansLimitAndAUsersRateIsNot) {
+  static constexpr u32 kDelayUnits = 4868;
+  static constexpr u32 kConvertDelay = 4887;
+  static constexpr i32 kSeconds = 10364;
+  const struct {
+    const char* model;
+    u32 channels;
+    void (*set)(tRoad&);
+    f64 limit;
+  } cases[] = {
+      {kPCI7566T, 1,
+       [](tRoad& r) {
+         r.task().setTimingAttribute<i32>(kDelayUnits, kSeconds, r.status);
+         r.task().setTimingAttribute<f64>(kConvertDelay, 0.003, r.status);
+       },
+       1.0 / 0.003},
+      {kPCI7351T, 4, [](tRoad& r) { r.task().setTimingAttribute<f64>(kConvertRate, 100.0, r.status); }, 100.0 / 3.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    // Each road enters its board into a store of its own: the first goes before the second comes.
+    {
       tRoad road(c.model, c.channels);
       road.task().setTimingAttribute<i32>(kSampleTimingType, kSampleClock, road.status);
       road.task().setTimingAttribute<i32>(kAcquisitionType, kContinuous, road.status);
       c.set(road);
       road.verify();
-      ASSERT_FALSE(road.status.isFatal()) << nTravex::statusText(road.status);
+      ASSERT_FALSE(road.status.isFatal()) << nQVMHST100::statusText(road.status);
       const f64 rate = road.timing<f64>(kSampleRate);
       EXPECT_LE(rate, c.limit * (1 + 1e-9));
       EXPECT_GT(rate, c.limit * 0.99);
       // A second verification starts again from the default, not from the lowered rate.
       road.verify();
-      ASSERT_FALSE(road.status.isFatal()) << nTravex::statusText(road.status);
+      ASSERT_FALSE(road.status.isFatal()) << nQVMHST100::statusText(road.status);
       EXPECT_DOUBLE_EQ(road.timing<f64>(kSampleRate), rate);
     }
 
-    // One road at a time: each enters its board as Dev1.
     tRoad asked(c.model, c.channels);
     asked.task().setTimingAttribute<i32>(kSampleTimingType, kSampleClock, asked.status);
     asked.task().setTimingAttribute<i32>(kAcquisitionType, kContinuous, asked.status);
     asked.task().setTimingAttribute<f64>(kSampleRate, 1000.0, asked.status);
     c.set(asked);
     asked.verify();
-    EXPECT_EQ(asked.status.getCode(), -200081) << nTravex::statusText(asked.status);
+    EXPECT_EQ(asked.status.getCode(), -200081) << nQVMHST100::statusText(asked.status);
   }
 }
 
@@ -409,7 +409,7 @@ TEST_F(AIVerify, TheDeviceExpertsEdgeCases) {
   EXPECT_EQ(expert.getInterface(waitClass, s), nullptr);
   road.sampleClock(1000.0, kHardwareTimedSinglePoint, 1, s);
   road.verify();
-  ASSERT_EQ(s.getCode(), 0) << nTravex::statusText(s);
+  ASSERT_EQ(s.getCode(), 0) << nQVMHST100::statusText(s);
   nQVORB100::tObject* waitExpert = expert.getInterface(waitClass, s);
   EXPECT_NE(waitExpert, nullptr);
   EXPECT_NE(nQVORB100::castTo<nQVMEL200::iWaitForNextSampleClockExpert>(waitExpert), nullptr);
@@ -428,7 +428,7 @@ TEST_F(AIVerify, TheDeviceExpertsEdgeCases) {
   expert.removeChannelExpert(name(u"Twin"), s);
   road.sampleClock(1000.0, kFinite, 100, s);
   road.verify();
-  ASSERT_EQ(s.getCode(), 0) << nTravex::statusText(s);
+  ASSERT_EQ(s.getCode(), 0) << nQVMHST100::statusText(s);
   ASSERT_NE(road.scanningFrontEnd(), nullptr);
   EXPECT_EQ(road.scanningFrontEnd()->getEntryCount(), 2u) << "Dev1/ai0 and one twin";
   nQVMEL200::tPhysicalChannelConfiguration empty;

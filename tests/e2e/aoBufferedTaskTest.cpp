@@ -4,20 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "emulator/tCalibrationCircuit.h"
+#include "framework/host/aoTaskRoad.h"
+#include "framework/host/statusText.h"
 #include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/memory.h"
 #include "framework/streams/tBufferOutputStreamUserModeSupervisor.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aoTaskRoad.h"
-#include "tools/travex/statusText.h"
+#include "framework/task/tTaskRun.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
-using namespace nTravex::nAIAttributes;
+using namespace nQVMHST100::nAIAttributes;
 constexpr u32 kBufferSize = 6253;
 constexpr u32 kMs = 1'000'000;
 constexpr u32 kAOTransferMechanism = 308;
@@ -52,28 +54,28 @@ class AOBufferedTask : public testing::Test {
   void runFinite(const char* model, i32 mechanism, i32 expected);
   // A continuous task on two channels (a sine and a ramp) at 1 kHz on the road's board, verified,
   // committed, its buffer written and started.
-  void startContinuous(nTravex::tAIVerifyRoad& road, const tRun& run, tStatus2& status) {
+  void startContinuous(nQVMHST100::tAIVerifyRoad& road, const tRun& run, tStatus2& status) {
     nQVMTSK100::tTask& task = road.task();
-    task.getManager().setManagerKind(nTravex::nAOTask::kDACWriterKind);
-    for (u32 k = 0; k < 2; ++k) task.addChannel(nTravex::nAOTask::outputChannel(k), status);
+    task.getManager().setManagerKind(nQVMHST100::nAOTask::kDACWriterKind);
+    for (u32 k = 0; k < 2; ++k) task.addChannel(nQVMHST100::nAOTask::outputChannel(k), status);
     if (run.mechanism) road.setOnChannels<i32>(kAOTransferMechanism, run.mechanism, status);
     if (run.groundReferenceAllowed) road.setOnChannels<u32>(kGroundReferenceAllowed, 1, status);
-    if (run.groundReferenceOn) task.setChannelAttribute<u32>(nTravex::nAOTask::outputChannel(0), 304, 1, status);
+    if (run.groundReferenceOn) task.setChannelAttribute<u32>(nQVMHST100::nAOTask::outputChannel(0), 304, 1, status);
     if (run.onboardOnly) road.setOnChannels<u32>(kOnboardMemoryOnly, 1, status);
     if (!run.regeneration) task.setDeviceAttribute<i32>(kRegeneration, kRegenerationNotAllowed, status);
-    nTravex::nAOTask::setOutputLimits(road, 10.0, status);
+    nQVMHST100::nAOTask::setOutputLimits(road, 10.0, status);
     road.sampleClock(1000.0, kContinuous, 100, status);
     task.setDeviceAttribute<u64>(kBufferSize, run.buffer, status);
     task.verify(status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+    newRun(task).commit(status);
     nQVMTSK100::tOutputWriter writer(task, status);
     for (u32 k = 0; k < run.buffer && status.isNotFatal(); ++k) {
       const f64 values[2] = {sine(k), ramp(k)};
       writer.write(values, 2, status);
     }
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+    taskRun_->start(status);
   }
-  void startContinuous(nTravex::tAIVerifyRoad& road, tStatus2& status, bool stream = false,
+  void startContinuous(nQVMHST100::tAIVerifyRoad& road, tStatus2& status, bool stream = false,
                        bool groundReference = false) {
     tRun run;
     run.mechanism = stream ? kStreamMechanism : 0;
@@ -81,25 +83,32 @@ class AOBufferedTask : public testing::Test {
     startContinuous(road, run, status);
   }
   // A continuous sample clock without buffer (the DAC writer latching each write), started.
-  static void startWithoutBuffer(nTravex::tAIVerifyRoad& road, tStatus2& status) {
+  void startWithoutBuffer(nQVMHST100::tAIVerifyRoad& road, tStatus2& status) {
     nQVMTSK100::tTask& task = road.task();
-    task.getManager().setManagerKind(nTravex::nAOTask::kDACWriterKind);
-    for (u32 k = 0; k < 2; ++k) task.addChannel(nTravex::nAOTask::outputChannel(k), status);
-    nTravex::nAOTask::setOutputLimits(road, 10.0, status);
+    task.getManager().setManagerKind(nQVMHST100::nAOTask::kDACWriterKind);
+    for (u32 k = 0; k < 2; ++k) task.addChannel(nQVMHST100::nAOTask::outputChannel(k), status);
+    nQVMHST100::nAOTask::setOutputLimits(road, 10.0, status);
     road.sampleClock(1000.0, kContinuous, 1000, status);
     task.setDeviceAttribute<u64>(kBufferSize, 0, status);
     task.verify(status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+    newRun(task).commit(status);
+    taskRun_->start(status);
   }
-  static void stopAndUncommit(nQVMTSK100::tTask& task) {
+  // The runner of the task a test runs, from its commit to stopAndUncommit.
+  nQVMTSK100::tTaskRun& newRun(nQVMTSK100::tTask& task) {
+    taskRun_ = std::make_unique<nQVMTSK100::tTaskRun>(task);
+    return *taskRun_;
+  }
+  void stopAndUncommit(nQVMTSK100::tTask&) {
     tStatus2 down;
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
-    EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
+    taskRun_->stop(down);
+    taskRun_->uncommit(down);
+    taskRun_.reset();
+    EXPECT_EQ(down.getCode(), 0) << nQVMHST100::statusText(down);
   }
+  std::unique_ptr<nQVMTSK100::tTaskRun> taskRun_;
   // The volts each DAC produced at its updates, in update order.
-  static std::vector<f64> updateVolts(nTravex::tAIVerifyRoad& road, u32 dac) {
+  static std::vector<f64> updateVolts(nQVMHST100::tAIVerifyRoad& road, u32 dac) {
     const nTarnEmu::tBoardModel& model = road.board().model();
     const u32 bits = model.dacBits;
     std::vector<f64> volts;
@@ -111,13 +120,13 @@ class AOBufferedTask : public testing::Test {
     }
     return volts;
   }
-  static f64 lsbOf(nTravex::tAIVerifyRoad& road) {
+  static f64 lsbOf(nQVMHST100::tAIVerifyRoad& road) {
     const nTarnEmu::tBoardModel& model = road.board().model();
     return 2.0 * model.aoFullScale / std::ldexp(1.0, static_cast<int>(model.dacBits));
   }
   static i32 mechanismOf(nQVMTSK100::tTask& task) {
     tStatus2 status;
-    return current<i32>(task.getChannelAttribute(nTravex::nAOTask::outputChannel(0), kAOTransferMechanism, status));
+    return current<i32>(task.getChannelAttribute(nQVMHST100::nAOTask::outputChannel(0), kAOTransferMechanism, status));
   }
   template <class T>
   static T current(nQVMEL200::iAttribute* a) {
@@ -152,28 +161,28 @@ TEST_F(AOBufferedTask, AFiniteTaskProducesExactlyItsUpdatesWithinOneLSB) {
 
 void AOBufferedTask::runFinite(const char* model, i32 mechanism, i32 expected) {
   tStatus2 status;
-  nTravex::tAIVerifyRoad road(model);
+  nQVMHST100::tAIVerifyRoad road(model);
   ASSERT_TRUE(road.ready()) << road.failure();
   nQVMTSK100::tTask& task = road.task();
-  task.getManager().setManagerKind(nTravex::nAOTask::kDACWriterKind);
-  for (u32 k = 0; k < 2; ++k) task.addChannel(nTravex::nAOTask::outputChannel(k), status);
-  nTravex::nAOTask::setOutputLimits(road, 10.0, status);
+  task.getManager().setManagerKind(nQVMHST100::nAOTask::kDACWriterKind);
+  for (u32 k = 0; k < 2; ++k) task.addChannel(nQVMHST100::nAOTask::outputChannel(k), status);
+  nQVMHST100::nAOTask::setOutputLimits(road, 10.0, status);
   road.sampleClock(1000.0, kFinite, 250, status);
   task.setDeviceAttribute<u64>(kBufferSize, 250, status);
   if (mechanism) road.setOnChannels<i32>(kAOTransferMechanism, mechanism, status);
   task.verify(status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
+  newRun(task).commit(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   EXPECT_EQ(mechanismOf(task), expected);
   nQVMTSK100::tOutputWriter writer(task, status);
   for (u32 k = 0; k < 250 && status.isNotFatal(); ++k) {
     const f64 values[2] = {sine(k), ramp(k)};
     writer.write(values, 2, status);
   }
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
+  taskRun_->start(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   clock.advance(300 * kMs);
   const f64 lsb = lsbOf(road);
   const std::vector<f64> volts[2] = {updateVolts(road, 0), updateVolts(road, 1)};
@@ -197,10 +206,10 @@ TEST_F(AOBufferedTask, AContinuousTaskWithRegenerationRepeatsItsBuffer) {
     SCOPED_TRACE(c.model);
     clock.advance(1000 * kMs);
     tStatus2 status;
-    nTravex::tAIVerifyRoad road(c.model);
+    nQVMHST100::tAIVerifyRoad road(c.model);
     ASSERT_TRUE(road.ready()) << road.failure();
     startContinuous(road, tRun{}, status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     if (c.expected) {
       EXPECT_EQ(mechanismOf(road.task()), c.expected);
     }
@@ -227,13 +236,13 @@ TEST_F(AOBufferedTask, WithoutRegenerationAnUnrefilledBufferEndsInTheFIFOsUnderf
     SCOPED_TRACE(testing::Message() << c.model << " " << c.mechanism);
     clock.advance(1000 * kMs);
     tStatus2 status;
-    nTravex::tAIVerifyRoad road(c.model);
+    nQVMHST100::tAIVerifyRoad road(c.model);
     ASSERT_TRUE(road.ready()) << road.failure();
     tRun run;
     run.mechanism = c.mechanism;
     run.regeneration = false;
     startContinuous(road, run, status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     clock.advance(150 * kMs);  // the 100 aggregates written are gone after 100 ms
     EXPECT_TRUE(road.board().updateEngineState().underflow);
     EXPECT_FALSE(road.board().updateEngineState().running);
@@ -241,7 +250,7 @@ TEST_F(AOBufferedTask, WithoutRegenerationAnUnrefilledBufferEndsInTheFIFOsUnderf
     nQVMTSK100::tOutputWriter writer(road.task(), status);
     const f64 values[2] = {1.0, -1.0};
     writer.write(values, 2, status);
-    EXPECT_EQ(status.getCode(), nQVLMSRL100::kStatusOutputUnderflow) << nTravex::statusText(status);
+    EXPECT_EQ(status.getCode(), nQVLMSRL100::kStatusOutputUnderflow) << nQVMHST100::statusText(status);
     stopAndUncommit(road.task());
   }
 }
@@ -252,13 +261,13 @@ TEST_F(AOBufferedTask, OnboardMemoryOnlyRegeneratesFromTheFIFO) {
     SCOPED_TRACE(mechanism);
     clock.advance(1000 * kMs);
     tStatus2 status;
-    nTravex::tAIVerifyRoad road("KLT-7610T");
+    nQVMHST100::tAIVerifyRoad road("KLT-7610T");
     ASSERT_TRUE(road.ready()) << road.failure();
     tRun run;
     run.mechanism = mechanism;
     run.onboardOnly = true;
     startContinuous(road, run, status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     clock.advance(250 * kMs);
     // The FIFO keeps the whole buffer: read round, never consumed nor refilled.
     EXPECT_EQ(road.board().updateEngineState().fifoCount, 200u);
@@ -276,10 +285,10 @@ TEST_F(AOBufferedTask, StopUncommitAndASecondRunOfTheSameTaskLeaveNothingBehind)
     SCOPED_TRACE(model);
     clock.advance(1000 * kMs);
     tStatus2 status;
-    nTravex::tAIVerifyRoad road(model);
+    nQVMHST100::tAIVerifyRoad road(model);
     ASSERT_TRUE(road.ready()) << road.failure();
     startContinuous(road, tRun{}, status);
-    ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
     nQVMTSK100::tTask& task = road.task();
     for (u32 run = 0; run < 2; ++run) {
       SCOPED_TRACE(run);
@@ -288,14 +297,14 @@ TEST_F(AOBufferedTask, StopUncommitAndASecondRunOfTheSameTaskLeaveNothingBehind)
         // anew, started.
         road.board().clearDACLog();
         task.verify(status);
-        nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+        newRun(task).commit(status);
         nQVMTSK100::tOutputWriter writer(task, status);
         for (u32 k = 0; k < 100 && status.isNotFatal(); ++k) {
           const f64 values[2] = {sine(k), ramp(k)};
           writer.write(values, 2, status);
         }
-        nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
-        ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+        taskRun_->start(status);
+        ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
       }
       clock.advance(150 * kMs);
       const std::vector<f64> volts = updateVolts(road, 0);
@@ -314,15 +323,15 @@ TEST_F(AOBufferedTask, StopUncommitAndASecondRunOfTheSameTaskLeaveNothingBehind)
 
 TEST_F(AOBufferedTask, TheRateOfARunningTaskChangesAtTheNextUpdateUnlessTheClockRefuses) {
   tStatus2 status;
-  nTravex::tAIVerifyRoad road("PCI-7566T");
+  nQVMHST100::tAIVerifyRoad road("PCI-7566T");
   ASSERT_TRUE(road.ready()) << road.failure();
   startContinuous(road, status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   nQVMTSK100::tTask& task = road.task();
   clock.advance(10 * kMs);
   EXPECT_EQ(road.board().updateEngineState().divisor, 20000u);
   EXPECT_TRUE(task.setTimingAttribute<f64>(kSampleRate, 3000.0, status));
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   EXPECT_EQ(current<u32>(task.getTimingAttribute(6379, status)), 6667u);
   EXPECT_NEAR(current<f64>(task.getTimingAttribute(kSampleRate, status)), 2e7 / 6667, 1e-9);
   const u64 before = road.board().updateEngineState().updates;
@@ -343,52 +352,52 @@ TEST_F(AOBufferedTask, TheRateOfARunningTaskChangesAtTheNextUpdateUnlessTheClock
 
 TEST_F(AOBufferedTask, TheGroundReferenceOfARunningTaskFollows304) {
   tStatus2 status;
-  nTravex::tAIVerifyRoad road("PCI-7432T");
+  nQVMHST100::tAIVerifyRoad road("PCI-7432T");
   ASSERT_TRUE(road.ready()) << road.failure();
   startContinuous(road, status, true, true);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   EXPECT_FALSE(road.board().calibration().isGroundReferenceOn());
   nQVMTSK100::tTask& task = road.task();
-  const nQVMTSK100::tName ao0 = nTravex::nAOTask::outputChannel(0);
+  const nQVMTSK100::tName ao0 = nQVMHST100::nAOTask::outputChannel(0);
   EXPECT_TRUE(task.setChannelAttribute<u32>(ao0, 304, 1, status));
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   EXPECT_TRUE(road.board().calibration().isGroundReferenceOn());
   EXPECT_TRUE(task.setChannelAttribute<u32>(ao0, 304, 0, status));
   EXPECT_FALSE(road.board().calibration().isGroundReferenceOn());
-  EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   stopAndUncommit(task);
 }
 TEST_F(AOBufferedTask, AGroundReferenceSetBeforeTheFirstCommitSwitchesOnAtTheStart) {
   tStatus2 status;
-  nTravex::tAIVerifyRoad road("PCI-7432T");
+  nQVMHST100::tAIVerifyRoad road("PCI-7432T");
   ASSERT_TRUE(road.ready()) << road.failure();
   tRun run;
   run.groundReferenceAllowed = true;
   run.groundReferenceOn = true;
   startContinuous(road, run, status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   EXPECT_TRUE(road.board().calibration().isGroundReferenceOn());
   nQVMTSK100::tTask& task = road.task();
-  EXPECT_TRUE(task.setChannelAttribute<u32>(nTravex::nAOTask::outputChannel(0), 304, 0, status));
+  EXPECT_TRUE(task.setChannelAttribute<u32>(nQVMHST100::nAOTask::outputChannel(0), 304, 0, status));
   EXPECT_FALSE(road.board().calibration().isGroundReferenceOn());
-  EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   stopAndUncommit(task);
 }
 
 TEST_F(AOBufferedTask, ASampleClockWithoutBufferLatchesOneWritePerUpdate) {
   tStatus2 status;
-  nTravex::tAIVerifyRoad road("PCI-7566T");
+  nQVMHST100::tAIVerifyRoad road("PCI-7566T");
   ASSERT_TRUE(road.ready()) << road.failure();
   nQVMTSK100::tTask& task = road.task();
   startWithoutBuffer(road, status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   nQVMTSK100::tOutputWriter writer(task, status);
   for (u32 k = 0; k < 3; ++k) {
     const f64 values[2] = {1.0 + k, -1.0 - k};
     writer.write(values, 2, status);
     clock.advance(1 * kMs);
   }
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   std::vector<u64> updates;
   for (const nTarnEmu::tDACWrite& w : road.board().dacLog())
     if (w.update && w.dac == 0) updates.push_back(w.update);
@@ -400,11 +409,11 @@ TEST_F(AOBufferedTask, ASampleClockWithoutBufferLatchesOneWritePerUpdate) {
 
 TEST_F(AOBufferedTask, WaitsForTheNextSampleClockComeBackInTimeAndLate) {
   tStatus2 status;
-  nTravex::tAIVerifyRoad road("PCI-7566T");
+  nQVMHST100::tAIVerifyRoad road("PCI-7566T");
   ASSERT_TRUE(road.ready()) << road.failure();
   nQVMTSK100::tTask& task = road.task();
   startWithoutBuffer(road, status);
-  ASSERT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  ASSERT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   nQVMEL200::iWaitForNextSampleClockExpert* wait = nullptr;
   for (std::size_t e = 0; !wait && e < 8; ++e) {
     tStatus2 look;
@@ -416,18 +425,18 @@ TEST_F(AOBufferedTask, WaitsForTheNextSampleClockComeBackInTimeAndLate) {
   EXPECT_EQ(late, 0u);
   const u64 t0 = clock.nowNanoseconds();
   wait->wait(10.0, &late, status);
-  EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+  EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   EXPECT_EQ(late, 0u);
   EXPECT_GT(clock.nowNanoseconds() - t0, 900'000u);
   EXPECT_LT(clock.nowNanoseconds() - t0, 1 * kMs + 20'000);
   clock.advance(3 * kMs);  // two updates pass unseen
   wait->wait(10.0, &late, status);
   EXPECT_EQ(late, 1u);
-  EXPECT_EQ(status.getCode(), 209792) << nTravex::statusText(status);
+  EXPECT_EQ(status.getCode(), 209792) << nQVMHST100::statusText(status);
   tStatus2 timedOut;
   u32 never = 7;
   wait->wait(0.0, &never, timedOut);
-  EXPECT_EQ(timedOut.getCode(), -200010) << nTravex::statusText(timedOut);
+  EXPECT_EQ(timedOut.getCode(), -200010) << nQVMHST100::statusText(timedOut);
   stopAndUncommit(task);
 }
 }  // namespace

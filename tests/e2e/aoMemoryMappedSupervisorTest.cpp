@@ -7,10 +7,10 @@
 #include <string>
 
 #include "emulator/tBoard.h"
+#include "framework/host/aoMemoryMappedRoad.h"
 #include "framework/os/loader.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
 
 namespace {
 constexpr u32 kPCI7566T = 0x2890;
@@ -24,17 +24,17 @@ TEST(AOMemoryMappedSupervisor, CreatedByNameWritesTheDACThroughTheLoadedLibrary)
   ASSERT_NE(board, nullptr) << error;
 
   nQVMDBG100::tStatus2 status;
-  nTravex::tAOMemoryMappedFields fields;
+  nQVMHST100::tAOMemoryMappedFields fields;
   fields.dacNumber = 1;
   fields.softwareActionFlag = 1;
   fields.identifier = nQVMRL100::tGeneralIdentifier(board->deviceGUID(), "AODAC", 1, status);
-  nQVMRL100::iPrimitiveSettings* settings = nTravex::newAOMemoryMappedSettings(fields, status);
-  auto* supervisor = nTravex::newObjectAs<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(
-      nTravex::kAOMemoryMappedSupervisorClass, status);
+  nQVMRL100::iPrimitiveSettings* settings = nQVMHST100::newAOMemoryMappedSettings(fields, status);
+  auto* supervisor = nQVMHST100::newObjectAs<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(
+      nQVMHST100::kAOMemoryMappedSupervisorClass, status);
   ASSERT_EQ(status.getCode(), 0);
   ASSERT_NE(supervisor, nullptr);
   ASSERT_NE(supervisor->getClass(), nullptr);
-  EXPECT_STREQ(supervisor->getClass()->getName(), nTravex::kAOMemoryMappedSupervisorClass);
+  EXPECT_STREQ(supervisor->getClass()->getName(), nQVMHST100::kAOMemoryMappedSupervisorClass);
 
   nQVMRL110::tSoftwareActionStream stream;
   supervisor->attach(settings, &stream, status);

@@ -5,19 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "emulator/tCalibrationCircuit.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
-#include "emulator/tCalibrationCircuit.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aoTaskRoad.h"
+#include "framework/task/tTaskRun.h"
+#include "tools/travex/aoStepStart.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
-using nQVMTSK100::tPhase;
-using namespace nTravex::nAOTask;
+using namespace nQVMHST100::nAOTask;
 
 constexpr const char* kBoards[] = {"PCI-7566T", "PCI-7432T", "KLT-7610T"};
 constexpr u32 kKinds[] = {kMemoryMappedKind, kDACWriterKind};
@@ -39,7 +40,7 @@ class AOTask : public testing::Test {
 };
 
 // A two-channel on-demand task on `model`, verified, committed and started.
-struct tRunningTask : nTravex::tAIVerifyRoad {
+struct tRunningTask : nQVMHST100::tAIVerifyRoad {
   tRunningTask(const char* model, u32 kind) : tAIVerifyRoad(model) {
     EXPECT_TRUE(ready()) << failure();
     if (!ready()) return;
@@ -49,15 +50,19 @@ struct tRunningTask : nTravex::tAIVerifyRoad {
   ~tRunningTask() { stop(); }
   void run() {
     task().verify(status);
-    nQVMTSK100::runPhase(task(), tPhase::commit, status);
-    nQVMTSK100::runPhase(task(), tPhase::start, status);
+    taskRun_ = std::make_unique<nQVMTSK100::tTaskRun>(task());
+    taskRun_->commit(status);
+    taskRun_->start(status);
   }
   void stop() {
+    if (!taskRun_) return;
     tStatus2 down;
-    nQVMTSK100::runPhase(task(), tPhase::stop, down);
-    nQVMTSK100::runPhase(task(), tPhase::uncommit, down);
+    taskRun_->stop(down);
+    taskRun_->uncommit(down);
+    taskRun_.reset();
     EXPECT_EQ(down.getCode(), 0);
   }
+  std::unique_ptr<nQVMTSK100::tTaskRun> taskRun_;
   std::vector<u32> publishedIDs() {
     std::vector<u32> ids;
     for (const nQVMTSK100::tPublishedRecord& r : task().getManager().getPublishedRecords())
@@ -110,7 +115,7 @@ TEST_F(AOTask, AUnipolarRangeWithItsReferenceSpansTheUnipolarLowToTheReference) 
   for (const char* model : {"PCI-7432T", "KLT-7610T"})
     for (u32 kind : kKinds) {
       const std::string what = std::string(model) + " kind " + std::to_string(kind);
-      nTravex::tAIVerifyRoad t(model);
+      nQVMHST100::tAIVerifyRoad t(model);
       ASSERT_TRUE(t.ready()) << t.failure();
       tStatus2 status;
       buildOnDemandTask(t, kind, status);
@@ -118,8 +123,9 @@ TEST_F(AOTask, AUnipolarRangeWithItsReferenceSpansTheUnipolarLowToTheReference) 
       t.setOnChannels<f64>(kReference, 10.0, status);
       t.setOnChannels<f64>(kRangeLow, 0.0, status);
       t.task().verify(status);
-      nQVMTSK100::runPhase(t.task(), tPhase::commit, status);
-      nQVMTSK100::runPhase(t.task(), tPhase::start, status);
+      nQVMTSK100::tTaskRun run(t.task());
+      run.commit(status);
+      run.start(status);
       ASSERT_EQ(status.getCode(), 0) << what;
       EXPECT_DOUBLE_EQ(t.channel<f64>(0, kRangeLow), 0.0) << what;
       EXPECT_DOUBLE_EQ(t.channel<f64>(0, kOutputLimitLow), 0.0) << what;
@@ -139,8 +145,8 @@ TEST_F(AOTask, AUnipolarRangeWithItsReferenceSpansTheUnipolarLowToTheReference) 
       for (u32 k = 0; k < kChannels; ++k) EXPECT_EQ(t.board().dacCode(k), codes[k]) << what << " ao" << k;
 
       tStatus2 down;
-      nQVMTSK100::runPhase(t.task(), tPhase::stop, down);
-      nQVMTSK100::runPhase(t.task(), tPhase::uncommit, down);
+      run.stop(down);
+      run.uncommit(down);
       EXPECT_EQ(down.getCode(), 0) << what;
     }
 }
@@ -184,7 +190,7 @@ TEST_F(AOTask, RemovingAChannelAndCommittingAgainWithdrawsItsRecords) {
 TEST_F(AOTask, AUserSetGroundReferenceIsSwitchedOnByTheFirstCommit) {
   u32 allowed = 0;
   for (const char* model : kBoards) {
-    nTravex::tAIVerifyRoad road(model);
+    nQVMHST100::tAIVerifyRoad road(model);
     ASSERT_TRUE(road.ready()) << road.failure();
     tStatus2 s;
     buildOnDemandTask(road, kDACWriterKind, s);
@@ -200,13 +206,14 @@ TEST_F(AOTask, AUserSetGroundReferenceIsSwitchedOnByTheFirstCommit) {
     task.verify(s);
     ASSERT_EQ(s.getCode(), 0) << model << " " << s.getFile() << ":" << s.getLine();
     EXPECT_FALSE(road.board().calibration().isGroundReferenceOn()) << model << ": before the commit control";
-    nQVMTSK100::runPhase(task, tPhase::commit, s);
-    nQVMTSK100::runPhase(task, tPhase::start, s);
+    nQVMTSK100::tTaskRun run(task);
+    run.commit(s);
+    run.start(s);
     EXPECT_EQ(s.getCode(), 0) << model;
     EXPECT_TRUE(road.board().calibration().isGroundReferenceOn()) << model;
     tStatus2 down;
-    nQVMTSK100::runPhase(task, tPhase::stop, down);
-    nQVMTSK100::runPhase(task, tPhase::uncommit, down);
+    run.stop(down);
+    run.uncommit(down);
     EXPECT_EQ(down.getCode(), 0) << model;
   }
   EXPECT_GT(allowed, 0u) << "no board of the list has a ground reference";

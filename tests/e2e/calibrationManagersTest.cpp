@@ -11,15 +11,15 @@
 #include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationDataCollector.h"
 #include "framework/cal/iCalibrationManager.h"
-#include "framework/dbg/tStatus2Description.h"
-#include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/cal/tCalibrationContext.h"
+#include "framework/dbg/tStatus2Description.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/os/loader.h"
 #include "framework/pal/clock.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
 #include "tests/helpers/runCommand.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
@@ -56,7 +56,7 @@ class CalibrationManagers : public testing::Test {
   }
   nQVCAL110::iCalibrationManager* manager(const char* name, nTarnEmu::tEmulatedDevice& d) {
     tStatus2 s;
-    auto* m = nTravex::newObjectAs<nQVCAL110::iCalibrationManager>(name, s);
+    auto* m = nQVMHST100::newObjectAs<nQVCAL110::iCalibrationManager>(name, s);
     EXPECT_NE(m, nullptr) << s.getCode();
     if (!m) return nullptr;
     managers.push_back(m);

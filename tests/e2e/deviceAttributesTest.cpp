@@ -12,9 +12,9 @@
 #include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationTemperature.h"
 #include "framework/dcl/tRecordingAttributeSink.h"
+#include "framework/host/aoMemoryMappedRoad.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/os/loader.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
 
 namespace {
 // "ID[@channel]" to the rest of its line.
@@ -94,7 +94,7 @@ TEST(DeviceClient, CreatedByNameHandsOutTheInterfacesOfItsBoard) {
   ASSERT_NE(device, nullptr) << error;
   nQVMDBG100::tStatus2 status;
   nQVMRL120::tDriverProxy proxy(device->board().deviceGUID(), "", status);
-  auto* client = nTravex::newObjectAs<nQVMRL120::iDriverClient>("nQVTNR100::tDriverClient", status);
+  auto* client = nQVMHST100::newObjectAs<nQVMRL120::iDriverClient>("nQVTNR100::tDriverClient", status);
   ASSERT_NE(client, nullptr);
   client->initialize(proxy, status);
   client->checkDevice(status);

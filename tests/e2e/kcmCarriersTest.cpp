@@ -10,13 +10,14 @@
 
 #include "emulator/tEmulatedDevice.h"
 #include "emulator/tKCMCarrier.h"
+#include "framework/host/boardChannels.h"
+#include "framework/host/kcmCarriers.h"
+#include "framework/host/tHostStore.h"
 #include "framework/os/loader.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/reportText.h"
 #include "tests/helpers/runCommand.h"
-#include "tools/travex/boardChannels.h"
-#include "tools/travex/kcmCarriers.h"
-#include "tools/travex/tHostStore.h"
+#include "tools/travex/setupLayer.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
@@ -46,7 +47,7 @@ std::unique_ptr<nTarnEmu::tEmulatedDevice> emulate(const tSetup& setup, const ch
   EXPECT_NE(model, nullptr) << setup.board;
   if (!model) return nullptr;
   nTarnEmu::tEmulatedDeviceOptions options;
-  options.deviceNumber = nTravex::freeDeviceNumber();
+  options.deviceNumber = nQVMHST100::freeDeviceNumber();
   std::string error;
   auto device = nTarnEmu::tEmulatedDevice::create(model->productID, options, error);
   auto carrier = nTarnEmu::tKCMCarrier::create(setup.carrier, identifier, error);
@@ -58,10 +59,10 @@ std::unique_ptr<nTarnEmu::tEmulatedDevice> emulate(const tSetup& setup, const ch
 }
 
 // The board and its carrier entered into the store.
-void enter(nTravex::tHostStore& host, nTarnEmu::tEmulatedDevice& device, const char16_t* name) {
+void enter(nQVMHST100::tHostStore& host, nTarnEmu::tEmulatedDevice& device, const char16_t* name) {
   std::string failure;
   ASSERT_TRUE(host.addDevice(device.board().deviceGUID(), failure, name)) << failure;
-  ASSERT_TRUE(nTravex::enterKCMCarriers(host.store(), device.board(), failure)) << failure;
+  ASSERT_TRUE(nQVMHST100::enterKCMCarriers(host.store(), device.board(), failure)) << failure;
 }
 
 const nTarnEmu::tKCMCarrier& carrierOf(nTarnEmu::tEmulatedDevice& device, u32 connector) {
@@ -102,7 +103,7 @@ TEST(EmulatedCarriers, MapAsTheirSlotPlansSayOntoTheBoardsChannels) {
     SCOPED_TRACE(std::string(c.setup.board) + " carrier " + std::to_string(c.setup.carrier));
     auto device = emulate(c.setup, u"SC1");
     ASSERT_NE(device, nullptr);
-    nTravex::tHostStore host;
+    nQVMHST100::tHostStore host;
     std::string failure;
     ASSERT_TRUE(host.open("", failure)) << failure;
     enter(host, *device, u"Dev1");
@@ -111,7 +112,7 @@ TEST(EmulatedCarriers, MapAsTheirSlotPlansSayOntoTheBoardsChannels) {
 
     tStatus2 status;
     nQVMHWCF100::tPhysicalChannelInfoList boardChannels;
-    nTravex::enumerateDeviceChannels(board, u"Dev1", boardChannels, status);
+    nQVMHST100::enumerateDeviceChannels(board, u"Dev1", boardChannels, status);
     nQVMHWCF100::tDeviceConfiguration::removeDevice(board);
     ASSERT_EQ(status.getCode(), 0);
     std::set<std::string> catalogue;
@@ -126,7 +127,7 @@ TEST(EmulatedCarriers, MapAsTheirSlotPlansSayOntoTheBoardsChannels) {
     };
     std::vector<std::string> lines;
     {
-      nTravex::tKCMChains chains(status);
+      nQVMHST100::tKCMChains chains(status);
       for (const tSlot& m : c.setup.modules)
         chains.forEachChannel(
             *configuration, carrier.moduleGUID(m.slot), status,
@@ -139,7 +140,7 @@ TEST(EmulatedCarriers, MapAsTheirSlotPlansSayOntoTheBoardsChannels) {
                 EXPECT_TRUE(chain.empty());
                 return;
               }
-              lines.push_back(head + nTravex::chainText(chain, label));
+              lines.push_back(head + nQVMHST100::chainText(chain, label));
               ASSERT_FALSE(chain.empty());
               EXPECT_EQ(chain[0].device, board);
               ASSERT_EQ(chain[0].channels.size(), 1u);
@@ -159,7 +160,7 @@ namespace {
 // board named "Dev<n>" and its carrier "SC<n>".
 void writeState(const std::string& directory, const std::vector<tSetup>& setups) {
   std::vector<std::unique_ptr<nTarnEmu::tEmulatedDevice>> devices;
-  nTravex::tHostStore host;
+  nQVMHST100::tHostStore host;
   std::string failure;
   ASSERT_TRUE(host.open(directory, failure)) << failure;
   for (std::size_t i = 0; i < setups.size(); ++i) {

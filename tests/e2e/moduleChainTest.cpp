@@ -13,19 +13,20 @@
 #include <vector>
 
 #include "emulator/tKCMCarrier.h"
+#include "framework/host/aoTaskRoad.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
 #include "framework/os/loader.h"
 #include "framework/pal/memory.h"
 #include "framework/streams/iOutputProviderExpert.h"
 #include "framework/streams/tOutputScaleExpressions.h"
 #include "framework/task/tOutputWriter.h"
+#include "framework/task/tTaskRun.h"
 #include "tests/helpers/recordingWriter.h"
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/aoTaskRoad.h"
-#include "tools/travex/statusText.h"
 
 namespace {
 using nQVMDBG100::tStatus2;
-using nTravex::tAIVerifyRoad;
+using nQVMHST100::tAIVerifyRoad;
 
 constexpr u32 kKS5650 = 28926;
 constexpr u32 kAI41 = 1242;
@@ -106,7 +107,7 @@ struct tRoad : tCarrierRoad {
     if (!kcm || (!output && !signal(slot, 0, value))) return;
     task().addModuleChannel(output ? kOutputChannel : kChannel, kcm->moduleGUID(slot), output ? u"ao0" : u"ai0",
                             status);
-    EXPECT_EQ(status.getCode(), 0) << nTravex::statusText(status);
+    EXPECT_EQ(status.getCode(), 0) << nQVMHST100::statusText(status);
   }
   void range(f64 low, f64 high) {
     task().setChannelAttribute<f64>(kChannel, kModuleLow, low, status);
@@ -130,7 +131,7 @@ TEST_F(ModuleChain, AnAI41ReadsItsInputThroughItsGainOverTheBoardChannelItPutsTh
   road.range(-40.0, 40.0);
   road.onDemand(road.status);
   road.task().verify(road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   // The board channel was given [-8, 8] and settled on its +-10 V range, which the module reads
   // back through its gain; the user's value stays.
   EXPECT_DOUBLE_EQ(road.desired(kModuleHigh), 40.0);
@@ -140,7 +141,7 @@ TEST_F(ModuleChain, AnAI41ReadsItsInputThroughItsGainOverTheBoardChannelItPutsTh
   const auto& e = road.scanningFrontEnd()->getEntry(0);
   EXPECT_DOUBLE_EQ(e.high, 10.0);
   const f64 value = road.readOnce(0, road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   const f64 lsb = (e.high - e.low) / 65536.0;
   EXPECT_NEAR(value, 30.0, lsb * 5.0) << "one board LSB x 5, over the module's gain of 0.2";
 }
@@ -156,7 +157,7 @@ TEST_F(ModuleChain, AnAI41PassesItsListOfDoublesToTheBoardChannelAndReadsItBack)
   road.task().setChannelAttribute(kChannel, 6440, list, road.status);
   road.onDemand(road.status);
   road.task().verify(road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   tStatus2 lookup;
   auto* own = nQVORB100::castTo<nQVMEL200::tAttribute<nQVMEL200::tF64List>>(
       road.task().getChannelAttribute(kChannel, 6440, lookup));
@@ -169,7 +170,7 @@ TEST_F(ModuleChain, AnAI41PassesItsListOfDoublesToTheBoardChannelAndReadsItBack)
 
   nTestSupport::tRecordingWriter writer;
   road.task().getChannelExpert(0)->exportUserDesiredValues(writer, road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   ASSERT_GE(writer.values.size(), 4u);
   EXPECT_EQ(writer.values[writer.values.size() - 4], 3.0) << "the board channel's list comes last";
   const f64* board = &writer.values[writer.values.size() - 3];
@@ -183,7 +184,7 @@ TEST_F(ModuleChain, AnAI41sNarrowerRangeTakesTheBoardsFiveVoltRangeThroughItsGai
   road.range(-20.0, 20.0);  // [-4, 4] on the board
   road.onDemand(road.status);
   road.task().verify(road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kBoardHigh), 5.0);
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kModuleLow), -25.0);
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kModuleHigh), 25.0);
@@ -194,7 +195,7 @@ TEST_F(ModuleChain, AnAI41RangeBeyondItsLimitsIsRefusedAtVerification) {
   road.range(-40.0, 43.0);
   road.onDemand(road.status);
   road.task().verify(road.status);
-  EXPECT_EQ(road.status.getCode(), kStatusValueOutOfRange) << nTravex::statusText(road.status);
+  EXPECT_EQ(road.status.getCode(), kStatusValueOutOfRange) << nQVMHST100::statusText(road.status);
 }
 
 TEST_F(ModuleChain, AnA50ReadsBackTheUsersRangeOverTheBoardsFiveVolts) {
@@ -202,7 +203,7 @@ TEST_F(ModuleChain, AnA50ReadsBackTheUsersRangeOverTheBoardsFiveVolts) {
   road.range(-50.0, 50.0);
   road.onDemand(road.status);
   road.task().verify(road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kModuleLow), -50.0);
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kModuleHigh), 50.0);
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kBoardLow), -5.0);
@@ -213,7 +214,7 @@ TEST_F(ModuleChain, ATC4XReadsItsThermocoupleInputAndTakesItsColdJunctionFromThe
   tRoad road(kTC4X, 0.005);
   const nQVMTSK100::tName cjtemp(nQVPAL100::tWString(u"SC1Mod1/cjtemp"));
   road.task().addModuleChannel(cjtemp, road.kcm->moduleGUID(kSlot), u"cjtemp", road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_EQ(tAIVerifyRoad::narrow(road.task().getChannelConfiguration(1, 0).getPhysicalChannelNameVtrRef()[0].view()),
             "ai" + std::to_string(kSlot + 8));
   tStatus2 lookup;
@@ -224,7 +225,7 @@ TEST_F(ModuleChain, ATC4XReadsItsThermocoupleInputAndTakesItsColdJunctionFromThe
   road.onDemand(road.status);
   road.task().verify(road.status);
   const f64 value = road.readOnce(0, road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   const auto& e = road.scanningFrontEnd()->getEntry(0);
   EXPECT_NEAR(value, 0.005, (e.high - e.low) / 65536.0 / 100.0 * 5.0) << "board LSB x 5 over the gain of 100";
 }
@@ -232,7 +233,7 @@ TEST_F(ModuleChain, ATC4XReadsItsThermocoupleInputAndTakesItsColdJunctionFromThe
 namespace {
 constexpr u32 kOutputLow = 4487;
 constexpr u32 kOutputHigh = 4486;
-constexpr u32 kKinds[] = {nTravex::nAOTask::kMemoryMappedKind, nTravex::nAOTask::kDACWriterKind};
+constexpr u32 kKinds[] = {nQVMHST100::nAOTask::kMemoryMappedKind, nQVMHST100::nAOTask::kDACWriterKind};
 
 // An output module's channel on a task of `kind`, its range [low, high], verified and started.
 struct tOutputRoad : tRoad {
@@ -243,15 +244,18 @@ struct tOutputRoad : tRoad {
     task().setChannelAttribute<f64>(kOutputChannel, kOutputHigh, high, status);
     onDemand(status);
     task().verify(status);
-    nQVMTSK100::runPhase(task(), nQVMTSK100::tPhase::commit, status);
-    nQVMTSK100::runPhase(task(), nQVMTSK100::tPhase::start, status);
+    taskRun = std::make_unique<nQVMTSK100::tTaskRun>(task());
+    taskRun->commit(status);
+    taskRun->start(status);
   }
   ~tOutputRoad() {
+    if (!taskRun) return;
     tStatus2 down;
-    nQVMTSK100::runPhase(task(), nQVMTSK100::tPhase::stop, down);
-    nQVMTSK100::runPhase(task(), nQVMTSK100::tPhase::uncommit, down);
-    EXPECT_EQ(down.getCode(), 0) << nTravex::statusText(down);
+    taskRun->stop(down);
+    taskRun->uncommit(down);
+    EXPECT_EQ(down.getCode(), 0) << nQVMHST100::statusText(down);
   }
+  std::unique_ptr<nQVMTSK100::tTaskRun> taskRun;
   // The channel's output expressions from its head, as the writer takes them.
   nQVMSEL200::iOutputExpression* head() {
     tStatus2 lookup;
@@ -288,7 +292,7 @@ u32 limitChecks(nQVMSEL200::iOutputExpression* e) {
 TEST_F(ModuleChain, ACO60PutsZeroToTenVoltsOnTheBoardsAOChannelAndDrivesTwelveMilliampsFromSixVolts) {
   for (u32 kind : kKinds) {
     tOutputRoad road(kCO60, kind, 0.0, 0.02);
-    ASSERT_EQ(road.status.getCode(), 0) << "kind " << kind << ": " << nTravex::statusText(road.status);
+    ASSERT_EQ(road.status.getCode(), 0) << "kind " << kind << ": " << nQVMHST100::statusText(road.status);
     EXPECT_EQ(road.chain(), "nQVTNX100::tKCMAODeviceExpert nQVTNX100::tTNAODeviceExpert");
     // The module's check in amperes, its line into volts, then the board channel's own check on
     // the [0, 10] V the module put on it.
@@ -307,7 +311,7 @@ TEST_F(ModuleChain, ACO60PutsZeroToTenVoltsOnTheBoardsAOChannelAndDrivesTwelveMi
     nQVMTSK100::tOutputWriter writer(road.task(), road.status);
     const f64 amps = 0.012;
     writer.write(&amps, 1, road.status);
-    ASSERT_EQ(road.status.getCode(), 0) << "kind " << kind << ": " << nTravex::statusText(road.status);
+    ASSERT_EQ(road.status.getCode(), 0) << "kind " << kind << ": " << nQVMHST100::statusText(road.status);
     EXPECT_NEAR(road.board().aoVoltage(road.dac()), 6.0, 0.01) << "kind " << kind;
     EXPECT_NEAR(road.kcm->moduleOutput(kOutputSlot).value_or(0.0), 0.012, 0.01 / 500.0) << "kind " << kind;
 
@@ -324,7 +328,7 @@ TEST_F(ModuleChain, ACO60PutsZeroToTenVoltsOnTheBoardsAOChannelAndDrivesTwelveMi
 TEST_F(ModuleChain, AnAO50SwitchesScalingOffAndWritesThroughTheBoardChannelsOwnExpressions) {
   for (u32 kind : kKinds) {
     tOutputRoad road(kAO50, kind, -10.0, 10.0);
-    ASSERT_EQ(road.status.getCode(), 0) << "kind " << kind << ": " << nTravex::statusText(road.status);
+    ASSERT_EQ(road.status.getCode(), 0) << "kind " << kind << ": " << nQVMHST100::statusText(road.status);
     // The head is the board channel's check on its own [-10, 10] V, the only check of the chain:
     // no module stage in front (the CO60's chain holds two).
     auto* limits = stage<nQVMSEL200::tOutputLimitVerifyingExpression>(road.head());
@@ -336,7 +340,7 @@ TEST_F(ModuleChain, AnAO50SwitchesScalingOffAndWritesThroughTheBoardChannelsOwnE
     nQVMTSK100::tOutputWriter writer(road.task(), road.status);
     const f64 volts = -3.5;
     writer.write(&volts, 1, road.status);
-    ASSERT_EQ(road.status.getCode(), 0) << "kind " << kind << ": " << nTravex::statusText(road.status);
+    ASSERT_EQ(road.status.getCode(), 0) << "kind " << kind << ": " << nQVMHST100::statusText(road.status);
     EXPECT_NEAR(road.board().aoVoltage(road.dac()), -3.5, 0.01) << "kind " << kind;
     EXPECT_NEAR(road.kcm->moduleOutput(kOutputSlot).value_or(0.0), -3.5, 0.01) << "kind " << kind;
   }
@@ -366,13 +370,13 @@ struct tStackRoad : tCarrierRoad {
 TEST_F(ModuleChain, AnLP4XFirstStageOverAnAI41ReadsThroughBothGains) {
   tStackRoad road(kAI41, 8.0);
   road.add(u"ai0", road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_EQ(road.chain(),
             "nQVTNX100::tKCMLP4XfirstStageAIDeviceExpert nQVTNX100::tKCMDeviceExpert nQVTNX100::tTNAIDeviceExpert");
   road.range(-10.0, 10.0);
   road.onDemand(road.status);
   road.task().verify(road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   // [-10, 10] at the LP4X is [-5, 5] at the AI41 and [-1, 1] on the board, read back the same way.
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kBoardLow), -1.0);
   EXPECT_DOUBLE_EQ(road.channel<f64>(0, kBoardHigh), 1.0);
@@ -383,7 +387,7 @@ TEST_F(ModuleChain, AnLP4XFirstStageOverAnAI41ReadsThroughBothGains) {
   // The board sees 0.5 x 0.2 x 8 V.
   EXPECT_NEAR(road.board().inputVoltage(road.kcm->boardInput(kUpperSlot, 0).value_or(99)), 0.8, 1e-12);
   const f64 value = road.readOnce(0, road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_NEAR(value, 8.0, (e.high - e.low) / 65536.0 / (0.5 * 0.2) * 5.0) << "board LSB x 5 over both gains";
 }
 
@@ -393,7 +397,7 @@ TEST_F(ModuleChain, AConfigureThatFailsInTheChainTakesTheBoardsChannelAwayAgain)
   tStackRoad road(kTC4X, 0.1);
   tStatus2 failed;
   road.add(u"ai1", failed);
-  EXPECT_EQ(failed.getCode(), -200170) << nTravex::statusText(failed);
+  EXPECT_EQ(failed.getCode(), -200170) << nQVMHST100::statusText(failed);
   EXPECT_EQ(road.task().getChannelCount(), 0u);
   // Nothing reaches the runtime: the board's expert has no channel to verify.
   road.onDemand(road.status);
@@ -406,12 +410,12 @@ TEST_F(ModuleChain, AConfigureThatFailsInTheChainTakesTheBoardsChannelAwayAgain)
   road.add(u"ai0", road.status);
   road.range(-0.2, 0.2);  // [-0.1, 0.1] at the TC4X, [-10, 10] on the board
   road.task().verify(road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   ASSERT_NE(road.scanningFrontEnd(), nullptr);
   EXPECT_EQ(road.scanningFrontEnd()->getEntryCount(), 1u);
   const auto& e = road.scanningFrontEnd()->getEntry(0);
   EXPECT_DOUBLE_EQ(e.high, 10.0);
   const f64 value = road.readOnce(0, road.status);
-  ASSERT_EQ(road.status.getCode(), 0) << nTravex::statusText(road.status);
+  ASSERT_EQ(road.status.getCode(), 0) << nQVMHST100::statusText(road.status);
   EXPECT_NEAR(value, 0.1, (e.high - e.low) / 65536.0 / (0.5 * 100.0) * 5.0);
 }

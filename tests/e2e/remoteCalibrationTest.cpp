@@ -11,6 +11,7 @@
 #include "emulator/tEEPROMImage.h"
 #include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationManager.h"
+#include "framework/host/aoMemoryMappedRoad.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/runtimeStatus.h"
@@ -23,7 +24,6 @@
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/tRemotingSupervisorRuntime.h"
 #include "tests/helpers/tServerProcess.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
 
 using nQVMDBG100::tStatus2;
 
@@ -72,7 +72,7 @@ class RemoteCalibration : public testing::Test {
   // The library's remoting manager attached to a proxy of the board on `host`, asking for `remoteClass`.
   tManager manager(const char* host, const char* remoteClass = kLocalManager) {
     tStatus2 status;
-    tManager m(nTravex::newObjectAs<nQVCAL110::iCalibrationManager>("nQVTNR100::tRemotingCalibrationManager", status));
+    tManager m(nQVMHST100::newObjectAs<nQVCAL110::iCalibrationManager>("nQVTNR100::tRemotingCalibrationManager", status));
     EXPECT_NE(m, nullptr);
     nQVMRL120::tDriverProxy proxy(device(), host, status);
     m->attach(proxy, status);
@@ -108,7 +108,7 @@ TEST_F(RemoteCalibration, ARemoteSelfCalibrationThroughTheDeviceClientCalibrates
   const u64 started = nowSince1904();
   ASSERT_TRUE(server_.openGate());
   tStatus2 status;
-  auto* client = nTravex::newObjectAs<nQVMRL120::iDriverClient>("nQVTNR100::tDriverClient", status);
+  auto* client = nQVMHST100::newObjectAs<nQVMRL120::iDriverClient>("nQVTNR100::tDriverClient", status);
   ASSERT_NE(client, nullptr);
   nQVMRL120::tDriverProxy proxy(device(), kHost, status);
   client->initialize(proxy, status);

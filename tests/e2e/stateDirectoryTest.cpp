@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/tHostStore.h"
 #include "tests/helpers/remoteHost.h"
-#include "tools/travex/tHostStore.h"
 #include "tests/helpers/runCommand.h"
 #include "tests/helpers/tServerProcess.h"
 
@@ -162,7 +162,7 @@ TEST(StateDirectory, AKillDuringTheAccessoriesStepLeavesAStoreThatOpensWithWhatB
               std::vector<std::string>{"no carriers in the configuration store"});
     EXPECT_EQ(exitCode, 0);
     // The board's device as bring-up entered it, with the product ID the library stored.
-    nTravex::tHostStore host;
+    nQVMHST100::tHostStore host;
     std::string failure;
     ASSERT_TRUE(host.open(dir.path(), failure)) << failure;
     nPRD::IprdObject* devices[2] = {};

@@ -14,17 +14,18 @@
 #include "emulator/tEEPROMImage.h"
 #include "emulator/tEmulatedDevice.h"
 #include "framework/cal/iCalibrationManager.h"
+#include "framework/host/brokerObjects.h"
 #include "framework/mrl/iDriverClient.h"
-#include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
-#include "tools/travex/demoSupport.h"
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/mrl/tRemoteRuntime.h"
 #include "framework/orb/tClass.h"
 #include "framework/os/loader.h"
+#include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
 #include "tests/helpers/tRemotingSupervisorRuntime.h"
 #include "tests/helpers/tServerProcess.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tChildProcess.h"
 
 using nQVMDBG100::tStatus2;
@@ -91,7 +92,7 @@ TEST(TravexServe, ARemoteSelfCalibrationLeavesTheServedBoardCalibrated) {
   ASSERT_TRUE(nQVORB100::tGUID::fromText(banner.c_str() + banner.find('{'), guid));
 
   tStatus2 status;
-  auto* client = nTravex::newObjectAs<nQVMRL120::iDriverClient>("nQVTNR100::tDriverClient", status);
+  auto* client = nQVMHST100::newObjectAs<nQVMRL120::iDriverClient>("nQVTNR100::tDriverClient", status);
   ASSERT_NE(client, nullptr);
   nQVMRL120::tDriverProxy proxy(guid, "owning-host", status);
   client->initialize(proxy, status);

@@ -2,13 +2,13 @@
 // A runtime on a host holding the loaded library's remoting calibration supervisor for one device,
 // reserved and committed, to which a test sends the supervisor's control codes itself (also those
 // the remoting proxy never sends).
+#include "framework/host/brokerObjects.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/iRuntimeChangeList.h"
 #include "framework/orb/streamValues.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
-#include "tools/travex/demoSupport.h"
 
 namespace nTestSupport {
 class tRemotingSupervisorRuntime {
@@ -23,7 +23,7 @@ class tRemotingSupervisorRuntime {
     nQVORB100::writeGUID(wire, device, status);
     nQVORB100::writeNarrowText(wire, nQVPAL100::tString(managerClass), status);
     wire.writeU32(id_, status);
-    settings_ = nTravex::newObjectAs<nQVMRL100::iPrimitiveSettings>("nQVTNR100::tRemotingCalibrationManagerSettings",
+    settings_ = nQVMHST100::newObjectAs<nQVMRL100::iPrimitiveSettings>("nQVTNR100::tRemotingCalibrationManagerSettings",
                                                                     status);
     if (!settings_) return;
     nQVORB100::tBufferObjectReader reader(wire.data(), wire.size());

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Turns data/attributes.tsv into the host's table of attribute names and units."""
+"""Turns data/attributes.tsv into the setup layer's table of attribute names and units."""
 import os
 
 import arguments
@@ -23,13 +23,13 @@ def main():
     name = args.name
     with open(os.path.join(args.out_dir, name + ".h"), "w", encoding="utf-8") as f:
         f.write("#pragma once\n// Generated from data/attributes.tsv by tools/gen/attributes.py.\n")
-        f.write('#include "framework/pal/tTypes.h"\n\nnamespace nTravex {\n')
+        f.write('#include "framework/pal/tTypes.h"\n\nnamespace nQVMHST100 {\n')
         f.write("struct tAttributeName {\n  u32 id;\n  const char* name;\n  const char* unit;  // \"\" for none\n};\n")
         f.write(f"inline constexpr u32 {name}Count = {len(rows)};\n")
         f.write(f"// In order of the ID.\nextern const tAttributeName {name}[{name}Count];\n}}\n")
     with open(os.path.join(args.out_dir, name + ".cpp"), "w", encoding="utf-8") as f:
         f.write("// Generated from data/attributes.tsv by tools/gen/attributes.py.\n")
-        f.write(f'#include "{name}.h"\n\nnamespace nTravex {{\nconst tAttributeName {name}[{name}Count] = {{\n')
+        f.write(f'#include "{name}.h"\n\nnamespace nQVMHST100 {{\nconst tAttributeName {name}[{name}Count] = {{\n')
         for key in sorted(rows):
             label, unit = rows[key]
             f.write(f'    {{{key}, "{label}", "{unit}"}},\n')

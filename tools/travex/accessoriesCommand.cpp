@@ -5,13 +5,15 @@
 
 #include "emulator/kcmModuleTypes.h"
 #include "emulator/tKCMCarrier.h"
+#include "framework/host/kcmCarriers.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tHostStore.h"
+#include "framework/host/tLibrary.h"
+#include "framework/host/tStateLock.h"
 #include "framework/hwcf/tMHWConfiguration.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/kcmCarriers.h"
-#include "tools/travex/statusText.h"
-#include "tools/travex/tHostStore.h"
-#include "tools/travex/tLibrary.h"
-#include "tools/travex/tStateLock.h"
+#include "tools/travex/setupLayer.h"
+#include "tools/travex/stateDirectory.h"
 
 namespace nTravex {
 namespace {
@@ -112,7 +114,7 @@ int runAccessories(const tArgs& args) {
   if (!readOptions("accessories", args, {{"--state", &state}})) return 2;
   tStateLock lock;
   if (!state.empty())
-    if (const int refused = lock.holdFor("accessories", state)) return refused;
+    if (const int refused = holdStateDirectory(lock, "accessories", state)) return refused;
   tLibrary library;
   if (!library.load()) {
     std::fprintf(stderr, "travex accessories: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());

@@ -14,16 +14,19 @@
 #include <string>
 
 #include "emulator/tKCMCarrier.h"
+#include "framework/host/accessoryBlocks.h"
+#include "framework/host/kcmCarriers.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/host/tLibrary.h"
 #include "framework/hwcf/tMHWConfiguration.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/accessoryBlocks.h"
-#include "tools/travex/aiVerifyRoad.h"
+#include "framework/task/tTaskRun.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/kcmCarriers.h"
 #include "tools/travex/readingTolerance.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/sensorScale.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {
@@ -65,8 +68,9 @@ void driveModuleOutput(tAIVerifyRoad& road, const nTarnEmu::tKCMCarrier& kcm, u3
   task.verify(status);
   // Only a verified task has a runtime to take down again.
   if (status.isFatal()) return;
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+  nQVMTSK100::tTaskRun run(task);
+  run.commit(status);
+  run.start(status);
   if (status.isNotFatal()) {
     nQVMTSK100::tOutputWriter writer(task, status);
     writer.write(&amps, 1, status);
@@ -74,8 +78,8 @@ void driveModuleOutput(tAIVerifyRoad& road, const nTarnEmu::tKCMCarrier& kcm, u3
     volts = road.board().aoVoltage(kcm.boardOutput(slot).value_or(0));
   }
   nQVMDBG100::tStatus2 stop, uncommit;
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, stop);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, uncommit);
+  run.stop(stop);
+  run.uncommit(uncommit);
   status.merge(stop);
   status.merge(uncommit);
 }

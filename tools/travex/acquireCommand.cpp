@@ -15,12 +15,13 @@
 
 #include "emulator/tAcquisitionEngineThread.h"
 #include "emulator/tKernelCompanion.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/host/tLibrary.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/aiVerifyRoad.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tAcquireRequest.h"
-#include "tools/travex/tLibrary.h"
 #include "tools/travex/tScanWriter.h"
 
 namespace nTravex {
@@ -61,9 +62,7 @@ class tStopSignals {
 };
 
 f64 secondsBetween(const nQVPAL100::tSSTimeAbsolute& from, const nQVPAL100::tSSTimeAbsolute& to) {
-  constexpr f64 kTwoTo64 = 18446744073709551616.0;
-  return static_cast<f64>(static_cast<i64>(to.high - from.high)) +
-         (static_cast<f64>(to.low) - static_cast<f64>(from.low)) / kTwoTo64;
+  return nQVPAL100::toSeconds(to - from);
 }
 
 std::string scansRead(u64 n) { return std::to_string(n) + (n == 1 ? " scan read" : " scans read"); }
@@ -102,8 +101,7 @@ int runAcquire(const tArgs& args) {
     std::fprintf(stderr, "travex acquire: %s\n", road.failure().c_str());
     return 1;
   }
-  nTarnEmu::tKernelCompanion companion;
-  companion.addBoard(road.board());
+  road.attachKernelCompanion();
   nQVMDBG100::tStatus2 status;
   std::string phase = "cannot add the channels";
   for (u32 c : request.channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
@@ -161,7 +159,7 @@ int runAcquire(const tArgs& args) {
       result = 1;
     }
   }
-  companion.removeBoard(road.board());
+  road.detachKernelCompanion();
   if (result) return result;
   if (status.isFatal()) return reportStatus("acquire", phase, status);
   reportStatus("acquire", "", status);

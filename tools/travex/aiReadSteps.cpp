@@ -11,12 +11,14 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
-#include "tools/travex/aiReadRoad.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIReadRoad.h"
+#include "framework/host/tLibrary.h"
+#include "framework/pal/tSSTimeAbsolute.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/readingTolerance.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {
@@ -98,14 +100,14 @@ struct tAIDemo {
                    board->aiFrontEnd().channelVolts(kScanList[i].channel),
                    aiTolerance(board->model(), kScanList[i].rangeVolts), wrong);
       }
-      const f64 t0 = absoluteSeconds(road.timestamps()->getStartTime());
-      const f64 dt = absoluteSeconds(road.timestamps()->getSampleInterval());
+      const f64 t0 = nQVPAL100::toSeconds(road.timestamps()->getStartTime());
+      const f64 dt = nQVPAL100::toSeconds(road.timestamps()->getSampleInterval());
       char stamp[96];
       std::snprintf(stamp, sizeof stamp, ", t0 %.6f s dt %.6f s", t0, dt);
       scans += stamp;
-      if (wrong.empty() && (dt != absoluteSeconds(fields.sampleInterval) || t0 < lastStart))
+      if (wrong.empty() && (dt != nQVPAL100::toSeconds(fields.sampleInterval) || t0 < lastStart))
         wrong = "scan " + std::to_string(scan + 1) + " is stamped" + stamp + " (dt asked " +
-                std::to_string(absoluteSeconds(fields.sampleInterval)) + " s, the scan before at t0 " +
+                std::to_string(nQVPAL100::toSeconds(fields.sampleInterval)) + " s, the scan before at t0 " +
                 std::to_string(lastStart) + " s)";
       lastStart = t0;
     }

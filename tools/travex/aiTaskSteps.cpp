@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <string>
 
-#include "emulator/tKernelCompanion.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/host/tLibrary.h"
+#include "framework/pal/tSSTimeAbsolute.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tTaskRun.h"
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/demoSupport.h"
 #include "tools/travex/readingTolerance.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {
@@ -47,15 +47,11 @@ struct tTaskStep {
   }
   ~tTaskStep() {
     run.reset();
-    if (companion) companion->removeBoard(road->board());
-    companion.reset();
     road.reset();
   }
   // The kernel companion of the board, for the on-demand taps.
   void withCompanion() {
-    if (!road || !road->ready()) return;
-    companion = std::make_unique<nTarnEmu::tKernelCompanion>();
-    companion->addBoard(road->board());
+    if (road && road->ready()) road->attachKernelCompanion();
   }
   bool failed(std::string& text) {
     if (failure.empty() && status.isNotFatal()) return false;
@@ -110,7 +106,6 @@ struct tTaskStep {
   std::string model;
   tLibrary library;
   std::unique_ptr<tAIVerifyRoad> road;
-  std::unique_ptr<nTarnEmu::tKernelCompanion> companion;
   std::unique_ptr<nQVMTSK100::tTaskRun> run;
   nQVMDBG100::tStatus2 status;
   std::string failure;
@@ -216,7 +211,7 @@ bool stepAITaskOnDemand(tDemoContext& ctx, std::string& text) {
     step.compare(v, 1, "read " + std::to_string(r + 1), wrong);
     const nQVPAL100::tSSTimeAbsolute& t0 = step.run->getStartTime();
     // Software-timed reads are stamped when read, without an interval.
-    const f64 start = absoluteSeconds(t0);
+    const f64 start = nQVPAL100::toSeconds(t0);
     if (wrong.empty() && (step.run->getSampleIntervalSeconds() != 0.0 || start < lastStart))
       wrong = "read " + std::to_string(r + 1) + " is stamped t0 " + std::to_string(start) + " s, dt " +
               std::to_string(step.run->getSampleIntervalSeconds()) + " s after a read at " +

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "tools/travex/aiVerifyRoad.h"
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/host/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {

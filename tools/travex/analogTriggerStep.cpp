@@ -10,11 +10,12 @@
 #include <string>
 
 #include "emulator/tAnalogTriggerCircuit.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "framework/mel/triggerAttributeValues.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 #include "tools/travex/timingRoad.h"
 
 namespace nTravex {

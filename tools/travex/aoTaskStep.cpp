@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aoTaskRoad.h"
+#include "framework/task/tTaskRun.h"
+#include "tools/travex/aoStepStart.h"
 #include "tools/travex/readingTolerance.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {
@@ -32,15 +34,16 @@ bool runKind(const std::string& boardName, u32 kind, std::string& text) {
   buildOnDemandTask(road, kind, status);
   task.verify(status);
   const std::size_t published = task.getManager().getPublishedRecords().size();
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+  nQVMTSK100::tTaskRun run(task);
+  run.commit(status);
+  run.start(status);
   nQVMTSK100::tOutputWriter writer(task, status);
   writer.write(kVolts, kChannels, status);
   f64 volts[kChannels] = {};
   for (u32 k = 0; k < kChannels; ++k) volts[k] = road.board().aoVoltage(k);
   nQVMDBG100::tStatus2 down;
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+  run.stop(down);
+  run.uncommit(down);
   if (status.isFatal() || down.isFatal()) {
     text = "kind " + std::to_string(kind) + ": " + statusText(status.isFatal() ? status : down);
     return false;

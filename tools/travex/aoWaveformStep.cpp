@@ -16,14 +16,16 @@
 
 #include "emulator/tCalibrationCircuit.h"
 #include "emulator/tUpdateEngineThread.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "framework/mrl/tFixedSizeControlParameterBlock.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tOutputWriter.h"
-#include "tools/travex/aoTaskRoad.h"
+#include "framework/task/tTaskRun.h"
+#include "tools/travex/aoStepStart.h"
 #include "tools/travex/readingTolerance.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {
@@ -200,7 +202,8 @@ bool runWaveform(const std::string& model, std::string& text) {
   }
   const std::string mechanism = std::to_string(road.channel<i32>(0, kTransferMechanism));
   task.getManager().setControlListener(&run.controls);
-  nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::commit, status);
+  nQVMTSK100::tTaskRun taskRun(task);
+  taskRun.commit(status);
   {
     nQVMTSK100::tOutputWriter writer(task, status);
     for (u32 k = 0; k < kSamples && status.isNotFatal(); ++k) {
@@ -214,7 +217,7 @@ bool runWaveform(const std::string& model, std::string& text) {
   bool referenceFollowed = true;
   {
     nTarnEmu::tUpdateEngineThread engine(board);
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::start, status);
+    taskRun.start(status);
     if (status.isNotFatal() && !awaitUpdates(board, kRateChangeAt)) failure = "the engine stopped before the change";
     const bool changing = failure.empty() && status.isNotFatal();
     if (changing && !task.setTimingAttribute<f64>(nAIAttributes::kSampleRate, kNewRate, status) && status.isNotFatal())
@@ -227,9 +230,9 @@ bool runWaveform(const std::string& model, std::string& text) {
     }
     if (failure.empty() && status.isNotFatal() && !awaitUpdates(board, kUpdates)) failure = "the engine stopped early";
     tStatus2 down;
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::stop, down);
+    taskRun.stop(down);
     updates = board.updateEngineState().updates;
-    nQVMTSK100::runPhase(task, nQVMTSK100::tPhase::uncommit, down);
+    taskRun.uncommit(down);
     status.merge(down);
   }
   task.getManager().setControlListener(nullptr);

@@ -7,14 +7,15 @@
 
 #include "emulator/tEmulatedDevice.h"
 #include "framework/dcl/tRecordingAttributeSink.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "framework/host/attributeNames.h"
+#include "framework/host/boardChannels.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "framework/mrl/iDriverClient.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
-#include "tools/travex/boardChannels.h"
-#include "tools/travex/attributeNames.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/statusText.h"
-#include "tools/travex/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

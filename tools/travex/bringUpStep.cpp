@@ -8,17 +8,18 @@
 #include <vector>
 
 #include "emulator/tEmulatedDevice.h"
+#include "framework/host/aoMemoryMappedRoad.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tHostStore.h"
+#include "framework/host/tLibrary.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/iDriverInitializer.h"
 #include "framework/os/loader.h"
 #include "framework/store/prdSetup.h"
 #include "framework/supervisors/tTarnSeriesEEPROMLayout.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
-#include "tools/travex/aoMemoryMappedRoad.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tHostStore.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {

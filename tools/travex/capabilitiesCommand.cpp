@@ -9,11 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "framework/host/attributeNames.h"
+#include "framework/host/statusText.h"
 #include "qvtnru/module/kOpenUpperBounds.h"
 #include "tools/travex/capabilityCrossChecks.h"
-#include "tools/travex/attributeNames.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
 
 namespace nTravex {

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "emulator/tEmulatedDevice.h"
+#include "framework/host/boardChannels.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "kRegisteredClassNames.h"
-#include "tools/travex/boardChannels.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {

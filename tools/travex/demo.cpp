@@ -4,11 +4,13 @@
 #include <string>
 
 #include "emulator/tBoardModel.h"
+#include "framework/host/tLibrary.h"
+#include "framework/host/tStateLock.h"
 #include "framework/orb/tClass.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/demoSteps.h"
-#include "tools/travex/tLibrary.h"
-#include "tools/travex/tStateLock.h"
+#include "tools/travex/setupLayer.h"
+#include "tools/travex/stateDirectory.h"
 
 namespace nTravex {
 bool stepBringUp(tDemoContext& ctx, std::string& text);              // bringUpStep.cpp
@@ -92,7 +94,7 @@ int runDemo(const tArgs& args) {
   if (!ctx.board.empty() && (ctx.board = readModel("demo", ctx.board)).empty()) return 2;
   tStateLock lock;
   if (!ctx.stateDir.empty())
-    if (const int refused = lock.holdFor("demo", ctx.stateDir)) return refused;
+    if (const int refused = holdStateDirectory(lock, "demo", ctx.stateDir)) return refused;
   int failures = 0;
   for (const tDemoStep& step : kSteps) {
     if (!step.run) {

@@ -113,6 +113,10 @@ static void printUsage(FILE* out) {
   std::fprintf(out, "usage: travex COMMAND [OPTIONS]\n\nCommands:\n");
   for (const auto& c : nTravex::commands()) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
   std::fprintf(out, "\n'travex COMMAND --help' describes a command; 'travex --version' prints the versions.\n");
+  std::fprintf(out,
+               "\nThe library loaded is libqvtnru.so in the folder of libtravex.so (the build tree, or the\n"
+               "library directory of an install, which an installed travex finds relative to its own\n"
+               "location); QVTNRU_LIBRARY=PATH loads another.\n");
 }
 
 int main(int argc, char** argv) {

@@ -14,17 +14,18 @@
 #include "emulator/tCalibrationCircuit.h"
 #include "emulator/tEEPROMImage.h"
 #include "framework/cal/iCalibrationManager.h"
+#include "framework/host/brokerObjects.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "framework/mrl/iDriverClient.h"
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/orb/tClass.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/calibrationCheck.h"
-#include "tools/travex/demoSupport.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tChildProcess.h"
 #include "tools/travex/tDemoContext.h"
 #include "tools/travex/timeText.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {
@@ -145,12 +146,12 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
   }
   if (!run) {
     ctx.skipped = ctx.model() + ": its calibrator " + calibrator + " is not built yet (code 502 through the remoting "
-                  "proxy on " + kOwningHost + " answered: external-calibration time " + dateText(recorded) + ")";
+                  "proxy on " + kOwningHost + " answered: external-calibration time " + utcText(recorded) + ")";
     return true;
   }
   // Whole seconds on both sides: the time may be read a second early.
   if (recorded + 1 < started) {
-    text = "the served board's self-calibration time " + dateText(recorded) + " is older than the calibration";
+    text = "the served board's self-calibration time " + utcText(recorded) + " is older than the calibration";
     return false;
   }
   std::string constants;
@@ -160,7 +161,7 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
   }
   text = ctx.model() + " self-calibrated on " + kOwningHost + " through the remoting proxy (travex serve, pid " +
          std::to_string(pid) + ", " + ready.substr(ready.find('/')) + "); code 502: self-calibration time " +
-         dateText(recorded) + "; server stopped";
+         utcText(recorded) + "; server stopped";
   return true;
 }
 }  // namespace nTravex

@@ -7,13 +7,14 @@
 #include <utility>
 #include <string>
 
+#include "framework/host/boardChannels.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "framework/routing/tRouteSearch.h"
-#include "tools/travex/boardChannels.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/routeText.h"
-#include "tools/travex/statusText.h"
-#include "tools/travex/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

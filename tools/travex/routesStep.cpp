@@ -9,18 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/boardChannels.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "framework/mel/iItemAdder.h"
 #include "framework/routing/tPrimitiveSettingsManager.h"
 #include "framework/routing/tTerminalUtilities.h"
 #include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "qvtnru/experts/tMRURoutePlanStrategyParamBlock.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
-#include "tools/travex/boardChannels.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/routeText.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {

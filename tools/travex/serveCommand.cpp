@@ -3,53 +3,29 @@
 // none; they are emulated here, with the library loaded, and served through the runtime server on
 // STATE/remote/runtime.sock until SIGINT or SIGTERM. With --virtual-clock the platform's sleeps
 // (a calibration's settle times) pass at once on a virtual clock that starts at the wall-clock time.
-#include <dirent.h>
 #include <signal.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "emulator/tEmulatedDevice.h"
+#include "framework/host/stateBoards.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
+#include "framework/host/tStateLock.h"
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/clock.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
+#include "tools/travex/stateDirectory.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
-#include "tools/travex/tStateLock.h"
 
 namespace nTravex {
 namespace {
 nQVMRL110::tRuntimeServer* gServer = nullptr;
 void onSignal(int) {
   if (gServer) gServer->stop();
-}
-
-struct tServedBoard {
-  u32 productID;
-  u32 deviceNumber;
-};
-
-// The boards whose images the directory holds, in name order.
-std::vector<tServedBoard> boardsOf(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(directory.c_str())) {
-    while (const dirent* e = ::readdir(d)) names.push_back(e->d_name);
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  std::vector<tServedBoard> boards;
-  for (const std::string& name : names) {
-    unsigned product = 0, device = 0;
-    char rest[8] = {};
-    if (std::sscanf(name.c_str(), "eeprom-%4X-%u%7s", &product, &device, rest) == 3 && !std::strcmp(rest, ".bin") &&
-        nTarnEmu::findBoardModel(product))
-      boards.push_back({product, device});
-  }
-  return boards;
 }
 
 std::string guidText(const nQVORB100::tGUID& g) {
@@ -68,7 +44,7 @@ int runServe(const tArgs& args) {
     return 2;
   }
   tStateLock lock;
-  if (const int refused = lock.holdFor("serve", state)) return refused;
+  if (const int refused = holdStateDirectory(lock, "serve", state)) return refused;
   nQVPAL100::tVirtualClock clock;
   clock.setOrigin(nQVPAL100::realClock().absoluteTime());
   const nQVPAL100::tScopedClock use(virtualClock ? static_cast<nQVPAL100::iClock&>(clock) : nQVPAL100::realClock());
@@ -77,15 +53,12 @@ int runServe(const tArgs& args) {
     std::fprintf(stderr, "travex serve: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());
     return 1;
   }
-  std::vector<tServedBoard> boards = boardsOf(state);
+  std::vector<tStateBoard> boards = boardsInStateDirectory(state);
   if (boards.empty()) boards.push_back({nTarnEmu::findBoardModelByName(tDemoContext().model().c_str())->productID, 1});
   std::vector<std::unique_ptr<nTarnEmu::tEmulatedDevice>> devices;
-  for (const tServedBoard& b : boards) {
-    nTarnEmu::tEmulatedDeviceOptions options;
-    options.deviceNumber = b.deviceNumber;
-    options.stateDirectory = state;
+  for (const tStateBoard& b : boards) {
     std::string error;
-    auto device = nTarnEmu::tEmulatedDevice::create(b.productID, options, error);
+    auto device = emulateStateBoard(b, state, error);
     if (!device) {
       std::fprintf(stderr, "travex serve: cannot emulate board 0x%04X device %u: %s\n", b.productID, b.deviceNumber,
                    error.c_str());

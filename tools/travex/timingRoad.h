@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/brokerObjects.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/iRuntime.h"
 #include "framework/routing/tPrimitiveSettingsManager.h"
 #include "framework/routing/tTerminalUtilities.h"
+#include "qvtnru/ai/tAIConversionLevelTimingExpert.h"
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
-#include "qvtnru/ai/tAIConversionLevelTimingExpert.h"
-#include "tools/travex/demoSupport.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 inline constexpr const char* kTimingExpertClass = "nQVTNX100::tAIConversionLevelTimingExpert";

@@ -3,10 +3,11 @@
 // Skipped on a board whose routable registrar has no topography, where nothing can be routed.
 #include <string>
 
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "tools/travex/demoBoard.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 #include "tools/travex/timingRoad.h"
 
 namespace nTravex {

@@ -3,15 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "framework/host/boardChannels.h"
+#include "framework/host/statusText.h"
+#include "framework/host/tLibrary.h"
 #include "framework/routing/tDecompressor.h"
 #include "framework/routing/tRouteSearch.h"
 #include "framework/routing/tTerminalUtilities.h"
-#include "tools/travex/boardChannels.h"
 #include "tools/travex/demoBoard.h"
 #include "tools/travex/routeText.h"
-#include "tools/travex/statusText.h"
+#include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
-#include "tools/travex/tLibrary.h"
 
 namespace nTravex {
 namespace {

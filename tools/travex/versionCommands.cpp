@@ -1,9 +1,10 @@
 // travex version and travex classes.
 #include <cstdio>
 
+#include "framework/host/tLibrary.h"
 #include "framework/orb/tClass.h"
 #include "tools/travex/commands.h"
-#include "tools/travex/tLibrary.h"
+#include "tools/travex/setupLayer.h"
 
 namespace nTravex {
 namespace {

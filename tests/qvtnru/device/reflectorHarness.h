@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "framework/dcl/tRecordingAttributeSink.h"
+#include "framework/host/boardChannels.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/tAttributeReflector.h"
 #include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
-#include "tools/travex/boardChannels.h"
 
 namespace nReflectorTest {
 using namespace nQVTNR100;
@@ -77,7 +77,7 @@ class tReflectorForBoard {
     const std::u16string identifier = wide("Dev" + std::to_string(board.productID));
     nQVMHWCF100::tPhysicalChannelInfoList records;
     nQVTNX100::tMFXPhysicalChannelSupplier().enumerateBoard(board, device_, records, status);
-    nTravex::enterDeviceChannels(device_, identifier.c_str(), records, status);
+    nQVMHST100::enterDeviceChannels(device_, identifier.c_str(), records, status);
     reflector_.setUp(nQVPAL100::tString(""), device_, &board, status);
     EXPECT_EQ(status.getCode(), 0);
   }

@@ -94,7 +94,7 @@ TEST_F(AlteredBoard, PortTestFindsAPortThroughItsExpansion) {
   one.setExpansionList({nQVTVXS100::tCaseInsensitiveBasicString(u"port0/line0")});
   list.push_back(dio);
   list.push_back(one);
-  nTravex::enterDeviceChannels(harness->device(), u"DevX", list, status);
+  nQVMHST100::enterDeviceChannels(harness->device(), u"DevX", list, status);
   ASSERT_EQ(status.getCode(), 0);
 
   // The first name of the expansion is a catalogue line: the -200197 of the first lookup is cleared.

@@ -1,7 +1,6 @@
 #pragma once
-// What the demo's steps and the end-to-end tests share: objects of the library created by class
-// name through the broker, a device number no board has taken yet, and the text of a date.
-#include <ctime>
+// Objects of the library created by class name through the broker, the framework's collector of
+// control operations, and a device number no board has taken yet.
 #include <string>
 #include <vector>
 
@@ -10,9 +9,8 @@
 #include "framework/mrl/tControlOperation.h"
 #include "framework/orb/tClass.h"
 #include "framework/pal/iDeviceTree.h"
-#include "framework/pal/tSSTimeAbsolute.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 // An object of the named class, cast by `cast`(object, class); null with the broker's code, or
 // -89000 when the cast gives nothing (the object is then deleted through its class).
 template <class T, class Cast>
@@ -54,25 +52,11 @@ class tOperationCollector final : public nQVMEL200::iItemAdder<nQVMRL100::tContr
   std::vector<nQVMRL100::tControlOperation> items;
 };
 
-// Seconds since 1904 as "YYYY-MM-DD hh:mm:ss UTC".
-inline std::string dateText(u64 secondsSince1904) {
-  const std::time_t t = static_cast<std::time_t>(secondsSince1904 - nQVPAL100::kSecondsFrom1904To1970);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return text;
-}
-
-// A 64.64 absolute time in seconds.
-inline f64 absoluteSeconds(const nQVPAL100::tSSTimeAbsolute& t) {
-  return static_cast<f64>(t.high) + static_cast<f64>(t.low) / 18446744073709551616.0;
-}
-
+// A device number no board has taken yet.
 inline u32 freeDeviceNumber() {
   u32 n = 1;
   i32 code = 0;
   while (nQVPAL100::iDeviceTree::instance().getDeviceNode(n, &code)) ++n;
   return n;
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

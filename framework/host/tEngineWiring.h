@@ -13,7 +13,7 @@
 #include "emulator/tBoard.h"
 #include "framework/routing/tDeviceTopographies.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 struct tEngineLeaf {
   std::string_view name;
   u64 hertz;
@@ -99,4 +99,4 @@ inline void installEngineRouting(nTarnEmu::tBoard& board, const nQVORB100::tGUID
   const nQVMRU210::tTopographyInformation* t = topographies.forDevice(device, status);
   if (t) board.setEngineRouting(tEngineWiring(*t).routing());
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -8,13 +8,13 @@
 
 #include "emulator/tBoard.h"
 #include "emulator/tKCMCarrier.h"
+#include "framework/host/brokerObjects.h"
 #include "framework/hwcf/iParentPhysicalChannelMapper.h"
 #include "framework/hwcf/iPhysicalChannelSupplier.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/store/prdSetup.h"
-#include "tools/travex/demoSupport.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 inline constexpr const char* kKCMSupplierClass = "nQVTNX100::tKCMPhysicalChannelSupplier";
 inline constexpr const char* kKCMMapperClass = "nQVTNX100::tKCMParentPhysicalChannelMapper";
 
@@ -109,4 +109,4 @@ std::string chainText(const nQVMHWCF100::tMappedPhysicalChannelList& chain, L&& 
   }
   return text;
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

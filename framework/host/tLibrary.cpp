@@ -1,11 +1,11 @@
-#include "tools/travex/tLibrary.h"
+#include "framework/host/tLibrary.h"
 
-#include <cstdlib>
 #include <vector>
 
+#include "framework/host/installLocations.h"
 #include "framework/pal/eventLog.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 namespace {
 using tVersionFn = tSSVersion (*)(i32&);
 using tCompareFn = void (*)(const tSSVersion&, const tSSVersion&, i32&, const char*);
@@ -14,14 +14,9 @@ constexpr const char* kGetOldestCompatibleVersion = "_ZN9nQVTNR10026getOldestCom
 constexpr const char* kCompareVersion = "_ZN9nQVTNR10014compareVersionERK10tSSVersionS2_RiPKc";
 }  // namespace
 
-std::string defaultLibraryPath() {
-  if (const char* p = std::getenv("QVTNRU_LIBRARY")) return p;
-  return QV_LIBRARY_PATH;
-}
-
 bool tLibrary::load() {
   if (module_) return true;
-  path_ = defaultLibraryPath();
+  path_ = runtimeLibraryPath();
   const char* err = nullptr;
   const std::size_t logged = nQVPAL100::loggedEvents().size();
   module_ = nQVOS::loadLibrary(path_.c_str(), &err);
@@ -62,4 +57,4 @@ i32 tLibrary::compareVersion(u32 newest, u32 oldest, const char* component) cons
   f(tSSVersion(newest), tSSVersion(oldest), status, component);
   return status;
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -5,10 +5,11 @@
 
 #include <string>
 
+#include "framework/host/installLocations.h"
 #include "framework/os/loader.h"
 #include "framework/store/prdSetup.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 class tHostStore {
  public:
   tHostStore() = default;
@@ -24,16 +25,18 @@ class tHostStore {
   // false with the reason.
   bool open(const std::string& directory, std::string& failure) {
     const std::string database = directory.empty() ? nPRD::privateMemoryDatabase() : directory + "/configuration.db";
-    if (!nPRD::registerStore(QV_STORE_DIR, database.c_str())) {
+    const std::string libraries = storeDirectory();
+    if (!nPRD::registerStore(libraries.c_str(), database.c_str())) {
       failure = "cannot register the configuration store";
       return false;
     }
-    library_ = nQVOS::loadLibraryEx(nPRD::widenPath(QV_STORE_DIR "prd.dll").c_str(), nQVOS::kLoadWithAlteredSearchPath);
+    library_ = nQVOS::loadLibraryEx(nPRD::widenPath((libraries + "prd.dll").c_str()).c_str(),
+                                    nQVOS::kLoadWithAlteredSearchPath);
     auto initialize = reinterpret_cast<nPRD::tPrdInitialize>(nQVOS::getLibrarySymbol(library_, "prdInitialize"));
     auto get = reinterpret_cast<nPRD::tPrdGetConfiguration>(nQVOS::getLibrarySymbol(library_, "prdGetConfiguration"));
     finalize_ = reinterpret_cast<nPRD::tPrdFinalize>(nQVOS::getLibrarySymbol(library_, "prdFinalize"));
     if (!initialize || !get || !finalize_) {
-      failure = "cannot load the configuration store from " QV_STORE_DIR;
+      failure = "cannot load the configuration store from " + libraries;
       return false;
     }
     if (nPRD::failed(initialize(0))) {
@@ -85,4 +88,4 @@ class tHostStore {
   bool initialized_ = false;
   nPRD::tPrdRef<nPRD::IprdStorage> store_;
 };
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -4,15 +4,15 @@
 // brought up to control 1, read through the framework's stream reader and taken down again.
 #include <memory>
 
+#include "framework/host/brokerObjects.h"
 #include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
 #include "framework/pal/tSSTimeAbsolute.h"
 #include "framework/streams/iInputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tInputStreamReader.h"
-#include "tools/travex/demoSupport.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 inline constexpr const char* kAIImmediateTapSettingsClass = "nQVTNR100::tAIImmediateTapSettings";
 inline constexpr const char* kAIImmediateTapSupervisorClass = "nQVTNR100::tAIImmediateTapSupervisor";
 inline constexpr const char* kAIImmediateDMATapSupervisorClass = "nQVTNR100::tAIImmediateDMATapSupervisor";
@@ -103,4 +103,4 @@ class tAIReadRoad {
   nQVMSRL100::iInputStreamPrimitiveSupervisor* supervisor_;
   std::unique_ptr<nQVMSRL100::tInputStreamReader> reader_;
 };
-}  // namespace nTravex
+}  // namespace nQVMHST100

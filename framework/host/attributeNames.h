@@ -1,12 +1,12 @@
 #pragma once
-// Attribute IDs as a person reads them, from the host's one table of names and units.
+// Attribute IDs as a person reads them, from the setup layer's one table of names and units.
 #include <string>
 
 #include "kAttributeNames.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 // The table's entry of `id`, or null.
 const tAttributeName* findAttributeName(u32 id);
 // "4880 (samples per channel)", or "4880" for an ID the table does not name.
 std::string attributeText(u32 id);
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -1,12 +1,13 @@
 #pragma once
-// The analog-input task road through the framework's task layer: an emulated board of a model
-// brought up as Dev1 (its lower driver on the driver broker, the device in a configuration store of
-// its own with its product ID, and in the hardware configuration with its user channels and
-// routable registrar; its acquisition engine wired from that registrar's topography), and a task on
-// it whose channels Dev1/ai0 ... the task creates on the library's AI device expert, named by their
-// records. The road sets the task's timing and transfer
-// attributes as a user does and verifies it; the figures the verification settles are read back
-// through the task.
+// The task road through the framework's task layer: an emulated board of a model brought up as
+// Dev1 (its lower driver on the driver broker; the device in a configuration store with its product
+// ID; the store's database and the board's EEPROM image in a state directory, or in memory; the
+// device in the hardware configuration with its user channels and routable registrar; its
+// acquisition engine wired from that registrar's topography), the kernel companion and the input
+// signals while the caller wants them, and a task on it whose channels Dev1/ai0 ... (or Dev1/ao0 ...,
+// aoTaskRoad.h) the task creates on the library's device experts, named by their records. The road
+// sets the task's timing and transfer attributes as a user does and verifies it; the figures the
+// verification settles are read back through the task, and tTaskRun runs it.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -14,16 +15,17 @@
 #include <vector>
 
 #include "emulator/tAIFrontEnd.h"
+#include "emulator/tKernelCompanion.h"
+#include "framework/host/accessoryBlocks.h"
+#include "framework/host/boardChannels.h"
+#include "framework/host/catalogueBoards.h"
+#include "framework/host/kcmCarriers.h"
+#include "framework/host/tEngineWiring.h"
+#include "framework/host/tHostStore.h"
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/task/tTask.h"
-#include "tools/travex/accessoryBlocks.h"
-#include "tools/travex/kcmCarriers.h"
-#include "tools/travex/boardChannels.h"
-#include "tools/travex/demoBoard.h"
-#include "tools/travex/tEngineWiring.h"
-#include "tools/travex/tHostStore.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 // The attributes the road sets and reads, and their values.
 namespace nAIAttributes {
 inline constexpr u32 kSampleTimingType = 4935;
@@ -54,7 +56,9 @@ class tAIVerifyRoad {
  public:
   using tName = nQVMTSK100::tName;
 
-  explicit tAIVerifyRoad(const std::string& model) : model_(model) {
+  // The board emulated in `stateDirectory` (which the caller holds, see tStateLock.h; the board
+  // there is reopened), or in memory where that is empty.
+  explicit tAIVerifyRoad(const std::string& model, const std::string& stateDirectory = {}) : model_(model) {
     tDemoBoard b;
     if (!findDemoBoard(model, b, failure_)) return;
     if (!b.record) {
@@ -62,8 +66,8 @@ class tAIVerifyRoad {
       return;
     }
     record_ = b.record;
-    device_ = newDemoDevice(b, model, failure_);
-    if (!device_ || !host_.open("", failure_) || !host_.addDevice(guid(), failure_)) return;
+    device_ = newDemoDevice(b, model, failure_, stateDirectory);
+    if (!device_ || !host_.open(stateDirectory, failure_) || !host_.addDevice(guid(), failure_)) return;
     nPRD::tPrdRef<nPRD::IprdObject> object;
     if (nPRD::failed(host_.store().getObjectByGUID(guid(), object.out())) ||
         nPRD::failed(object->setU32Property(kPropertyProductID, record_->productID))) {
@@ -80,6 +84,7 @@ class tAIVerifyRoad {
   }
   ~tAIVerifyRoad() {
     delete task_;
+    detachKernelCompanion();
     if (entered_) nQVMHWCF100::tDeviceConfiguration::removeDevice(guid());
   }
   tAIVerifyRoad(const tAIVerifyRoad&) = delete;
@@ -93,6 +98,21 @@ class tAIVerifyRoad {
   nTarnEmu::tBoard& board() { return device_->board(); }
   const nQVTNR100::tBoardDescriptor& record() const { return *record_; }
   const nQVORB100::tGUID& guid() { return device_->board().deviceGUID(); }
+
+  // The kernel-mode companion serving the board (its DMA ring and interrupts) from attach to
+  // detach; a task that transfers by DMA or interrupts needs it while it runs.
+  void attachKernelCompanion() {
+    if (companion_ || !device_) return;
+    companion_ = std::make_unique<nTarnEmu::tKernelCompanion>();
+    companion_->addBoard(board());
+  }
+  void detachKernelCompanion() {
+    if (!companion_) return;
+    companion_->removeBoard(board());
+    companion_.reset();
+  }
+  // The signal on the board's analog input `channel`: a constant `volts`.
+  void setInput(u32 channel, f64 volts) { board().setInputVoltage(channel, volts); }
 
   // Cables a terminal block of `productID` to `connector` with its cold-junction sensor at
   // `degrees`, enters it into the store with its connection and drives its sensor. Before the
@@ -278,8 +298,9 @@ class tAIVerifyRoad {
   std::string failure_;
   const nQVTNR100::tBoardDescriptor* record_ = nullptr;
   std::unique_ptr<nTarnEmu::tEmulatedDevice> device_;
+  std::unique_ptr<nTarnEmu::tKernelCompanion> companion_;
   tHostStore host_;
   bool entered_ = false;
   nQVMTSK100::tTask* task_ = nullptr;
 };
-}  // namespace nTravex
+}  // namespace nQVMHST100

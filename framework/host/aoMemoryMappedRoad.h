@@ -4,18 +4,18 @@
 // form (DAC number, software-action flag, registration flag, identifier, runtime primitive ID).
 #include <cmath>
 
+#include "emulator/tBoardModel.h"
+#include "framework/host/brokerObjects.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/mrl/tGeneralIdentifier.h"
 #include "framework/mrl/tPrimitiveSettings.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
 #include "framework/orb/tClass.h"
-#include "emulator/tBoardModel.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tSoftwareActionStream.h"
-#include "tools/travex/demoSupport.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 inline constexpr const char* kAOMemoryMappedSupervisorClass =
     "nQVTNR100::tGenericAOMemoryMappedSupervisor<nQVTNP100::tAO7xxxMemoryMappedWriter>";
 inline constexpr const char* kAOMemoryMappedSettingsClass = "nQVTNR100::tAOMemoryMappedSettings";
@@ -84,4 +84,4 @@ void runMemoryMappedDAC(const nQVORB100::tGUID& device, const char* supervisorCl
   nQVMRL100::deleteThroughClass(supervisor);
   nQVMRL100::deleteThroughClass(settings);
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

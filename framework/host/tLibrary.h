@@ -6,7 +6,7 @@
 #include "framework/os/loader.h"
 #include "framework/pal/tSSVersion.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 class tLibrary {
  public:
   tLibrary() = default;
@@ -14,7 +14,8 @@ class tLibrary {
   tLibrary(const tLibrary&) = delete;
   tLibrary& operator=(const tLibrary&) = delete;
 
-  // Loads the library (QVTNRU_LIBRARY overrides the built-in path). False with error() on failure.
+  // Loads the library from runtimeLibraryPath() (framework/host/installLocations.h). False with
+  // error() on failure.
   bool load();
   void unload();
   bool loaded() const { return module_ != nullptr; }
@@ -36,5 +37,4 @@ class tLibrary {
   std::string path_;
 };
 
-std::string defaultLibraryPath();
-}  // namespace nTravex
+}  // namespace nQVMHST100

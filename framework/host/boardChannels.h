@@ -2,13 +2,13 @@
 // The physical channels of a device as the host enters them into the hardware configuration: the
 // user channels (class 0) that the library's physical-channel supplier, created by name, lists for
 // the device, each with its usage types; a port lists its lines.
+#include "framework/host/brokerObjects.h"
 #include "framework/hwcf/iPhysicalChannelSupplier.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
-#include "tools/travex/demoSupport.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 inline constexpr const char* kChannelSupplierClass = "nQVTNX100::tMFXPhysicalChannelSupplier";
 
 // The supplier's records of `device`, appended to `records`. The configuration must know the
@@ -55,4 +55,4 @@ inline void enterBoardDevice(const nQVORB100::tGUID& device, const char16_t* ide
                              const nQVTNR100::tBoardDescriptor& board, nQVMDBG100::tStatus2& status) {
   enterBoardDevice(device, identifier, status, board.channels ? board.channels->routableRegistrar : nullptr);
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

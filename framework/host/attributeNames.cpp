@@ -1,8 +1,8 @@
-#include "tools/travex/attributeNames.h"
+#include "framework/host/attributeNames.h"
 
 #include <algorithm>
 
-namespace nTravex {
+namespace nQVMHST100 {
 const tAttributeName* findAttributeName(u32 id) {
   const tAttributeName* end = kAttributeNames + kAttributeNamesCount;
   const tAttributeName* at =
@@ -14,4 +14,4 @@ std::string attributeText(u32 id) {
   const tAttributeName* named = findAttributeName(id);
   return named ? std::to_string(id) + " (" + named->name + ")" : std::to_string(id);
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -9,7 +9,7 @@ namespace nQVMDBG100 {
 class iStatus2Description;
 }
 
-namespace nTravex {
+namespace nQVMHST100 {
 // The items, grouped by the attribute each group starts with: "attribute 4880 (samples per
 // channel): 1 is outside [2, 33554432]"; groups separated by "; ".
 std::string itemsText(const nQVMDBG100::iStatus2Description& description);
@@ -25,4 +25,4 @@ std::string statusLine(const char* command, const std::string& what, const nQVMD
 // Prints the line of an error or a warning on standard error (nothing for 0) and gives the exit
 // code: 1 for an error, else 0.
 int reportStatus(const char* command, const std::string& what, const nQVMDBG100::tStatus2& status);
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -1,4 +1,4 @@
-#include "tools/travex/tStateLock.h"
+#include "framework/host/tStateLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "emulator/tEEPROMImage.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 namespace {
 // The process ID the lock file holds; 0 when it holds none.
 long holderOf(int fd) {
@@ -73,12 +72,4 @@ tStateLock::eResult tStateLock::acquire(const std::string& directory, std::strin
   nTarnEmu::tEEPROMImage::removeStrayTemporaries(directory);
   return eResult::kHeld;
 }
-
-int tStateLock::holdFor(const char* command, const std::string& directory) {
-  std::string failure;
-  const eResult held = acquire(directory, failure);
-  if (held == eResult::kHeld) return 0;
-  std::fprintf(stderr, "travex %s: %s\n", command, failure.c_str());
-  return held == eResult::kUnusable ? 2 : 1;
-}
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -1,13 +1,13 @@
-#include "tools/travex/statusText.h"
+#include "framework/host/statusText.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "framework/dbg/codeDescriptions.h"
 #include "framework/dbg/tStatus2Description.h"
-#include "tools/travex/attributeNames.h"
+#include "framework/host/attributeNames.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 namespace {
 constexpr i32 kKeyAttribute = 43, kKeyPropertyID = 166, kKeyRejected = 36, kKeyMaximum = 115, kKeyMinimum = 116;
 
@@ -129,4 +129,4 @@ int reportStatus(const char* command, const std::string& what, const nQVMDBG100:
   std::fprintf(stderr, "%s\n", line.c_str());
   return status.isFatal() ? 1 : 0;
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -1,11 +1,11 @@
 #pragma once
 // A state directory held by one host at a time: the lock (flock) on its file travex.lock, which
-// holds the holder's process ID, for as long as the holder lives. The holder's own children (the
-// travex serve that the demo starts on its directory) work in the directory under their parent's
-// lock. Taking the lock removes the temporary files that a killed holder's EEPROM image writes left.
+// holds the holder's process ID, for as long as the holder lives. The holder's own children (a
+// server that the holder starts on its directory) work in the directory under their parent's lock.
+// Taking the lock removes the temporary files that a killed holder's EEPROM image writes left.
 #include <string>
 
-namespace nTravex {
+namespace nQVMHST100 {
 class tStateLock {
  public:
   enum class eResult {
@@ -23,10 +23,8 @@ class tStateLock {
 
   // Holds `directory`, or says why not in `failure` (naming the directory).
   eResult acquire(const std::string& directory, std::string& failure);
-  // acquire() for `command`: 0, or after one line on standard error the exit code (2: a usage error).
-  int holdFor(const char* command, const std::string& directory);
 
  private:
   int fd_ = -1;
 };
-}  // namespace nTravex
+}  // namespace nQVMHST100
