@@ -96,7 +96,11 @@ tAIDeviceRecord* acquireAIHardware(u32 deviceNumber, const nQVORB100::tGUID& dev
   bool inserted = false;
   if (status.isNotFatal()) {
     inserted = r.insert({deviceNumber, record, 1});
-    if (!inserted || r.entries.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    if (!inserted) {
+      // The entries are as they were before the call: the next call starts afresh.
+      r.entries.clearFailed();
+      QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    }
   }
   if (status.isNotFatal()) {
     r.lock->release(nullptr);

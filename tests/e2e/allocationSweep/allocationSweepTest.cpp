@@ -1,9 +1,11 @@
 // Allocation failure along the demo's main road, through the loaded library: each step is run with
 // one allocation failing, for every allocation it makes (or, for the long steps, for the first
-// allocation of every distinct call stack and a stride over the rest), and run clean again after
-// each. A failing run reports -50352 or succeeds; the clean run succeeds and allocates nothing of
-// the library past the platform allocator; ASan finds no leak at the end. Every step of the demo
-// has an entry in the sweep.
+// allocation of every distinct call stack and a stride over the rest). Every failing run starts on a
+// freshly loaded library, as the run that counted the allocations did, and is retried at once in the
+// same load. A failing run reports -50352 or prints what a clean run prints; the retry prints what a
+// clean run prints (a failure that sticks or a half-made record left behind shows there) and
+// allocates nothing of the library past the platform allocator; ASan finds no leak at the end. Every
+// step of the demo has an entry in the sweep.
 #include <execinfo.h>
 #include <gtest/gtest.h>
 
@@ -167,17 +169,23 @@ class AllocationSweep : public testing::TestWithParam<tCase> {
     ASSERT_TRUE(ctx_.ensureStateDir(failure)) << failure;
     step_ = findStep(GetParam().entry->step);
     ASSERT_NE(step_, nullptr) << GetParam().entry->step << " is no step of the demo";
-    // The library stays loaded between the runs of a step, as a host keeps it; the load step
-    // loads and unloads it itself.
-    if (std::string_view(step_->name) != "load") {
-      library_ = nQVOS::loadLibrary(QV_LIBRARY_PATH);
-      ASSERT_NE(library_, nullptr);
-    }
   }
   void TearDown() override {
     nQVPAL100::memClearFault();
     nQVPAL100::memObserveAllocations(nullptr, nullptr);
+    unload();
+  }
+
+  // The library is loaded for each run of a step and its retry, as a host loads it; the load step
+  // loads and unloads it itself.
+  void load() {
+    if (std::string_view(step_->name) == "load" || library_) return;
+    library_ = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+    ASSERT_NE(library_, nullptr);
+  }
+  void unload() {
     if (library_) nQVOS::freeLibrary(library_);
+    library_ = nullptr;
   }
 
   // Runs the step; false with its text when it failed.
@@ -188,13 +196,15 @@ class AllocationSweep : public testing::TestWithParam<tCase> {
     nQVPAL100::clearEventLogs();
     return ok;
   }
-  // A clean run that must succeed and must not allocate past the platform allocator.
-  void runClean(const char* when) {
+  // A run that must succeed, print what the clean run printed and not allocate past the platform
+  // allocator.
+  void runAgain(const std::string& reference, const std::string& when) {
     std::string text;
     nSweep::countLibraryNew(true);
     const bool ok = run(text);
     nSweep::countLibraryNew(false);
     EXPECT_TRUE(ok) << when << ": " << text;
+    EXPECT_EQ(text, reference) << when << ": the retry made something else than a clean run";
     EXPECT_EQ(nSweep::libraryNewCount(), 0u)
         << when << ": the library allocated past the platform allocator in " << nSweep::firstLibraryNewCaller();
   }
@@ -213,15 +223,26 @@ bool reportsMemoryFull(const std::string& text) {
 TEST_P(AllocationSweep, EachFailingAllocationIsReportedAndTheStepRunsCleanAfterwards) {
   const tSweepEntry& entry = *GetParam().entry;
   const bool bySite = entry.sweep == eSweep::kEveryCallSite;
-  // A clean run first: how many allocations the step makes, and where.
+  std::string reference;
+  // A first load warms what the process keeps between loads; the run of a second load counts the
+  // allocations a run on a fresh load makes, and where, and prints the reference line.
+  {
+    load();
+    const bool ok = run(reference);
+    unload();
+    ASSERT_TRUE(ok) << reference;
+    if (!ctx_.skipped.empty()) GTEST_SKIP() << ctx_.skipped;
+  }
   std::vector<u64> targets;
   {
+    load();
     tAllocationRecorder recorder(bySite);
     std::string text;
     const bool ok = run(text);
     recorder.stop();
+    unload();
     ASSERT_TRUE(ok) << text;
-    if (!ctx_.skipped.empty()) GTEST_SKIP() << ctx_.skipped;
+    ASSERT_EQ(text, reference) << "two clean runs print different lines";
     const u64 total = recorder.count();
     ASSERT_GT(total, 0u);
     if (bySite) {
@@ -236,6 +257,8 @@ TEST_P(AllocationSweep, EachFailingAllocationIsReportedAndTheStepRunsCleanAfterw
   u32 failed = 0;
   for (std::size_t i = GetParam().shard; i < targets.size(); i += entry.shards) {
     const u64 n = targets[i];
+    const std::string when = "after allocation " + std::to_string(n) + " failed";
+    load();
     std::string text;
     bool ok = false;
     {
@@ -247,9 +270,14 @@ TEST_P(AllocationSweep, EachFailingAllocationIsReportedAndTheStepRunsCleanAfterw
         ++failed;
         EXPECT_TRUE(reportsMemoryFull(text)) << "allocation " << n << ": " << text << "\n  it failed in"
                                              << witness.stack();
+      } else {
+        EXPECT_EQ(text, reference) << "allocation " << n
+                                   << " failed and the step succeeded with something else than a clean run"
+                                   << "\n  it failed in" << witness.stack();
       }
     }
-    runClean(("after allocation " + std::to_string(n) + " failed").c_str());
+    runAgain(reference, when);
+    unload();
     if (HasFailure()) return;  // the first fault is the one to mend
   }
   RecordProperty("allocations", static_cast<int>(targets.size()));

@@ -102,21 +102,35 @@ TEST_F(Registry, ProductMissingFromTheCatalogueIsRefused) {
   EXPECT_EQ(unknown->bus().getLiveMappingCount(), 0u);
 }
 
-TEST_F(Registry, EveryAllocationFailureIsReportedAndKeepsNothing) {
-  for (u64 n = 1;; ++n) {
+TEST_F(Registry, EveryAllocationFailureIsReportedKeepsNothingAndDoesNotStick) {
+  bool hit = true;
+  for (u64 n = 1; hit; ++n) {
     SCOPED_TRACE(n);
+    const u64 before = nQVPAL100::memAllocationCount();
     nQVPAL100::memFailAfter(n);
     tStatus2 status;
     nQVTNP100::tAIDeviceRecord* r = acquireWith(status);
     nQVPAL100::memClearFault();
+    hit = nQVPAL100::memAllocationCount() - before >= n;
     if (r) {
       EXPECT_EQ(status.getCode(), 0);
-      EXPECT_GT(n, 3u);
-      break;
+      EXPECT_TRUE(r->subsystem && r->subsystem->isValid());
+    } else {
+      EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+      EXPECT_EQ(aiHardwareRecordCount(), 0u);
+      EXPECT_EQ(board->bus().getLiveMappingCount(), 0u);
+      // The failure does not stick: the next call, on the registry as the failed one left it,
+      // succeeds.
+      tStatus2 retry;
+      EXPECT_NE(acquireWith(retry), nullptr);
+      EXPECT_EQ(retry.getCode(), 0);
     }
-    EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
-    EXPECT_EQ(aiHardwareRecordCount(), 0u);
-    EXPECT_EQ(board->bus().getLiveMappingCount(), 0u);
+    tStatus2 released;
+    releaseAIHardware(kDevice, released);
+    // A fresh registry for the next allocation, so that its entries grow in the call again.
+    nQVTNP100::tearDownAIHardwareRegistry();
+    nQVTNP100::initializeAIHardwareRegistry();
+    if (HasFailure()) break;
   }
 }
 
