@@ -7,7 +7,6 @@
 #include "framework/pal/memory.h"
 #include "framework/pal/tBasicString.h"
 #include "framework/store/prdExports.h"
-#include "qvtnru/module/startupTable.h"
 
 namespace nQVTNR100 {
 namespace {

@@ -67,7 +67,10 @@ struct tConfigStoreLoader {
   tValue values[kValueCount] = {};
 };
 
-// The module-wide loader, on the lock that start-up creates first.
+// The lock of the module-wide loader, which start-up creates first.
+nQVOS::tCriticalSection& configurationStoreLoaderLock();
+
+// The module-wide loader, on that lock.
 void configStoreReadRegistry();
 void configStoreLoadLibraries();
 i32 configStoreInitialize();

@@ -5,7 +5,7 @@
 #include "framework/pal/memory.h"
 #include "framework/store/prdAccessorySetup.h"
 #include "qvtnru/accessories/tChildAccessoriesPhysicalChannelMapper.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/qvtnru/accessories/kcmStoreFixture.h"
 
 using namespace nKCMTest;

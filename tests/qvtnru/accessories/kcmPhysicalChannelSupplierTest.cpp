@@ -5,7 +5,7 @@
 #include "framework/hwcf/iPhysicalChannelSupplier.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/pal/memory.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/qvtnru/accessories/kcmStoreFixture.h"
 
 using namespace nKCMTest;

@@ -4,12 +4,12 @@
 #include "framework/pal/iDeviceTree.h"
 #include "framework/pal/memory.h"
 #include "framework/pal/sync.h"
-#include "qvtnru/module/moduleState.h"
 #include "qvtnru/runtime/tAIADC.h"
 #include "qvtnru/runtime/tAIDeviceFIFO.h"
 #include "qvtnru/runtime/tAIHardwareHolder.h"
 #include "qvtnru/runtime/tAITimingControllerPrimitive.h"
 #include "qvtnru/runtime/tBaseAIImmediateTap.h"
+#include "qvtnru/support/moduleState.h"
 #include "tests/qvtnru/runtime/aiHardware.h"
 
 using nQVMDBG100::tStatus2;
