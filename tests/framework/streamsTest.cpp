@@ -25,6 +25,7 @@
 #include "framework/supervisors/frameworkSupervisors.h"
 #include "framework/supervisors/tSupervisorBase.h"
 #include "framework/vxsl/tArrayWriter2.h"
+#include "tests/helpers/tFailingAllocation.h"
 
 using nQVMDBG100::tStatus2;
 
@@ -346,14 +347,12 @@ TEST(DMATap, AConfigurationCopyThatFailsIsReportedAsMemoryFull) {
     tap.setConfigParamBlock(block, status);
     changes->add(tap, tap.getSupervisorClassName(), environment(2), status);
     ASSERT_EQ(status.getCode(), 0);
-    const u64 before = nQVPAL100::memAllocationCount();
-    nQVPAL100::memFailAfter(n);
+    nTestSupport::tFailingAllocation failing(n);
     runtime->apply(*changes, status);
     runtime->reserve(status);
     runtime->commit(status);
     runtime->control({tapID, 1}, nullptr, nullptr, status);
-    nQVPAL100::memClearFault();
-    hit = nQVPAL100::memAllocationCount() - before >= n;
+    hit = failing.end();
     if (status.isFatal()) {
       EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
     }

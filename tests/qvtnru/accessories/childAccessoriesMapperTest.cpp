@@ -6,6 +6,7 @@
 #include "framework/store/prdAccessorySetup.h"
 #include "qvtnru/accessories/tChildAccessoriesPhysicalChannelMapper.h"
 #include "qvtnru/support/classRegistration.h"
+#include "tests/helpers/tFailingAllocation.h"
 #include "tests/qvtnru/accessories/kcmStoreFixture.h"
 
 using namespace nKCMTest;
@@ -214,11 +215,9 @@ TEST_F(ChildAccessoriesMapper, AFailedAllocationGivesTheWholeChainOrReportsIt) {
     SCOPED_TRACE(n);
     nQVMHWCF100::tMappedPhysicalChannelList out;
     tStatus2 status;
-    const u64 before = nQVPAL100::memAllocationCount();
-    nQVPAL100::memFailAfter(n);
+    nTestSupport::tFailingAllocation failing(n);
     mapper->map(*config_, child, out, status);
-    nQVPAL100::memClearFault();
-    hit = nQVPAL100::memAllocationCount() - before >= n;
+    hit = failing.end();
     if (status.isFatal()) {
       EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
     } else {

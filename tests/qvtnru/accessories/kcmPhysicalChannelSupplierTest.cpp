@@ -6,6 +6,7 @@
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/pal/memory.h"
 #include "qvtnru/support/classRegistration.h"
+#include "tests/helpers/tFailingAllocation.h"
 #include "tests/qvtnru/accessories/kcmStoreFixture.h"
 
 using namespace nKCMTest;
@@ -157,12 +158,10 @@ TEST_F(KCMSupplier, AFailedAllocationListsTheWholeModuleOrReportsIt) {
         if (cached) {
           EXPECT_EQ(channels(0, c.slot), c.expected);
         }
-        const u64 before = nQVPAL100::memAllocationCount();
-        nQVPAL100::memFailAfter(n);
+        nTestSupport::tFailingAllocation failing(n);
         tStatus2 status;
         const Names listed = channels(0, c.slot, status);
-        nQVPAL100::memClearFault();
-        hit = nQVPAL100::memAllocationCount() - before >= n;
+        hit = failing.end();
         if (status.isFatal()) {
           EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
         } else {

@@ -8,6 +8,7 @@
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/experts/channelNameHelpers.h"
 #include "tests/helpers/reportText.h"
+#include "tests/helpers/tFailingAllocation.h"
 #include "tests/qvtnru/experts/routeTask.h"
 
 namespace {
@@ -235,11 +236,9 @@ TEST(ChannelNames, AFailedNameIsReportedNotUsed) {
   for (u64 n = 1; hit; ++n) {
     SCOPED_TRACE(n);
     tStatus2 qualifying;
-    const u64 before = nQVPAL100::memAllocationCount();
-    nQVPAL100::memFailAfter(n);
+    nTestSupport::tFailingAllocation failing(n);
     const tName qualified = nQVTNX100::qualifyChannelName(*pair, dev1, &task.utilities, qualifying);
-    nQVPAL100::memClearFault();
-    hit = nQVPAL100::memAllocationCount() - before >= n;
+    hit = failing.end();
     if (qualifying.isFatal()) {
       EXPECT_EQ(qualifying.getCode(), nQVPAL100::kStatusMemoryFull);
     } else {

@@ -10,6 +10,7 @@
 #include "qvtnru/runtime/tAITimingControllerPrimitive.h"
 #include "qvtnru/runtime/tBaseAIImmediateTap.h"
 #include "qvtnru/support/moduleState.h"
+#include "tests/helpers/tFailingAllocation.h"
 #include "tests/qvtnru/runtime/aiHardware.h"
 
 using nQVMDBG100::tStatus2;
@@ -106,12 +107,10 @@ TEST_F(Registry, EveryAllocationFailureIsReportedKeepsNothingAndDoesNotStick) {
   bool hit = true;
   for (u64 n = 1; hit; ++n) {
     SCOPED_TRACE(n);
-    const u64 before = nQVPAL100::memAllocationCount();
-    nQVPAL100::memFailAfter(n);
+    nTestSupport::tFailingAllocation failing(n);
     tStatus2 status;
     nQVTNP100::tAIDeviceRecord* r = acquireWith(status);
-    nQVPAL100::memClearFault();
-    hit = nQVPAL100::memAllocationCount() - before >= n;
+    hit = failing.end();
     if (r) {
       EXPECT_EQ(status.getCode(), 0);
       EXPECT_TRUE(r->subsystem && r->subsystem->isValid());

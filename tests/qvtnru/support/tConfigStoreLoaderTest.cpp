@@ -10,6 +10,7 @@
 
 #include "framework/pal/memory.h"
 #include "framework/store/prdSetup.h"
+#include "tests/helpers/tFailingAllocation.h"
 
 using nQVTNR100::tConfigStoreLoader;
 
@@ -184,11 +185,9 @@ TEST_F(ConfigStoreLoaderState, ALoadThatCouldNotGetMemoryIsRetried) {
   for (u64 n = 1; hit; ++n) {
     SCOPED_TRACE(n);
     tConfigStoreLoader loader{&testLock};
-    const u64 before = nQVPAL100::memAllocationCount();
-    nQVPAL100::memFailAfter(n);
+    nTestSupport::tFailingAllocation failing(n);
     const i32 initialized = loader.initialize();
-    nQVPAL100::memClearFault();
-    hit = nQVPAL100::memAllocationCount() - before >= n;
+    hit = failing.end();
     if (initialized < 0) {
       EXPECT_EQ(initialized, nQVPAL100::kStatusMemoryFull);
     }
