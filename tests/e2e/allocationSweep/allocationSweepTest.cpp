@@ -63,7 +63,7 @@ constexpr tSweepEntry kSweep[] = {
     {"remote-calibration", eSweep::kEveryAllocation, 3},
     {"ai-verify", eSweep::kEveryAllocation, 2},
     {"ai-task", eSweep::kEveryCallSite, 3},
-    {"ai-task-continuous", eSweep::kEveryCallSite, 3},
+    {"ai-task-continuous", eSweep::kEveryCallSite, 3, "[0-9]+ scans read"},
     {"ai-task-on-demand", eSweep::kEveryCallSite, 2},
     {"channels", eSweep::kEveryAllocation, 2},
     {"capabilities", eSweep::kEveryCallSite, 3},
