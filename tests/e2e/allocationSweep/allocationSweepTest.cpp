@@ -71,7 +71,7 @@ constexpr tSweepEntry kSweep[] = {
     {"routes", eSweep::kEveryAllocation, 2},
     {"timing", eSweep::kEveryAllocation, 2},
     {"analog-trigger", eSweep::kEveryAllocation, 2},
-    {"accessories", eSweep::kEveryAllocation, 4},
+    {"accessories", eSweep::kEveryAllocation, 10},
 };
 
 const tDemoStep* findStep(std::string_view name) {
