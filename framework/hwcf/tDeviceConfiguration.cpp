@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/dbg/raiseAt.h"
 #include "framework/hwcf/accessoryConnections.h"
 #include "framework/hwcf/tKCMConfiguration.h"
 #include "framework/mel/caseFold.h"
@@ -55,7 +56,9 @@ bool supports(const tPhysicalChannel& channel, const nQVPAL100::tVector<u32>& us
       }
   return matchAny ? found > 0 : found == usageTypes.size();
 }
-void raise(nQVMDBG100::tStatus2& status, i32 code) { QV_RAISE(status, code, kComponent, nullptr); }
+void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+  nQVMDBG100::raiseAt(status, code, kComponent, where);
+}
 bool pushName(tNameList& list, std::u16string_view name, nQVMDBG100::tStatus2& status) {
   nQVTVXS100::tCaseInsensitiveBasicString s(name);
   if (s.failed() || !list.push_back(std::move(s))) {
@@ -180,12 +183,17 @@ void tDeviceConfiguration::getConnectedAccessoriesForDevice(const nQVORB100::tGU
   if (!store_) return;
   u32 count = 0;
   nPRD::HRESULT hr = store_->listObjectsOfKind(kKindAccessoryConnection, 0, nullptr, &count);
-  std::vector<nPRD::IprdObject*> objects(nPRD::succeeded(hr) ? count : 0, nullptr);
-  if (nPRD::succeeded(hr) && count) hr = store_->listObjectsOfKind(kKindAccessoryConnection, count, objects.data(), &count);
-  if (nPRD::succeeded(hr) && count < objects.size()) objects.resize(count);
+  if (nPRD::failed(hr)) return raise(status, hr);
+  if (count == 0) return;
+  nQVPAL100::tVector<nPRD::IprdObject*> objects;
+  if (!objects.resize(count, nullptr)) return raise(status, nQVPAL100::kStatusMemoryFull);
+  u32 listed = count;
+  hr = store_->listObjectsOfKind(kKindAccessoryConnection, count, objects.data(), &listed);
+  // Every object the store handed out is released, whatever happens on the way.
+  bool full = false;
   for (nPRD::IprdObject* connection : objects) {
     nPRD::tPrdRef<nPRD::IprdObject> held = nPRD::tPrdRef<nPRD::IprdObject>::adopt(connection);
-    if (nPRD::failed(hr) || !connection) continue;
+    if (nPRD::failed(hr) || full || !connection) continue;
     nPRD::tPrdRef<nPRD::IprdObject> board, accessory;
     nQVORB100::tGUID boardGUID{}, accessoryGUID{}, connectionGUID{};
     if (nPRD::failed(connection->getRelatedObject(kRelationConnectedBoard, board.out())) || !board) continue;
@@ -194,16 +202,13 @@ void tDeviceConfiguration::getConnectedAccessoriesForDevice(const nQVORB100::tGU
     if (nPRD::failed(connection->getRelatedObject(kRelationConnectedAccessory, accessory.out())) || !accessory) continue;
     hr = accessory->getObjectGUID(&accessoryGUID);
     if (nPRD::succeeded(hr)) hr = connection->getObjectGUID(&connectionGUID);
-    if (nPRD::succeeded(hr) && (!accessories.push_back(accessoryGUID) || !connections.push_back(connectionGUID))) {
-      accessories.clear();
-      connections.clear();
-      return raise(status, nQVPAL100::kStatusMemoryFull);
-    }
+    if (nPRD::succeeded(hr) && (!accessories.push_back(accessoryGUID) || !connections.push_back(connectionGUID)))
+      full = true;
   }
-  if (nPRD::failed(hr)) {
+  if (full || nPRD::failed(hr)) {
     accessories.clear();
     connections.clear();
-    raise(status, hr);
+    raise(status, full ? nQVPAL100::kStatusMemoryFull : hr);
   }
 }
 

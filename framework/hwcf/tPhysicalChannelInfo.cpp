@@ -66,4 +66,18 @@ bool tPhysicalChannelInfo::failed() const {
   return name_.failed() || terminalConfigurations_.failed() || expert_.failed() || usageTypes_.failed() ||
          listFailed(expansion_) || listFailed(aliases_);
 }
+
+bool appendCopy(tPhysicalChannelInfoList& list, const tPhysicalChannelInfo& channel) {
+  if (!list.push_back(channel)) return false;
+  if (!list.back().failed()) return true;
+  list.pop_back();
+  return false;
+}
+
+bool anyFailed(const tPhysicalChannelInfoList& list) {
+  if (list.failed()) return true;
+  for (const tPhysicalChannelInfo& channel : list)
+    if (channel.failed()) return true;
+  return false;
+}
 }  // namespace nQVMHWCF100

@@ -63,4 +63,10 @@ class QV_FRAMEWORK_API tPhysicalChannelInfo {
   nQVORB100::tGUID prdPhysicalChannel_;
 };
 using tPhysicalChannelInfoList = nQVPAL100::tVector<tPhysicalChannelInfo>;
+
+// Appends a copy of `channel`; false, with the list as it was, when the list cannot grow or the copy
+// of any of the record's values could not get memory.
+QV_FRAMEWORK_API bool appendCopy(tPhysicalChannelInfoList& list, const tPhysicalChannelInfo& channel);
+// True when the list or any of its records failed to get memory.
+QV_FRAMEWORK_API bool anyFailed(const tPhysicalChannelInfoList& list);
 }  // namespace nQVMHWCF100

@@ -100,6 +100,15 @@ class tVector {
       return false;
     }
   }
+  bool insert(std::size_t pos, T&& x) {
+    try {
+      v_.insert(v_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(x));
+      return true;
+    } catch (...) {
+      failed_ = true;
+      return false;
+    }
+  }
   void erase(std::size_t pos) { v_.erase(v_.begin() + static_cast<std::ptrdiff_t>(pos)); }
   void pop_back() { v_.pop_back(); }
   void clear() noexcept { v_.clear(); }

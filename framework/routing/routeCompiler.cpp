@@ -1,5 +1,6 @@
 #include "framework/routing/routeCompiler.h"
 
+#include "framework/dbg/raiseAt.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 
 namespace nQVMRU220 {
@@ -7,7 +8,9 @@ namespace {
 constexpr const char* kComponent = "qvmru";
 constexpr i32 kStatusNotInitialized = -50004;
 
-void raise(nQVMDBG100::tStatus2& status, i32 code) { QV_RAISE(status, code, kComponent, nullptr); }
+void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+  nQVMDBG100::raiseAt(status, code, kComponent, where);
+}
 
 template <class T>
 void copyInto(T& to, const T& from, nQVMDBG100::tStatus2& status) {

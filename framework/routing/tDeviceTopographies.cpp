@@ -1,5 +1,6 @@
 #include "framework/routing/tDeviceTopographies.h"
 
+#include "framework/dbg/raiseAt.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/routing/routingStatus.h"
@@ -37,9 +38,9 @@ u32 kindOf(std::string_view registrar) {
   return tDeviceTopographies::kKindCount;
 }
 
-void raiseCode(nQVMDBG100::tStatus2& status, i32 code) {
+void raiseCode(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
   if (code < 0)
-    QV_RAISE(status, code, kComponent, nullptr);
+    nQVMDBG100::raiseAt(status, code, kComponent, where);
   else if (code > 0)
     status.setCode(code);
 }

@@ -1,5 +1,6 @@
 #include "framework/routing/tRouteSearch.h"
 
+#include "framework/dbg/raiseAt.h"
 #include "framework/routing/routingStatus.h"
 #include "framework/routing/terminalNameParts.h"
 
@@ -15,7 +16,9 @@ constexpr u32 kUnset = 0xFFFFFFFF;
 constexpr u32 kMaxHops = 1024;
 constexpr u64 kStepBudget = u64{1} << 20;
 
-void raise(nQVMDBG100::tStatus2& status, i32 code) { QV_RAISE(status, code, kComponent, nullptr); }
+void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+  nQVMDBG100::raiseAt(status, code, kComponent, where);
+}
 
 // One chain at a time over the states (terminal, parity of inversions so far). A breadth-first pass
 // backwards from the destination gives, for every state, the fewest hops still needed; the chain

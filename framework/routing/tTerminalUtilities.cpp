@@ -1,5 +1,6 @@
 #include "framework/routing/tTerminalUtilities.h"
 
+#include "framework/dbg/raiseAt.h"
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/os/codePage.h"
 #include "framework/routing/routingStatus.h"
@@ -8,7 +9,9 @@ namespace nQVMRU220 {
 namespace {
 constexpr const char* kComponent = "qvmru";
 
-void raise(nQVMDBG100::tStatus2& status, i32 code) { QV_RAISE(status, code, kComponent, nullptr); }
+void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+  nQVMDBG100::raiseAt(status, code, kComponent, where);
+}
 
 // Text in the default code page into UTF-16; false when it does not convert.
 bool widen(std::string_view text, nQVPAL100::tWString& out) {
@@ -46,10 +49,11 @@ void tTerminalUtilities::qualifyName(const nQVORB100::tGUID& device, const nQVPA
   std::string_view bare = channel.view();
   while (!bare.empty() && bare.front() == '/') bare.remove_prefix(1);
   nQVPAL100::tWString wide;
-  nQVPAL100::tWString result;
+  nQVTVXS100::tCaseInsensitiveBasicString result;
   if (!widen(bare, wide)) return raise(status, wide.failed() ? nQVPAL100::kStatusMemoryFull : kStatusUnknownTerminal);
   if (!qualified(identifier.view(), wide.view(), result)) return raise(status, nQVPAL100::kStatusMemoryFull);
   qualifiedName = std::move(result);
+  if (qualifiedName.failed()) raise(status, nQVPAL100::kStatusMemoryFull);
 }
 
 void tTerminalUtilities::splitTerminalName(const nQVPAL100::tWString& name, const nQVORB100::tGUID& defaultDevice,

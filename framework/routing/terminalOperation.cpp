@@ -1,5 +1,6 @@
 #include "framework/routing/terminalOperation.h"
 
+#include "framework/dbg/raiseAt.h"
 #include "framework/routing/routingStatus.h"
 #include "framework/routing/tSelectorBankRegisters.h"
 #include "framework/routing/terminalNameParts.h"
@@ -10,7 +11,9 @@ constexpr const char* kComponent = "qvmru";
 constexpr i32 kStatusNotInitialized = -50004;
 constexpr i32 kStatusUnsupported = -50150;
 
-void raise(nQVMDBG100::tStatus2& status, i32 code) { QV_RAISE(status, code, kComponent, nullptr); }
+void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+  nQVMDBG100::raiseAt(status, code, kComponent, where);
+}
 
 // The n of a terminal named "PFIn"; false for every other name.
 bool pfiLine(std::string_view name, u32& line) {

@@ -20,10 +20,14 @@ inline void publishStreamRecords(nQVMRU220::iPrimitiveSettingsManager& manager,
                                  std::initializer_list<tStreamRecord> records, bool published, u32 links,
                                  nQVMDBG100::tStatus2& status) {
   for (const tStreamRecord& r : records) {
-    if (published)
+    if (status.isFatal()) return;
+    if (published) {
       manager.updateSettings(r.settings, r.environment, links, status);
-    else
-      manager.addSettings(r.settings, nQVPAL100::tString(r.settings.getSupervisorClassName()), r.environment, status);
+      continue;
+    }
+    const nQVPAL100::tString supervisor(r.settings.getSupervisorClassName());
+    if (supervisor.failed()) return QV_RAISE(status, nQVPAL100::kStatusMemoryFull, "qvlmsu", nullptr);
+    manager.addSettings(r.settings, supervisor, r.environment, status);
   }
 }
 }  // namespace nQVLMSDX100

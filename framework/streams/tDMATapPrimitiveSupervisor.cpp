@@ -25,6 +25,10 @@ void tDMATapPrimitiveSupervisor::applySettings(const nQVMRL100::iPrimitiveSettin
   }
   device_ = s->deviceGUID;
   configuration_ = s->configuration;
+  if (s->configuration.failed() || configuration_.failed()) {
+    raise(status, nQVPAL100::kStatusMemoryFull);
+    return;
+  }
   unitBytes_ = unit;
 }
 

@@ -14,8 +14,8 @@ void tSupervisorBase::attach(const nQVMRL100::iPrimitiveSettings* settings, nQVO
   applySettings(settings, status);
 }
 
-void tSupervisorBase::raise(nQVMDBG100::tStatus2& status, i32 code) const {
-  status._allocateImplementationObject(code, component(), __FILE__, __LINE__, nullptr);
+void tSupervisorBase::raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where) const {
+  nQVMDBG100::raiseAt(status, code, component(), where);
 }
 
 nQVPAL100::tVector<u32> tSupervisorBase::readList(nQVORB100::tBufferObjectReader& r,
@@ -35,9 +35,9 @@ nQVPAL100::tVector<u32> tSupervisorBase::readList(nQVORB100::tBufferObjectReader
   return list;
 }
 
-bool tSupervisorBase::inState(bool ready, nQVMDBG100::tStatus2& status) const {
+bool tSupervisorBase::inState(bool ready, nQVMDBG100::tStatus2& status, std::source_location where) const {
   if (status.isFatal()) return false;
-  if (!ready) raise(status, kStatusSupervisorState);
+  if (!ready) raise(status, kStatusSupervisorState, where);
   return ready;
 }
 

@@ -4,6 +4,9 @@
 // the supervisors of the other primitives of the same runtime, the settings record taken as its
 // class, the state a request needs, and the wire form of a settings record of another module, which
 // a supervisor reads value by value.
+#include <source_location>
+
+#include "framework/dbg/raiseAt.h"
 #include "framework/mrl/tPrimitiveContext.h"
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
@@ -33,35 +36,40 @@ class QV_FRAMEWORK_API tSupervisorBase : public virtual nQVMRL100::iPrimitiveSup
   // The supervisor of primitive `id` of this runtime as T; null and -50004 when there is none or it
   // is not one.
   template <class T>
-  T* partner(u32 id, nQVMDBG100::tStatus2& status) const {
+  T* partner(u32 id, nQVMDBG100::tStatus2& status, std::source_location where = std::source_location::current()) const {
     nQVORB100::tCachedCast<T> cast;
-    return partner(id, cast, status);
+    return partner(id, cast, status, where);
   }
   // The same for a caller that keeps the cast of the last supervisor found.
   template <class T>
-  T* partner(u32 id, nQVORB100::tCachedCast<T>& cast, nQVMDBG100::tStatus2& status) const {
+  T* partner(u32 id, nQVORB100::tCachedCast<T>& cast, nQVMDBG100::tStatus2& status,
+             std::source_location where = std::source_location::current()) const {
     if (status.isFatal()) return nullptr;
     nQVMRL100::iPrimitiveSupervisor* s = context_ ? context_->getRuntime().getPrimitiveSupervisor(id, status) : nullptr;
     T* t = cast.of(s);
-    if (!t && status.isNotFatal()) raise(status, kStatusSupervisorMissing);
+    if (!t && status.isNotFatal()) raise(status, kStatusSupervisorMissing, where);
     return t;
   }
   // The settings record as S; null and -89000 when it is not one, null when `status` is already fatal.
   template <class S>
-  const S* settingsAs(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status) const {
+  const S* settingsAs(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status,
+                      std::source_location where = std::source_location::current()) const {
     if (status.isFatal()) return nullptr;
     const S* s = nQVORB100::castTo<const S>(settings);
-    if (!s) raise(status, nQVORB100::kStatusWrongClass);
+    if (!s) raise(status, nQVORB100::kStatusWrongClass, where);
     return s;
   }
   // Whether the primitive is `ready` for a request: false, and -50150 when it is not; false when
   // `status` is already fatal.
-  bool inState(bool ready, nQVMDBG100::tStatus2& status) const;
+  bool inState(bool ready, nQVMDBG100::tStatus2& status,
+               std::source_location where = std::source_location::current()) const;
   // The start control: sets `running` when the primitive is `ready`, -50150 otherwise.
-  void startWhen(bool ready, bool& running, nQVMDBG100::tStatus2& status) const {
-    if (inState(ready, status)) running = true;
+  void startWhen(bool ready, bool& running, nQVMDBG100::tStatus2& status,
+                 std::source_location where = std::source_location::current()) const {
+    if (inState(ready, status, where)) running = true;
   }
-  void raise(nQVMDBG100::tStatus2& status, i32 code) const;
+  // Raises `code` at the caller's file and line (the helpers above pass on their caller's).
+  void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) const;
   // A record's u32 list: its count, then the values; -50003 for a count beyond the wire, -50352
   // when the list cannot grow.
   nQVPAL100::tVector<u32> readList(nQVORB100::tBufferObjectReader& r, nQVMDBG100::tStatus2& status) const;

@@ -31,8 +31,8 @@ void syntheticChannel(const nPRD::IprdObjectEZPtr& module, const char16_t* name,
   nQVMHWCF100::tValueList types;
   types.assign(first, first + count);
   channel.setPRDPhysicalChannel(nQVORB100::tGUID{});
-  if (types.failed() || !channel.setName(name) || !channel.setUsageTypes(types) || !out.push_back(channel) ||
-      out.failed())
+  if (types.failed() || !channel.setName(name) || !channel.setUsageTypes(types) ||
+      !nQVMHWCF100::appendCopy(out, channel) || out.failed())
     raiseMemoryFull(status);
 }
 }  // namespace
@@ -41,7 +41,11 @@ void tKCMModuleChannelCache::insert(const nQVORB100::tGUID& module, const tList&
   try {
     map_.reserve(map_.size() + 1);
     auto [at, added] = map_.try_emplace(module, channels);
-    if (added && (at->second.failed() || at->second.size() != channels.size())) failed_ = true;
+    // A copy that lost a value is not kept: a later request builds the module's entry again.
+    if (added && (nQVMHWCF100::anyFailed(at->second) || at->second.size() != channels.size())) {
+      map_.erase(at);
+      failed_ = true;
+    }
   } catch (...) {
     failed_ = true;
   }
@@ -92,7 +96,7 @@ void getModuleChannelInfos(const nPRD::IprdObjectEZPtr& module, nQVMHWCF100::tPh
   for (const nPRD::IprdObjectEZPtr& object : objects) {
     nQVMHWCF100::tPhysicalChannelInfo channel(object, status);
     if (status.isFatal()) return;
-    out.push_back(channel);
+    if (!nQVMHWCF100::appendCopy(out, channel)) return raiseMemoryFull(status);
   }
   if (out.failed()) raiseMemoryFull(status);
 }

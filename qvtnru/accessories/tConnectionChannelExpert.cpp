@@ -1,7 +1,7 @@
 #include "qvtnru/accessories/tConnectionChannelExpert.h"
 
 #include <new>
-#include <string>
+#include <string_view>
 
 #include "framework/mel/iAttributeOwner.h"
 #include "framework/orb/tClass.h"
@@ -24,14 +24,22 @@ tWideString numberText(i32 value) {
   if (value < 0) *at++ = '-';
   const u32 magnitude = value < 0 ? 0u - static_cast<u32>(value) : static_cast<u32>(value);
   const char* end = nQVTNR100::formatU32Decimal(at, magnitude);
-  const std::u16string wide(static_cast<const char*>(digits), end);
-  return tWideString(wide);
+  char16_t wide[sizeof digits];
+  std::size_t n = 0;
+  for (const char* c = digits; c != end; ++c) wide[n++] = static_cast<char16_t>(*c);
+  return tWideString(std::u16string_view(wide, n));
 }
 
-i32 parse(const tWideString& text, std::size_t from = 0) {
-  std::string narrow;
-  for (std::size_t i = from; i < text.size(); ++i) narrow += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
-  return nQVTNR100::parseI32(narrow.c_str());
+// The number the text starts with from `from` on; false with -50352 when the text cannot be copied.
+bool parse(const tWideString& text, std::size_t from, i32& value, tStatus2& status) {
+  nQVPAL100::tString narrow;
+  for (std::size_t i = from; i < text.size(); ++i)
+    if (!narrow.append(text[i] < 0x80 ? static_cast<char>(text[i]) : '?')) {
+      QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+      return false;
+    }
+  value = nQVTNR100::parseI32(narrow.c_str());
+  return true;
 }
 }  // namespace
 
@@ -133,7 +141,8 @@ void tConnectionChannelExpert::fillPinAndConnector(tStatus2& status) {
   const tWideString* connector = nextValue(kConnectorNameID, status);
   if (!pin || !connector) return;
   if (isHundredPinCase()) {
-    const i32 n = parse(*pin);
+    i32 n = 0;
+    if (!parse(*pin, 0, n, status)) return;
     // A pin outside the connector keeps the next expert's view.
     if (n < 0 || n > 100) {
       own(kSignalPinID)->setValue(*pin, status);
@@ -153,7 +162,8 @@ void tConnectionChannelExpert::fillReferencePin(tStatus2& status) {
   if (!reference) return;
   tTextAttribute* mine = own(kReferencePinID);
   if (nQVTNR100::findCaseInsensitive(reference->data(), reference->size(), 0, u"AIGND/", 6) == 0) {
-    const i32 n = parse(*reference, 6);
+    i32 n = 0;
+    if (!parse(*reference, 6, n, status)) return;
     const i32* map = row_->groundPinMap();
     // Outside the map, or without one, the next expert's view stays.
     if (!map || n < 0 || static_cast<u32>(n) >= row_->groundPinMapCount) {
@@ -164,7 +174,8 @@ void tConnectionChannelExpert::fillReferencePin(tStatus2& status) {
     return;
   }
   if (isHundredPinCase()) {
-    const i32 n = parse(*reference);
+    i32 n = 0;
+    if (!parse(*reference, 0, n, status)) return;
     mine->setValue(n < 0 || n > 100 ? *reference : numberText(kPin100To68Table[n]), status);
     return;
   }

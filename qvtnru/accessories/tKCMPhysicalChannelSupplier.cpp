@@ -21,7 +21,8 @@ iKCMCarrierPhysChanSupplier* supplier(iKCMCarrierPhysChanSupplier*& slot, nQVMDB
 void appendCopies(const nQVMHWCF100::tPhysicalChannelInfoList& cached, nQVMHWCF100::tPhysicalChannelInfoList& out,
                   nQVMDBG100::tStatus2& status) {
   if (out.capacity() < cached.size()) out.reserve(cached.size());
-  for (const nQVMHWCF100::tPhysicalChannelInfo& channel : cached) out.push_back(channel);
+  for (const nQVMHWCF100::tPhysicalChannelInfo& channel : cached)
+    if (!nQVMHWCF100::appendCopy(out, channel)) return QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
   if (out.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
 }
 }  // namespace

@@ -13,7 +13,7 @@
 #include "qvtnru/experts/tPauseTriggerExpert.h"
 #include "qvtnru/experts/tReferenceTriggerExpert.h"
 #include "qvtnru/experts/tStartTriggerExpert.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/floorToU32.h"
 #include "qvtnru/support/rangeErrorDescriptions.h"

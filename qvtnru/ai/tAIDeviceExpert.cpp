@@ -2,8 +2,8 @@
 
 #include "framework/mel/iChannelTaskFacade.h"
 #include "framework/mel/iSupportedSyncStrategies.h"
-#include "framework/orb/tInterfaceClass.h"
 #include "framework/mel/iWaitForNextSampleClockExpert.h"
+#include "framework/orb/tInterfaceClass.h"
 #include "framework/routing/tTerminalUtilitiesFactory.h"
 #include "framework/scanning/tSynchronousScanningMaster.h"
 #include "framework/streams/tDMAExpertFactory.h"
@@ -15,7 +15,7 @@
 #include "qvtnru/capabilities/kBoardRangeInitializerTable.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/getDeviceU32Property.h"
 #include "qvtnru/support/tPlatformObject.h"

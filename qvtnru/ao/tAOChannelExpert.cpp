@@ -6,7 +6,7 @@
 #include "qvtnru/ao/aoCapabilitySlots.h"
 #include "qvtnru/experts/channelNameHelpers.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
 #include "qvtnru/support/raise.h"
 #include "qvtnru/support/rangeErrorDescriptions.h"
 #include "qvtnru/support/stringConversion.h"

@@ -12,7 +12,7 @@
 #include "qvtnru/experts/expertStatus.h"
 #include "qvtnru/experts/tExpertAttributeProviders.h"
 #include "qvtnru/experts/tWaitForNextSampleClockExpert.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/caseInsensitive.h"
 #include "qvtnru/support/getDeviceU32Property.h"

@@ -7,7 +7,7 @@
 #include "framework/vxsl/tArrayWriter2.h"
 #include "qvtnru/calibration/calibrationRuntime.h"
 #include "qvtnru/calibration/kZeroInterval.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
 
 namespace nQVTNR100 {
 namespace {

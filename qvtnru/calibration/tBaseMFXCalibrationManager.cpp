@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/device/lowerDriverControls.h"
+#include "qvtnru/runtime/lowerDriverControls.h"
 #include "qvtnru/support/raise.h"
 
 namespace nQVTNR100 {

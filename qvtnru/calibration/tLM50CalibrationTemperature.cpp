@@ -2,7 +2,7 @@
 
 #include "qvtnru/calibration/calibrationRuntimes.h"
 #include "qvtnru/calibration/temperatureSensor.h"
-#include "qvtnru/calibration/tTNCalibrationTemperatureDataScalar.h"
+#include "qvtnru/device/tTNCalibrationTemperatureDataScalar.h"
 #include "qvtnru/support/raise.h"
 
 namespace nQVTNR100 {

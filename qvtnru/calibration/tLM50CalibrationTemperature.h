@@ -8,8 +8,8 @@
 #include "framework/orb/tClass.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tBasicString.h"
-#include "qvtnru/calibration/iCalibrationTemperatureDataScalar.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
+#include "qvtnru/device/iCalibrationTemperatureDataScalar.h"
 #include "qvtnru/device/iCalibrationTemperatureSetUp.h"
 
 namespace nQVTNR100 {

@@ -3,7 +3,7 @@
 #include "framework/mrl/remoteProtocol.h"
 #include "framework/pal/tVector.h"
 #include "qvtnru/calibration/remotingControlCodes.h"
-#include "qvtnru/device/lowerDriverControls.h"
+#include "qvtnru/runtime/lowerDriverControls.h"
 #include "qvtnru/support/raise.h"
 #include "qvtnru/support/stringConversion.h"
 

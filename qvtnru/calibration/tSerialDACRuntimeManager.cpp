@@ -2,7 +2,7 @@
 
 #include "framework/mrl/runtimeStatus.h"
 #include "qvtnru/calibration/calibrationRuntime.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
 
 namespace nQVTNR100 {
 namespace {

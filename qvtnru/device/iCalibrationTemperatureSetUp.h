@@ -3,7 +3,7 @@
 // it measures.
 #include "framework/mrl/tDriverProxy.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
-#include "qvtnru/calibration/tTNCalibrationTemperatureDataScalar.h"
+#include "qvtnru/device/tTNCalibrationTemperatureDataScalar.h"
 
 namespace nQVTNR100 {
 class iCalibrationTemperatureSetUp : public virtual nQVORB100::tObject {

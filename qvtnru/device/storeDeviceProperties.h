@@ -3,7 +3,7 @@
 // 0x58C00013 of the configuration store.
 #include "framework/dbg/tStatus2.h"
 #include "framework/store/IprdStorage.h"
-#include "qvtnru/device/lowerDriverControls.h"
+#include "qvtnru/runtime/lowerDriverControls.h"
 
 namespace nQVTNR100 {
 inline constexpr u32 kFirstDeviceInformationProperty = 0x58C0000C;

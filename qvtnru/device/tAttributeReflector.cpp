@@ -316,10 +316,10 @@ void tAttributeReflector::answerBoardRanges(i16 unit, tSink& sink, bool& handled
       }
     }
   }
+  // The ranges of the unit, in the merged set's order, which is already sorted.
   tRangeList kept;
   for (const tExactInterval* range : merged)
     if ((!range || range->low.unit == unit) && !kept.push_back(range)) break;
-  std::stable_sort(kept.begin(), kept.end(), before);
   std::reverse(kept.begin(), kept.end());
 
   const tBoardAIFrontEndDescriptor* frontEnd = board_->ai->converter ? board_->ai->converter->frontEnd : nullptr;

@@ -6,11 +6,11 @@
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/iCalibrationTemperatureSetUp.h"
 #include "qvtnru/device/iRemoteManagerClass.h"
-#include "qvtnru/device/lowerDriverControls.h"
 #include "qvtnru/device/tEEPROMRuntimeManager.h"
 #include "qvtnru/device/tNetworkVersion.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/runtime/lowerDriverControls.h"
 #include "qvtnru/support/brokerGlue.h"
+#include "qvtnru/support/classRegistration.h"
 #include "qvtnru/support/raise.h"
 #include "qvtnru/support/stringConversion.h"
 

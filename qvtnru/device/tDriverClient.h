@@ -7,7 +7,7 @@
 #include "framework/mrl/iDriverClient.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
 #include "qvtnru/device/tAttributeReflector.h"
-#include "qvtnru/calibration/tTNCalibrationTemperatureDataScalar.h"
+#include "qvtnru/device/tTNCalibrationTemperatureDataScalar.h"
 
 namespace nQVTNR100 {
 inline constexpr i32 kStatusEEPROMNotOfBoard = -200020;

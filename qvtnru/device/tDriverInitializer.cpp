@@ -4,9 +4,9 @@
 
 #include "framework/store/tPrdRef.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/device/lowerDriverControls.h"
 #include "qvtnru/device/storeDeviceProperties.h"
 #include "qvtnru/device/tEEPROMRuntimeManager.h"
+#include "qvtnru/runtime/lowerDriverControls.h"
 #include "qvtnru/support/raise.h"
 #include "qvtnru/support/tConfigStoreLoader.h"
 

@@ -6,7 +6,7 @@
 #include "framework/mrl/runtimeStatus.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/device/calibrationDate.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
 #include "qvtnru/support/raise.h"
 
 namespace nQVTNR100 {

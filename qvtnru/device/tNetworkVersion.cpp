@@ -1,8 +1,8 @@
 #include "qvtnru/device/tNetworkVersion.h"
 
-#include "qvtnru/module/version.h"
 #include "qvtnru/support/raise.h"
 #include "qvtnru/support/tStaticSlot.h"
+#include "qvtnru/support/version.h"
 
 namespace nQVTNR100 {
 namespace {

@@ -39,12 +39,18 @@ bool sameChannel(const tName& channel, const char16_t* entry) {
 }  // namespace
 
 void convertToNarrowString(const nQVPAL100::tWString& text, nQVPAL100::tString& result, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (text.failed()) return QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
   nQVTNR100::withStatusRecord(status,
                               [&](nQVTNR100::tStatusRecord& record) { nQVTNR100::nString::wideToMultiByte(text, result, record); });
 }
 
 tDeviceQualifiedName* splitDeviceQualifiedName(tName name, tStatus2& status) {
   if (status.isFatal()) return nullptr;
+  if (name.failed()) {
+    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    return nullptr;
+  }
   const std::u16string_view text = name.view();
   const i64 slash = nQVTNR100::findCaseInsensitive(text.data(), text.size(), 0, u"/", 1);
   tName* channel = newName(slash < 0 ? text : text.substr(static_cast<std::size_t>(slash) + 1), status);
@@ -110,6 +116,11 @@ tName qualifyChannelName(const tDeviceQualifiedName& name, nQVORB100::tGUID devi
   convertToNarrowString(*name.channel, narrow, status);
   tName qualified;
   utilities->qualifyName(device, narrow, qualified, status);
+  if (status.isFatal()) return tName();
+  if (qualified.failed()) {
+    QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    return tName();
+  }
   if (qualified.empty()) return tName();
   tName result(qualified.view().substr(1));
   if (result.failed()) {

@@ -7,7 +7,7 @@
 #include "qvtnru/experts/expertStatus.h"
 #include "qvtnru/experts/tChannelExpert.h"
 #include "qvtnru/experts/tScalingChannelExpert.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
 #include "qvtnru/support/brokerGlue.h"
 #include "qvtnru/support/rangeErrorDescriptions.h"
 #include "qvtnru/support/reportItems.h"

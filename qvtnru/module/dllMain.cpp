@@ -4,7 +4,7 @@
 
 #include "framework/os/loader.h"
 #include "framework/pal/eventLog.h"
-#include "qvtnru/module/moduleState.h"
+#include "qvtnru/support/moduleState.h"
 
 namespace nQVTNR100 {
 const char kBuildIdentification[] = "19.0.0f0 " __DATE__ " " __TIME__ " "

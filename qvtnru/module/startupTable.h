@@ -18,7 +18,6 @@ void runStartup();
 void runTeardown();
 u32 startupStepsRun();
 
-// Objects the table builds.
-nQVOS::tCriticalSection& configurationStoreLoaderLock();
+// Objects the table builds (the configuration store loader's lock is declared with the loader).
 const nQVPAL100::tWString& digitsString();
 }  // namespace nQVTNR100

@@ -5,9 +5,9 @@
 #include "framework/pal/tDeviceNode.h"
 #include "framework/pal/tVector.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/module/moduleState.h"
 #include "qvtnru/runtime/tAIHardwareHolder.h"
 #include "qvtnru/runtime/tAISubsystem.h"
+#include "qvtnru/support/moduleState.h"
 #include "qvtnru/support/raise.h"
 #include "qvtnru/support/tPlatformObject.h"
 #include "qvtnru/support/tStaticSlot.h"
@@ -96,7 +96,11 @@ tAIDeviceRecord* acquireAIHardware(u32 deviceNumber, const nQVORB100::tGUID& dev
   bool inserted = false;
   if (status.isNotFatal()) {
     inserted = r.insert({deviceNumber, record, 1});
-    if (!inserted || r.entries.failed()) QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    if (!inserted) {
+      // The entries are as they were before the call: the next call starts afresh.
+      r.entries.clearFailed();
+      QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
+    }
   }
   if (status.isNotFatal()) {
     r.lock->release(nullptr);

@@ -1,8 +1,8 @@
 #include "qvtnru/runtime/tAIImmediateTapSupervisor.h"
 
 #include "framework/mrl/tDriverBroker.h"
-#include "qvtnru/device/lowerDriverControls.h"
 #include "qvtnru/runtime/aiHardwareRegistry.h"
+#include "qvtnru/runtime/lowerDriverControls.h"
 #include "qvtnru/runtime/tAISubsystem.h"
 #include "qvtnru/runtime/tBaseAIImmediateTap.h"
 #include "qvtnru/support/raise.h"

@@ -4,7 +4,7 @@
 #include "framework/pal/iDeviceTree.h"
 #include "framework/pal/tDeviceNode.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/device/lowerDriverControls.h"
+#include "qvtnru/runtime/lowerDriverControls.h"
 #include "qvtnru/runtime/tAO7xxxMemoryMappedWriter.h"
 #include "qvtnru/runtime/tMemMappedAddressSpace.h"
 #include "qvtnru/support/raise.h"

@@ -4,9 +4,9 @@
 
 #include "framework/os/loader.h"
 #include "framework/os/registry.h"
+#include "framework/pal/memory.h"
 #include "framework/pal/tBasicString.h"
 #include "framework/store/prdExports.h"
-#include "qvtnru/module/startupTable.h"
 
 namespace nQVTNR100 {
 namespace {
@@ -136,7 +136,13 @@ void tConfigStoreLoader::loadLibraries() {
   nQVPAL100::tWString prdPath(directory), utilsPath(directory);
   prdPath.append(u"prd.dll");
   utilsPath.append(u"prdutils.dll");
-  if (prdPath.failed() || utilsPath.failed()) return;
+  if (prdPath.failed() || utilsPath.failed()) {
+    // Not for want of a store: the next call tries again.
+    loadAttempted = false;
+    loadOutOfMemory = true;
+    return;
+  }
+  loadOutOfMemory = false;
   prdLibrary = nQVOS::loadLibraryEx(prdPath.c_str(), nQVOS::kLoadWithAlteredSearchPath);
   prdUtilsLibrary = nQVOS::loadLibraryEx(utilsPath.c_str(), nQVOS::kLoadWithAlteredSearchPath);
   if (!prdLibrary || !prdUtilsLibrary) return;
@@ -151,6 +157,7 @@ i32 tConfigStoreLoader::initialize() {
     return 0;
   }
   loadLibraries();
+  if (loadOutOfMemory) return nQVPAL100::kStatusMemoryFull;  // not initialized: the next call tries again
   i32 result = 0;
   if (auto init = reinterpret_cast<nPRD::tPrdInitialize>(functions[kPrdInitialize])) result = init(0);
   initialized = true;  // whether or not the store was there or initialized
@@ -166,7 +173,7 @@ nPRD::IprdStorage* tConfigStoreLoader::getConfiguration(u32 flags, u64 context, 
     get = reinterpret_cast<nPRD::tPrdGetConfiguration>(functions[kPrdGetConfiguration]);
   }
   if (!get) {
-    if (result) *result = kEFail;
+    if (result) *result = loadOutOfMemory ? nQVPAL100::kStatusMemoryFull : kEFail;
     return nullptr;
   }
   nPRD::IprdStorage* object = nullptr;

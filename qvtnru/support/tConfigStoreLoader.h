@@ -1,7 +1,8 @@
 #pragma once
 // Loader of the configuration store: finds the store's directory in the registry, loads its two
 // libraries on first use and resolves their functions by name. All state is guarded by one
-// recursive lock; it is only ever set, never undone, and lasts until the process ends.
+// recursive lock; it is only ever set, never undone, and lasts until the process ends, but for a
+// load that could not get memory, which the next call tries again.
 #include "framework/os/tCriticalSection.h"
 #include "framework/store/IprdStorage.h"
 
@@ -46,15 +47,18 @@ struct tConfigStoreLoader {
 
   void readRegistry();
   void loadLibraries();
-  // The result of prdInitialize(0) on the call that ran it, 0 on every other call.
+  // The result of prdInitialize(0) on the call that ran it, 0 on every other call; -50352, and
+  // not initialized, when the load could not get memory.
   i32 initialize();
   // The store's configuration object (the caller owns its reference) or null; *result, when
-  // given, the store's HRESULT, or E_FAIL when there is no function or no object.
+  // given, the store's HRESULT, or E_FAIL when there is no function or no object (-50352 when the
+  // load could not get memory).
   nPRD::IprdStorage* getConfiguration(u32 flags, u64 context, i32* result);
 
   tLockAccessor lock;
   bool registryReadDone = false;
   bool loadAttempted = false;
+  bool loadOutOfMemory = false;  // the last load could not get memory: -50352, and tried again
   bool initialized = false;
   u32 useCount = 0;
   void* prdLibrary = nullptr;
@@ -63,7 +67,10 @@ struct tConfigStoreLoader {
   tValue values[kValueCount] = {};
 };
 
-// The module-wide loader, on the lock that start-up creates first.
+// The lock of the module-wide loader, which start-up creates first.
+nQVOS::tCriticalSection& configurationStoreLoaderLock();
+
+// The module-wide loader, on that lock.
 void configStoreReadRegistry();
 void configStoreLoadLibraries();
 i32 configStoreInitialize();

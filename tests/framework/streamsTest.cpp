@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/mrl/iRuntime.h"
@@ -10,8 +11,10 @@
 #include "framework/orb/tBufferObjectWriter.h"
 #include "framework/orb/tClass.h"
 #include "framework/pal/clock.h"
+#include "framework/pal/memory.h"
 #include "framework/streams/iBufferInputStream.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
+#include "framework/streams/publishStreamRecords.h"
 #include "framework/streams/tBufferInputStreamKernelModeSettings.h"
 #include "framework/streams/tBufferInputStreamUserModeSettings.h"
 #include "framework/streams/tDMATapPrimitiveSettings.h"
@@ -22,6 +25,7 @@
 #include "framework/supervisors/frameworkSupervisors.h"
 #include "framework/supervisors/tSupervisorBase.h"
 #include "framework/vxsl/tArrayWriter2.h"
+#include "tests/helpers/tFailingAllocation.h"
 
 using nQVMDBG100::tStatus2;
 
@@ -285,3 +289,96 @@ TEST(OutputStreamPipeline, ProxyWritesReachTheLinkedStreamThroughTheDispatcherOf
   nQVMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changes, status);
   nQVMRL110::tRuntimeFactory::destroyRuntime(runtime, status);
 }
+
+namespace {
+// A manager that keeps the supervisor class of each record handed to it.
+class tRecordingManager final : public nQVMRU220::iPrimitiveSettingsManager {
+ public:
+  u32 allocatePrimitiveID(tStatus2&) override { return 1; }
+  void freePrimitiveID(u32, tStatus2&) override {}
+  void addPrimitiveSettings(const nQVMRL100::iPrimitiveSettings&, const nQVPAL100::tString& supervisor,
+                            const nQVMRL100::tEnvironmentID&, tStatus2& status) override {
+    if (status.isNotFatal()) added.emplace_back(supervisor.view());
+  }
+  void removePrimitiveSettings(const u32&, const nQVMRL100::tEnvironmentID&, tStatus2&) override {}
+  void changePrimitiveSettings(const nQVMRL100::iPrimitiveSettings&, const nQVMRL100::tEnvironmentID&, u32,
+                               tStatus2&) override {}
+  void sendControl(const nQVMRL100::tControlOperation&, nQVMRL100::tFixedSizeControlParameterBlock*,
+                   nQVMRL100::tFixedSizeControlParameterBlock*, tStatus2&) override {}
+  std::vector<std::string> added;
+};
+}  // namespace
+
+// A record is published under its supervisor's class or not at all: a copy of the class name that
+// cannot get memory is -50352.
+TEST(StreamRecords, AreNeverPublishedUnderAnEmptyName) {
+  nQVLMSDR100::tDMATapPrimitiveSettings tap;
+  nQVLMSRL100::tBufferInputStreamKernelModeSettings kernel;
+  tRecordingManager manager;
+  tStatus2 status;
+  nQVPAL100::memFailAfter(1);
+  nQVLMSDX100::publishStreamRecords(manager, {{tap, environment(2)}, {kernel, environment(2)}}, false, 0, status);
+  nQVPAL100::memClearFault();
+  EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+  EXPECT_TRUE(manager.added.empty());
+  tStatus2 clean;
+  nQVLMSDX100::publishStreamRecords(manager, {{tap, environment(2)}, {kernel, environment(2)}}, false, 0, clean);
+  EXPECT_EQ(clean.getCode(), 0);
+  EXPECT_EQ(manager.added, (std::vector<std::string>{tap.getSupervisorClassName(), kernel.getSupervisorClassName()}));
+}
+
+// Each allocation of bringing a DMA tap to prepared failing in turn: -50352, never a tap that lost
+// its configuration and refuses the prepare as out of state.
+TEST(DMATap, AConfigurationCopyThatFailsIsReportedAsMemoryFull) {
+  bool hit = true;
+  for (u64 n = 1; hit; ++n) {
+    SCOPED_TRACE(n);
+    tStatus2 status;
+    nQVMRL110::iRuntime* runtime = nQVMRL110::tRuntimeFactory::createRuntime("", status);
+    nQVMRL100::iRuntimeSpecificationChangeList* changes =
+        nQVMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
+    const u32 tapID = runtime->newPrimitiveID(status);
+    nQVLMSDR100::tDMATapPrimitiveSettings tap;
+    tap.setRuntimePrimitiveID(tapID, status);
+    nQVLMSDR100::tDMAConfigParamBlock block;
+    block.set32BitAttribute(0, 1, status);
+    block.set32BitAttribute(2, 2, status);
+    tap.setDeviceGUID(nQVORB100::tGUID{7}, status);
+    tap.setConfigParamBlock(block, status);
+    changes->add(tap, tap.getSupervisorClassName(), environment(2), status);
+    ASSERT_EQ(status.getCode(), 0);
+    nTestSupport::tFailingAllocation failing(n);
+    runtime->apply(*changes, status);
+    runtime->reserve(status);
+    runtime->commit(status);
+    runtime->control({tapID, 1}, nullptr, nullptr, status);
+    hit = failing.end();
+    if (status.isFatal()) {
+      EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+    }
+    tStatus2 own;
+    nQVMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changes, own);
+    nQVMRL110::tRuntimeFactory::destroyRuntime(runtime, own);
+  }
+}
+
+// A supervisor's error names the supervisor's own check, not the raise helper of the base.
+TEST_F(DMAStream, ASupervisorErrorCarriesTheLineOfItsCheck) {
+  tStatus2 status;
+  control(kTap, 3, status);  // stopped
+  auto* tap = supervisor<nQVLMSDR100::tDMATapPrimitiveSupervisor>(kTap);
+  ASSERT_NE(tap, nullptr);
+  const u8 bytes[4] = {};
+  tap->transfer(bytes, sizeof bytes, status);
+  EXPECT_EQ(status.getCode(), nQVMRL110::kStatusSupervisorState);
+  const std::string transfer = std::string(status.getFile()) + ":" + std::to_string(status.getLine());
+  tStatus2 start;
+  control(kTap, 4, start);  // released: no longer prepared
+  control(kTap, 2, start);
+  EXPECT_EQ(start.getCode(), nQVMRL110::kStatusSupervisorState);
+  const std::string started = std::string(start.getFile()) + ":" + std::to_string(start.getLine());
+  EXPECT_EQ(transfer.rfind("framework/streams/tDMATapPrimitiveSupervisor.cpp:", 0), 0u) << transfer;
+  EXPECT_EQ(started.rfind("framework/streams/tDMATapPrimitiveSupervisor.cpp:", 0), 0u) << started;
+  EXPECT_NE(transfer, started);
+}
+

@@ -1,15 +1,18 @@
 // Allocation failure along the demo's main road, through the loaded library: each step is run with
 // one allocation failing, for every allocation it makes (or, for the long steps, for the first
-// allocation of every distinct call stack and a stride over the rest), and run clean again after
-// each. A failing run reports -50352 or succeeds; the clean run succeeds and allocates nothing of
-// the library past the platform allocator; ASan finds no leak at the end. Every step of the demo
-// has an entry in the sweep.
+// allocation of every distinct call stack and a stride over the rest). Every failing run starts on a
+// freshly loaded library, as the run that counted the allocations did, and is retried at once in the
+// same load. A failing run reports -50352 or prints what a clean run prints; the retry prints what a
+// clean run prints (a failure that sticks or a half-made record left behind shows there) and
+// allocates nothing of the library past the platform allocator; ASan finds no leak at the end. Every
+// step of the demo has an entry in the sweep.
 #include <execinfo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -41,6 +44,9 @@ struct tSweepEntry {
   const char* step;
   eSweep sweep;
   u32 shards;  // test cases the step's allocations are dealt over (round robin), run in parallel
+  // What the step's line measures against real time, which no two runs need agree on: left out of
+  // the comparison with a clean run.
+  const char* measured = nullptr;
 };
 
 // One entry per step of the demo's road.
@@ -51,13 +57,13 @@ constexpr tSweepEntry kSweep[] = {
     {"ai-read-dma", eSweep::kEveryAllocation, 1},
     {"ao-write", eSweep::kEveryAllocation, 1},
     {"ao-task", eSweep::kEveryAllocation, 2},
-    {"ao-waveform", eSweep::kEveryCallSite, 4},
+    {"ao-waveform", eSweep::kEveryCallSite, 4, "[0-9]+ updates|over [0-9]+ periods"},
     {"self-calibration", eSweep::kEveryCallSite, 4},
     {"external-calibration", eSweep::kEveryCallSite, 6},
     {"remote-calibration", eSweep::kEveryAllocation, 3},
     {"ai-verify", eSweep::kEveryAllocation, 2},
     {"ai-task", eSweep::kEveryCallSite, 3},
-    {"ai-task-continuous", eSweep::kEveryCallSite, 3},
+    {"ai-task-continuous", eSweep::kEveryCallSite, 3, "[0-9]+ scans read"},
     {"ai-task-on-demand", eSweep::kEveryCallSite, 2},
     {"channels", eSweep::kEveryAllocation, 2},
     {"capabilities", eSweep::kEveryCallSite, 3},
@@ -65,7 +71,7 @@ constexpr tSweepEntry kSweep[] = {
     {"routes", eSweep::kEveryAllocation, 2},
     {"timing", eSweep::kEveryAllocation, 2},
     {"analog-trigger", eSweep::kEveryAllocation, 2},
-    {"accessories", eSweep::kEveryAllocation, 4},
+    {"accessories", eSweep::kEveryAllocation, 10},
 };
 
 const tDemoStep* findStep(std::string_view name) {
@@ -159,6 +165,67 @@ class tFailureWitness {
   int depth_ = 0;
 };
 
+// The line of a clean run, with the numbers that differ between clean runs (times, noise) left
+// open: another line matches when it has the same text and the same numbers everywhere else.
+class tReferenceLine {
+ public:
+  tReferenceLine(const std::string& text, const char* measured)
+      : measured_(measured ? std::optional<std::regex>(std::regex(measured)) : std::nullopt), parts_(split(text)) {}
+  // Leaves open the numbers where another clean run's line differs; false when it differs elsewhere.
+  bool learn(const std::string& other) {
+    const std::vector<tPart> theirs = split(other);
+    if (!sameShape(theirs)) return false;
+    for (std::size_t i = 0; i < parts_.size(); ++i)
+      if (parts_[i].text != theirs[i].text) parts_[i].open = true;
+    return true;
+  }
+  bool matches(const std::string& text) const {
+    const std::vector<tPart> theirs = split(text);
+    if (!sameShape(theirs)) return false;
+    for (std::size_t i = 0; i < parts_.size(); ++i)
+      if (!parts_[i].open && parts_[i].text != theirs[i].text) return false;
+    return true;
+  }
+  // The same text between the same count of numbers.
+  bool shapedLike(const std::string& text) const { return sameShape(split(text)); }
+  // The line with its open numbers as '#'.
+  std::string text() const {
+    std::string out;
+    for (const tPart& p : parts_) out += p.open ? "#" : p.text;
+    return out;
+  }
+
+ private:
+  struct tPart {
+    std::string text;
+    bool number = false;
+    bool open = false;
+  };
+  std::vector<tPart> split(const std::string& line) const {
+    const std::string text = measured_ ? std::regex_replace(line, *measured_, "(measured)") : line;
+    static const std::regex number("-?(0x[0-9A-Fa-f]+|[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?)");
+    std::vector<tPart> parts;
+    std::size_t at = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+      const std::size_t from = static_cast<std::size_t>(it->position());
+      parts.push_back({text.substr(at, from - at)});
+      parts.push_back({it->str(), true});
+      at = from + static_cast<std::size_t>(it->length());
+    }
+    parts.push_back({text.substr(at)});
+    return parts;
+  }
+  // The same text between the same count of numbers.
+  bool sameShape(const std::vector<tPart>& theirs) const {
+    if (theirs.size() != parts_.size()) return false;
+    for (std::size_t i = 0; i < parts_.size(); ++i)
+      if (!parts_[i].number && parts_[i].text != theirs[i].text) return false;
+    return true;
+  }
+  std::optional<std::regex> measured_;
+  std::vector<tPart> parts_;
+};
+
 class AllocationSweep : public testing::TestWithParam<tCase> {
  protected:
   void SetUp() override {
@@ -167,17 +234,23 @@ class AllocationSweep : public testing::TestWithParam<tCase> {
     ASSERT_TRUE(ctx_.ensureStateDir(failure)) << failure;
     step_ = findStep(GetParam().entry->step);
     ASSERT_NE(step_, nullptr) << GetParam().entry->step << " is no step of the demo";
-    // The library stays loaded between the runs of a step, as a host keeps it; the load step
-    // loads and unloads it itself.
-    if (std::string_view(step_->name) != "load") {
-      library_ = nQVOS::loadLibrary(QV_LIBRARY_PATH);
-      ASSERT_NE(library_, nullptr);
-    }
   }
   void TearDown() override {
     nQVPAL100::memClearFault();
     nQVPAL100::memObserveAllocations(nullptr, nullptr);
+    unload();
+  }
+
+  // The library is loaded for each run of a step and its retry, as a host loads it; the load step
+  // loads and unloads it itself.
+  void load() {
+    if (std::string_view(step_->name) == "load" || library_) return;
+    library_ = nQVOS::loadLibrary(QV_LIBRARY_PATH);
+    ASSERT_NE(library_, nullptr);
+  }
+  void unload() {
     if (library_) nQVOS::freeLibrary(library_);
+    library_ = nullptr;
   }
 
   // Runs the step; false with its text when it failed.
@@ -188,17 +261,40 @@ class AllocationSweep : public testing::TestWithParam<tCase> {
     nQVPAL100::clearEventLogs();
     return ok;
   }
-  // A clean run that must succeed and must not allocate past the platform allocator.
-  void runClean(const char* when) {
-    std::string text;
+  // The retry after a failing run: it must succeed and not allocate past the platform allocator.
+  bool retry(std::string& text, const std::string& when) {
     nSweep::countLibraryNew(true);
     const bool ok = run(text);
     nSweep::countLibraryNew(false);
-    EXPECT_TRUE(ok) << when << ": " << text;
+    EXPECT_TRUE(ok) << when << ": the retry failed: " << text;
     EXPECT_EQ(nSweep::libraryNewCount(), 0u)
         << when << ": the library allocated past the platform allocator in " << nSweep::firstLibraryNewCaller();
+    return ok;
   }
+  // Whether `text` is what a clean run prints. A line that differs from the reference only in its
+  // numbers gets further clean runs, each on a fresh load: a number that differs there too varies
+  // between clean runs (a time, a count measured against the clock) and is left open.
+  bool isClean(const std::string& text) {
+    for (int again = 0; !reference_->matches(text); ++again) {
+      if (again == kCleanRunsToLearn || !reference_->shapedLike(text)) return false;
+      // A first run on a fresh load and a second in the same load, as the failing run and its retry.
+      load();
+      for (int inLoad = 0; inLoad < 2; ++inLoad) {
+        std::string clean;
+        const bool ok = run(clean);
+        if (!ok || !reference_->learn(clean)) {
+          unload();
+          ADD_FAILURE() << "two clean runs print different lines:\n  " << reference_->text() << "\n  " << clean;
+          return false;
+        }
+      }
+      unload();
+    }
+    return true;
+  }
+  static constexpr int kCleanRunsToLearn = 3;
 
+  std::optional<tReferenceLine> reference_;
   tDemoContext ctx_;
   const tDemoStep* step_ = nullptr;
   nQVOS::tModule* library_ = nullptr;
@@ -213,15 +309,27 @@ bool reportsMemoryFull(const std::string& text) {
 TEST_P(AllocationSweep, EachFailingAllocationIsReportedAndTheStepRunsCleanAfterwards) {
   const tSweepEntry& entry = *GetParam().entry;
   const bool bySite = entry.sweep == eSweep::kEveryCallSite;
-  // A clean run first: how many allocations the step makes, and where.
+  // A first load warms what the process keeps between loads (and brings the state directory to
+  // what every later run starts from); the run of a second load counts the allocations a run on a
+  // fresh load makes, and where, and prints the reference line.
+  {
+    load();
+    std::string text;
+    const bool ok = run(text);
+    unload();
+    ASSERT_TRUE(ok) << text;
+    if (!ctx_.skipped.empty()) GTEST_SKIP() << ctx_.skipped;
+  }
   std::vector<u64> targets;
   {
+    load();
     tAllocationRecorder recorder(bySite);
     std::string text;
     const bool ok = run(text);
     recorder.stop();
+    unload();
     ASSERT_TRUE(ok) << text;
-    if (!ctx_.skipped.empty()) GTEST_SKIP() << ctx_.skipped;
+    reference_.emplace(text, entry.measured);
     const u64 total = recorder.count();
     ASSERT_GT(total, 0u);
     if (bySite) {
@@ -236,20 +344,34 @@ TEST_P(AllocationSweep, EachFailingAllocationIsReportedAndTheStepRunsCleanAfterw
   u32 failed = 0;
   for (std::size_t i = GetParam().shard; i < targets.size(); i += entry.shards) {
     const u64 n = targets[i];
-    std::string text;
+    const std::string when = "after allocation " + std::to_string(n) + " failed";
+    // The failing run on a fresh load, and its retry at once in the same load.
+    load();
+    std::string text, again, stack;
     bool ok = false;
     {
       tFailureWitness witness(n);
       nQVPAL100::memFailAfter(n);
       ok = run(text);
       nQVPAL100::memClearFault();
-      if (!ok) {
-        ++failed;
-        EXPECT_TRUE(reportsMemoryFull(text)) << "allocation " << n << ": " << text << "\n  it failed in"
-                                             << witness.stack();
-      }
+      stack = witness.stack();
     }
-    runClean(("after allocation " + std::to_string(n) + " failed").c_str());
+    const bool retried = retry(again, when);
+    unload();
+    if (!ok) {
+      ++failed;
+      EXPECT_TRUE(reportsMemoryFull(text)) << "allocation " << n << ": " << text << "\n  it failed in" << stack;
+    } else {
+      EXPECT_TRUE(isClean(text)) << "allocation " << n
+                                 << " failed and the step succeeded with something else than a clean run:\n  "
+                                 << text << "\n  where a clean run makes\n  " << reference_->text()
+                                 << "\n  it failed in" << stack;
+    }
+    if (retried) {
+      EXPECT_TRUE(isClean(again)) << when << ": the retry made something else than a clean run:\n  " << again
+                                  << "\n  where a clean run makes\n  " << reference_->text() << "\n  it failed in"
+                                  << stack;
+    }
     if (HasFailure()) return;  // the first fault is the one to mend
   }
   RecordProperty("allocations", static_cast<int>(targets.size()));

@@ -7,9 +7,9 @@
 #include "qvtnru/accessories/tAccessoriesChannelExpert.h"
 #include "qvtnru/accessories/tAccessoriesDeviceExpert.h"
 #include "qvtnru/accessories/tConnectionChannelExpert.h"
-#include "qvtnru/module/classRegistration.h"
-#include "tests/qvtnru/accessories/deviceExpertFixtures.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/helpers/tFakeStoreObject.h"
+#include "tests/qvtnru/accessories/deviceExpertFixtures.h"
 #include "tests/qvtnru/accessories/kcmStoreFixture.h"
 
 using namespace nAccessoryExpertTest;

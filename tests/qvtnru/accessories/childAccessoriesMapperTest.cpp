@@ -2,9 +2,11 @@
 // connections of the configuration store: the records it puts on a board channel's chain, their
 // order, the connector check and the connection's children.
 #include "framework/hwcf/accessoryConnections.h"
+#include "framework/pal/memory.h"
 #include "framework/store/prdAccessorySetup.h"
 #include "qvtnru/accessories/tChildAccessoriesPhysicalChannelMapper.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
+#include "tests/helpers/tFailingAllocation.h"
 #include "tests/qvtnru/accessories/kcmStoreFixture.h"
 
 using namespace nKCMTest;
@@ -191,4 +193,38 @@ TEST_F(ChildAccessoriesMapper, TheChildrenAreWalkedWithinTheArrayTheirCountGave)
   nQVPAL100::tVector<nPRD::IprdObjectEZPtr> none;
   nQVTNX100::tChildAccessoriesPhysicalChannelMapper::getChildObjects(nullptr, none, status);
   EXPECT_EQ(status.getCode(), -50004);
+}
+
+// Each allocation of mapping failing in turn, for chains that insert the connection's record ahead
+// of accessory experts: the whole chain with status 0, or -50352; no record loses its channel or
+// class, and (under the leak checker) no store object is kept.
+TEST_F(ChildAccessoriesMapper, AFailedAllocationGivesTheWholeChainOrReportsIt) {
+  board(kPCI7432T);
+  attach(0, kBNC5420, {{kPassive, 0}});
+  attach(1, kHPB68, {{kPassive, 0}});
+  const Chain expected = {"dev ai1", "acc1 ai1" + kConnection, "conn0 ai1" + kAccessoryExpert,
+                          "conn1 ai1" + kAccessoryExpert};
+  tStatus2 created;
+  auto* mapper = nQVTNR100::createByName<nQVMHWCF100::iParentPhysicalChannelMapper>(kMapper, created);
+  ASSERT_NE(mapper, nullptr) << created.getCode();
+  nQVMHWCF100::tMappedPhysicalChannel child;
+  child.device = kBoard;
+  child.channels.push_back(nQVPAL100::tWString(u"ai1"));
+  bool hit = true;
+  for (u64 n = 1; hit; ++n) {
+    SCOPED_TRACE(n);
+    nQVMHWCF100::tMappedPhysicalChannelList out;
+    tStatus2 status;
+    nTestSupport::tFailingAllocation failing(n);
+    mapper->map(*config_, child, out, status);
+    hit = failing.end();
+    if (status.isFatal()) {
+      EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+    } else {
+      EXPECT_EQ(chain(out), expected);
+    }
+    if (HasFailure()) break;
+  }
+  tStatus2 own;
+  nQVTNR100::deleteObjectByClass(mapper, own);
 }

@@ -3,7 +3,7 @@
 // modules of the KS-5645, the refusals with their lines and items, and the lazily kept mappers.
 #include "framework/mrl/deleteThroughClass.h"
 #include "qvtnru/accessories/tKCMParentPhysicalChannelMapper.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/qvtnru/accessories/kcmStoreFixture.h"
 
 using namespace nKCMTest;

@@ -4,7 +4,9 @@
 // short by an unknown carrier.
 #include "framework/hwcf/iPhysicalChannelSupplier.h"
 #include "framework/mrl/deleteThroughClass.h"
-#include "qvtnru/module/classRegistration.h"
+#include "framework/pal/memory.h"
+#include "qvtnru/support/classRegistration.h"
+#include "tests/helpers/tFailingAllocation.h"
 #include "tests/qvtnru/accessories/kcmStoreFixture.h"
 
 using namespace nKCMTest;
@@ -24,9 +26,18 @@ class KCMSupplier : public KCMStore {
     ASSERT_NE(supplier_, nullptr) << status.getCode();
   }
   void TearDown() override {
+    nQVPAL100::memClearFault();
     tStatus2 status;
     nQVTNR100::deleteObjectByClass(supplier_, status);
     KCMStore::TearDown();
+  }
+  // A supplier with an empty cache.
+  void renew() {
+    tStatus2 status;
+    nQVTNR100::deleteObjectByClass(supplier_, status);
+    supplier_ = nQVTNR100::createByName<nQVMHWCF100::iPhysicalChannelSupplier>(
+        "nQVTNX100::tKCMPhysicalChannelSupplier", status);
+    ASSERT_NE(supplier_, nullptr) << status.getCode();
   }
   // The channel names of the module (carrier n, slot), "name:usage-type count".
   Names channels(u32 n, u32 slot, tStatus2& status) {
@@ -125,5 +136,41 @@ TEST_F(KCMSupplier, AnUnknownCarrierEndsTheSweepKeepingTheEarlierEntries) {
   tStatus2 later;
   EXPECT_EQ(channels(2, 1, later), Names{});
   EXPECT_EQ(later.getCode(), -213704);
+}
+
+// One allocation failing in turn while a module's channels are listed, by a sweep of the store and
+// from the cache: the list is whole or the call reports -50352, and the next call, without a
+// failure, lists the whole module.
+TEST_F(KCMSupplier, AFailedAllocationListsTheWholeModuleOrReportsIt) {
+  carrier(0, kKS5645, 0, 20, {{16, 1198, 0, kTwo}, {18, 1198, 0, kTwo}, {2, 1242, 0, kTwo}});
+  struct tCase {
+    u32 slot;
+    Names expected;
+  };
+  const tCase cases[] = {{18, {"ctr0:16"}}, {16, {"ao0:2"}}, {2, {"ai0:2", "ai1:1"}}};
+  for (const bool cached : {false, true}) {
+    for (const tCase& c : cases) {
+      bool hit = true;
+      for (u64 n = 1; hit; ++n) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << (cached ? " from the cache" : "") << ", allocation "
+                                        << n);
+        renew();
+        if (cached) {
+          EXPECT_EQ(channels(0, c.slot), c.expected);
+        }
+        nTestSupport::tFailingAllocation failing(n);
+        tStatus2 status;
+        const Names listed = channels(0, c.slot, status);
+        hit = failing.end();
+        if (status.isFatal()) {
+          EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+        } else {
+          EXPECT_EQ(listed, c.expected);
+        }
+        EXPECT_EQ(channels(0, c.slot), c.expected);
+        if (HasFailure()) return;
+      }
+    }
+  }
 }
 }  // namespace

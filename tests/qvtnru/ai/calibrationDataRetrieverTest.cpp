@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/helpers/tFakeStoreObject.h"
 #include "tests/helpers/tStartedLibrary.h"
 #include "tests/qvtnru/ai/aiSubExpertTestSupport.h"

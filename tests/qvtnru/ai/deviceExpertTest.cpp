@@ -5,7 +5,7 @@
 #include "framework/routing/tPrimitiveSettingsManager.h"
 #include "kRegisteredClassNames.h"
 #include "qvtnru/ai/tAIConversionLevelTimingExpert.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/helpers/tFakeStoreObject.h"
 #include "tests/qvtnru/ai/deviceExpertTask.h"
 

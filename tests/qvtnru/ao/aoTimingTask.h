@@ -11,7 +11,7 @@
 #include "framework/hwcf/tDeviceConfiguration.h"
 #include "framework/routing/tTerminalUtilities.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/helpers/tFakeStoreObject.h"
 #include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/taskRuntime.h"

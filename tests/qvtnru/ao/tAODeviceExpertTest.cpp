@@ -21,15 +21,15 @@
 #include "framework/streams/tOutputDMADataTransferExpert.h"
 #include "qvtnru/ao/tAOTimingExpert.h"
 #include "qvtnru/ao/tDeprecatedAODeviceExpert.h"
-#include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "tests/helpers/catalogueBoard.h"
-#include "qvtnru/module/classRegistration.h"
-#include "qvtnru/support/brokerGlue.h"
-#include "qvtnru/support/getDeviceU32Property.h"
 #include "qvtnru/ao/tDummyAOCalibrationDataRetriever.h"
+#include "qvtnru/catalogue/kBoardDescriptorTable.h"
+#include "qvtnru/support/brokerGlue.h"
+#include "qvtnru/support/classRegistration.h"
+#include "qvtnru/support/getDeviceU32Property.h"
+#include "tests/helpers/catalogueBoard.h"
+#include "tests/qvtnru/ao/aoDeviceTask.h"
 #include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/taskRuntime.h"
-#include "tests/qvtnru/ao/aoDeviceTask.h"
 
 using nQVMDBG100::tStatus2;
 using nQVORB100::eValueKind;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/orb/tClass.h"
-#include "qvtnru/module/classRegistration.h"
 #include "qvtnru/support/brokerGlue.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/helpers/tStartedLibrary.h"
 
 using nQVMDBG100::tStatus2;

@@ -20,9 +20,9 @@
 #include "qvtnru/calibration/tXT3Calibrator.h"
 #include "qvtnru/calibration/tXT50Calibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/module/classRegistration.h"
-#include "tests/qvtnru/calibration/fakeMonotoneCircuit.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/qvtnru/calibration/fakeCalibratorBench.h"
+#include "tests/qvtnru/calibration/fakeMonotoneCircuit.h"
 
 using namespace nCalibrationFakes;
 using namespace nQVTNR100;

@@ -8,8 +8,8 @@
 #include "qvtnru/calibration/referenceConstant.h"
 #include "qvtnru/calibration/tT10lc16BitCalibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/module/classRegistration.h"
 #include "qvtnru/module/startupTable.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/qvtnru/calibration/calibrationFakes.h"
 
 using namespace nCalibrationFakes;

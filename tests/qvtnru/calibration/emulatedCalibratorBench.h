@@ -19,7 +19,7 @@
 #include "qvtnru/calibration/tSerialDACRuntimeManager.h"
 #include "qvtnru/calibration/tTNBoardCalibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/helpers/tStartedLibrary.h"
 
 namespace nTestSupport {

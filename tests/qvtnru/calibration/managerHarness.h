@@ -15,8 +15,8 @@
 #include "qvtnru/calibration/calibrationRuntimes.h"
 #include "qvtnru/calibration/iZRKBoardCalibrator.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "qvtnru/module/classRegistration.h"
 #include "qvtnru/module/startupTable.h"
+#include "qvtnru/support/classRegistration.h"
 
 namespace nManagerHarness {
 using nQVMDBG100::tStatus2;

@@ -9,7 +9,7 @@
 #include "qvtnru/calibration/tRemotingCalibrationManager.h"
 #include "qvtnru/calibration/tRemotingCalibrationManagerSettings.h"
 #include "qvtnru/calibration/tRemotingCalibrationManagerSupervisor.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 
 namespace nRemotingTest {
 using nQVMDBG100::tStatus2;

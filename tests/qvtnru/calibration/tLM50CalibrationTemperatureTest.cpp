@@ -1,7 +1,7 @@
 // The board temperature from the sensor channel, and the code-to-volts scalar.
 #include "managerHarness.h"
 #include "qvtnru/calibration/tLM50CalibrationTemperature.h"
-#include "qvtnru/calibration/tTNCalibrationTemperatureDataScalar.h"
+#include "qvtnru/device/tTNCalibrationTemperatureDataScalar.h"
 
 namespace {
 using namespace nManagerHarness;

@@ -16,7 +16,7 @@
 #include "qvtnru/device/iRemoteManagerClass.h"
 #include "qvtnru/device/tDriverClient.h"
 #include "qvtnru/device/tNetworkVersion.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 
 namespace nClientTest {
 using namespace nQVTNR100;

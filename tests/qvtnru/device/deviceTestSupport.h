@@ -11,9 +11,9 @@
 #include "emulator/tEmulatedDevice.h"
 #include "framework/supervisors/tTarnSeriesEEPROMSupervisor.h"
 #include "qvtnru/device/tNetworkVersion.h"
-#include "qvtnru/module/classRegistration.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
 #include "qvtnru/module/startupTable.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
+#include "qvtnru/support/classRegistration.h"
 
 namespace nTestSupport {
 struct tRequest {

@@ -1,6 +1,6 @@
 // The senders of the lower-driver control codes: each code with its blocks, and nothing read from a
 // block after a failed call.
-#include "qvtnru/device/lowerDriverControls.h"
+#include "qvtnru/runtime/lowerDriverControls.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@
 
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "qvtnru/experts/channelNameHelpers.h"
+#include "tests/helpers/reportText.h"
+#include "tests/helpers/tFailingAllocation.h"
 #include "tests/qvtnru/experts/routeTask.h"
 
 namespace {
@@ -205,5 +207,44 @@ TEST(ChannelNames, NarrowConversionReportsThroughTheStatus) {
     EXPECT_EQ(status.getCode(), c.after);
     EXPECT_EQ(result.view(), c.result);
   }
+}
+// A name handed over with its failure mark, or a copy inside that fails, is reported as -50352,
+// never used as an empty name.
+TEST(ChannelNames, AFailedNameIsReportedNotUsed) {
+  const char16_t* kLong = u"Dev1/a channel name too long to sit inside the string";
+  tName failedName(kLong);
+  failedName.setFailed();
+  {
+    tStatus2 status;
+    EXPECT_EQ(nQVTNX100::splitDeviceQualifiedName(failedName, status), nullptr);
+    EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+  }
+  {
+    tStatus2 status;
+    nQVPAL100::tString result;
+    nQVTNX100::convertToNarrowString(failedName, result, status);
+    EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+  }
+  // Each allocation of qualifying through the terminal utilities failing in turn: the whole name or
+  // -50352.
+  nRouteTest::tRouteTask task;
+  const nQVORB100::tGUID dev1 = task.devices[nRouteTest::kPCI];
+  tStatus2 status;
+  tDeviceQualifiedName* pair = nQVTNX100::splitDeviceQualifiedName(tName(u"ao0"), status);
+  ASSERT_NE(pair, nullptr);
+  bool hit = true;
+  for (u64 n = 1; hit; ++n) {
+    SCOPED_TRACE(n);
+    tStatus2 qualifying;
+    nTestSupport::tFailingAllocation failing(n);
+    const tName qualified = nQVTNX100::qualifyChannelName(*pair, dev1, &task.utilities, qualifying);
+    hit = failing.end();
+    if (qualifying.isFatal()) {
+      EXPECT_EQ(qualifying.getCode(), nQVPAL100::kStatusMemoryFull);
+    } else {
+      EXPECT_TRUE(qualified == u"Dev1/ao0") << nQVTest::narrow(qualified);
+    }
+  }
+  nQVTNX100::deleteDeviceQualifiedName(pair);
 }
 }  // namespace

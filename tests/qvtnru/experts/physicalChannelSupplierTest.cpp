@@ -13,7 +13,7 @@
 #include "framework/mrl/deleteThroughClass.h"
 #include "framework/pal/memory.h"
 #include "qvtnru/experts/tMFXPhysicalChannelSupplier.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/helpers/tStartedLibrary.h"
 #include "tests/qvtnru/catalogue/catalogueTestRows.h"
 

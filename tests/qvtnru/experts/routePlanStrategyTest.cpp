@@ -10,7 +10,7 @@
 #include "framework/routing/terminalOperation.h"
 #include "qvtnru/experts/routeStrategyFactory.h"
 #include "qvtnru/experts/tMRURoutePlanStrategy.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/qvtnru/experts/routeTask.h"
 
 namespace {

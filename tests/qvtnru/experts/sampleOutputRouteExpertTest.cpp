@@ -7,7 +7,7 @@
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "qvtnru/experts/tZRKSampleOutputRouteExpert.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/qvtnru/experts/routeTask.h"
 
 namespace {

@@ -153,6 +153,25 @@ TEST_P(RouteSearch, ReportsWhatCannotBeRouted) {
   EXPECT_EQ(route(u"/Dev9/PFI1", {u"PFI7"}, 0), nQVMHWCF100::kStatusNoSuchDevice);
 }
 
+// Each error names the check that raised it: two different checks, two different lines of the
+// search's own file.
+TEST_P(RouteSearch, EachErrorCarriesTheLineOfItsCheck) {
+  auto where = [&](const char16_t* source, const char16_t* destination) {
+    nQVPAL100::tVector<nQVTVXS100::tCaseInsensitiveBasicString> names;
+    names.push_back(nQVTVXS100::tCaseInsensitiveBasicString(destination));
+    nQVMDBG100::tStatus2 status;
+    tRoute route;
+    search.search(device, nQVPAL100::tWString(source), names, 0, 1, route, status);
+    EXPECT_LT(status.getCode(), 0);
+    return std::string(status.getFile() ? status.getFile() : "") + ":" + std::to_string(status.getLine());
+  };
+  const std::string unknown = where(u"NoSuchTerminal", u"PFI7");
+  const std::string identical = where(u"PFI1", u"zrk/ai/pfi1");
+  EXPECT_EQ(unknown.rfind("framework/routing/tRouteSearch.cpp:", 0), 0u) << unknown;
+  EXPECT_EQ(identical.rfind("framework/routing/tRouteSearch.cpp:", 0), 0u) << identical;
+  EXPECT_NE(unknown, identical);
+}
+
 TEST(RouteSearchDevices, The38xxRegistrarRoutesOnThePXITopographyOneHolderInflatesOnce) {
   EXPECT_STREQ(nQVMRU220::topographyClassForRegistrar("nQVKSD100::n38xx::tPXIRoutableRegistrar"),
                "nPXITarnSeries::tTopography");

@@ -10,8 +10,8 @@
 
 #include "qvtnru/experts/convertTimeout.h"
 #include "qvtnru/experts/tSettingsManager.h"
-#include "qvtnru/module/classRegistration.h"
 #include "qvtnru/runtime/tAIWFNSCSettings.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/helpers/reportText.h"
 #include "tests/qvtnru/experts/taskRuntime.h"
 

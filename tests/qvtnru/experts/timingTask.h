@@ -14,7 +14,7 @@
 #include "qvtnru/experts/tMRURoutePlanStrategy.h"
 #include "qvtnru/experts/tMasterTimebaseSubExpert.h"
 #include "qvtnru/experts/tTimingExpert.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/qvtnru/experts/routeTask.h"
 #include "tests/qvtnru/experts/taskRuntime.h"
 

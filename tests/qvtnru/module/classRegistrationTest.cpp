@@ -1,6 +1,6 @@
 // Creation through the broker: abstract classes, casts, and the registration table.
-#include "qvtnru/module/classRegistration.h"
-#include "qvtnru/module/moduleState.h"
+#include "qvtnru/support/classRegistration.h"
+#include "qvtnru/support/moduleState.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "framework/os/loader.h"
 #include "framework/pal/eventLog.h"
-#include "qvtnru/module/moduleState.h"
+#include "qvtnru/support/moduleState.h"
 
 namespace {
 struct tSequenceCase {

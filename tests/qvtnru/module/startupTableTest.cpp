@@ -11,7 +11,8 @@
 #include "qvtnru/experts/kTerminalNames.h"
 #include "qvtnru/experts/tTopographyCache.h"
 #include "qvtnru/module/kOpenUpperBounds.h"
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
+#include "qvtnru/support/tConfigStoreLoader.h"
 
 TEST(Startup, BuildsEverythingAndTearsDownInReverse) {
   // Teardown leaves the bounds open (start-up only stores them); an earlier start-up of this

@@ -1,4 +1,4 @@
-#include "qvtnru/module/version.h"
+#include "qvtnru/support/version.h"
 
 #include <gtest/gtest.h>
 

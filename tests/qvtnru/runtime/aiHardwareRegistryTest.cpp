@@ -4,12 +4,13 @@
 #include "framework/pal/iDeviceTree.h"
 #include "framework/pal/memory.h"
 #include "framework/pal/sync.h"
-#include "qvtnru/module/moduleState.h"
 #include "qvtnru/runtime/tAIADC.h"
 #include "qvtnru/runtime/tAIDeviceFIFO.h"
 #include "qvtnru/runtime/tAIHardwareHolder.h"
 #include "qvtnru/runtime/tAITimingControllerPrimitive.h"
 #include "qvtnru/runtime/tBaseAIImmediateTap.h"
+#include "qvtnru/support/moduleState.h"
+#include "tests/helpers/tFailingAllocation.h"
 #include "tests/qvtnru/runtime/aiHardware.h"
 
 using nQVMDBG100::tStatus2;
@@ -102,21 +103,33 @@ TEST_F(Registry, ProductMissingFromTheCatalogueIsRefused) {
   EXPECT_EQ(unknown->bus().getLiveMappingCount(), 0u);
 }
 
-TEST_F(Registry, EveryAllocationFailureIsReportedAndKeepsNothing) {
-  for (u64 n = 1;; ++n) {
+TEST_F(Registry, EveryAllocationFailureIsReportedKeepsNothingAndDoesNotStick) {
+  bool hit = true;
+  for (u64 n = 1; hit; ++n) {
     SCOPED_TRACE(n);
-    nQVPAL100::memFailAfter(n);
+    nTestSupport::tFailingAllocation failing(n);
     tStatus2 status;
     nQVTNP100::tAIDeviceRecord* r = acquireWith(status);
-    nQVPAL100::memClearFault();
+    hit = failing.end();
     if (r) {
       EXPECT_EQ(status.getCode(), 0);
-      EXPECT_GT(n, 3u);
-      break;
+      EXPECT_TRUE(r->subsystem && r->subsystem->isValid());
+    } else {
+      EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
+      EXPECT_EQ(aiHardwareRecordCount(), 0u);
+      EXPECT_EQ(board->bus().getLiveMappingCount(), 0u);
+      // The failure does not stick: the next call, on the registry as the failed one left it,
+      // succeeds.
+      tStatus2 retry;
+      EXPECT_NE(acquireWith(retry), nullptr);
+      EXPECT_EQ(retry.getCode(), 0);
     }
-    EXPECT_EQ(status.getCode(), nQVPAL100::kStatusMemoryFull);
-    EXPECT_EQ(aiHardwareRecordCount(), 0u);
-    EXPECT_EQ(board->bus().getLiveMappingCount(), 0u);
+    tStatus2 released;
+    releaseAIHardware(kDevice, released);
+    // A fresh registry for the next allocation, so that its entries grow in the call again.
+    nQVTNP100::tearDownAIHardwareRegistry();
+    nQVTNP100::initializeAIHardwareRegistry();
+    if (HasFailure()) break;
   }
 }
 

@@ -16,7 +16,7 @@
 #include "framework/orb/tBufferObjectReader.h"
 #include "framework/orb/tBufferObjectWriter.h"
 #include "framework/orb/tRecordingObjectWriter.h"
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 #include "tests/qvtnru/runtime/settingsRecordList.h"
 
 namespace settingsTest {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 
 namespace {
 class iWidget : public virtual nQVORB100::tObject {

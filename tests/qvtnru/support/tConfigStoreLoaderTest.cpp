@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/pal/memory.h"
 #include "framework/store/prdSetup.h"
+#include "tests/helpers/tFailingAllocation.h"
 
 using nQVTNR100::tConfigStoreLoader;
 
@@ -174,6 +176,26 @@ TEST_F(ConfigStoreLoaderState, AFailedLoadIsNotRetried) {
   EXPECT_EQ(loader.getConfiguration(64, 0, &result), nullptr);
   EXPECT_EQ(result, nPRD::kE_FAIL);
   EXPECT_EQ(loader.prdLibrary, nullptr);
+}
+
+// A load that could not get memory reports -50352 and is tried again by the next call.
+TEST_F(ConfigStoreLoaderState, ALoadThatCouldNotGetMemoryIsRetried) {
+  registerDir(storeDir(2));
+  bool hit = true;
+  for (u64 n = 1; hit; ++n) {
+    SCOPED_TRACE(n);
+    tConfigStoreLoader loader{&testLock};
+    nTestSupport::tFailingAllocation failing(n);
+    const i32 initialized = loader.initialize();
+    hit = failing.end();
+    if (initialized < 0) {
+      EXPECT_EQ(initialized, nQVPAL100::kStatusMemoryFull);
+    }
+    i32 result = 0;
+    nPRD::IprdStorage* object = loader.getConfiguration(64, 0, &result);
+    EXPECT_NE(object, nullptr) << result;
+    if (object) object->release();
+  }
 }
 
 TEST_F(ConfigStoreLoaderState, LoadsTheRealStore) {

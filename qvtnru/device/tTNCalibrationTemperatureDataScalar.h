@@ -1,8 +1,8 @@
 #pragma once
 // Volts of an ADC code on the board's +-10 V input range, built once per device by the device
 // client.
-#include "qvtnru/calibration/iCalibrationTemperatureDataScalar.h"
 #include "qvtnru/catalogue/tBoardDescriptor.h"
+#include "qvtnru/device/iCalibrationTemperatureDataScalar.h"
 #include "qvtnru/support/tPlatformObject.h"
 
 namespace nQVTNR100 {

@@ -1,4 +1,4 @@
-#include "qvtnru/module/moduleState.h"
+#include "qvtnru/support/moduleState.h"
 
 namespace nQVTNR100 {
 namespace {

@@ -1,4 +1,4 @@
-#include "qvtnru/module/kPrimitiveKindNames.h"
+#include "qvtnru/runtime/kPrimitiveKindNames.h"
 
 #include "qvtnru/support/tStaticSlot.h"
 

@@ -1,8 +1,8 @@
-#include "qvtnru/module/classRegistration.h"
+#include "qvtnru/support/classRegistration.h"
 
 #include <cstring>
 
-#include "qvtnru/module/moduleState.h"
+#include "qvtnru/support/moduleState.h"
 #include "qvtnru/support/tStaticSlot.h"
 
 namespace nQVTNR100 {

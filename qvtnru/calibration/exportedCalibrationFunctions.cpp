@@ -1,4 +1,4 @@
-#include "qvtnru/device/exportedCalibrationFunctions.h"
+#include "qvtnru/calibration/exportedCalibrationFunctions.h"
 
 #include <mutex>
 

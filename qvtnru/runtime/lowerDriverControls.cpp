@@ -1,4 +1,4 @@
-#include "qvtnru/device/lowerDriverControls.h"
+#include "qvtnru/runtime/lowerDriverControls.h"
 
 namespace nQVTNR100 {
 namespace {

@@ -1,4 +1,4 @@
-#include "qvtnru/module/version.h"
+#include "qvtnru/support/version.h"
 
 #include "framework/dbg/trace.h"
 #include "qvtnru/support/raise.h"

@@ -1,4 +1,4 @@
-#include "qvtnru/calibration/tTNCalibrationTemperatureDataScalar.h"
+#include "qvtnru/device/tTNCalibrationTemperatureDataScalar.h"
 
 namespace nQVTNR100 {
 f64 tTNCalibrationTemperatureDataScalar::scale(f64 code) const {
