@@ -56,7 +56,8 @@ bool supports(const tPhysicalChannel& channel, const nQVPAL100::tVector<u32>& us
       }
   return matchAny ? found > 0 : found == usageTypes.size();
 }
-void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+void raise(nQVMDBG100::tStatus2& status, i32 code,
+           nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) {
   nQVMDBG100::raiseAt(status, code, kComponent, where);
 }
 bool pushName(tNameList& list, std::u16string_view name, nQVMDBG100::tStatus2& status) {

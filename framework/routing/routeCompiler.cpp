@@ -8,7 +8,8 @@ namespace {
 constexpr const char* kComponent = "qvmru";
 constexpr i32 kStatusNotInitialized = -50004;
 
-void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+void raise(nQVMDBG100::tStatus2& status, i32 code,
+           nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) {
   nQVMDBG100::raiseAt(status, code, kComponent, where);
 }
 

@@ -38,7 +38,8 @@ u32 kindOf(std::string_view registrar) {
   return tDeviceTopographies::kKindCount;
 }
 
-void raiseCode(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+void raiseCode(nQVMDBG100::tStatus2& status, i32 code,
+               nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) {
   if (code < 0)
     nQVMDBG100::raiseAt(status, code, kComponent, where);
   else if (code > 0)

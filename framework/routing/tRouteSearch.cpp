@@ -16,7 +16,8 @@ constexpr u32 kUnset = 0xFFFFFFFF;
 constexpr u32 kMaxHops = 1024;
 constexpr u64 kStepBudget = u64{1} << 20;
 
-void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+void raise(nQVMDBG100::tStatus2& status, i32 code,
+           nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) {
   nQVMDBG100::raiseAt(status, code, kComponent, where);
 }
 

@@ -9,7 +9,8 @@ namespace nQVMRU220 {
 namespace {
 constexpr const char* kComponent = "qvmru";
 
-void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+void raise(nQVMDBG100::tStatus2& status, i32 code,
+           nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) {
   nQVMDBG100::raiseAt(status, code, kComponent, where);
 }
 

@@ -11,7 +11,8 @@ constexpr const char* kComponent = "qvmru";
 constexpr i32 kStatusNotInitialized = -50004;
 constexpr i32 kStatusUnsupported = -50150;
 
-void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) {
+void raise(nQVMDBG100::tStatus2& status, i32 code,
+           nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) {
   nQVMDBG100::raiseAt(status, code, kComponent, where);
 }
 

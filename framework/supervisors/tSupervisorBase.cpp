@@ -14,7 +14,7 @@ void tSupervisorBase::attach(const nQVMRL100::iPrimitiveSettings* settings, nQVO
   applySettings(settings, status);
 }
 
-void tSupervisorBase::raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where) const {
+void tSupervisorBase::raise(nQVMDBG100::tStatus2& status, i32 code, nQVMDBG100::tSourceLocation where) const {
   nQVMDBG100::raiseAt(status, code, component(), where);
 }
 
@@ -35,7 +35,7 @@ nQVPAL100::tVector<u32> tSupervisorBase::readList(nQVORB100::tBufferObjectReader
   return list;
 }
 
-bool tSupervisorBase::inState(bool ready, nQVMDBG100::tStatus2& status, std::source_location where) const {
+bool tSupervisorBase::inState(bool ready, nQVMDBG100::tStatus2& status, nQVMDBG100::tSourceLocation where) const {
   if (status.isFatal()) return false;
   if (!ready) raise(status, kStatusSupervisorState, where);
   return ready;

@@ -4,7 +4,6 @@
 // the supervisors of the other primitives of the same runtime, the settings record taken as its
 // class, the state a request needs, and the wire form of a settings record of another module, which
 // a supervisor reads value by value.
-#include <source_location>
 
 #include "framework/dbg/raiseAt.h"
 #include "framework/mrl/tPrimitiveContext.h"
@@ -36,14 +35,15 @@ class QV_FRAMEWORK_API tSupervisorBase : public virtual nQVMRL100::iPrimitiveSup
   // The supervisor of primitive `id` of this runtime as T; null and -50004 when there is none or it
   // is not one.
   template <class T>
-  T* partner(u32 id, nQVMDBG100::tStatus2& status, std::source_location where = std::source_location::current()) const {
+  T* partner(u32 id, nQVMDBG100::tStatus2& status,
+             nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) const {
     nQVORB100::tCachedCast<T> cast;
     return partner(id, cast, status, where);
   }
   // The same for a caller that keeps the cast of the last supervisor found.
   template <class T>
   T* partner(u32 id, nQVORB100::tCachedCast<T>& cast, nQVMDBG100::tStatus2& status,
-             std::source_location where = std::source_location::current()) const {
+             nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) const {
     if (status.isFatal()) return nullptr;
     nQVMRL100::iPrimitiveSupervisor* s = context_ ? context_->getRuntime().getPrimitiveSupervisor(id, status) : nullptr;
     T* t = cast.of(s);
@@ -53,7 +53,7 @@ class QV_FRAMEWORK_API tSupervisorBase : public virtual nQVMRL100::iPrimitiveSup
   // The settings record as S; null and -89000 when it is not one, null when `status` is already fatal.
   template <class S>
   const S* settingsAs(const nQVMRL100::iPrimitiveSettings* settings, nQVMDBG100::tStatus2& status,
-                      std::source_location where = std::source_location::current()) const {
+                      nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) const {
     if (status.isFatal()) return nullptr;
     const S* s = nQVORB100::castTo<const S>(settings);
     if (!s) raise(status, nQVORB100::kStatusWrongClass, where);
@@ -62,14 +62,15 @@ class QV_FRAMEWORK_API tSupervisorBase : public virtual nQVMRL100::iPrimitiveSup
   // Whether the primitive is `ready` for a request: false, and -50150 when it is not; false when
   // `status` is already fatal.
   bool inState(bool ready, nQVMDBG100::tStatus2& status,
-               std::source_location where = std::source_location::current()) const;
+               nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) const;
   // The start control: sets `running` when the primitive is `ready`, -50150 otherwise.
   void startWhen(bool ready, bool& running, nQVMDBG100::tStatus2& status,
-                 std::source_location where = std::source_location::current()) const {
+                 nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) const {
     if (inState(ready, status, where)) running = true;
   }
   // Raises `code` at the caller's file and line (the helpers above pass on their caller's).
-  void raise(nQVMDBG100::tStatus2& status, i32 code, std::source_location where = std::source_location::current()) const;
+  void raise(nQVMDBG100::tStatus2& status, i32 code,
+             nQVMDBG100::tSourceLocation where = nQVMDBG100::tSourceLocation::current()) const;
   // A record's u32 list: its count, then the values; -50003 for a count beyond the wire, -50352
   // when the list cannot grow.
   nQVPAL100::tVector<u32> readList(nQVORB100::tBufferObjectReader& r, nQVMDBG100::tStatus2& status) const;
