@@ -216,6 +216,9 @@ TEST_F(TravexServePeers, QuietPeersThatHoldNothingGiveTheirSlotsToNewOnes) {
 }
 
 TEST_F(TravexServePeers, LargeMessagesAnnouncedAndBarelySentHoldLittleAndGiveItBack) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's allocator and shadow memory keep the resident size from following the heap";
+#endif
   {
     tStatus2 idle;
     EXPECT_EQ(nQVMRL110::awaitRemoteHostIdle(kHost, 20'000, idle), 0u);

@@ -19,6 +19,11 @@ namespace {
 std::mutex gLock;  // guards gDatabases, gInitialized and every reference count change
 std::vector<tPrdDatabase*> gDatabases;    // every open database
 std::vector<tPrdDatabase*> gInitialized;  // one entry per initialize not given back yet
+// What is still open when the store's library unloads (an initialize never given back, a store
+// never released) is closed with it.
+struct tCloseAtUnload {
+  ~tCloseAtUnload() { tPrdDatabase::closeAll(); }
+} gCloseAtUnload;
 
 constexpr const char* kSchema =
     "PRAGMA foreign_keys = ON;"
@@ -180,6 +185,13 @@ HRESULT tPrdDatabase::initialize() {
   std::lock_guard<std::mutex> g(gLock);
   gInitialized.push_back(db);
   return kS_OK;
+}
+
+void tPrdDatabase::closeAll() {
+  std::lock_guard<std::mutex> g(gLock);
+  for (tPrdDatabase* db : gDatabases) delete db;
+  gDatabases.clear();
+  gInitialized.clear();
 }
 
 HRESULT tPrdDatabase::finalize() {

@@ -30,6 +30,8 @@ class tPrdDatabase {
   // database the registry names, finalize gives back the latest initialize still held.
   static HRESULT initialize();
   static HRESULT finalize();
+  // Closes every database still open; the store's library calls it as it unloads.
+  static void closeAll();
 
   std::recursive_mutex& lock() { return lock_; }
 
