@@ -45,11 +45,11 @@ int connectTo(const std::string& directory) {
 }
 
 std::optional<tBytes> askPeer(int fd, const tBytes& request) {
-  tBytes reply;
+  nQVMRL110::tBytes reply;
   if (!nQVMRL110::sendMessage(fd, request.data(), request.size()) ||
       nQVMRL110::receiveMessage(fd, reply, kAnswerTimeoutMs) != nQVMRL110::eReceive::kMessage)
     return std::nullopt;
-  return reply;
+  return tBytes(reply.begin(), reply.end());
 }
 
 tFuzzPeer::tFuzzPeer(tAnswer answer, tClosed closed) : answer_(std::move(answer)), closed_(std::move(closed)) {
@@ -97,10 +97,10 @@ void tFuzzPeer::serve() {
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {
       if (!polled[i + 2].revents) continue;
-      tBytes request;
+      nQVMRL110::tBytes request;
       std::optional<tBytes> reply;
       if (nQVMRL110::receiveMessage(connections[ids[i]], request, 0) == nQVMRL110::eReceive::kMessage)
-        reply = answer_(ids[i], request);
+        reply = answer_(ids[i], tBytes(request.begin(), request.end()));
       if (!reply || !nQVMRL110::sendMessage(connections[ids[i]], reply->data(), reply->size())) drop(ids[i]);
     }
   }
