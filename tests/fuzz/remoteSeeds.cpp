@@ -28,9 +28,10 @@ bool putControlOf(const tBytes& request, tBytes& out) {
   if (r.readU32(status) != static_cast<u32>(nQVMRL110::eRemoteOp::kControl)) return false;
   r.readU32(status);  // primitive ID
   const u32 code = r.readU32(status);
-  tBytes input, output;
-  const bool hasInput = nQVMRL110::readBlock(r, input, status);
+  nQVMRL110::tBytes block, output;
+  const bool hasInput = nQVMRL110::readBlock(r, block, status);
   const bool hasOutput = nQVMRL110::readBlock(r, output, status);
+  const tBytes input(block.begin(), block.end());
   nFuzz::check(status.isNotFatal() && code >= nFuzz::kFirstFuzzedCode && code < nFuzz::kFirstFuzzedCode + 16,
                "a control the seeds cannot carry");
   nFuzz::putControl(out, code, hasInput ? std::optional<tBytes>(input) : std::nullopt,
