@@ -86,7 +86,7 @@ class QV_FRAMEWORK_API tRouteSpecifier {
     return status.isNotFatal();
   }
   void dropRoute(nQVMDBG100::tStatus2& status);
-  // Whether the plan of the last compile still answers the specification.
+  // Whether the plan of the last compile still fits the route's settings and the device table.
   bool planHolds() const;
 
   u32 calls_[kCallKinds] = {};
@@ -102,8 +102,9 @@ class QV_FRAMEWORK_API tRouteSpecifier {
   u32 errorOnIdenticalTerminals_ = 0;
   i32 attached_[3] = {};
   bool expects_ = false;
-  // The route plan in route_ and settings_ answers the specification as it stands, searched at this
-  // generation of the hardware configuration; the setters clear it when they change a value.
+  // The route plan in route_ and settings_ was searched from the source, destinations and modifiers as
+  // they stand, at this generation of the hardware configuration; the setters clear it when they
+  // change a value.
   bool planned_ = false;
   u64 plannedConfiguration_ = 0;
 };
