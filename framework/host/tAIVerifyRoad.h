@@ -60,27 +60,20 @@ class tAIVerifyRoad {
   // there is reopened), or in memory where that is empty.
   explicit tAIVerifyRoad(const std::string& model, const std::string& stateDirectory = {}) : model_(model) {
     tDemoBoard b;
-    if (!findDemoBoard(model, b, failure_)) return;
-    if (!b.record) {
-      failure_ = "the catalogue has no " + model;
-      return;
-    }
-    record_ = b.record;
+    if (!findRecord(b)) return;
     device_ = newDemoDevice(b, model, failure_, stateDirectory);
-    if (!device_ || !host_.open(stateDirectory, failure_) || !host_.addDevice(guid(), failure_)) return;
-    nPRD::tPrdRef<nPRD::IprdObject> object;
-    if (nPRD::failed(host_.store().getObjectByGUID(guid(), object.out())) ||
-        nPRD::failed(object->setU32Property(kPropertyProductID, record_->productID))) {
-      failure_ = "cannot write the product ID into the configuration store";
-      return;
-    }
-    nQVMDBG100::tStatus2 status;
-    enterWithAIChannels(status);
-    entered_ = true;
-    installEngineRouting(board(), guid());
-    task_ = new nQVMTSK100::tTask(&host_.store(), status);
-    if (!task_) status.setCode(nQVPAL100::kStatusMemoryFull);
-    if (status.isFatal()) failure_ = "cannot enter the " + model + " into a task: " + statusText(status);
+    if (!device_) return;
+    guid_ = device_->board().deviceGUID();
+    enter(stateDirectory, "");
+  }
+  // The board that the runtime server of `host` emulates as `device` (listRemoteDevices), entered
+  // into a configuration store in memory; the task's runtime is that host's. The road has no board
+  // of its own then (board() is not to be called).
+  tAIVerifyRoad(const std::string& model, const std::string& host, const nQVORB100::tGUID& device) : model_(model) {
+    tDemoBoard b;
+    if (!findRecord(b)) return;
+    guid_ = device;
+    enter("", host);
   }
   ~tAIVerifyRoad() {
     delete task_;
@@ -96,8 +89,10 @@ class tAIVerifyRoad {
   // The configuration store the device is in (another task on the device opens it too).
   tHostStore& host() { return host_; }
   nTarnEmu::tBoard& board() { return device_->board(); }
+  // Whether the board is emulated here rather than on another host.
+  bool hasBoard() const { return device_ != nullptr; }
   const nQVTNR100::tBoardDescriptor& record() const { return *record_; }
-  const nQVORB100::tGUID& guid() { return device_->board().deviceGUID(); }
+  const nQVORB100::tGUID& guid() const { return guid_; }
 
   // The kernel-mode companion serving the board (its DMA ring and interrupts) from attach to
   // detach; a task that transfers by DMA or interrupts needs it while it runs.
@@ -261,6 +256,35 @@ class tAIVerifyRoad {
  private:
   static constexpr u32 kPropertyProductID = 0x58C00010;
 
+  bool findRecord(tDemoBoard& b) {
+    if (!findDemoBoard(model_, b, failure_)) return false;
+    if (!b.record) {
+      failure_ = "the catalogue has no " + model_;
+      return false;
+    }
+    record_ = b.record;
+    return true;
+  }
+  // The device in the store and the hardware configuration, and the task on it with the runtime
+  // of `hostName` ("": this one).
+  void enter(const std::string& stateDirectory, const std::string& hostName) {
+    if (!host_.open(stateDirectory, failure_) || !host_.addDevice(guid(), failure_)) return;
+    nPRD::tPrdRef<nPRD::IprdObject> object;
+    if (nPRD::failed(host_.store().getObjectByGUID(guid(), object.out())) ||
+        nPRD::failed(object->setU32Property(kPropertyProductID, record_->productID))) {
+      failure_ = "cannot write the product ID into the configuration store";
+      return;
+    }
+    nQVMDBG100::tStatus2 status;
+    nQVMHWCF100::tDeviceConfiguration::setDeviceHost(guid(), hostName.c_str(), status);
+    enterWithAIChannels(status);
+    entered_ = true;
+    if (device_) installEngineRouting(board(), guid());
+    task_ = new nQVMTSK100::tTask(&host_.store(), hostName.c_str(), status);
+    if (!task_) status.setCode(nQVPAL100::kStatusMemoryFull);
+    if (status.isFatal()) failure_ = "cannot enter the " + model_ + " into a task: " + statusText(status);
+  }
+
   // Enters Dev1 with its user channels and, on a board whose AI channels are all hidden names, those
   // AI channels too, so that a task can name them.
   void enterWithAIChannels(nQVMDBG100::tStatus2& status) {
@@ -297,7 +321,8 @@ class tAIVerifyRoad {
   std::string aiPrefix_ = "ai";
   std::string failure_;
   const nQVTNR100::tBoardDescriptor* record_ = nullptr;
-  std::unique_ptr<nTarnEmu::tEmulatedDevice> device_;
+  std::unique_ptr<nTarnEmu::tEmulatedDevice> device_;  // null for a board of another host
+  nQVORB100::tGUID guid_{};
   std::unique_ptr<nTarnEmu::tKernelCompanion> companion_;
   tHostStore host_;
   bool entered_ = false;

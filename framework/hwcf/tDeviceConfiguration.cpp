@@ -8,7 +8,7 @@
 #include "framework/hwcf/accessoryConnections.h"
 #include "framework/hwcf/tKCMConfiguration.h"
 #include "framework/mel/caseFold.h"
-#include "framework/mrl/tDriverBroker.h"
+#include "framework/mrl/tDriverProxy.h"
 #include "framework/pal/memory.h"
 #include "framework/store/tPrdRef.h"
 
@@ -23,9 +23,15 @@ struct tDeviceEntry {
   nQVPAL100::tString routableRegistrar;
 };
 
+struct tDeviceHost {
+  nQVORB100::tGUID device;
+  nQVPAL100::tString host;
+};
+
 struct tTable {
   std::mutex lock;
   std::vector<tDeviceEntry> devices;
+  std::vector<tDeviceHost> hosts;  // the devices of other hosts
   std::atomic<u64> generation{0};
 };
 tTable& table() {
@@ -107,7 +113,9 @@ void tDeviceConfiguration::getProductNumber(const nQVORB100::tGUID& device, u32&
   if (!inTable) return storedProductNumber(store_, device, productNumber, status);
   u8 bytes[4] = {};
   nQVMRL100::tFixedSizeControlParameterBlock out(bytes, sizeof(bytes));
-  nQVMRL120::tDriverBroker::controlDriver(device, 11, nullptr, &out, status);
+  const nQVPAL100::tString host = getDeviceHost(device);
+  nQVMRL100::tDriverProxy proxy(device, host.c_str(), status);
+  proxy.control(11, nullptr, &out, status);
   nQVMRL100::tDelegatingControlParameterBlock reader(out);
   const u32 number = reader.readU32(status);
   if (status.isNotFatal()) productNumber = number;
@@ -267,8 +275,40 @@ void tDeviceConfiguration::addDevice(const nQVORB100::tGUID& device, const nQVPA
   addDevice(device, identifier, channels, status, routableRegistrar);
 }
 
+void tDeviceConfiguration::setDeviceHost(const nQVORB100::tGUID& device, const char* hostName,
+                                         nQVMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  tDeviceHost entry{device, nQVPAL100::tString(hostName ? hostName : "")};
+  if (entry.host.failed()) return raise(status, nQVPAL100::kStatusMemoryFull);
+  std::lock_guard<std::mutex> hold(table().lock);
+  auto& hosts = table().hosts;
+  for (auto it = hosts.begin(); it != hosts.end(); ++it)
+    if (it->device == device) {
+      hosts.erase(it);
+      break;
+    }
+  try {
+    if (!entry.host.empty()) hosts.push_back(std::move(entry));
+  } catch (...) {
+    raise(status, nQVPAL100::kStatusMemoryFull);
+  }
+}
+
+nQVPAL100::tString tDeviceConfiguration::getDeviceHost(const nQVORB100::tGUID& device) {
+  std::lock_guard<std::mutex> hold(table().lock);
+  for (const tDeviceHost& h : table().hosts)
+    if (h.device == device) return h.host;
+  return {};
+}
+
 void tDeviceConfiguration::removeDevice(const nQVORB100::tGUID& device) {
   std::lock_guard<std::mutex> hold(table().lock);
+  auto& hosts = table().hosts;
+  for (auto it = hosts.begin(); it != hosts.end(); ++it)
+    if (it->device == device) {
+      hosts.erase(it);
+      break;
+    }
   auto& devices = table().devices;
   for (auto it = devices.begin(); it != devices.end(); ++it)
     if (it->device == device) {

@@ -45,7 +45,8 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
   // The GUID of the device named `identifier` (without regard to case); -50004 when none is.
   void getDeviceGuidByDeviceIdentifier(const nQVTVXS100::tCaseInsensitiveBasicString& identifier,
                                        nQVORB100::tGUID& device, nQVMDBG100::tStatus2& status) const;
-  // The product number of a device of the table, as its lower driver gives it (control code 11); of
+  // The product number of a device of the table, as its lower driver gives it (control code 11,
+  // through the driver broker of the device's host); of
   // any other device, the store's (a module, say); -50004 for a device neither holds, the driver
   // broker's code when no driver answers.
   void getProductNumber(const nQVORB100::tGUID& device, u32& productNumber, nQVMDBG100::tStatus2& status) const;
@@ -76,7 +77,13 @@ class QV_FRAMEWORK_API tDeviceConfiguration {
   static void addDevice(const nQVORB100::tGUID& device, const nQVPAL100::tWString& identifier,
                         const tPhysicalChannelInfoList& records, nQVMDBG100::tStatus2& status,
                         const char* routableRegistrar = nullptr);
+  // Withdraws the device, and the host set for it.
   static void removeDevice(const nQVORB100::tGUID& device);
+  // The host whose server emulates the device (see tDriverProxy; "" or null: this one), kept
+  // whether or not the device is in the table yet; -50352 when the name cannot be stored.
+  static void setDeviceHost(const nQVORB100::tGUID& device, const char* hostName, nQVMDBG100::tStatus2& status);
+  // "" for a device of this host.
+  static nQVPAL100::tString getDeviceHost(const nQVORB100::tGUID& device);
   // Changes with every device entered, replaced or withdrawn: what was derived from the table at one
   // generation holds while the generation is the same.
   static u64 generation();

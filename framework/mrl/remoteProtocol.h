@@ -43,6 +43,10 @@ enum class eRemoteOp : u32 {
   kRemoveAll = 14,
   kDriverControl = 15,  // device GUID, code, input block, output block; reply: output block
   kAwaitIdle = 16,      // u32 milliseconds; reply: u32 sessions still open besides this one
+  kReadStream = 17,     // primitive ID, scans, scan bytes, timeout (ms); reply: scans read, buffered,
+                        // rate (f64), acquisition start known, its ns after the session's last
+                        // start (u64), t0 and dt (u64 low, high each), the scans' bytes (a block)
+  kListDevices = 18,    // reply: count, then per device: device number, product ID, GUID
 };
 // A block on the wire: u32 1, its size and its bytes; or u32 0 for none.
 

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "framework/orb/streamValues.h"
+#include "framework/pal/clock.h"
 #include "framework/orb/tClass.h"
+#include "framework/supervisors/frameworkSupervisors.h"
 
 namespace nQVMRL110 {
 namespace {
@@ -33,6 +35,7 @@ void writeSettings(tBufferObjectWriter& w, const nQVMRL100::iPrimitiveSettings* 
   w.writeU32(settings ? 1 : 0, status);
   if (!settings || status.isFatal()) return;
   const nQVORB100::tClass* c = settings->getClass();
+  if (!c) c = frameworkSettingsClassOf(*settings);
   if (!c) {
     QV_RAISE(status, nQVORB100::kStatusClassNotFound, nQVMRL100::kRuntimeComponent, nullptr);
     return;
@@ -104,7 +107,10 @@ void tRemoteRuntime::reserve(tStatus2& status) { simple(eRemoteOp::kReserve, sta
 void tRemoteRuntime::commit(tStatus2& status) { simple(eRemoteOp::kCommit, status); }
 void tRemoteRuntime::uncommit(tStatus2& status) { simple(eRemoteOp::kUncommit, status); }
 void tRemoteRuntime::unreserve(tStatus2& status) { simple(eRemoteOp::kUnreserve, status); }
-void tRemoteRuntime::start(tStatus2& status) { simple(eRemoteOp::kStart, status); }
+void tRemoteRuntime::start(tStatus2& status) {
+  if (status.isNotFatal()) startedNs_ = nQVPAL100::currentClock().nowNanoseconds();
+  simple(eRemoteOp::kStart, status);
+}
 void tRemoteRuntime::stop(tStatus2& status) { simple(eRemoteOp::kStop, status); }
 void tRemoteRuntime::synchronize(tStatus2& status) { simple(eRemoteOp::kSynchronize, status); }
 void tRemoteRuntime::removeAll(tStatus2& status) { simple(eRemoteOp::kRemoveAll, status); }
@@ -142,6 +148,64 @@ void tRemoteRuntime::removePrimitive(u32 primitiveID, tStatus2& status) {
     return;
   }
   connection_.call(w, nullptr, status);
+}
+
+u32 tRemoteRuntime::readStream(u32 primitiveID, u32 scans, u32 scanBytes, u32 timeoutMs, u8* data,
+                               nQVMSRL100::tStreamStamps& stamps, tStatus2& status) {
+  stamps = {};
+  if (status.isFatal()) return 0;
+  tStatus2 local;
+  tBufferObjectWriter w = requestOf(eRemoteOp::kReadStream, local);
+  for (const u32 v : {primitiveID, scans, scanBytes, timeoutMs}) w.writeU32(v, local);
+  if (local.isFatal()) {
+    status.merge(local);
+    return 0;
+  }
+  u32 n = 0;
+  connection_.call(
+      w,
+      [&](iObjectReader& r, tStatus2& s) {
+        n = r.readU32(s);
+        stamps.buffered = r.readU32(s) != 0;
+        stamps.rate = r.readF64(s);
+        stamps.started = r.readU32(s) != 0;
+        stamps.acquisitionStartNs = startedNs_ + r.read64(s);
+        for (nQVPAL100::tSSTimeAbsolute* t : {&stamps.t0, &stamps.dt}) {
+          t->low = r.read64(s);
+          t->high = r.read64(s);
+        }
+        tBytes bytes;
+        readBlock(r, bytes, s);
+        // The server sends no more than was asked for.
+        if (s.isNotFatal() && (n > scans || bytes.size() != std::size_t{n} * scanBytes))
+          s.setCode(nQVORB100::kStatusEndOfInput);
+        if (s.isNotFatal() && !bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+      },
+      status);
+  return status.isFatal() && n > scans ? 0 : n;
+}
+
+void listRemoteDevices(const char* hostName, nQVPAL100::tVector<tRemoteDevice>& devices, tStatus2& status) {
+  devices.clear();
+  if (status.isFatal()) return;
+  tRemoteConnection connection;
+  connection.open(hostName, status);
+  tStatus2 local;
+  const tBufferObjectWriter w = requestOf(eRemoteOp::kListDevices, local);
+  status.merge(local);
+  connection.call(
+      w,
+      [&](iObjectReader& r, tStatus2& s) {
+        const u32 count = r.readU32(s);
+        for (u32 i = 0; i < count && s.isNotFatal(); ++i) {
+          tRemoteDevice d{};
+          d.deviceNumber = r.readU32(s);
+          d.productID = r.readU32(s);
+          d.guid = nQVORB100::readGUID(r, s);
+          if (s.isNotFatal() && !devices.push_back(d)) s.setCode(nQVPAL100::kStatusMemoryFull);
+        }
+      },
+      status);
 }
 
 void controlRemoteDriver(const char* hostName, const nQVORB100::tGUID& device, u32 code,

@@ -8,6 +8,8 @@
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tBasicString.h"
+#include "framework/pal/tVector.h"
+#include "framework/streams/tPrimitiveStreamReader.h"
 
 namespace nQVMRL110 {
 class tRemoteRuntime final : public iRuntime {
@@ -39,6 +41,11 @@ class tRemoteRuntime final : public iRuntime {
 
   // Takes every primitive down on the server.
   void removeAll(nQVMDBG100::tStatus2& status);
+  // Reads the stream the primitive's supervisor serves on the server into `data` (room for `scans`
+  // of `scanBytes`), as tPrimitiveStreamReader reads a local one; the acquisition start is on this
+  // side's platform clock, from when start was sent. -50004 when it serves no stream.
+  u32 readStream(u32 primitiveID, u32 scans, u32 scanBytes, u32 timeoutMs, u8* data,
+                 nQVMSRL100::tStreamStamps& stamps, nQVMDBG100::tStatus2& status);
   bool failed() const { return host_.failed(); }
 
  private:
@@ -48,6 +55,7 @@ class tRemoteRuntime final : public iRuntime {
 
   nQVPAL100::tString host_;
   tRemoteConnection connection_;
+  u64 startedNs_ = 0;  // when start was last sent, on the platform clock
 };
 
 // A control of a device's lower driver on its host, through the host's driver broker: the output
@@ -56,6 +64,16 @@ QV_FRAMEWORK_API void controlRemoteDriver(const char* hostName, const nQVORB100:
                                           nQVMRL100::tFixedSizeControlParameterBlock* input,
                                           nQVMRL100::tFixedSizeControlParameterBlock* output,
                                           nQVMDBG100::tStatus2& status);
+
+// A device that the host's server emulates.
+struct tRemoteDevice {
+  u32 deviceNumber;
+  u32 productID;
+  nQVORB100::tGUID guid;
+};
+// The devices of the host's device tree, in device-number order. Errors as tRemoteConnection.
+QV_FRAMEWORK_API void listRemoteDevices(const char* hostName, nQVPAL100::tVector<tRemoteDevice>& devices,
+                                        nQVMDBG100::tStatus2& status);
 
 // For tests: waits up to `milliseconds` until the host's server holds no connection but the one
 // asking, and answers how many others are still open then.

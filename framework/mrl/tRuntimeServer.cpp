@@ -18,6 +18,11 @@
 #include "framework/mrl/tRuntime.h"
 #include "framework/mrl/tRuntimeChangeList.h"
 #include "framework/orb/streamValues.h"
+#include "framework/pal/clock.h"
+#include "framework/pal/iDeviceTree.h"
+#include "framework/pal/tDeviceNode.h"
+#include "framework/streams/tPrimitiveStreamReader.h"
+#include "framework/supervisors/frameworkSupervisors.h"
 
 namespace nQVMRL110 {
 namespace {
@@ -37,8 +42,9 @@ constexpr u32 kAwaitLimitMs = 60'000;
     QV_SERVER_RAISE(status, nQVMRL100::kStatusHostUnreachable); \
   } while (false)
 
-// Settings as they arrive: a new instance of the named class that read the bytes; null with the
-// status set when the class is unknown, is no settings class or cannot read them.
+// Settings as they arrive: a new instance of the named class (registered, or one of the
+// framework's own) that read the bytes; null with the status set when the class is unknown, is no
+// settings class or cannot read them.
 nQVMRL100::iPrimitiveSettings* rebuildSettings(iObjectReader& r, tStatus2& status) {
   nQVPAL100::tString className;
   nQVORB100::readNarrowText(r, className, status);
@@ -53,6 +59,7 @@ nQVMRL100::iPrimitiveSettings* rebuildSettings(iObjectReader& r, tStatus2& statu
   for (u8& b : bytes) b = r.readU8(status);
   i32 code = 0;
   const nQVORB100::tClass* c = nQVORB100::tClass::forName(className.c_str(), code);
+  if (!c && (c = findFrameworkSettings(className.c_str()))) code = 0;
   nQVORB100::tObject* object = c && code >= 0 ? c->newInstance(code) : nullptr;
   auto* settings = nQVORB100::castTo<nQVMRL100::iPrimitiveSettings>(object);
   if (!settings) {
@@ -115,6 +122,52 @@ struct tBlocks {
   }
   void writeOutput(tBufferObjectWriter& w, tStatus2& status) const { writeBlock(w, output.get(), status); }
 };
+// A read of the stream that a primitive of the session's runtime serves: the scans that fit a
+// message, their stamps with the acquisition start taken from the last start request.
+void readStream(iObjectReader& r, tRuntime& runtime, u64 startedNs, tBufferObjectWriter& results, tStatus2& result,
+                tStatus2& wire) {
+  const u32 primitiveID = r.readU32(result);
+  u32 scans = r.readU32(result);
+  const u32 scanBytes = r.readU32(result);
+  const u32 timeoutMs = r.readU32(result);
+  constexpr u32 kRoom = kRemoteMessageLimit - 4096;  // what the reply holds besides its scans
+  if (scanBytes && scans > kRoom / scanBytes) scans = kRoom / scanBytes;
+  nQVMSRL100::tPrimitiveStreamReader reader;
+  reader.attach(runtime.getPrimitiveSupervisor(primitiveID, result), result);
+  if (result.isNotFatal() && !reader.found()) QV_SERVER_RAISE(result, nQVMSRL100::kStatusNoStream);
+  tBytes bytes(result.isNotFatal() ? std::size_t{scans} * scanBytes : 0);
+  nQVMSRL100::tStreamStamps stamps;
+  const u32 n = reader.read(scans, scanBytes, timeoutMs, bytes.data(), stamps, result);
+  bytes.resize(std::size_t{n} * scanBytes);
+  const bool started = stamps.started && stamps.acquisitionStartNs > startedNs;
+  results.writeU32(n, wire);
+  results.writeU32(stamps.buffered ? 1 : 0, wire);
+  results.writeF64(stamps.rate, wire);
+  results.writeU32(started ? 1 : 0, wire);
+  results.write64(started ? stamps.acquisitionStartNs - startedNs : 0, wire);
+  for (const nQVPAL100::tSSTimeAbsolute& t : {stamps.t0, stamps.dt}) {
+    results.write64(t.low, wire);
+    results.write64(t.high, wire);
+  }
+  results.writeU32(1, wire);
+  results.writeU32(static_cast<u32>(bytes.size()), wire);
+  for (const u8 b : bytes) results.writeU8(b, wire);
+}
+
+// The devices of this host's device tree.
+void listDevices(tBufferObjectWriter& results, tStatus2& wire) {
+  std::vector<const nQVPAL100::tDeviceNode*> nodes;
+  nQVPAL100::iDeviceTree& tree = nQVPAL100::iDeviceTree::instance();
+  for (const nQVPAL100::tDeviceNode* n = tree.nextDeviceNode(0); n; n = tree.nextDeviceNode(n->getDeviceNumber()))
+    nodes.push_back(n);
+  results.writeU32(static_cast<u32>(nodes.size()), wire);
+  for (const nQVPAL100::tDeviceNode* n : nodes) {
+    i32 code = 0;
+    results.writeU32(n->getDeviceNumber(), wire);
+    results.writeU32(n->getAttribute(nQVPAL100::tDeviceNode::kAttributeProductID, &code), wire);
+    nQVORB100::writeGUID(results, n->getDeviceGUID(), wire);
+  }
+}
 }  // namespace
 
 struct tRuntimeServer::tSession {
@@ -323,6 +376,7 @@ bool tRuntimeServer::takeSlot(tSession& session) {
 void tRuntimeServer::serve(tSession& session) {
   tRuntime runtime("");
   bool greeted = false;
+  u64 startedNs = 0;  // the last start request, on the platform clock
   for (;;) {
     tBytes request;
     tReceiveBudget::tShare share(budget_);
@@ -373,6 +427,7 @@ void tRuntimeServer::serve(tSession& session) {
           runtime.unreserve(result);
           break;
         case eRemoteOp::kStart:
+          startedNs = nQVPAL100::currentClock().nowNanoseconds();
           runtime.start(result);
           break;
         case eRemoteOp::kStop:
@@ -418,6 +473,12 @@ void tRuntimeServer::serve(tSession& session) {
           results.writeU32(open_ - 1, wire);
           break;
         }
+        case eRemoteOp::kReadStream:
+          readStream(r, runtime, startedNs, results, result, wire);
+          break;
+        case eRemoteOp::kListDevices:
+          listDevices(results, wire);
+          break;
         default:
           QV_SERVER_RAISE(result, nQVMRL100::kStatusNotOffered);
       }

@@ -29,6 +29,12 @@ class tDeviceTree final : public iDeviceTree {
     return nullptr;
   }
 
+  tDeviceNode* nextDeviceNode(u32 deviceNumber) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = nodes_.upper_bound(deviceNumber);
+    return it == nodes_.end() ? nullptr : it->second;
+  }
+
   void addDeviceNode(tDeviceNode& node, i32* status) override {
     if (status && *status < 0) return;
     std::lock_guard<std::mutex> guard(lock_);

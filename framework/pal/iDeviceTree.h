@@ -20,6 +20,8 @@ class QV_FRAMEWORK_API iDeviceTree {
   virtual tDeviceNode* getDeviceNode(u32 deviceNumber, i32* status) = 0;
   // Node by device GUID; null when none.
   virtual tDeviceNode* findDeviceNode(const nQVORB100::tGUID& device) = 0;
+  // The node of the lowest device number above `deviceNumber`; null when none.
+  virtual tDeviceNode* nextDeviceNode(u32 deviceNumber) = 0;
   // Enters a node; -50003 when its device number or GUID is already taken.
   virtual void addDeviceNode(tDeviceNode& node, i32* status) = 0;
   virtual void removeDeviceNode(tDeviceNode& node) = 0;

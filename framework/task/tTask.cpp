@@ -30,9 +30,9 @@ void tTask::operator delete(void* p) noexcept { nQVPAL100::memFree(p); }
 void* tTask::tChannel::operator new(std::size_t size) noexcept { return nQVPAL100::memAllocate(size, nullptr); }
 void tTask::tChannel::operator delete(void* p) noexcept { nQVPAL100::memFree(p); }
 
-tTask::tTask(nPRD::IprdStorage* store, tStatus2& status) : store_(store) {
+tTask::tTask(nPRD::IprdStorage* store, const char* hostName, tStatus2& status) : store_(store) {
   if (status.isFatal()) return;
-  runtime_ = nQVMRL110::tRuntimeFactory::createRuntime(nullptr, status);
+  runtime_ = nQVMRL110::tRuntimeFactory::createRuntime(hostName, status);
   if (!runtime_) return;
   manager_ = new tTaskSettingsManager(*runtime_);
   if (!manager_) {

@@ -65,7 +65,10 @@ class QV_FRAMEWORK_API tTask {
  public:
   // A runtime of this process and the manager over it. `store` is the configuration store that
   // holds the devices' storage objects (not owned).
-  tTask(nPRD::IprdStorage* store, nQVMDBG100::tStatus2& status);
+  tTask(nPRD::IprdStorage* store, nQVMDBG100::tStatus2& status) : tTask(store, nullptr, status) {}
+  // The same with the runtime of `hostName` (tRuntimeFactory::createRuntime): the task's
+  // primitives run on the server of that host, whose devices the store holds.
+  tTask(nPRD::IprdStorage* store, const char* hostName, nQVMDBG100::tStatus2& status);
   ~tTask();
   tTask(const tTask&) = delete;
   tTask& operator=(const tTask&) = delete;

@@ -2,15 +2,11 @@
 
 #include <cmath>
 
+#include "framework/mrl/tRemoteRuntime.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/tPALSysInfo.h"
-#include "framework/streams/iBufferInputStream.h"
-#include "framework/streams/iInputStream.h"
-#include "framework/streams/iInputStreamPrimitiveSupervisor.h"
-#include "framework/streams/tBufferInputStreamUserModeSupervisor.h"
 #include "framework/streams/tInputExpressionCopy.h"
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
-#include "framework/vxsl/tArrayWriter2.h"
 
 namespace nQVMTSK100 {
 using nQVMDBG100::tStatus2;
@@ -42,13 +38,6 @@ tSSTimeAbsolute times(u64 n, const tSSTimeAbsolute& t) {
   return {static_cast<u64>(low), t.high * n + static_cast<u64>(low >> 64)};
 }
 
-// Gathers the stamps a stream gives.
-class tStamps final : public nQVMSRL100::iTimestampSink {
- public:
-  void setStartTime(const tSSTimeAbsolute& t0, tStatus2&) override { t0_ = t0; }
-  void setSampleInterval(const tSSTimeAbsolute& dt, tStatus2&) override { dt_ = dt; }
-  tSSTimeAbsolute t0_{}, dt_{};
-};
 }  // namespace
 
 tTaskRun::~tTaskRun() {
@@ -88,25 +77,21 @@ void tTaskRun::commit(tStatus2& status) {
 }
 
 void tTaskRun::findStream(tStatus2& status) {
-  buffered_ = nullptr;
-  stream_ = nullptr;
-  user_ = nullptr;
+  reader_.detach();
   const tTerminalList& terminals = task_.getTerminals();
   const nQVMSEL200::tTerminal* terminal = terminals.empty() ? nullptr : terminals[0];
+  scanBytes_ = terminal ? terminal->getRawDataWidth() : 0;
+  remote_ = nQVORB100::castTo<nQVMRL110::tRemoteRuntime>(&task_.getRuntime());
+  // The server finds the stream of a remote task's primitive at each read.
+  remoteStream_ = remote_ && terminal ? terminal->getPrimitiveID() : 0;
+  if (remote_) return;
   nQVMRL100::iPrimitiveSupervisor* supervisor =
       terminal ? task_.getRuntime().getPrimitiveSupervisor(terminal->getPrimitiveID(), status) : nullptr;
+  reader_.attach(supervisor, status);
   if (status.isFatal()) return;
-  scanBytes_ = terminal ? terminal->getRawDataWidth() : 0;
-  if (auto* b = nQVORB100::castTo<nQVMSRL100::iBufferInputStreamPrimitiveSupervisor>(supervisor)) {
-    buffered_ = b->getStream(status);
-    user_ = nQVORB100::castTo<nQVLMSRL100::tBufferInputStreamUserModeSupervisor>(supervisor);
-    if (user_) rate_ = user_->getAggregatesPerSecond();
-  } else if (auto* s = nQVORB100::castTo<nQVMSRL100::iInputStreamPrimitiveSupervisor>(supervisor)) {
-    stream_ = s->getStream(status);
-  }
   // An output task reads nothing: its writer (tOutputWriter) reaches the primitives.
   const bool input = task_.getChannelCount() > 0 && task_.getInputExpression(0);
-  if (input && !buffered_ && !stream_ && status.isNotFatal()) status.setCode(kStatusNoStream);
+  if (input && !reader_.found()) status.setCode(kStatusNoStream);
 }
 
 void tTaskRun::start(tStatus2& status) {
@@ -224,14 +209,13 @@ void tTaskRun::uncommit(tStatus2& status) {
   runtime.unreserve(unreserve);
   status.merge(unreserve);
   reserved_ = committed_ = false;
-  buffered_ = nullptr;
-  stream_ = nullptr;
-  user_ = nullptr;
+  reader_.detach();
+  remote_ = nullptr;
 }
 
 u32 tTaskRun::readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, tStatus2& status) {
   if (status.isFatal()) return 0;
-  if (!buffered_ && !stream_) {
+  if (!reader_.found() && !remoteStream_) {
     status.setCode(kStatusNoStream);
     return 0;
   }
@@ -240,20 +224,18 @@ u32 tTaskRun::readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, tSt
     status.setCode(nQVPAL100::kStatusMemoryFull);
     return 0;
   }
-  u32 n = 0;
-  if (buffered_) {
-    nQVVXSL100::tVirtualWriter2<nQVVXSL100::tArrayWriter2<u8>, u8> writer(raw.data(), static_cast<u32>(bytes));
-    n = buffered_->read(0, scans, 0, 0, timeoutMs, &writer, nullptr, status);
-    dt_ = rate_ > 0.0 ? fromSeconds(1.0 / rate_) : tSSTimeAbsolute{};
+  nQVMSRL100::tStreamStamps stamps;
+  const u32 n = remote_ ? remote_->readStream(remoteStream_, scans, scanBytes_, timeoutMs, raw.data(), stamps, status)
+                        : reader_.read(scans, scanBytes_, timeoutMs, raw.data(), stamps, status);
+  if (stamps.buffered) {
+    dt_ = stamps.rate > 0.0 ? fromSeconds(1.0 / stamps.rate) : tSSTimeAbsolute{};
     // From when the engine started converting, where the stream knows it (a trigger holds it).
-    u64 engine = 0;
-    const bool known = user_ && user_->getAcquisitionStart(engine) && engine > startNs_;
+    const u64 engine = stamps.acquisitionStartNs;
+    const bool known = stamps.started && engine > startNs_;
     t0_ = plus(known ? plus(start_, fromNanoseconds(engine - startNs_)) : start_, times(delivered_, dt_));
   } else {
-    tStamps stamps;
-    n = stream_->read(scans, timeoutMs, raw.data(), static_cast<u32>(bytes), &stamps, status);
-    t0_ = stamps.t0_;
-    dt_ = stamps.dt_;
+    t0_ = stamps.t0;
+    dt_ = stamps.dt;
   }
   delivered_ += n;
   raw.resize(std::size_t{n} * scanBytes_);

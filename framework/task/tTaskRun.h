@@ -11,20 +11,18 @@
 //
 // Reads go to the primitive of the task's first terminal: a buffered input stream (scans stamped at
 // the stream's rate from when its acquisition started converting, which for a triggered task is
-// the trigger, else from the start's absolute time) or an input stream (stamped by the stream).
+// the trigger, else from the start's absolute time) or an input stream (stamped by the stream),
+// on the server of another host when the task's runtime is that host's.
 // Volts come from each channel's input expression over the raw scans: from a copy of it taken at
 // the start, and again after each running change of the task's front end for the scans converted
 // from the change on, so that every scan is read in the interval it was converted in.
 #include "framework/pal/tSSTimeAbsolute.h"
 #include "framework/pal/tVector.h"
+#include "framework/streams/tPrimitiveStreamReader.h"
 #include "framework/task/tTask.h"
 
-namespace nQVMSRL100 {
-class iBufferInputStream;
-class iInputStream;
-}  // namespace nQVMSRL100
-namespace nQVLMSRL100 {
-class tBufferInputStreamUserModeSupervisor;
+namespace nQVMRL110 {
+class tRemoteRuntime;
 }
 namespace nQVMSEL200 {
 class tInputExpressionCopy;
@@ -35,7 +33,7 @@ class tBaseAIScanningFrontEndSupervisor;
 
 namespace nQVMTSK100 {
 // An input task without a terminal, or whose terminal's primitive serves no stream.
-inline constexpr i32 kStatusNoStream = -50004;
+inline constexpr i32 kStatusNoStream = nQVMSRL100::kStatusNoStream;
 
 class QV_FRAMEWORK_API tTaskRun {
  public:
@@ -89,10 +87,10 @@ class QV_FRAMEWORK_API tTaskRun {
   bool reserved_ = false;
   bool committed_ = false;
   bool running_ = false;
-  nQVMSRL100::iBufferInputStream* buffered_ = nullptr;
-  nQVMSRL100::iInputStream* stream_ = nullptr;
-  const nQVLMSRL100::tBufferInputStreamUserModeSupervisor* user_ = nullptr;  // behind buffered_
-  f64 rate_ = 0.0;
+  nQVMSRL100::tPrimitiveStreamReader reader_;
+  // A task on another host's runtime reads its terminal's primitive there.
+  nQVMRL110::tRemoteRuntime* remote_ = nullptr;
+  u32 remoteStream_ = 0;
   u32 scanBytes_ = 0;
   u64 delivered_ = 0;  // scans of the buffered stream read since the start
   nQVPAL100::tSSTimeAbsolute start_{};

@@ -1,5 +1,5 @@
-// travex acquire: an analog-input task from the command line, on an emulated board, through the
-// task layer; the scans it reads, a line each, written as they are read. SIGINT and SIGTERM stop
+// travex acquire: an analog-input task from the command line, on an emulated board (of this host, or
+// one that another host's server emulates: --host), through the task layer; the scans it reads, a line each, written as they are read. SIGINT and SIGTERM stop
 // the task between reads and keep every scan read.
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "framework/host/tLibrary.h"
 #include "framework/task/tTaskRun.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/servedDevice.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/tAcquireRequest.h"
 #include "tools/travex/tScanWriter.h"
@@ -96,7 +99,12 @@ int runAcquire(const tArgs& args) {
     std::fprintf(stderr, "travex acquire: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
     return 1;
   }
-  tAIVerifyRoad road(request.model);
+  tServedDevice served;
+  const bool remote = isRemoteHost(request.host);
+  if (remote && !findServedDevice("acquire", request.host, request.model, 0, served)) return 1;
+  std::unique_ptr<tAIVerifyRoad> built = remote ? std::make_unique<tAIVerifyRoad>(request.model, request.host, served.guid)
+                                                : std::make_unique<tAIVerifyRoad>(request.model);
+  tAIVerifyRoad& road = *built;
   if (!road.ready()) {
     std::fprintf(stderr, "travex acquire: %s\n", road.failure().c_str());
     return 1;
@@ -118,7 +126,9 @@ int runAcquire(const tArgs& args) {
   bool written = true;
   {
     nQVMTSK100::tTaskRun run(road.task());
-    nTarnEmu::tAcquisitionEngineThread engine(road.board());  // the board's clock runs while the reader prints
+    // The board's clock runs while the reader prints (a served board's runs on its host).
+    std::optional<nTarnEmu::tAcquisitionEngineThread> engine;
+    if (road.hasBoard()) engine.emplace(road.board());
     if (status.isNotFatal()) phase = "cannot commit the task";
     run.commit(status);
     if (status.isNotFatal()) phase = "cannot start the task";

@@ -78,7 +78,8 @@ const std::vector<tCommand>& commands() {
        &runRoute},
       {"acquire", "run an analog-input task on an emulated board and write the scans it reads",
        "usage: travex acquire MODEL --channels LIST [--rate HZ] [--samples N | --seconds S] [--output FILE]\n"
-       "       travex acquire MODEL --channels LIST --on-demand [--samples N]\n\n"
+       "                      [--host NAME]\n"
+       "       travex acquire MODEL --channels LIST --on-demand [--samples N] [--host NAME]\n\n"
        "Brings up an emulated MODEL as Dev1 and runs an analog-input voltage task on its channels\n"
        "LIST (numbers: '0,2,5', ranges '0:3') through the framework's task layer: hardware-timed at\n"
        "HZ scans per second (default 1000), finite with N samples per channel (default 100) or\n"
@@ -91,7 +92,11 @@ const std::vector<tCommand>& commands() {
        "'N scans read (stopped)' and exits 130 (143 for SIGTERM). A failure is one line on stderr\n"
        "(what failed, in words, then the code) and exit 1; a warning the task ends with is one line\n"
        "there too, with exit 0; a mistaken argument is named, with exit 2.\n\n"
-       "  --output FILE  write the scans to FILE instead of standard output\n",
+       "  --output FILE  write the scans to FILE instead of standard output\n"
+       "  --host NAME    run the task on the MODEL that the runtime server of host NAME emulates\n"
+       "                 (TRAVEX_REMOTE_HOSTS maps NAME to its socket's directory, as for travex\n"
+       "                 serve; the lowest device number of that model); the task's runtime is the\n"
+       "                 server's, the scans are read from its board\n",
        &runAcquire},
       {"accessories", "list the carriers and modules of the configuration store and their chains",
        "usage: travex accessories [--state DIR]\n\nReads the configuration store (of DIR, as travex demo keeps it; without --state a\n"

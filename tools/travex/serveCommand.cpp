@@ -1,7 +1,7 @@
 // travex serve: the owning host's side of remote calibration. The boards of a state directory are
 // those whose EEPROM images (eeprom-PRODUCT-DEVICE.bin) it holds, or the default board when it holds
 // none; they are emulated here, with the library loaded, and served through the runtime server on
-// STATE/remote/runtime.sock until SIGINT or SIGTERM. With --virtual-clock the platform's sleeps
+// STATE/remote/runtime.sock until SIGINT or SIGTERM, remote tasks running on them as local ones do. With --virtual-clock the platform's sleeps
 // (a calibration's settle times) pass at once on a virtual clock that starts at the wall-clock time.
 #include <signal.h>
 
@@ -13,6 +13,7 @@
 #include "framework/host/stateBoards.h"
 #include "framework/host/statusText.h"
 #include "framework/host/tLibrary.h"
+#include "framework/host/tServedBoards.h"
 #include "framework/host/tStateLock.h"
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/clock.h"
@@ -67,6 +68,14 @@ int runServe(const tArgs& args) {
     std::printf("serving %s (0x%04X) device %u %s\n", device->board().model().modelName, b.productID, b.deviceNumber,
                 guidText(device->board().deviceGUID()).c_str());
     devices.push_back(std::move(device));
+  }
+  tServedBoards served(!virtualClock);
+  for (const auto& device : devices) {
+    std::string error;
+    if (!served.add(device->board(), error)) {
+      std::fprintf(stderr, "travex serve: cannot serve device %u: %s\n", device->board().deviceNumber(), error.c_str());
+      return 1;
+    }
   }
 
   nQVMRL110::tRuntimeServer server;

@@ -90,7 +90,7 @@ bool readChannels(const std::string& text, u32 count, const std::string& model, 
 
 bool tAcquireRequest::read(const tArgs& args, std::string& error) {
   std::string typed, channelsText, rateText, samplesText, secondsText;
-  bool hasRate = false, hasSamples = false, hasSeconds = false, hasChannels = false, hasOutput = false;
+  bool hasRate = false, hasSamples = false, hasSeconds = false, hasChannels = false, hasOutput = false, hasHost = false;
   struct tValued {
     const char* name;
     std::string* text;
@@ -98,7 +98,7 @@ bool tAcquireRequest::read(const tArgs& args, std::string& error) {
   };
   const tValued valued[] = {{"--channels", &channelsText, &hasChannels}, {"--rate", &rateText, &hasRate},
                             {"--samples", &samplesText, &hasSamples},    {"--seconds", &secondsText, &hasSeconds},
-                            {"--output", &output, &hasOutput}};
+                            {"--output", &output, &hasOutput},           {"--host", &host, &hasHost}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const tValued* option = nullptr;

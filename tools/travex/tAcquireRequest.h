@@ -16,6 +16,7 @@ struct tAcquireRequest {
   f64 rate = 1000.0;        // scans per second, hardware-timed
   u64 scans = 100;          // scans to read: samples per channel, or seconds times rate
   std::string output;       // --output FILE, "" for standard output
+  std::string host;         // --host NAME: the board that host's server emulates ("": this host's)
 
   // The most scans a run counts (the doubles that time them stay exact).
   static constexpr u64 kMostScans = u64{1} << 53;
