@@ -20,6 +20,15 @@
 #include "framework/mrl/tRemoteRuntime.h"
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/memory.h"
+#include "framework/routing/tRoutingSettings.h"
+#include "framework/streams/tBufferInputStreamKernelModeSettings.h"
+#include "framework/streams/tBufferInputStreamUserModeSettings.h"
+#include "framework/streams/tBufferOutputStreamKernelModeSettings.h"
+#include "framework/streams/tBufferOutputStreamUserModeSettings.h"
+#include "framework/streams/tDMATapPrimitiveSettings.h"
+#include "framework/streams/tDMATransferCoordinatorPrimitiveSettingsEx.h"
+#include "framework/streams/tNetworkProxyPrimitiveSettings.h"
+#include "framework/streams/tUserKernelProxyPrimitiveSettings.h"
 #include "tests/fixtures/remote/remoteTestClasses.h"
 #include "tests/helpers/rawPeer.h"
 #include "tests/helpers/remoteHost.h"
@@ -114,6 +123,75 @@ TEST_F(RemoteRuntime, SettingsAndBlocksCrossAsBytesAndTheLifecycleRunsOnTheHost)
   EXPECT_EQ(supervisor.getCode(), kStatusNotOffered);
   tRuntimeFactory::destroyRuntime(runtime, status);
   EXPECT_EQ(runtime, nullptr);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+// Every record class a task publishes crosses as its class name and the bytes of its writeExternal,
+// the framework's own too (the routing and streaming records, which no broker registers): the
+// server rebuilds each in a new instance of its class, which writes the same bytes again.
+TEST_F(RemoteRuntime, TheFrameworksRecordsCrossByClassNameAndBytes) {
+  startServer();
+  tStatus2 status;
+  nQVMRU220::tRoutingSettings routing;
+  routing.device = nQVORB100::tGUID{0xB0A2D, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  ASSERT_TRUE(routing.selectors.push_back({3, 5, 1}) && routing.outputLines.push_back(7));
+  nQVLMSRL100::tBufferInputStreamUserModeSettings inputUser;
+  inputUser.setKernelPrimitiveID(41, status);
+  inputUser.setSampleAggregatesPerSecond(1000.0, status);
+  inputUser.setBufferUpdaterDispatcherName("updater", status);
+  nQVLMSRL100::tBufferInputStreamKernelModeSettings inputKernel;
+  inputKernel.setAccessorDeployment(2, status);
+  nQVLMSRL100::tBufferOutputStreamUserModeSettings outputUser;
+  outputUser.setMainBufferSizeInSampleAggregates(4096, status);
+  nQVLMSRL100::tBufferOutputStreamKernelModeSettings outputKernel;
+  nQVLMSDR100::tDMATapPrimitiveSettings tap;
+  tap.setDeviceGUID(routing.device, status);
+  nQVLMSDR100::tDMATransferCoordinatorPrimitiveSettingsEx coordinator;
+  coordinator.setThresholdInSampleAggregates(64, status);
+  nQVMSRL100::tNetworkProxyPrimitiveSettings network;
+  nQVLMSRL100::tUserKernelProxyPrimitiveSettings userKernel;
+  ASSERT_EQ(status.getCode(), 0);
+  struct tRecord {
+    const char* className;
+    tPrimitiveSettings& settings;
+  } records[] = {
+      {"nQVMRU220::tRoutingSettings", routing},
+      {"nQVLMSRL100::tBufferInputStreamUserModeSettings", inputUser},
+      {"nQVLMSRL100::tBufferInputStreamKernelModeSettings", inputKernel},
+      {"nQVLMSRL100::tBufferOutputStreamUserModeSettings", outputUser},
+      {"nQVLMSRL100::tBufferOutputStreamKernelModeSettings", outputKernel},
+      {"nQVLMSDR100::tDMATapPrimitiveSettings", tap},
+      {"nQVLMSDR100::tDMATransferCoordinatorPrimitiveSettingsEx", coordinator},
+      {"nQVMSRL100::tNetworkProxyPrimitiveSettings", network},
+      {"nQVLMSRL100::tUserKernelProxyPrimitiveSettings", userKernel},
+  };
+  iRuntime* runtime = tRuntimeFactory::createRuntime(kHost, status);
+  ASSERT_NE(runtime, nullptr) << status.getCode();
+  for (tRecord& r : records) {
+    SCOPED_TRACE(r.className);
+    const u32 id = runtime->newPrimitiveID(status);
+    r.settings.setRuntimePrimitiveID(id, status);
+    nQVORB100::tBufferObjectWriter sent;
+    r.settings.writeExternal(sent, status);
+    auto* list = tRuntimeSpecificationChangeListFactory::createChangeList(status);
+    if (list) list->add(r.settings, kSupervisor, user(), status);
+    if (list) runtime->apply(*list, status);
+    tRuntimeSpecificationChangeListFactory::destroyChangeList(list, status);
+    ASSERT_EQ(status.getCode(), 0);
+    u8 out[512] = {};
+    tFixedSizeControlParameterBlock output(out, sizeof out);
+    runtime->control({id, 3}, nullptr, &output, status);
+    ASSERT_EQ(status.getCode(), 0);
+    tDelegatingControlParameterBlock reader(output);
+    std::string parts[2];
+    for (std::string& part : parts) {
+      part.resize(reader.readU32(status));
+      for (char& c : part) c = static_cast<char>(reader.readU8(status));
+    }
+    EXPECT_EQ(parts[0], r.className);
+    EXPECT_EQ(parts[1], std::string(reinterpret_cast<const char*>(sent.data()), sent.size()));
+  }
+  tRuntimeFactory::destroyRuntime(runtime, status);
   EXPECT_EQ(status.getCode(), 0);
 }
 
