@@ -34,9 +34,13 @@ bool isLocalHostName(const char* host) {
   return !host || !*host || !std::strcmp(host, "localhost") || !std::strcmp(host, "127.0.0.1");
 }
 
-bool findRemoteSocketDirectory(const char* host, std::string& directory) {
+namespace {
+// Calls `each`(name, directory) for the entries of TRAVEX_REMOTE_HOSTS in order, until it answers
+// true; entries without a name or a directory are passed over.
+template <class F>
+void forEachRemoteHost(F each) {
   const char* list = std::getenv(kRemoteHostsVariable);
-  if (!host || !*host || !list) return false;
+  if (!list) return;
   const std::string entries(list);
   std::size_t at = 0;
   while (at <= entries.size()) {
@@ -44,13 +48,31 @@ bool findRemoteSocketDirectory(const char* host, std::string& directory) {
     if (end == std::string::npos) end = entries.size();
     const std::string entry = entries.substr(at, end - at);
     const std::size_t eq = entry.find('=');
-    if (eq != std::string::npos && entry.compare(0, eq, host) == 0 && eq == std::strlen(host) && eq + 1 < entry.size()) {
-      directory = entry.substr(eq + 1);
-      return true;
-    }
+    if (eq != std::string::npos && eq > 0 && eq + 1 < entry.size() && each(entry.substr(0, eq), entry.substr(eq + 1)))
+      return;
     at = end + 1;
   }
-  return false;
+}
+}  // namespace
+
+bool findRemoteSocketDirectory(const char* host, std::string& directory) {
+  if (!host || !*host) return false;
+  bool found = false;
+  forEachRemoteHost([&](const std::string& name, const std::string& socketDirectory) {
+    if (name != host) return false;
+    directory = socketDirectory;
+    return found = true;
+  });
+  return found;
+}
+
+std::vector<std::string> remoteHostNames() {
+  std::vector<std::string> names;
+  forEachRemoteHost([&](const std::string& name, const std::string&) {
+    names.push_back(name);
+    return false;
+  });
+  return names;
 }
 
 void tRemoteConnection::close() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "framework/mrl/remoteProtocol.h"
 
@@ -18,6 +19,8 @@ QV_FRAMEWORK_API bool isLocalHostName(const char* host);
 
 // The socket directory configured for `host`; false when there is none.
 QV_FRAMEWORK_API bool findRemoteSocketDirectory(const char* host, std::string& directory);
+// The host names that TRAVEX_REMOTE_HOSTS maps, in its order.
+QV_FRAMEWORK_API std::vector<std::string> remoteHostNames();
 
 // Fault injection: the connection that sends the request `requests` requests from now (1: the next
 // one, in any connection of the process) drops right after sending it, as if the network went away;

@@ -206,3 +206,30 @@ TEST(DemoRemoteCalibration, CalibratesThroughTravexServe) {
       << line;
   EXPECT_TRUE(WIFEXITED(exitCode) && WEXITSTATUS(exitCode) == 0) << exitCode;
 }
+
+// A server that TRAVEX_REMOTE_HOSTS names is used when it answers (the first entry's does not): the
+// demo starts none of its own and leaves that one serving.
+TEST(DemoRemoteCalibration, UsesAServerTheVariableNames) {
+  nQVTest::tTempDir served, demo;
+  nQVTest::tServerProcess server;
+  ASSERT_TRUE(server.start({QV_TRAVEX_PATH, "serve", "--state", served.path(), "--virtual-clock"}));
+  const std::string socketDirectory = served.path() + "/remote";
+  ::setenv(nQVMRL110::kRemoteHostsVariable, ("gone=" + demo.path() + "/none:lab=" + socketDirectory).c_str(), 1);
+  int exitCode = -1;
+  std::string line;
+  for (const std::string& l : nTestSupport::runLines(std::string(QV_TRAVEX_PATH) + " demo --state " + demo.path(), exitCode))
+    if (l.find(" remote-calibration:") != std::string::npos) line = l;
+  EXPECT_EQ(line.rfind("ok remote-calibration: PCI-7566T self-calibrated on lab through the remoting proxy (the server "
+                       "that TRAVEX_REMOTE_HOSTS names, " + socketDirectory + "/runtime.sock); code 502: self-calibration time ",
+                       0),
+            0u)
+      << line;
+  EXPECT_TRUE(WIFEXITED(exitCode) && WEXITSTATUS(exitCode) == 0) << exitCode;
+  struct stat st {};
+  EXPECT_NE(::stat((demo.path() + "/remote").c_str(), &st), 0);
+  tStatus2 idle;
+  EXPECT_EQ(nQVMRL110::awaitRemoteHostIdle("lab", 20'000, idle), 0u);
+  EXPECT_EQ(idle.getCode(), 0);
+  EXPECT_EQ(server.stop(), 0);
+  ::unsetenv(nQVMRL110::kRemoteHostsVariable);
+}

@@ -1,7 +1,9 @@
-// travex demo, step remote-calibration: the board of the state directory served by `travex serve`
-// in a second process, and calibrated from this one as a device of another host: the library's
-// device client hands out its remoting calibration manager, which self-calibrates the board on the
-// owning host and reads the self-calibration time back with code 502. The server is stopped after.
+// travex demo, step remote-calibration: a board of the model served by another host, calibrated
+// from this one: the library's device client hands out its remoting calibration manager, which
+// self-calibrates the board on the owning host and reads the self-calibration time back with code
+// 502. The host is the first that TRAVEX_REMOTE_HOSTS names whose server answers and serves the
+// model; without one, the board of the state directory served by `travex serve` in a second
+// process, stopped after.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +24,7 @@
 #include "framework/orb/tClass.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
 #include "tools/travex/calibrationCheck.h"
+#include "tools/travex/servedDevice.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/tChildProcess.h"
 #include "tools/travex/tDemoContext.h"
@@ -47,12 +50,12 @@ bool servedGUID(const std::vector<std::string>& lines, const std::string& model,
   return false;
 }
 
-// The remote device's client, its calibration manager's self-calibration (when `run`) and then the
+// The remote device's client on `host`, its calibration manager's self-calibration (when `run`) and then the
 // board's self-calibration time (without one: its external-calibration time).
-bool calibrate(const nQVORB100::tGUID& guid, bool run, u64& recorded, std::string& failure) {
+bool calibrate(const char* host, const nQVORB100::tGUID& guid, bool run, u64& recorded, std::string& failure) {
   tStatus2 status;
   auto* client = newObjectAs<nQVMRL120::iDriverClient>(kClientClass, status);
-  nQVMRL120::tDriverProxy proxy(guid, kOwningHost, status);
+  nQVMRL120::tDriverProxy proxy(guid, host, status);
   nQVCAL100::iCalibrationManagerBroker* broker = nullptr;
   if (client) {
     client->initialize(proxy, status);
@@ -108,24 +111,39 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
     ctx.skipped = std::string("the local calibration manager ") + kLocalManagerClass + " is not registered yet";
     return true;
   }
-  if (!ctx.ensureStateDir(text)) return false;
-
+  // A server that TRAVEX_REMOTE_HOSTS names, answering and serving a board of the model, is used
+  // as it is; without one the step serves the state directory's board itself.
+  std::string host;
+  nQVORB100::tGUID guid;
+  for (const std::string& name : nQVMRL110::remoteHostNames()) {
+    tServedDevice named;
+    std::size_t served = 0;
+    tStatus2 lookup;
+    if (!isRemoteHost(name) || !lookUpServedDevice(name, ctx.model(), 0, named, served, lookup)) continue;
+    host = name;
+    guid = named.guid;
+    break;
+  }
+  const bool ownServer = host.empty();
   tChildProcess server;
-  std::vector<std::string> banner;
   std::string ready;
-  // Its calibration's settle times pass on a virtual clock, as the local calibration steps' do.
-  if (!server.start({ctx.program, "serve", "--state", ctx.stateDir, "--virtual-clock"}) ||
-      !server.waitFor("ready", ready, &banner, kServerStartMs)) {
-    text = "travex serve did not get ready on " + ctx.stateDir;
-    return false;
+  if (ownServer) {
+    if (!ctx.ensureStateDir(text)) return false;
+    std::vector<std::string> banner;
+    // Its calibration's settle times pass on a virtual clock, as the local calibration steps' do.
+    if (!server.start({ctx.program, "serve", "--state", ctx.stateDir, "--virtual-clock"}) ||
+        !server.waitFor("ready", ready, &banner, kServerStartMs)) {
+      text = "travex serve did not get ready on " + ctx.stateDir;
+      return false;
+    }
+    if (!servedGUID(banner, ctx.model(), guid)) {
+      text = "travex serve does not serve a " + ctx.model() + " as device 1";
+      return false;
+    }
+    host = kOwningHost;
+    ::setenv(nQVMRL110::kRemoteHostsVariable, (host + "=" + ctx.stateDir + "/remote").c_str(), 1);
   }
   const long pid = static_cast<long>(server.pid());
-  nQVORB100::tGUID guid;
-  if (!servedGUID(banner, ctx.model(), guid)) {
-    text = "travex serve does not serve a " + ctx.model() + " as device 1";
-    return false;
-  }
-  ::setenv(nQVMRL110::kRemoteHostsVariable, (std::string(kOwningHost) + "=" + ctx.stateDir + "/remote").c_str(), 1);
 
   // A board whose calibrator is not built yet is not calibrated; code 502 still goes across.
   tStatus2 lookup;
@@ -137,8 +155,8 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
 
   const u64 started = static_cast<u64>(std::time(nullptr)) + nQVPAL100::kSecondsFrom1904To1970;
   u64 recorded = 0;
-  const bool answered = calibrate(guid, run, recorded, text);
-  const int exitCode = server.stop();
+  const bool answered = calibrate(host.c_str(), guid, run, recorded, text);
+  const int exitCode = ownServer ? server.stop() : 0;
   if (!answered) return false;
   if (exitCode != 0) {
     text = "travex serve exited with " + std::to_string(exitCode);
@@ -146,7 +164,7 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
   }
   if (!run) {
     ctx.skipped = ctx.model() + ": its calibrator " + calibrator + " is not built yet (code 502 through the remoting "
-                  "proxy on " + kOwningHost + " answered: external-calibration time " + utcText(recorded) + ")";
+                  "proxy on " + host + " answered: external-calibration time " + utcText(recorded) + ")";
     return true;
   }
   // Whole seconds on both sides: the time may be read a second early.
@@ -154,12 +172,21 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
     text = "the served board's self-calibration time " + utcText(recorded) + " is older than the calibration";
     return false;
   }
+  std::string socketDirectory;
+  nQVMRL110::findRemoteSocketDirectory(host.c_str(), socketDirectory);
+  if (!ownServer) {
+    // The constants are in that host's own state directory.
+    text = ctx.model() + " self-calibrated on " + host + " through the remoting proxy (the server that " +
+           nQVMRL110::kRemoteHostsVariable + " names, " + socketDirectory + "/" + nQVMRL110::kRuntimeSocketName +
+           "); code 502: self-calibration time " + utcText(recorded);
+    return true;
+  }
   std::string constants;
   if (!checkConstants(ctx.stateDir, *model, constants)) {
-    text = ctx.model() + " on " + kOwningHost + ": " + constants;
+    text = ctx.model() + " on " + host + ": " + constants;
     return false;
   }
-  text = ctx.model() + " self-calibrated on " + kOwningHost + " through the remoting proxy (travex serve, pid " +
+  text = ctx.model() + " self-calibrated on " + host + " through the remoting proxy (travex serve, pid " +
          std::to_string(pid) + ", " + ready.substr(ready.find('/')) + "); code 502: self-calibration time " +
          utcText(recorded) + "; server stopped";
   return true;
