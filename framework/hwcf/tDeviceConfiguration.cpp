@@ -47,6 +47,14 @@ const tDeviceEntry* findDevice(const nQVORB100::tGUID& device) {
     if (e.device == device) return &e;
   return nullptr;
 }
+void dropHost(const nQVORB100::tGUID& device) {
+  auto& hosts = table().hosts;
+  for (auto it = hosts.begin(); it != hosts.end(); ++it)
+    if (it->device == device) {
+      hosts.erase(it);
+      return;
+    }
+}
 const tPhysicalChannel* findChannel(const tDeviceEntry& entry, const nQVPAL100::tWString& name) {
   for (const tPhysicalChannel& c : entry.channels)
     if (sameName(c.name.view(), name.view())) return &c;
@@ -281,14 +289,9 @@ void tDeviceConfiguration::setDeviceHost(const nQVORB100::tGUID& device, const c
   tDeviceHost entry{device, nQVPAL100::tString(hostName ? hostName : "")};
   if (entry.host.failed()) return raise(status, nQVPAL100::kStatusMemoryFull);
   std::lock_guard<std::mutex> hold(table().lock);
-  auto& hosts = table().hosts;
-  for (auto it = hosts.begin(); it != hosts.end(); ++it)
-    if (it->device == device) {
-      hosts.erase(it);
-      break;
-    }
+  dropHost(device);
   try {
-    if (!entry.host.empty()) hosts.push_back(std::move(entry));
+    if (!entry.host.empty()) table().hosts.push_back(std::move(entry));
   } catch (...) {
     raise(status, nQVPAL100::kStatusMemoryFull);
   }
@@ -303,12 +306,7 @@ nQVPAL100::tString tDeviceConfiguration::getDeviceHost(const nQVORB100::tGUID& d
 
 void tDeviceConfiguration::removeDevice(const nQVORB100::tGUID& device) {
   std::lock_guard<std::mutex> hold(table().lock);
-  auto& hosts = table().hosts;
-  for (auto it = hosts.begin(); it != hosts.end(); ++it)
-    if (it->device == device) {
-      hosts.erase(it);
-      break;
-    }
+  dropHost(device);
   auto& devices = table().devices;
   for (auto it = devices.begin(); it != devices.end(); ++it)
     if (it->device == device) {
