@@ -97,7 +97,7 @@ TEST_F(AcquireHost, ReadsTheScansOfTheServedBoardThroughTheServersRuntime) {
 TEST_F(AcquireHost, AHostItCannotReachOrABoardItDoesNotServeIsOneLine) {
   int code = -1;
   EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7562T --channels 0 --host owning-host", code),
-            std::vector<std::string>{"travex acquire: host owning-host serves no PCI-7562T (1 devices served)"});
+            std::vector<std::string>{"travex acquire: host owning-host serves no PCI-7562T"});
   EXPECT_EQ(code, 1);
   EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0 --host elsewhere", code),
             std::vector<std::string>{"travex acquire: host elsewhere has no entry in TRAVEX_REMOTE_HOSTS: operation or "

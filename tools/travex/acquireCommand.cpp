@@ -99,11 +99,13 @@ int runAcquire(const tArgs& args) {
     std::fprintf(stderr, "travex acquire: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
     return 1;
   }
-  tServedDevice served;
   const bool remote = isRemoteHost(request.host);
-  if (remote && !findServedDevice("acquire", request.host, request.model, 0, served)) return 1;
-  std::unique_ptr<tAIVerifyRoad> built = remote ? std::make_unique<tAIVerifyRoad>(request.model, request.host, served.guid)
-                                                : std::make_unique<tAIVerifyRoad>(request.model);
+  const std::vector<tServedDevice> served = remote ? servedDevices("acquire", request.host, request.model, 0)
+                                                   : std::vector<tServedDevice>();
+  if (remote && served.empty()) return 1;
+  std::unique_ptr<tAIVerifyRoad> built = remote
+                                             ? std::make_unique<tAIVerifyRoad>(request.model, request.host, served[0].guid)
+                                             : std::make_unique<tAIVerifyRoad>(request.model);
   tAIVerifyRoad& road = *built;
   if (!road.ready()) {
     std::fprintf(stderr, "travex acquire: %s\n", road.failure().c_str());

@@ -116,12 +116,12 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
   std::string host;
   nQVORB100::tGUID guid;
   for (const std::string& name : nQVMRL110::remoteHostNames()) {
-    tServedDevice named;
-    std::size_t served = 0;
     tStatus2 lookup;
-    if (!isRemoteHost(name) || !lookUpServedDevice(name, ctx.model(), 0, named, served, lookup)) continue;
+    const std::vector<tServedDevice> named =
+        isRemoteHost(name) ? servedDevices(name, ctx.model(), 0, lookup) : std::vector<tServedDevice>();
+    if (named.empty()) continue;
     host = name;
-    guid = named.guid;
+    guid = named[0].guid;
     break;
   }
   const bool ownServer = host.empty();

@@ -11,27 +11,24 @@
 namespace nTravex {
 bool isRemoteHost(const std::string& host) { return !nQVMRL110::isLocalHostName(host.c_str()); }
 
-bool lookUpServedDevice(const std::string& host, const std::string& model, u32 deviceNumber, tServedDevice& found,
-                        std::size_t& served, nQVMDBG100::tStatus2& status) {
-  served = 0;
+std::vector<tServedDevice> servedDevices(const std::string& host, const std::string& model, u32 deviceNumber,
+                                         nQVMDBG100::tStatus2& status) {
   nQVPAL100::tVector<nQVMRL110::tRemoteDevice> devices;
   nQVMRL110::listRemoteDevices(host.c_str(), devices, status);
-  if (status.isFatal()) return false;
-  served = devices.size();
-  const nTarnEmu::tBoardModel* emulated = nTarnEmu::findBoardModelByName(model.c_str());
+  const nTarnEmu::tBoardModel* emulated = model.empty() ? nullptr : nTarnEmu::findBoardModelByName(model.c_str());
+  std::vector<tServedDevice> found;
   for (const nQVMRL110::tRemoteDevice& d : devices) {
-    if (!emulated || d.productID != emulated->productID || (deviceNumber && d.deviceNumber != deviceNumber)) continue;
-    found = {d.deviceNumber, d.guid};
-    return true;
+    if (!model.empty() && (!emulated || d.productID != emulated->productID)) continue;
+    if (deviceNumber && d.deviceNumber != deviceNumber) continue;
+    found.push_back({d.deviceNumber, d.productID, d.guid});
   }
-  return false;
+  return found;
 }
 
-bool findServedDevice(const char* command, const std::string& host, const std::string& model, u32 deviceNumber,
-                      tServedDevice& found) {
+std::vector<tServedDevice> servedDevices(const char* command, const std::string& host, const std::string& model,
+                                         u32 deviceNumber) {
   nQVMDBG100::tStatus2 status;
-  std::size_t served = 0;
-  if (lookUpServedDevice(host, model, deviceNumber, found, served, status)) return true;
+  std::vector<tServedDevice> found = servedDevices(host, model, deviceNumber, status);
   if (status.isFatal()) {
     const i32 code = status.getCode();
     const std::string what = code == nQVMRL100::kStatusNotOffered
@@ -39,11 +36,19 @@ bool findServedDevice(const char* command, const std::string& host, const std::s
                                  : code == nQVMRL100::kStatusHostUnreachable ? "no server answers for host " + host
                                                                              : "cannot reach host " + host;
     reportStatus(command, what, status);
-    return false;
+    return {};
   }
-  const std::string device = deviceNumber ? " as device " + std::to_string(deviceNumber) : std::string();
-  std::fprintf(stderr, "travex %s: host %s serves no %s%s (%zu devices served)\n", command, host.c_str(),
-               model.c_str(), device.c_str(), served);
-  return false;
+  if (found.empty()) {
+    const std::string board = (model.empty() ? std::string("board") : model) +
+                              (deviceNumber ? " as device " + std::to_string(deviceNumber) : std::string());
+    std::fprintf(stderr, "travex %s: host %s serves no %s\n", command, host.c_str(), board.c_str());
+  }
+  return found;
+}
+
+std::string servedName(const tServedDevice& device, const std::string& host) {
+  const nTarnEmu::tBoardModel* model = nTarnEmu::findBoardModel(device.productID);
+  return std::string(model ? model->modelName : "board") + " device " + std::to_string(device.deviceNumber) + " on " +
+         host;
 }
 }  // namespace nTravex
