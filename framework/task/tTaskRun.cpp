@@ -177,11 +177,17 @@ void tTaskRun::releaseScalings(bool all) {
   scalings_.resize(kept);
 }
 
-const nQVMSEL200::iInputExpression* tTaskRun::expressionFor(std::size_t channel, u64 scan) const {
+const nQVMSEL200::iInputExpression* tTaskRun::expressionFor(std::size_t channel, u64 scan, u64& until) const {
+  until = ~u64{0};
   for (std::size_t i = scalings_.size(); i-- > 0;) {
     const tScaling& s = scalings_[i];
-    if (s.channel == channel && s.firstScan <= scan && s.copy) return s.copy->get();
-    if (s.channel == channel && s.firstScan <= scan) break;
+    if (s.channel != channel) continue;
+    if (s.firstScan > scan) {
+      until = s.firstScan < until ? s.firstScan : until;
+      continue;
+    }
+    if (s.copy) return s.copy->get();
+    break;
   }
   return task_.getInputExpression(channel);
 }
@@ -268,19 +274,21 @@ f64 tTaskRun::scaleScan(std::size_t channel, const u8* scan, tStatus2& status) c
 u32 tTaskRun::readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts, tStatus2& status) {
   takeRunningChanges(status);
   const u64 first = delivered_;
-  nQVPAL100::tVector<u8> raw;
-  const u32 n = readRaw(scans, timeoutMs, raw, status);
+  const u32 n = readRaw(scans, timeoutMs, raw_, status);
   const std::size_t channels = task_.getChannelCount();
-  if (!volts.resize(std::size_t{n} * channels)) {
+  if (!volts.resize(std::size_t{n} * channels) || !current_.resize(channels)) {
     status.setCode(nQVPAL100::kStatusMemoryFull);
     return 0;
   }
+  // Each channel's scaling is looked up at the first scan and again where the next one takes over.
+  for (tCurrentScaling& current : current_) current.until = first;
   tStatus2 scaling;
   for (u32 s = 0; s < n; ++s)
     for (std::size_t c = 0; c < channels; ++c) {
-      const nQVMSEL200::iInputExpression* expression = expressionFor(c, first + s);
-      const u8* scan = raw.data() + std::size_t{s} * scanBytes_;
-      volts[s * channels + c] = expression ? expression->evaluate(scan, scaling) : 0.0;
+      tCurrentScaling& current = current_[c];
+      if (first + s >= current.until) current.expression = expressionFor(c, first + s, current.until);
+      const u8* scan = raw_.data() + std::size_t{s} * scanBytes_;
+      volts[s * channels + c] = current.expression ? current.expression->evaluate(scan, scaling) : 0.0;
     }
   status.merge(scaling);
   releaseScalings(false);
