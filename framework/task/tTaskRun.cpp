@@ -26,16 +26,6 @@ tSSTimeAbsolute fromSeconds(f64 seconds) {
   return {fraction >= kTwoTo64 ? ~u64(0) : static_cast<u64>(fraction), static_cast<u64>(whole)};
 }
 
-tSSTimeAbsolute plus(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b) {
-  const u64 low = a.low + b.low;
-  return {low, a.high + b.high + (low < a.low ? 1 : 0)};
-}
-
-tSSTimeAbsolute fromNanoseconds(u64 ns) {
-  return {static_cast<u64>((static_cast<unsigned __int128>(ns % 1'000'000'000) << 64) / 1'000'000'000),
-          ns / 1'000'000'000};
-}
-
 // n × t in 64.64 arithmetic.
 tSSTimeAbsolute times(u64 n, const tSSTimeAbsolute& t) {
   const unsigned __int128 low = static_cast<unsigned __int128>(t.low) * n;
@@ -254,7 +244,7 @@ u32 tTaskRun::readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, tSt
     // From when the engine started converting, where the stream knows it (a trigger holds it).
     u64 engine = 0;
     const bool known = user_ && user_->getAcquisitionStart(engine) && engine > startNs_;
-    t0_ = plus(known ? plus(start_, fromNanoseconds(engine - startNs_)) : start_, times(delivered_, dt_));
+    t0_ = (known ? start_ + nQVPAL100::fromNanoseconds(engine - startNs_) : start_) + times(delivered_, dt_);
   } else {
     tStamps stamps;
     n = stream_->read(scans, timeoutMs, raw.data(), static_cast<u32>(bytes), &stamps, status);
