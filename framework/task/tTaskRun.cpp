@@ -264,9 +264,14 @@ f64 tTaskRun::scaleScan(std::size_t channel, const u8* scan, tStatus2& status) c
 u32 tTaskRun::readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts, tStatus2& status) {
   takeRunningChanges(status);
   const u64 first = delivered_;
-  const u32 n = readRaw(scans, timeoutMs, raw_, status);
   const std::size_t channels = task_.getChannelCount();
-  if (!volts.resize(std::size_t{n} * channels) || !current_.resize(channels)) {
+  // Before the read, so that memory it cannot have costs no scans.
+  if (status.isNotFatal() && !current_.resize(channels)) {
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+    return 0;
+  }
+  const u32 n = readRaw(scans, timeoutMs, raw_, status);
+  if (!volts.resize(std::size_t{n} * channels)) {
     status.setCode(nQVPAL100::kStatusMemoryFull);
     return 0;
   }
