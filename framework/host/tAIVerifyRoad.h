@@ -60,7 +60,8 @@ class tAIVerifyRoad {
   // there is reopened), or in memory where that is empty.
   explicit tAIVerifyRoad(const std::string& model, const std::string& stateDirectory = {}) : model_(model) {
     tDemoBoard b;
-    if (!findRecord(b)) return;
+    if (!findCatalogueBoard(model, b, failure_)) return;
+    record_ = b.record;
     device_ = newDemoDevice(b, model, failure_, stateDirectory);
     if (!device_) return;
     guid_ = device_->board().deviceGUID();
@@ -71,7 +72,8 @@ class tAIVerifyRoad {
   // of its own then (board() is not to be called).
   tAIVerifyRoad(const std::string& model, const std::string& host, const nQVORB100::tGUID& device) : model_(model) {
     tDemoBoard b;
-    if (!findRecord(b)) return;
+    if (!findCatalogueBoard(model, b, failure_)) return;
+    record_ = b.record;
     guid_ = device;
     enter("", host);
   }
@@ -256,15 +258,6 @@ class tAIVerifyRoad {
  private:
   static constexpr u32 kPropertyProductID = 0x58C00010;
 
-  bool findRecord(tDemoBoard& b) {
-    if (!findDemoBoard(model_, b, failure_)) return false;
-    if (!b.record) {
-      failure_ = "the catalogue has no " + model_;
-      return false;
-    }
-    record_ = b.record;
-    return true;
-  }
   // The device in the store and the hardware configuration, and the task on it with the runtime
   // of `hostName` ("": this one).
   void enter(const std::string& stateDirectory, const std::string& hostName) {
