@@ -104,6 +104,27 @@ const std::vector<tCommand>& commands() {
        "Modules are named 'slot N' there, boards by their names. Exits non-zero when a mapping\n"
        "fails. It holds DIR as travex demo does (one host at a time).\n",
        &runAccessories},
+      {"calibrate", "self- or externally calibrate a board of a state directory",
+       "usage: travex calibrate --state DIR --device N (--self | --external VOLTS)\n\n"
+       "Runs the library's calibration manager, as its device client hands it out, on device N of\n"
+       "DIR (the board of its EEPROM image eeprom-PRODUCT-N.bin, emulated here, mis-calibrated as it\n"
+       "left the factory and starting from the constants its image holds): a self-calibration\n"
+       "against its onboard reference, or an external calibration against VOLTS, which the emulator\n"
+       "applies to its calibration terminals, in a session opened with the password its image holds.\n"
+       "The constants, time and temperature the calibration writes stay in the image. On a terminal\n"
+       "it shows its progress on stderr; then it prints one line: the time stored, the constants\n"
+       "written and what the board reads afterwards. A failure is one line on stderr and exit 1; a\n"
+       "mistaken argument is named, with exit 2. It holds DIR as travex demo does.\n",
+       &runCalibrate},
+      {"calinfo", "print what the boards of a state directory store of their calibrations",
+       "usage: travex calinfo --state DIR [--device N]\n\n"
+       "For each board of DIR (or device N alone), as the library reads it: the board, then the\n"
+       "time and temperature of its last self- and external calibration (through the calibration\n"
+       "manager of its device client) and its working and external calibration constants, 9 (the\n"
+       "reference) and the caldacs' 20 to 55 (through the exported readEEPROM). A failure is one\n"
+       "line on stderr and exit 1; a mistaken argument is named, with exit 2. It holds DIR as\n"
+       "travex demo does.\n",
+       &runCalinfo},
   };
   return kCommands;
 }

@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/tBoard.h"
 #include "emulator/tBoardModel.h"
-#include "emulator/tCalibrationCircuit.h"
-#include "emulator/tEEPROMImage.h"
 #include "framework/cal/iCalibrationManager.h"
 #include "framework/host/brokerObjects.h"
 #include "framework/host/statusText.h"
@@ -21,7 +18,7 @@
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/orb/tClass.h"
 #include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "tools/travex/calibrationCheck.h"
+#include "framework/host/tCalibrationBench.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/tChildProcess.h"
 #include "tools/travex/tDemoContext.h"
@@ -36,8 +33,6 @@ constexpr const char* kClientClass = "nQVTNR100::tDriverClient";
 constexpr const char* kOwningHost = "owning-host";
 constexpr int kServerStartMs = 30'000;
 constexpr u32 kServedDevice = 1;
-constexpr u32 kReferenceConstant = 9;
-constexpr f64 kNoiselessCodes = 2.0;  // the served board has no converter noise to dither its averages
 
 // The GUID of `model` device 1 among the server's "serving MODEL (0xPRODUCT) device N {GUID}" lines.
 bool servedGUID(const std::vector<std::string>& lines, const std::string& model, nQVORB100::tGUID& guid) {
@@ -70,29 +65,18 @@ bool calibrate(const nQVORB100::tGUID& guid, bool run, u64& recorded, std::strin
   return status.isNotFatal();
 }
 // The constants the served board's calibration left in its EEPROM image, read back from the state
-// directory: with them as its caldac codes, a board like the served one (no factory errors, no
-// noise) must read the reference as constant 9 gives it and ground as 0. False with what it reads.
+// directory: the board, emulated again on its image as the server had it, must read true with them.
+// False with what it reads.
 bool checkConstants(const std::string& stateDir, const nTarnEmu::tBoardModel& model, std::string& text) {
-  std::string error;
-  const std::string path = nTarnEmu::tEEPROMImage::pathFor(stateDir, model.productID, kServedDevice);
-  std::unique_ptr<nTarnEmu::tEEPROMImage> image =
-      nTarnEmu::tEEPROMImage::open(path, nTarnEmu::tEEPROMContents::forBoard(model), error);
-  std::unique_ptr<nTarnEmu::tBoard> board =
-      image ? nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(model.productID, freeDeviceNumber()), error)
-            : nullptr;
-  if (!board) {
-    text = "cannot read the calibration back from " + path + ": " + error;
+  tCalibrationBench bench;
+  if (!bench.open({model.productID, kServedDevice}, stateDir, text)) {
+    text = "cannot read the calibration back: " + text;
     return false;
   }
-  nTarnEmu::tCalibrationCircuit& circuit = board->calibration();
-  for (u32 k = nTarnEmu::tCalibrationCircuit::kFirstCaldac; k <= nTarnEmu::tCalibrationCircuit::kLastCaldac; ++k)
-    circuit.setCaldac(k, image->workingConstant(k));
-  const f64 reference = nTarnEmu::referenceVoltsOf(static_cast<i16>(image->workingConstant(kReferenceConstant)),
-                                                   nTarnEmu::referenceEncodingOf(model.productID));
-  const tCalibrationCheck check(model, circuit, reference, kNoiselessCodes);
+  const tCalibrationCheck check = bench.check();
   if (check.calibrated()) return true;
-  text = "the constants read back from " + path + " leave " + check.readings() + " (reference target " +
-         tCalibrationCheck::fixed(check.referenceTarget()) + "): not within one LSB";
+  text = "the constants read back from " + bench.device().eeprom().path() + " leave " + check.readings() +
+         " (reference target " + tCalibrationCheck::fixed(check.referenceTarget()) + "): not within one LSB";
   return false;
 }
 }  // namespace
