@@ -3,6 +3,7 @@
 // it; mistaken arguments and failures are one line each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -107,7 +108,16 @@ TEST_F(TravexCalibrate, ASelfCalibrationStaysForCalinfoAndTheNextDemo) {
 }
 
 TEST_F(TravexCalibrate, AnExternalCalibrationIsRecordedAsTheWorkingSet) {
-  benchReadings();
+  // The session opens with the password the board's image holds.
+  {
+    nTarnEmu::tEEPROMContents contents = nTarnEmu::tEEPROMContents::forBoard(*nTarnEmu::findBoardModel(kProduct));
+    const std::u16string password = u"k3Zq";
+    std::copy(password.begin(), password.end(), contents.password.begin());
+    std::string error;
+    ASSERT_NE(nTarnEmu::tEEPROMImage::open(nTarnEmu::tEEPROMImage::pathFor(dir_.path(), kProduct, 1), contents, error),
+              nullptr)
+        << error;
+  }
   const u64 started = nowSince1904();
   int exitCode = -1;
   const std::vector<std::string> said = travex("calibrate --device 1 --external 7.5", exitCode);
