@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulator/tCalibrationCircuit.h"
@@ -135,10 +136,41 @@ TEST_F(TravexCalibrate, AnExternalCalibrationIsRecordedAsTheWorkingSet) {
   EXPECT_EQ(info[4], constantsLine(*stored, true));
 }
 
+TEST_F(TravexCalibrate, CalinfoPrintsEveryBoardOfTheDirectoryOrTheOneNamed) {
+  for (const auto& [product, device] : {std::pair<u32, u32>{kProduct, 1}, {0x18B0, 2}}) {  // PCI-7432T
+    std::string error;
+    ASSERT_NE(nTarnEmu::tEEPROMImage::open(nTarnEmu::tEEPROMImage::pathFor(dir_.path(), product, device),
+                                           nTarnEmu::tEEPROMContents::forBoard(*nTarnEmu::findBoardModel(product)),
+                                           error),
+              nullptr)
+        << error;
+  }
+  int exitCode = -1;
+  std::vector<std::string> info = travex("calinfo", exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(info.size(), 10u) << testing::PrintToString(info);
+  EXPECT_EQ(info[0], "PCI-7566T device 1 (0x2890)");
+  EXPECT_EQ(info[5], "PCI-7432T device 2 (0x18B0)");
+  const std::vector<std::string> second(info.begin() + 5, info.end());
+  info = travex("calinfo --device 2", exitCode);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(info, second);
+}
+
 TEST_F(TravexCalibrate, MistakesAreOneLineAndExitCodeTwo) {
   benchReadings();  // device 1
-  nQVTest::tTempDir empty;
+  nQVTest::tTempDir empty, two;
+  for (u32 device : {1u, 2u}) {
+    std::string error;
+    ASSERT_NE(nTarnEmu::tEEPROMImage::open(nTarnEmu::tEEPROMImage::pathFor(two.path(), kProduct, device),
+                                           nTarnEmu::tEEPROMContents(), error),
+              nullptr)
+        << error;
+  }
   const std::string d = dir_.path(), missing = d + "/missing";
+  const auto lists = [](const std::string& directory) {
+    return " ('travex devices --state " + directory + "' lists its boards)";
+  };
   struct tCase {
     std::string arguments, says;
   };
@@ -149,18 +181,21 @@ TEST_F(TravexCalibrate, MistakesAreOneLineAndExitCodeTwo) {
       {"calibrate --external -7", "travex calibrate: --external: '-7' is not a positive number of volts"},
       {"calibrate --external", "travex calibrate: --external needs a value"},
       {"calibrate --self", "travex calibrate: --state DIR is required"},
-      {"calibrate --self --state " + d, "travex calibrate: --device N is required"},
-      {"calibrate --self --state " + d + " --device one", "travex calibrate: --device: 'one' is not a device number"},
+      {"calibrate --self --state " + two.path(),
+       "travex calibrate: --state: " + two.path() + " holds 2 boards: devices 1 and 2" + lists(two.path())},
+      {"calibrate --self --state " + d + " --device one",
+       "travex calibrate: --device: 'one' is not a device number (1, 2, ...)"},
       {"calibrate --self --state " + d + " --device 2",
-       "travex calibrate: the state directory " + d + " holds no device 2"},
+       "travex calibrate: --device: " + d + " holds no device 2" + lists(d)},
       {"calibrate --self --state " + missing + " --device 1",
        "travex calibrate: the state directory " + missing + " does not exist"},
       {"calibrate --self --state " + d + " --device 1 --password x",
        "travex calibrate: unknown argument '--password' ('travex calibrate --help' lists the options)"},
       {"calinfo", "travex calinfo: --state DIR is required"},
-      {"calinfo --state " + empty.path(), "travex calinfo: the state directory " + empty.path() + " holds no board"},
-      {"calinfo --state " + d + " --device 0", "travex calinfo: --device: '0' is not a device number"},
-      {"calinfo --state " + d + " --device 3", "travex calinfo: the state directory " + d + " holds no device 3"},
+      {"calinfo --state " + empty.path(),
+       "travex calinfo: --state: " + empty.path() + " holds no board" + lists(empty.path())},
+      {"calinfo --state " + d + " --device 0", "travex calinfo: --device: '0' is not a device number (1, 2, ...)"},
+      {"calinfo --state " + d + " --device 3", "travex calinfo: --device: " + d + " holds no device 3" + lists(d)},
       {"calinfo --state " + d + " 1",
        "travex calinfo: unknown argument '1' ('travex calinfo --help' lists the options)"},
   };

@@ -32,32 +32,6 @@ int usage(const char* command, const std::string& what) {
   return 2;
 }
 
-// The boards of `directory` the command acts on: every one, or device `device` alone. 0, or after
-// the command's one line the exit code.
-int stateBoards(const char* command, const std::string& directory, const std::string& device,
-                std::vector<tStateBoard>& boards) {
-  u32 number = 0;
-  const char* end = device.data() + device.size();
-  if (!device.empty()) {
-    const auto [at, error] = std::from_chars(device.data(), end, number);
-    if (error != std::errc() || at != end || number == 0)
-      return usage(command, "--device: '" + device + "' is not a device number");
-  }
-  for (const tStateBoard& b : boardsInStateDirectory(directory))
-    if (device.empty() || b.deviceNumber == number) boards.push_back(b);
-  if (!boards.empty()) return 0;
-  if (device.empty()) return usage(command, "the state directory " + directory + " holds no board");
-  return usage(command, "the state directory " + directory + " holds no device " + device);
-}
-
-// The state directory, held, and its boards: 0, or the exit code.
-int openState(const char* command, const std::string& directory, const std::string& device, tStateLock& lock,
-              std::vector<tStateBoard>& boards) {
-  if (directory.empty()) return usage(command, "--state DIR is required");
-  if (const int refused = holdStateDirectory(lock, command, directory)) return refused;
-  return stateBoards(command, directory, device, boards);
-}
-
 int loadLibrary(const char* command, tLibrary& library) {
   if (library.load()) return 0;
   std::fprintf(stderr, "travex %s: cannot load %s: %s\n", command, library.path().c_str(), library.error().c_str());
@@ -87,10 +61,11 @@ std::string storedOrNone(tCalibrationClient& client, bool external, tStatus2& st
 
 int runCalibrate(const tArgs& args) {
   constexpr const char* kCommand = "calibrate";
-  std::string directory, device, volts;
+  tStateBoardOptions state;
+  std::string volts;
   bool self = false;
   if (!readOptions(kCommand, args,
-                   {{"--state", &directory}, {"--device", &device}, {"--self", nullptr, &self}, {"--external", &volts}}))
+                   {state.stateOption(), state.deviceOption(), {"--self", nullptr, &self}, {"--external", &volts}}))
     return 2;
   f64 reference = 0.0;
   if (!volts.empty()) {
@@ -101,15 +76,13 @@ int runCalibrate(const tArgs& args) {
   }
   if (self == !volts.empty()) return usage(kCommand, self ? "--self and --external exclude each other"
                                                           : "--self or --external VOLTS is required");
-  if (directory.empty()) return usage(kCommand, "--state DIR is required");
-  if (device.empty()) return usage(kCommand, "--device N is required");
   tStateLock lock;
-  std::vector<tStateBoard> boards;
-  if (const int refused = openState(kCommand, directory, device, lock, boards)) return refused;
+  tStateBoard board{};
+  if (const int refused = state.hold(lock, kCommand, "", false, board)) return refused;
   tLibrary library;
   if (const int failed = loadLibrary(kCommand, library)) return failed;
   tCalibrationTarget target;
-  if (const int failed = target.open(kCommand, boards[0], directory)) return failed;
+  if (const int failed = target.open(kCommand, board, state.directory)) return failed;
   tCalibrationBench& bench = target.bench;
   const std::string name = boardName(bench);
   if (const char* calibrator = unbuiltCalibrator(bench.model().productID)) {
@@ -142,23 +115,32 @@ int runCalibrate(const tArgs& args) {
 
 int runCalinfo(const tArgs& args) {
   constexpr const char* kCommand = "calinfo";
-  std::string directory, device;
-  if (!readOptions(kCommand, args, {{"--state", &directory}, {"--device", &device}})) return 2;
+  tStateBoardOptions state;
+  if (!readOptions(kCommand, args, {state.stateOption(), state.deviceOption()})) return 2;
   tStateLock lock;
-  std::vector<tStateBoard> boards;
-  if (const int refused = openState(kCommand, directory, device, lock, boards)) return refused;
+  if (!state.directory.empty())
+    if (const int refused = holdStateDirectory(lock, kCommand, state.directory)) return refused;
+  // Every board of the directory, or the one --device names.
+  std::vector<tStateBoard> boards = state.device.empty() ? boardsInStateDirectory(state.directory)
+                                                         : std::vector<tStateBoard>();
+  if (boards.empty()) {
+    tStateBoard board{};
+    std::string error;
+    if (!state.find("", false, board, error)) return usage(kCommand, error);
+    boards.push_back(board);
+  }
   tLibrary library;
   if (const int failed = loadLibrary(kCommand, library)) return failed;
   for (const tStateBoard& board : boards) {
     tCalibrationTarget target;
-    if (const int failed = target.open(kCommand, board, directory)) return failed;
+    if (const int failed = target.open(kCommand, board, state.directory)) return failed;
     const std::string name = boardName(target.bench);
     // The exported functions find the device by its name in the hardware configuration.
-    const std::string deviceName = "Dev" + std::to_string(board.deviceNumber);
+    const std::u16string wideName = board.deviceName();
+    const std::string deviceName(wideName.begin(), wideName.end());
     tStatus2 status;
-    nQVMHWCF100::tDeviceConfiguration::addDevice(target.bench.guid(), nQVPAL100::tWString(
-                                                     std::u16string(deviceName.begin(), deviceName.end()).c_str()),
-                                                 {}, status);
+    nQVMHWCF100::tDeviceConfiguration::addDevice(target.bench.guid(), nQVPAL100::tWString(wideName.c_str()), {},
+                                                 status);
     const std::string self = storedOrNone(target.client, false, status);
     const std::string external = storedOrNone(target.client, true, status);
     const std::string working = constantsText(library, deviceName, false);

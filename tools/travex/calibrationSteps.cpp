@@ -22,31 +22,17 @@ constexpr f64 kExternalReference = 7.0;  // volts the emulator applies for the e
 
 std::string fixed(f64 value, int digits) { return tCalibrationCheck::fixed(value, digits); }
 
-// The demo's board in its state directory: the directory's board of the context's model, else one
-// of that model as device 1.
-bool demoStateBoard(tDemoContext& ctx, tStateBoard& board, std::string& failure) {
-  const nTarnEmu::tBoardModel* model = nTarnEmu::findBoardModelByName(ctx.model().c_str());
-  if (!model) {
-    failure = "no emulated board is named " + ctx.model();
-    return false;
-  }
-  if (!ctx.ensureStateDir(failure)) return false;
-  board = {model->productID, 1};
-  for (const tStateBoard& b : boardsInStateDirectory(ctx.stateDir))
-    if (b.productID == model->productID) {
-      board = b;
-      break;
-    }
-  return true;
-}
-
 // The board of the state directory and its calibration manager; false with the reason in `text`,
 // or marked skipped (true) when the library has no calibrator for the board.
 bool openBoard(tDemoContext& ctx, tLibrary& library, tCalibrationBench& bench, tCalibrationClient& client,
                bool& ok, std::string& text) {
   ok = false;
-  tStateBoard board;
-  if (!demoStateBoard(ctx, board, text)) return false;
+  if (!nTarnEmu::findBoardModelByName(ctx.model().c_str())) {
+    text = "no emulated board is named " + ctx.model();
+    return false;
+  }
+  if (!ctx.ensureStateDir(text)) return false;
+  const tStateBoard board = ctx.stateBoard();
   if (!library.load()) {
     text = "cannot load " + library.path() + ": " + library.error();
     return false;
