@@ -137,10 +137,12 @@ TEST_F(TravexCalibrate, AnExternalCalibrationIsRecordedAsTheWorkingSet) {
 }
 
 TEST_F(TravexCalibrate, CalinfoPrintsEveryBoardOfTheDirectoryOrTheOneNamed) {
+  // Device 2 is on the old layout, which stores no calibration times.
   for (const auto& [product, device] : {std::pair<u32, u32>{kProduct, 1}, {0x18B0, 2}}) {  // PCI-7432T
+    nTarnEmu::tEEPROMContents contents = nTarnEmu::tEEPROMContents::forBoard(*nTarnEmu::findBoardModel(product));
+    if (device == 2) contents.layoutLevel = 10;
     std::string error;
-    ASSERT_NE(nTarnEmu::tEEPROMImage::open(nTarnEmu::tEEPROMImage::pathFor(dir_.path(), product, device),
-                                           nTarnEmu::tEEPROMContents::forBoard(*nTarnEmu::findBoardModel(product)),
+    ASSERT_NE(nTarnEmu::tEEPROMImage::open(nTarnEmu::tEEPROMImage::pathFor(dir_.path(), product, device), contents,
                                            error),
               nullptr)
         << error;
@@ -151,6 +153,8 @@ TEST_F(TravexCalibrate, CalinfoPrintsEveryBoardOfTheDirectoryOrTheOneNamed) {
   ASSERT_EQ(info.size(), 10u) << testing::PrintToString(info);
   EXPECT_EQ(info[0], "PCI-7566T device 1 (0x2890)");
   EXPECT_EQ(info[5], "PCI-7432T device 2 (0x18B0)");
+  EXPECT_EQ(info[6], "  self-calibration none stored");
+  EXPECT_EQ(info[7], "  external calibration none stored");
   const std::vector<std::string> second(info.begin() + 5, info.end());
   info = travex("calinfo --device 2", exitCode);
   EXPECT_EQ(exitCode, 0);
