@@ -2,15 +2,13 @@
 // as the device client hands it out, on the board of the state directory, which leaves the factory
 // mis-calibrated and starts from the constants its image holds; what the calibration writes stays
 // there for the next run.
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "framework/host/tCalibrationBench.h"
-#include "framework/host/tCalibrationClient.h"
 #include "framework/host/statusText.h"
 #include "framework/host/tLibrary.h"
 #include "framework/pal/clock.h"
+#include "tools/travex/calibrationTarget.h"
 #include "tools/travex/calibrationText.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/tDemoContext.h"
@@ -24,8 +22,7 @@ std::string fixed(f64 value, int digits) { return tCalibrationCheck::fixed(value
 
 // The board of the state directory and its calibration manager; false with the reason in `text`,
 // or marked skipped (true) when the library has no calibrator for the board.
-bool openBoard(tDemoContext& ctx, tLibrary& library, tCalibrationBench& bench, tCalibrationClient& client,
-               bool& ok, std::string& text) {
+bool openBoard(tDemoContext& ctx, tLibrary& library, tCalibrationTarget& target, bool& ok, std::string& text) {
   ok = false;
   if (!nTarnEmu::findBoardModelByName(ctx.model().c_str())) {
     text = "no emulated board is named " + ctx.model();
@@ -42,23 +39,20 @@ bool openBoard(tDemoContext& ctx, tLibrary& library, tCalibrationBench& bench, t
     ok = true;
     return false;
   }
-  if (!bench.open(board, ctx.stateDir, text)) return false;
   tStatus2 status;
-  client.open(bench.guid(), "", status);
-  if (status.isFatal()) {
-    text = "the device client's calibration manager: " + statusText(status);
-    return false;
-  }
-  return true;
+  if (target.open(board, ctx.stateDir, text, status)) return true;
+  if (status.isFatal()) text += ": " + statusText(status);
+  return false;
 }
 }  // namespace
 
 bool stepSelfCalibration(tDemoContext& ctx, std::string& text) {
   tLibrary library;
-  tCalibrationBench bench;
-  tCalibrationClient client;
+  tCalibrationTarget target;
+  tCalibrationBench& bench = target.bench;
+  tCalibrationClient& client = target.client;
   bool result = false;
-  if (!openBoard(ctx, library, bench, client, result, text)) return result;
+  if (!openBoard(ctx, library, target, result, text)) return result;
   const std::string before = bench.check().readings();
   const std::vector<u16> constants = bench.constants();
   tStatus2 status;
@@ -79,10 +73,11 @@ bool stepSelfCalibration(tDemoContext& ctx, std::string& text) {
 
 bool stepExternalCalibration(tDemoContext& ctx, std::string& text) {
   tLibrary library;
-  tCalibrationBench bench;
-  tCalibrationClient client;
+  tCalibrationTarget target;
+  tCalibrationBench& bench = target.bench;
+  tCalibrationClient& client = target.client;
   bool result = false;
-  if (!openBoard(ctx, library, bench, client, result, text)) return result;
+  if (!openBoard(ctx, library, target, result, text)) return result;
   bench.connectExternalReference(kExternalReference);
   tStatus2 status;
   const u64 started = nQVPAL100::realClock().absoluteTime().high;

@@ -1,7 +1,7 @@
 #pragma once
-// What travex calibrate and travex calinfo act on: a board of a state directory, emulated here, and
-// the library's calibration manager that reaches it through the device client. The runtime the
-// client uses is chosen in open() alone.
+// What a calibration of the host acts on (travex calibrate, travex calinfo, the demo's calibration
+// steps): a board of a state directory, emulated here, and the library's calibration manager that
+// reaches it through the device client. The runtime the client uses is chosen in open() alone.
 #include <string>
 
 #include "framework/host/stateBoards.h"
@@ -11,8 +11,11 @@
 namespace nTravex {
 class tCalibrationTarget {
  public:
-  // `board` of `directory` and its calibration manager: 0, or after the command's one line on
-  // standard error its exit code.
+  // `board` of `directory` and its calibration manager; false with what failed in `failure`, and
+  // where the library refused, its status in `status`.
+  bool open(const nQVMHST100::tStateBoard& board, const std::string& directory, std::string& failure,
+            nQVMDBG100::tStatus2& status);
+  // The same for a command: 0, or after the command's one line on standard error its exit code.
   int open(const char* command, const nQVMHST100::tStateBoard& board, const std::string& directory);
 
   nQVMHST100::tCalibrationBench bench;
