@@ -192,9 +192,14 @@ TEST(StateBoards, TwoBoardsAreListedServedAndAcquiredFromByDeviceNumber) {
     EXPECT_EQ(linesStartingWith(lines, "ok remote-calibration: ").size(), 1u);
   }
   EXPECT_EQ(devicesOf(d), (std::vector<u32>{1, 2}));
-  // A board that is there keeps its number on the next run.
+  // A board that is there keeps its number on the next run, named by its model or its number.
   runTravex("demo --board pci-7562t --state " + d, code);
   EXPECT_EQ(code, 0);
+  const std::vector<std::string> second = runTravex("demo --state " + d + " --device 2", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(linesStartingWith(second, "ok bring-up: ").size(), 1u);
+  EXPECT_EQ(linesStartingWith(second, "ok bring-up: ")[0].rfind("ok bring-up: PXI-3824 (0x7142): ", 0), 0u);
+  EXPECT_NE(linesStartingWith(second, "ok bring-up: ")[0].find("EEPROM layout 11 -> 11"), std::string::npos);
   EXPECT_EQ(devicesOf(d), (std::vector<u32>{1, 2}));
 
   std::string guids[2];
