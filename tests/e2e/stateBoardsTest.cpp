@@ -127,7 +127,8 @@ TEST(StateBoards, MistakenBoardArgumentsAreOneLineAndExitTwo) {
       {"acquire PCI-7566T --state " + d + " --channels 0", "acquire: --state: " + d + " holds no PCI-7566T" + lists},
       {"acquire PCI-7566T --state " + d + " --device 1 --channels 0",
        "acquire: --device: device 1 of " + d + " is a PCI-7562T, not a PCI-7566T" + lists},
-      {"acquire --state " + d + " --channels 0", "acquire: MODEL is required ('travex boards' lists them)"},
+      {"acquire --state " + d + " --channels 0",
+       "acquire: MODEL or --device N is required ('travex devices --state " + d + "' lists the boards there)"},
       {"acquire --state /nonexistent --device 1 --channels 0",
        "acquire: --state: cannot read /nonexistent: No such file or directory"},
       {"acquire --state " + d + " --device 1 --channels 16",
@@ -192,9 +193,14 @@ TEST(StateBoards, TwoBoardsAreListedServedAndAcquiredFromByDeviceNumber) {
     EXPECT_EQ(linesStartingWith(lines, "ok remote-calibration: ").size(), 1u);
   }
   EXPECT_EQ(devicesOf(d), (std::vector<u32>{1, 2}));
-  // A board that is there keeps its number on the next run.
+  // A board that is there keeps its number on the next run, named by its model or its number.
   runTravex("demo --board pci-7562t --state " + d, code);
   EXPECT_EQ(code, 0);
+  const std::vector<std::string> second = runTravex("demo --state " + d + " --device 2", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(linesStartingWith(second, "ok bring-up: ").size(), 1u);
+  EXPECT_EQ(linesStartingWith(second, "ok bring-up: ")[0].rfind("ok bring-up: PXI-3824 (0x7142): ", 0), 0u);
+  EXPECT_NE(linesStartingWith(second, "ok bring-up: ")[0].find("EEPROM layout 11 -> 11"), std::string::npos);
   EXPECT_EQ(devicesOf(d), (std::vector<u32>{1, 2}));
 
   std::string guids[2];

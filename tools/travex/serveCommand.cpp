@@ -19,6 +19,7 @@
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/clock.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/guidText.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/stateDirectory.h"
 #include "tools/travex/tDemoContext.h"
@@ -31,12 +32,6 @@ void onSignal(int) {
 }
 
 std::string basename(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string guidText(const nQVORB100::tGUID& g) {
-  char text[40];
-  g.toText(text);
-  return text;
-}
 }  // namespace
 
 int runServe(const tArgs& args) {

@@ -125,7 +125,9 @@ bool tAcquireRequest::read(const tArgs& args, std::string& error) {
     }
   }
   if (typed.empty() && !hasDevice) {
-    error = "MODEL is required ('travex boards' lists them)";
+    error = hasState ? "MODEL or --device N is required ('travex devices --state " + state.directory +
+                           "' lists the boards there)"
+                     : std::string("MODEL is required ('travex boards' lists them)");
     return false;
   }
   model = typed.empty() ? std::string() : emulatedModelName(typed);
