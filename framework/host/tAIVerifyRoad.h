@@ -1,13 +1,14 @@
 #pragma once
 // The task road through the framework's task layer: an emulated board of a model brought up as
 // Dev1, or a board of a state directory under its device name (its lower driver on the driver
-// broker; the device in a configuration store with its product ID; the store's database and the board's EEPROM image in a state directory, or in memory; the
-// device in the hardware configuration with its user channels and routable registrar; its
-// acquisition engine wired from that registrar's topography), the kernel companion and the input
-// signals while the caller wants them, and a task on it whose channels Dev1/ai0 ... (or Dev1/ao0 ...,
-// aoTaskRoad.h) the task creates on the library's device experts, named by their records. The road
-// sets the task's timing and transfer attributes as a user does and verifies it; the figures the
-// verification settles are read back through the task, and tTaskRun runs it.
+// broker; the device in a configuration store with its product ID; the store's database and the
+// board's EEPROM image in a state directory, or in memory; the device in the hardware
+// configuration with its user channels and routable registrar; its acquisition engine wired from
+// that registrar's topography), the kernel companion and the input signals while the caller wants
+// them, and a task on it whose channels Dev1/ai0 ... (or Dev1/ao0 ..., aoTaskRoad.h) the task
+// creates on the library's device experts, named by their records. The road sets the task's timing
+// and transfer attributes as a user does and verifies it; the figures the verification settles are
+// read back through the task, and tTaskRun runs it.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -60,14 +61,14 @@ class tAIVerifyRoad {
   // A board of `model` emulated in memory, as Dev1.
   explicit tAIVerifyRoad(const std::string& model) : model_(model) {
     tDemoBoard b;
-    if (findDemoBoard(model, b, failure_)) bringUp(b, newDemoDevice(b, model, failure_), {});
+    if (findCatalogueBoard(model, b, failure_)) bringUp(b, newDemoDevice(b, model, failure_), {});
   }
   // The board `board` of `stateDirectory` (which the caller holds, see tStateLock.h) emulated on its
   // image, entered under its device name (Dev2 for device 2) into the directory's store.
   tAIVerifyRoad(const tStateBoard& board, const std::string& stateDirectory)
       : model_(board.model().modelName), deviceName_(board.deviceName()) {
     tDemoBoard b;
-    if (!findDemoBoard(model_, b, failure_)) return;
+    if (!findCatalogueBoard(model_, b, failure_)) return;
     std::unique_ptr<nTarnEmu::tEmulatedDevice> device = emulateStateBoard(board, stateDirectory, failure_);
     if (!device) failure_ = "cannot bring up the " + model_ + " of " + stateDirectory + ": " + failure_;
     bringUp(b, std::move(device), stateDirectory);
@@ -255,14 +256,10 @@ class tAIVerifyRoad {
  private:
   static constexpr u32 kPropertyProductID = 0x58C00010;
 
-  // Enters `device`, a board of `b`, into the store (its database in `stateDirectory`, or in memory)
-  // and the hardware configuration, wires its engine and makes the task.
+  // Enters `device`, a board of `b` (which has its catalogue record), into the store (its database in
+  // `stateDirectory`, or in memory) and the hardware configuration, wires its engine and makes the task.
   void bringUp(const tDemoBoard& b, std::unique_ptr<nTarnEmu::tEmulatedDevice> device,
                const std::string& stateDirectory) {
-    if (!b.record) {
-      failure_ = "the catalogue has no " + model_;
-      return;
-    }
     record_ = b.record;
     device_ = std::move(device);
     if (!device_ || !host_.open(stateDirectory, failure_) || !host_.addDevice(guid(), failure_, deviceName_.c_str()))

@@ -192,11 +192,7 @@ bool terminalBlock(const std::string& model, std::string& text) {
 
 bool stepAccessories(tDemoContext& ctx, std::string& text) {
   tDemoBoard b;
-  if (!findDemoBoard(ctx.model(), b, text)) return false;
-  if (!b.record) {
-    text = "the catalogue has no " + ctx.model();
-    return false;
-  }
+  if (!findCatalogueBoard(ctx.model(), b, text)) return false;
   tLibrary library;
   if (!library.load()) {
     text = "cannot load " + library.path() + ": " + library.error();
