@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "emulator/tAcquisitionEngineThread.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/host/statusText.h"
 #include "framework/host/tAIVerifyRoad.h"
@@ -31,6 +32,8 @@ namespace nTravex {
 namespace {
 // A read waits for its scans at least this long, and twice as long as they take to come.
 constexpr f64 kLeastTimeoutMs = 5000.0;
+// The converter's noise, the same in every run.
+constexpr u64 kNoiseSeed = 0x5EED;
 
 volatile std::sig_atomic_t gStopSignal = 0;
 extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
@@ -93,6 +96,9 @@ int runAcquire(const tArgs& args) {
       if (fd != STDOUT_FILENO) ::close(fd);
     }
   } closer{fd};
+  nQVMHST100::tStateLock lock;
+  if (request.board)
+    if (const int refused = holdStateDirectory(lock, "acquire", request.state.directory)) return refused;
   tStopSignals signals;
   tLibrary library;
   if (!library.load()) {
@@ -103,18 +109,21 @@ int runAcquire(const tArgs& args) {
   const std::vector<tServedDevice> served = remote ? servedDevices("acquire", request.host, request.model, 0)
                                                    : std::vector<tServedDevice>();
   if (remote && served.empty()) return 1;
-  std::unique_ptr<tAIVerifyRoad> built = remote
-                                             ? std::make_unique<tAIVerifyRoad>(request.model, request.host, served[0].guid)
-                                             : std::make_unique<tAIVerifyRoad>(request.model);
+  std::unique_ptr<tAIVerifyRoad> built =
+      remote          ? std::make_unique<tAIVerifyRoad>(request.model, request.host, served[0].guid)
+      : request.board ? std::make_unique<tAIVerifyRoad>(*request.board, request.state.directory)
+                      : std::make_unique<tAIVerifyRoad>(request.model);
   tAIVerifyRoad& road = *built;
   if (!road.ready()) {
     std::fprintf(stderr, "travex acquire: %s\n", road.failure().c_str());
     return 1;
   }
   road.attachKernelCompanion();
+  for (const tAcquireRequest::tInput& input : request.inputs) road.setInput(input.channel, input.signal);
+  if (road.hasBoard()) road.board().calibration().setNoise(kNoiseSeed);
   nQVMDBG100::tStatus2 status;
   std::string phase = "cannot add the channels";
-  for (u32 c : request.channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
+  for (u32 c : request.channels) road.task().addChannel(road.aiChannel(c), status);
   if (status.isNotFatal()) phase = "cannot set the timing";
   if (request.onDemand)
     road.onDemand(status);
