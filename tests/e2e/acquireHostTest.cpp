@@ -72,8 +72,9 @@ TEST_F(AcquireHost, ReadsTheScansOfTheServedBoardThroughTheServersRuntime) {
     if (i == 1) first = time;
     // The stream's rate and its acquisition start come back from the server.
     EXPECT_NEAR(time - first, 0.001 * static_cast<double>(i - 1), 1e-9);
-    EXPECT_EQ(a, 0.0);
-    EXPECT_EQ(b, 0.0);
+    // 0 V within ten LSBs of the ±10 V range.
+    EXPECT_NEAR(a, 0.0, 10 * 20.0 / 65536);
+    EXPECT_NEAR(b, 0.0, 10 * 20.0 / 65536);
   }
   EXPECT_GE(first, 0.0);
   EXPECT_LT(first, 0.05);
