@@ -93,6 +93,32 @@ const std::vector<tCommand>& commands() {
        "there too, with exit 0; a mistaken argument is named, with exit 2.\n\n"
        "  --output FILE  write the scans to FILE instead of standard output\n",
        &runAcquire},
+      {"generate", "run an analog-output task on an emulated board and write what its DACs received",
+       "usage: travex generate MODEL --channels LIST --volts V[,V...] [--summary] [--output FILE]\n"
+       "       travex generate MODEL --channels LIST (--sine AMPLITUDE:HZ[:OFFSET] | --file FILE) [--rate HZ]\n"
+       "                       [--seconds S | --updates N] [--summary] [--output FILE]\n\n"
+       "Brings up an emulated MODEL as Dev1 and runs an analog-output voltage task on its channels\n"
+       "LIST (numbers: '0,1', ranges '0:1') through the framework's task layer. With --volts the\n"
+       "values (one for every channel, or one per channel) are written once, on demand. With --sine\n"
+       "or --file the task is hardware-timed at HZ updates per second (default 1000) from a buffer\n"
+       "that the board regenerates, for N updates or S seconds (default one second): --sine holds\n"
+       "the fewest whole cycles that fit whole updates (a sine starts at the offset, rising);\n"
+       "--file holds a line per update, each one value for every channel or one per channel\n"
+       "separated by tabs. Each channel's output limits are its lowest and highest value, from\n"
+       "which the library chooses the DAC's range (unipolar where the board has one and no value is\n"
+       "negative).\n"
+       "Writes what each DAC received, as tab-separated text: a header line (update, time_s, then\n"
+       "each channel's volts and code), then a line per update: its number, its time in seconds\n"
+       "from the task's start and each channel's volts (as the emulated DAC gives them) and code\n"
+       "(the DAC's bits as an unsigned number); with --summary instead a line per channel: its\n"
+       "updates, lowest, highest and last volts and last code. On a terminal it shows its progress\n"
+       "on stderr; at the end it prints the updates generated there.\n"
+       "SIGINT or SIGTERM stops the task cleanly: it prints 'N updates generated (stopped)' and\n"
+       "exits 130 (143 for SIGTERM). A failure is one line on stderr (what failed, in words, then\n"
+       "the code) and exit 1; a warning the task ends with is one line there too, with exit 0; a\n"
+       "mistaken argument is named, with exit 2.\n\n"
+       "  --output FILE  write to FILE instead of standard output\n",
+       &runGenerate},
       {"accessories", "list the carriers and modules of the configuration store and their chains",
        "usage: travex accessories [--state DIR]\n\nReads the configuration store (of DIR, as travex demo keeps it; without --state a\n"
        "fresh store, which holds nothing) and prints each signal-conditioning carrier: its\n"

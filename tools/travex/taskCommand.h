@@ -1,0 +1,46 @@
+#pragma once
+// What the commands that run a task (acquire, generate) share: the file their lines go to, the
+// phase a failure names, and their last line and exit code.
+#include <string>
+
+#include "framework/dbg/tStatus2.h"
+#include "framework/pal/tTypes.h"
+
+namespace nTravex {
+// Standard output, or the file --output names (created or truncated), closed at the end.
+class tOutputFile {
+ public:
+  tOutputFile() = default;
+  ~tOutputFile();
+  tOutputFile(const tOutputFile&) = delete;
+  tOutputFile& operator=(const tOutputFile&) = delete;
+  // Opens `path` ("" keeps standard output): 0, or after the usage error on standard error
+  // ("travex COMMAND: --output: cannot open PATH: REASON") 2.
+  int open(const char* command, const std::string& path);
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = 1;
+};
+
+// What a failure says failed: the step about to run while the status holds no error.
+class tFailurePhase {
+ public:
+  void next(const nQVMDBG100::tStatus2& status, const char* what) {
+    if (status.isNotFatal()) what_ = what;
+  }
+  const std::string& text() const { return what_; }
+
+ private:
+  std::string what_;
+};
+
+// "1 scan read", "2 scans read": `n` of `noun` (plural with an s) and what was done with them.
+std::string countText(u64 n, const char* noun, const char* done);
+
+// The end of a task command that ran to the end or was stopped by a signal: a failure (one line
+// naming `phase`) gives 1; else the warning's line if any, then `done` on standard error (with
+// " (stopped)" after a signal) and 0, or 128 + the signal.
+int endTaskCommand(const char* command, const tFailurePhase& phase, const nQVMDBG100::tStatus2& status,
+                   const std::string& done);
+}  // namespace nTravex
