@@ -11,9 +11,13 @@ tDACWatch::tDACWatch(nTarnEmu::tBoard& board, std::vector<u32> dacs)
   std::lock_guard<nTarnEmu::tBoardLock> guard(board_.mutex());
   for (u32 dac : dacs_) {
     const u16 code = board_.dacCode(dac);
-    last_.push_back({code, board_.calibration().aoVolts(dac, code, board_.dacErrors(dac))});
+    last_.push_back({bitsOf(code), board_.calibration().aoVolts(dac, code, board_.dacErrors(dac))});
   }
   board_.setDACWriteHook([this](const nTarnEmu::tDACWrite& w) { received(w); });
+}
+
+u16 tDACWatch::bitsOf(u16 code) const {
+  return static_cast<u16>(code & ((1u << board_.model().dacBits) - 1u));
 }
 
 tDACWatch::~tDACWatch() { board_.setDACWriteHook(nullptr); }
@@ -22,7 +26,7 @@ void tDACWatch::received(const nTarnEmu::tDACWrite& w) {
   const auto at = std::find(dacs_.begin(), dacs_.end(), w.dac);
   if (at == dacs_.end()) return;
   const std::size_t column = static_cast<std::size_t>(at - dacs_.begin());
-  const tValue value{w.code, board_.calibration().aoVolts(w.dac, w.code, board_.dacErrors(w.dac))};
+  const tValue value{bitsOf(w.code), board_.calibration().aoVolts(w.dac, w.code, board_.dacErrors(w.dac))};
   std::lock_guard<std::mutex> guard(lock_);
   // A write of a column the row has, or of another update, starts the next row.
   if (open_ && (written_[column] || w.update != row_.update)) closeRow();

@@ -13,7 +13,7 @@ namespace nTravex {
 class tDACWatch {
  public:
   struct tValue {
-    u16 code;
+    u16 code;  // the DAC's bits of what its register received
     f64 volts;
   };
   struct tRow {
@@ -37,6 +37,7 @@ class tDACWatch {
  private:
   void received(const nTarnEmu::tDACWrite& write);  // the board held
   void closeRow();                                   // lock_ held
+  u16 bitsOf(u16 code) const;
 
   nTarnEmu::tBoard& board_;
   const std::vector<u32> dacs_;
