@@ -45,21 +45,14 @@ int runAcquire(const tArgs& args) {
   tOutputFile output;
   if (const int refused = output.open("acquire", request.output)) return refused;
   tStopSignals signals;
-  tLibrary library;
-  if (!library.load()) {
-    std::fprintf(stderr, "travex acquire: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
-    return 1;
-  }
-  tAIVerifyRoad road(request.model);
-  if (!road.ready()) {
-    std::fprintf(stderr, "travex acquire: %s\n", road.failure().c_str());
-    return 1;
-  }
+  tTaskHost host;
+  if (const int refused = host.open("acquire", request.model, request.board, request.state.directory)) return refused;
+  tAIVerifyRoad& road = host.road();
   road.attachKernelCompanion();
   nQVMDBG100::tStatus2 status;
   tFailurePhase phase;
   phase.next(status, "cannot add the channels");
-  for (u32 c : request.channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
+  for (u32 c : request.channels) road.task().addChannel(road.aiChannel(c), status);
   phase.next(status, "cannot set the timing");
   if (request.onDemand)
     road.onDemand(status);

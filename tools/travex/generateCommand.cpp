@@ -16,7 +16,6 @@
 
 #include "emulator/tUpdateEngineThread.h"
 #include "framework/host/aoTaskRoad.h"
-#include "framework/host/tLibrary.h"
 #include "framework/pal/clock.h"
 #include "framework/task/tOutputWriter.h"
 #include "framework/task/tTaskRun.h"
@@ -36,11 +35,6 @@ constexpr u32 kBufferSize = 6253;  // the output buffer, in samples per channel
 constexpr auto kLook = std::chrono::milliseconds(20);
 
 std::string updatesMade(u64 n) { return countText(n, "update", "generated"); }
-
-// The task's board and runtime: an emulated MODEL as Dev1, the task on the library's AO experts.
-std::unique_ptr<tAIVerifyRoad> openRoad(const tGenerateRequest& request) {
-  return std::make_unique<tAIVerifyRoad>(request.model);
-}
 
 // What the DACs received, as the rows of a tDACWatch come: a line per row ("update", "time_s" from
 // the task's start, then each channel's volts and code), or with `summary` a line per channel at
@@ -135,13 +129,13 @@ void buildTask(tAIVerifyRoad& road, const tGenerateRequest& request, tFailurePha
   nQVMTSK100::tTask& task = road.task();
   task.getManager().setManagerKind(kDACWriterKind);
   phase.next(status, "cannot add the channels");
-  for (u32 c : request.channels) task.addChannel(outputChannel(c), status);
+  for (u32 c : request.channels) task.addChannel(road.aoChannel(c), status);
   phase.next(status, "cannot set the output limits");
   for (std::size_t i = 0; i < request.channels.size(); ++i) {
     f64 low = 0.0, high = 0.0;
     request.limits(i, low, high);
-    task.setChannelAttribute<f64>(outputChannel(request.channels[i]), kOutputLimitLow, low, status);
-    task.setChannelAttribute<f64>(outputChannel(request.channels[i]), kOutputLimitHigh, high, status);
+    task.setChannelAttribute<f64>(road.aoChannel(request.channels[i]), kOutputLimitLow, low, status);
+    task.setChannelAttribute<f64>(road.aoChannel(request.channels[i]), kOutputLimitHigh, high, status);
   }
   phase.next(status, "cannot set the timing");
   if (request.onDemand) {
@@ -165,30 +159,24 @@ int runGenerate(const tArgs& args) {
   tOutputFile output;
   if (const int refused = output.open("generate", request.output)) return refused;
   tStopSignals signals;
-  tLibrary library;
-  if (!library.load()) {
-    std::fprintf(stderr, "travex generate: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
-    return 1;
-  }
-  const std::unique_ptr<tAIVerifyRoad> road = openRoad(request);
-  if (!road->ready()) {
-    std::fprintf(stderr, "travex generate: %s\n", road->failure().c_str());
-    return 1;
-  }
+  tTaskHost host;
+  if (const int refused = host.open("generate", request.model, request.board, request.state.directory))
+    return refused;
+  tAIVerifyRoad& road = host.road();
   tStatus2 status;
   tFailurePhase phase;
-  buildTask(*road, request, phase, status);
-  nTarnEmu::tBoard& board = road->board();
+  buildTask(road, request, phase, status);
+  nTarnEmu::tBoard& board = road.board();
   std::vector<std::string> names;
-  for (std::size_t c = 0; c < road->task().getChannelCount(); ++c)
-    names.push_back(tAIVerifyRoad::narrow(road->task().getChannelName(c).view()));
+  for (std::size_t c = 0; c < road.task().getChannelCount(); ++c)
+    names.push_back(tAIVerifyRoad::narrow(road.task().getChannelName(c).view()));
   tReceivedLines lines(output.fd(), request.summary, names);
   bool written = status.isFatal() || lines.writeHeader();
   const std::size_t channels = request.channels.size();
   bool stoppedEarly = false;
   {
     tDACWatch watch(board, request.channels);
-    nQVMTSK100::tTaskRun run(road->task());
+    nQVMTSK100::tTaskRun run(road.task());
     phase.next(status, "cannot commit the task");
     run.commit(status);
     u64 originNs = 0;
@@ -200,7 +188,7 @@ int runGenerate(const tArgs& args) {
     if (request.onDemand) start();
     phase.next(status, request.onDemand ? "cannot write the values" : "cannot write the buffer");
     {
-      nQVMTSK100::tOutputWriter writer(road->task(), status);
+      nQVMTSK100::tOutputWriter writer(road.task(), status);
       for (u64 r = 0; r < request.rows && status.isNotFatal(); ++r)
         writer.write(&request.values[r * channels], channels, status);
     }

@@ -35,14 +35,15 @@ constexpr const char* kLocalManagerClass = "nQVTNR100::tTarnSeriesCalibrationMan
 constexpr const char* kClientClass = "nQVTNR100::tDriverClient";
 constexpr const char* kOwningHost = "owning-host";
 constexpr int kServerStartMs = 30'000;
-constexpr u32 kServedDevice = 1;
 constexpr u32 kReferenceConstant = 9;
 constexpr f64 kNoiselessCodes = 2.0;  // the served board has no converter noise to dither its averages
 
-// The GUID of `model` device 1 among the server's "serving MODEL (0xPRODUCT) device N {GUID}" lines.
-bool servedGUID(const std::vector<std::string>& lines, const std::string& model, nQVORB100::tGUID& guid) {
+// The GUID of `model` device `device` among the server's "serving MODEL (0xPRODUCT) device N {GUID}"
+// lines.
+bool servedGUID(const std::vector<std::string>& lines, const std::string& model, u32 device, nQVORB100::tGUID& guid) {
   for (const std::string& line : lines)
-    if (line.rfind("serving " + model + " (", 0) == 0 && line.find(") device 1 {") != std::string::npos)
+    if (line.rfind("serving " + model + " (", 0) == 0 &&
+        line.find(") device " + std::to_string(device) + " {") != std::string::npos)
       return nQVORB100::tGUID::fromText(line.c_str() + line.find('{'), guid);
   return false;
 }
@@ -72,9 +73,9 @@ bool calibrate(const nQVORB100::tGUID& guid, bool run, u64& recorded, std::strin
 // The constants the served board's calibration left in its EEPROM image, read back from the state
 // directory: with them as its caldac codes, a board like the served one (no factory errors, no
 // noise) must read the reference as constant 9 gives it and ground as 0. False with what it reads.
-bool checkConstants(const std::string& stateDir, const nTarnEmu::tBoardModel& model, std::string& text) {
+bool checkConstants(const std::string& stateDir, const nTarnEmu::tBoardModel& model, u32 device, std::string& text) {
   std::string error;
-  const std::string path = nTarnEmu::tEEPROMImage::pathFor(stateDir, model.productID, kServedDevice);
+  const std::string path = nTarnEmu::tEEPROMImage::pathFor(stateDir, model.productID, device);
   std::unique_ptr<nTarnEmu::tEEPROMImage> image =
       nTarnEmu::tEEPROMImage::open(path, nTarnEmu::tEEPROMContents::forBoard(model), error);
   std::unique_ptr<nTarnEmu::tBoard> board =
@@ -121,8 +122,8 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
   }
   const long pid = static_cast<long>(server.pid());
   nQVORB100::tGUID guid;
-  if (!servedGUID(banner, ctx.model(), guid)) {
-    text = "travex serve does not serve a " + ctx.model() + " as device 1";
+  if (!servedGUID(banner, ctx.model(), ctx.device, guid)) {
+    text = "travex serve does not serve a " + ctx.model() + " as device " + std::to_string(ctx.device);
     return false;
   }
   ::setenv(nQVMRL110::kRemoteHostsVariable, (std::string(kOwningHost) + "=" + ctx.stateDir + "/remote").c_str(), 1);
@@ -155,7 +156,7 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
     return false;
   }
   std::string constants;
-  if (!checkConstants(ctx.stateDir, *model, constants)) {
+  if (!checkConstants(ctx.stateDir, *model, ctx.device, constants)) {
     text = ctx.model() + " on " + kOwningHost + ": " + constants;
     return false;
   }

@@ -171,13 +171,22 @@ bool readCommandOptions(const char* command, const tArgs& args, std::initializer
   return true;
 }
 
-bool readModelArgument(const std::string& typed, std::string& model, std::string& error) {
-  if (typed.empty()) {
+bool readBoardArguments(const std::string& typed, const tStateBoardOptions& state, std::string& model,
+                        std::optional<nQVMHST100::tStateBoard>& board, std::string& error) {
+  if (typed.empty() && state.device.empty()) {
     error = "MODEL is required ('travex boards' lists them)";
     return false;
   }
-  model = emulatedModelName(typed);
-  if (model.empty()) error = "no emulated board is named " + typed + " ('travex boards' lists them)";
-  return !model.empty();
+  model = typed.empty() ? std::string() : emulatedModelName(typed);
+  if (!typed.empty() && model.empty()) {
+    error = "no emulated board is named " + typed + " ('travex boards' lists them)";
+    return false;
+  }
+  if (state.directory.empty() && state.device.empty()) return true;
+  nQVMHST100::tStateBoard found{};
+  if (!state.find(model, false, found, error)) return false;
+  board = found;
+  model = found.model().modelName;
+  return true;
 }
 }  // namespace nTravex

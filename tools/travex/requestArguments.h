@@ -2,11 +2,13 @@
 // The pieces of a task command's arguments (acquire, generate), each checked as a user types it;
 // a false return leaves what is wrong in `error`, a phrase to follow the argument's name.
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/pal/tTypes.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/stateDirectory.h"
 
 namespace nTravex {
 std::string quoted(const std::string& text);
@@ -50,6 +52,9 @@ struct tFlagOption {
 // argument, a second positional one or an option without its value is the usage error.
 bool readCommandOptions(const char* command, const tArgs& args, std::initializer_list<tValuedOption> valued,
                         std::initializer_list<tFlagOption> flags, std::string& typed, std::string& error);
-// The catalogue's spelling of the model `typed` names: the usage error without one.
-bool readModelArgument(const std::string& typed, std::string& model, std::string& error);
+// MODEL, or a board of the state directory that `state` (--state DIR, --device N) names with or
+// without MODEL: the catalogue's spelling of the model into `model` and, where --state or --device
+// is given, that board into `board`.
+bool readBoardArguments(const std::string& typed, const tStateBoardOptions& state, std::string& model,
+                        std::optional<nQVMHST100::tStateBoard>& board, std::string& error);
 }  // namespace nTravex

@@ -5,15 +5,18 @@
 namespace nTravex {
 bool tAcquireRequest::read(const tArgs& args, std::string& error) {
   std::string typed, channelsText, rateText, samplesText, secondsText;
-  bool hasRate = false, hasSamples = false, hasSeconds = false, hasChannels = false, hasOutput = false;
+  bool hasRate = false, hasSamples = false, hasSeconds = false, hasChannels = false, hasOutput = false,
+       hasState = false, hasDevice = false;
   if (!readCommandOptions("acquire", args,
                           {{"--channels", &channelsText, &hasChannels},
                            {"--rate", &rateText, &hasRate},
                            {"--samples", &samplesText, &hasSamples},
                            {"--seconds", &secondsText, &hasSeconds},
-                           {"--output", &output, &hasOutput}},
+                           {"--output", &output, &hasOutput},
+                           {"--state", &state.directory, &hasState},
+                           {"--device", &state.device, &hasDevice}},
                           {{"--on-demand", &onDemand}}, typed, error) ||
-      !readModelArgument(typed, model, error))
+      !readBoardArguments(typed, state, model, board, error))
     return false;
   if (!readChannels(hasChannels, channelsText, catalogueChannelCount(model, false), "an analog input", model,
                     channels, error))

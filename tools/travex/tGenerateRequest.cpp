@@ -130,7 +130,7 @@ bool fileBuffer(const std::string& path, std::size_t channels, std::vector<f64>&
 bool tGenerateRequest::read(const tArgs& args, std::string& error) {
   std::string typed, channelsText, voltsText, sineText, fileText, rateText, secondsText, updatesText;
   bool hasChannels = false, hasVolts = false, hasSine = false, hasFile = false, hasRate = false, hasSeconds = false,
-       hasUpdates = false, hasOutput = false;
+       hasUpdates = false, hasOutput = false, hasState = false, hasDevice = false;
   if (!readCommandOptions("generate", args,
                           {{"--channels", &channelsText, &hasChannels},
                            {"--volts", &voltsText, &hasVolts},
@@ -139,9 +139,11 @@ bool tGenerateRequest::read(const tArgs& args, std::string& error) {
                            {"--rate", &rateText, &hasRate},
                            {"--seconds", &secondsText, &hasSeconds},
                            {"--updates", &updatesText, &hasUpdates},
-                           {"--output", &output, &hasOutput}},
+                           {"--output", &output, &hasOutput},
+                           {"--state", &state.directory, &hasState},
+                           {"--device", &state.device, &hasDevice}},
                           {{"--summary", &summary}}, typed, error) ||
-      !readModelArgument(typed, model, error))
+      !readBoardArguments(typed, state, model, board, error))
     return false;
   const nTarnEmu::tBoardModel* emulated = nTarnEmu::findBoardModelByName(model.c_str());
   const u32 outputs = catalogueChannelCount(model, true);

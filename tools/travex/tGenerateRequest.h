@@ -1,11 +1,13 @@
 #pragma once
 // What `travex generate` is asked to do, read from its arguments: the values checked and the
 // waveform's buffer built before anything else is.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/pal/tTypes.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/stateDirectory.h"
 
 namespace nTravex {
 struct tGenerateRequest {
@@ -20,6 +22,8 @@ struct tGenerateRequest {
   u64 updates = 0;    // updates to make: --updates, or --seconds times the rate (default 1 s)
   bool summary = false;
   std::string output;  // --output FILE, "" for standard output
+  tStateBoardOptions state;                      // --state DIR, --device N
+  std::optional<nQVMHST100::tStateBoard> board;  // the board of the state directory they name
 
   // The most updates a run counts, and the most rows a buffer holds.
   static constexpr u64 kMostUpdates = u64{1} << 53;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "framework/host/statusText.h"
+#include "tools/travex/stateDirectory.h"
 #include "tools/travex/tStopSignals.h"
 
 namespace nTravex {
@@ -24,6 +25,21 @@ int tOutputFile::open(const char* command, const std::string& path) {
   }
   fd_ = fd;
   return 0;
+}
+
+int tTaskHost::open(const char* command, const std::string& model,
+                    const std::optional<nQVMHST100::tStateBoard>& board, const std::string& directory) {
+  if (board)
+    if (const int refused = holdStateDirectory(lock_, command, directory)) return refused;
+  if (!library_.load()) {
+    std::fprintf(stderr, "travex %s: cannot load %s: %s\n", command, library_.path().c_str(), library_.error().c_str());
+    return 1;
+  }
+  road_ = board ? std::make_unique<nQVMHST100::tAIVerifyRoad>(*board, directory)
+                : std::make_unique<nQVMHST100::tAIVerifyRoad>(model);
+  if (road_->ready()) return 0;
+  std::fprintf(stderr, "travex %s: %s\n", command, road_->failure().c_str());
+  return 1;
 }
 
 std::string countText(u64 n, const char* noun, const char* done) {

@@ -1,9 +1,15 @@
 #pragma once
 // What the commands that run a task (acquire, generate) share: the file their lines go to, the
 // phase a failure names, and their last line and exit code.
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/dbg/tStatus2.h"
+#include "framework/host/stateBoards.h"
+#include "framework/host/tAIVerifyRoad.h"
+#include "framework/host/tLibrary.h"
+#include "framework/host/tStateLock.h"
 #include "framework/pal/tTypes.h"
 
 namespace nTravex {
@@ -21,6 +27,22 @@ class tOutputFile {
 
  private:
   int fd_ = 1;
+};
+
+// Where a task command's task runs: the library loaded, and the board brought up with a task on
+// it (the one place that decides which board and runtime that is).
+class tTaskHost {
+ public:
+  // With `board`, that board of the state directory `directory` (held first, until the end), else
+  // an emulated `model` in memory: 0, or after one line on standard error the exit code.
+  int open(const char* command, const std::string& model, const std::optional<nQVMHST100::tStateBoard>& board,
+           const std::string& directory);
+  nQVMHST100::tAIVerifyRoad& road() { return *road_; }
+
+ private:
+  nQVMHST100::tStateLock lock_;
+  nQVMHST100::tLibrary library_;
+  std::unique_ptr<nQVMHST100::tAIVerifyRoad> road_;
 };
 
 // What a failure says failed: the step about to run while the status holds no error.
