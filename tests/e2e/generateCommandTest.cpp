@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/stateBoards.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
 
@@ -177,6 +178,31 @@ TEST(GenerateCommand, AFileIsRegeneratedAndSummarised) {
     EXPECT_NEAR(last, idealCode(0.5, 12, false), 40.0);
   }
   EXPECT_EQ(summary[3], "5 updates generated");
+}
+
+TEST(GenerateCommand, ReachesTheBoardOfAStateDirectoryThatDeviceNames) {
+  nQVTest::tTempDir dir;
+  const std::string& d = dir.path();
+  // Two boards with analog output, as devices 1 and 2.
+  for (const nQVMHST100::tStateBoard board : {nQVMHST100::tStateBoard{0x2890, 1}, nQVMHST100::tStateBoard{0x18B0, 2}}) {
+    std::string error;
+    ASSERT_NE(nQVMHST100::emulateStateBoard(board, d, error), nullptr) << error;
+  }
+  for (const std::string& named : {std::string("--device 2"), std::string("pci-7432t")}) {
+    SCOPED_TRACE(named);
+    int code = -1;
+    const auto lines = nTestSupport::runTravex("generate " + named + " --state " + d + " --channels 1 --volts -3.5", code);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "update\ttime_s\tDev2/ao1 (V)\tDev2/ao1 (code)");
+    expectReceived(parse(lines[1], 1), 0, -3.5, 16, false);
+    EXPECT_EQ(lines[2], "1 update generated");
+  }
+  int code = -1;
+  EXPECT_EQ(nTestSupport::runTravex("generate --state " + d + " --device 3 --channels 0 --volts 1", code),
+            std::vector<std::string>{"travex generate: --device: " + d + " holds no device 3 ('travex devices --state " +
+                                     d + "' lists its boards)"});
+  EXPECT_EQ(code, 2);
 }
 
 TEST(GenerateCommand, MistakenArgumentsAreOneLineAndExitTwo) {
