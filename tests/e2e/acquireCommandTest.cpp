@@ -9,15 +9,13 @@
 
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
+#include "tests/helpers/usageCases.h"
 
 using nTestSupport::fileLines;
 using nTestSupport::runUntilLines;
 
 TEST(AcquireCommand, MistakenArgumentsAreOneLineAndExitTwo) {
-  struct tCase {
-    std::string arguments, says;
-  };
-  const std::vector<tCase> cases = {
+  nTestSupport::expectUsageErrors("acquire", {
       {"", "MODEL is required ('travex boards' lists them)"},
       {"PCI-0000 --channels 0", "no emulated board is named PCI-0000 ('travex boards' lists them)"},
       {"PCI-7566T", "--channels LIST is required"},
@@ -59,14 +57,7 @@ TEST(AcquireCommand, MistakenArgumentsAreOneLineAndExitTwo) {
        "--rate: not with --on-demand (on-demand reads are timed by software)"},
       {"PCI-7566T --channels 0 --output /nonexistent/scans.tsv",
        "--output: cannot open /nonexistent/scans.tsv: No such file or directory"},
-  };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    int code = -1;
-    EXPECT_EQ(nTestSupport::runTravex("acquire " + c.arguments, code),
-              std::vector<std::string>{"travex acquire: " + c.says});
-    EXPECT_EQ(code, 2);
-  }
+  });
 }
 
 TEST(AcquireCommand, FailuresAndWarningsAreOneLineInWords) {

@@ -13,6 +13,7 @@
 #include "framework/host/stateBoards.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
+#include "tests/helpers/usageCases.h"
 
 namespace {
 using nTestSupport::fileLines;
@@ -213,10 +214,7 @@ TEST(GenerateCommand, MistakenArgumentsAreOneLineAndExitTwo) {
   std::ofstream(ragged) << "1\t2\n3\n";
   std::ofstream(wide) << "1\t2\t3\n";
   std::ofstream(empty) << "";
-  struct tCase {
-    std::string arguments, says;
-  };
-  const std::vector<tCase> cases = {
+  nTestSupport::expectUsageErrors("generate", {
       {"", "MODEL is required ('travex boards' lists them)"},
       {"PCI-0000 --channels 0 --volts 1", "no emulated board is named PCI-0000 ('travex boards' lists them)"},
       {"PCI-7562T --channels 0 --volts 1",
@@ -267,14 +265,7 @@ TEST(GenerateCommand, MistakenArgumentsAreOneLineAndExitTwo) {
       {"PCI-7566T --channels 0 --file " + empty, "--file: " + empty + " holds no values"},
       {"PCI-7566T --channels 0 --volts 1 --output /nonexistent/dacs.tsv",
        "--output: cannot open /nonexistent/dacs.tsv: No such file or directory"},
-  };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    int code = -1;
-    EXPECT_EQ(nTestSupport::runTravex("generate " + c.arguments, code),
-              std::vector<std::string>{"travex generate: " + c.says});
-    EXPECT_EQ(code, 2);
-  }
+  });
 }
 
 TEST(GenerateCommand, FailuresAreOneLineInWords) {

@@ -42,12 +42,11 @@ int runAcquire(const tArgs& args) {
     std::fprintf(stderr, "travex acquire: %s\n", error.c_str());
     return 2;
   }
-  tOutputFile output;
-  if (const int refused = output.open("acquire", request.output)) return refused;
-  tStopSignals signals;
-  tTaskHost host;
-  if (const int refused = host.open("acquire", request.model, request.board, request.state.directory)) return refused;
-  tAIVerifyRoad& road = host.road();
+  tTaskCommand command;
+  if (const int refused =
+          command.open("acquire", request.output, request.model, request.board, request.state.directory))
+    return refused;
+  tAIVerifyRoad& road = command.host.road();
   road.attachKernelCompanion();
   nQVMDBG100::tStatus2 status;
   tFailurePhase phase;
@@ -75,7 +74,7 @@ int runAcquire(const tArgs& args) {
     std::vector<std::string> columns;
     for (std::size_t c = 0; c < road.task().getChannelCount(); ++c)
       columns.push_back(tAIVerifyRoad::narrow(road.task().getChannelName(c).view()) + " (V)");
-    tScanWriter writer(output.fd());
+    tScanWriter writer(command.output.fd());
     written = status.isFatal() || writer.writeHeader(columns);
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const u32 chunk = request.onDemand ? 1 : static_cast<u32>(request.rate / 10.0 > 1.0 ? request.rate / 10.0 : 1.0);

@@ -156,13 +156,11 @@ int runGenerate(const tArgs& args) {
     std::fprintf(stderr, "travex generate: %s\n", error.c_str());
     return 2;
   }
-  tOutputFile output;
-  if (const int refused = output.open("generate", request.output)) return refused;
-  tStopSignals signals;
-  tTaskHost host;
-  if (const int refused = host.open("generate", request.model, request.board, request.state.directory))
+  tTaskCommand command;
+  if (const int refused =
+          command.open("generate", request.output, request.model, request.board, request.state.directory))
     return refused;
-  tAIVerifyRoad& road = host.road();
+  tAIVerifyRoad& road = command.host.road();
   tStatus2 status;
   tFailurePhase phase;
   buildTask(road, request, phase, status);
@@ -170,7 +168,7 @@ int runGenerate(const tArgs& args) {
   std::vector<std::string> names;
   for (std::size_t c = 0; c < road.task().getChannelCount(); ++c)
     names.push_back(tAIVerifyRoad::narrow(road.task().getChannelName(c).view()));
-  tReceivedLines lines(output.fd(), request.summary, names);
+  tReceivedLines lines(command.output.fd(), request.summary, names);
   bool written = status.isFatal() || lines.writeHeader();
   const std::size_t channels = request.channels.size();
   bool stoppedEarly = false;

@@ -1,6 +1,6 @@
 #pragma once
-// What the commands that run a task (acquire, generate) share: the file their lines go to, the
-// phase a failure names, and their last line and exit code.
+// What the commands that run a task (acquire, generate) share: the file their lines go to, where
+// the task runs, the phase a failure names, and their last line and exit code.
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +11,7 @@
 #include "framework/host/tLibrary.h"
 #include "framework/host/tStateLock.h"
 #include "framework/pal/tTypes.h"
+#include "tools/travex/tStopSignals.h"
 
 namespace nTravex {
 // Standard output, or the file --output names (created or truncated), closed at the end.
@@ -43,6 +44,22 @@ class tTaskHost {
   nQVMHST100::tStateLock lock_;
   nQVMHST100::tLibrary library_;
   std::unique_ptr<nQVMHST100::tAIVerifyRoad> road_;
+};
+
+// What a task command holds while it runs: the file its lines go to, SIGINT and SIGTERM noted, and
+// its task host.
+struct tTaskCommand {
+  tOutputFile output;
+  tStopSignals signals;
+  tTaskHost host;
+
+  // The output opened (`path`, "" for standard output), then the host (see tTaskHost::open): 0, or
+  // after one line on standard error the exit code.
+  int open(const char* command, const std::string& path, const std::string& model,
+           const std::optional<nQVMHST100::tStateBoard>& board, const std::string& directory) {
+    if (const int refused = output.open(command, path)) return refused;
+    return host.open(command, model, board, directory);
+  }
 };
 
 // What a failure says failed: the step about to run while the status holds no error.
