@@ -242,19 +242,23 @@ TEST(GenerateCommand, MistakenArgumentsAreOneLineAndExitTwo) {
        "--updates: not with --seconds (a task makes a number of updates or runs for a time)"},
       {"PCI-7566T --channels 0 --sine 1:10 --rate 1k", "--rate: '1k' is not a positive number of hertz"},
       {"PCI-7566T --channels 0 --sine 1:10 --rate 0", "--rate: '0' is not a positive number of hertz"},
-      {"PCI-7566T --channels 0 --sine 1:10 --rate 3e7",
-       "--rate: '3e7' is above 2e+07 Hz, the fastest timebase of any board"},
+      {"PCI-7566T --channels 0 --sine 1:10 --rate 20000",
+       "--rate: '20000' is above 10000 Hz, the PCI-7566T's highest update rate"},
+      {"KLT-7610T --channels 0 --sine 1:10 --rate 3e5",
+       "--rate: '3e5' is above 200000 Hz, the fastest that an emulated board follows in real time"},
       {"PCI-7566T --channels 0 --sine 1:10 --updates 0", "--updates: '0' is not a whole positive number of updates"},
-      {"PCI-7566T --channels 0 --sine 1:10 --updates 99999999999999999999",
-       "--updates: '99999999999999999999' is more than 9007199254740992 updates"},
+      {"PCI-7566T --channels 0 --sine 1:10 --updates 4294967296",
+       "--updates: '4294967296' is more than 4294967295 updates"},
+      {"PCI-7566T --channels 0 --sine 1:10 --rate 1e4 --seconds 429497",
+       "--seconds: '429497' at 10000 Hz is more than 4294967295 updates"},
       {"PCI-7566T --channels 0 --sine 1:10 --seconds 1e-6", "--seconds: '1e-6' is shorter than one update at 1000 Hz"},
       {"PCI-7566T --channels 0 --sine 1", "--sine: sine takes AMPLITUDE:HZ[:OFFSET], 1 value given"},
       {"PCI-7566T --channels 0 --sine x:10", "--sine: the amplitude 'x' is not a number of volts"},
       {"PCI-7566T --channels 0 --sine 1:0", "--sine: the frequency '0' is not a positive number of hertz"},
       {"PCI-7566T --channels 0 --sine 1:600",
        "--sine: 600 Hz is above half the rate of 1000 Hz (a cycle needs two updates at least)"},
-      {"PCI-7566T --channels 0 --sine 1:0.0001 --rate 1e6",
-       "--sine: a cycle of 0.0001 Hz at 1e+06 Hz takes more than the 1048576 updates a buffer holds"},
+      {"PCI-7566T --channels 0 --sine 1:0.001 --rate 1e4",
+       "--sine: a cycle of 0.001 Hz at 10000 Hz takes more than the 1048576 updates a buffer holds"},
       {"PCI-7566T --channels 0 --file " + missing,
        "--file: cannot open " + missing + ": No such file or directory"},
       {"PCI-7566T --channels 0 --file " + bad, "--file: line 3: 'abc' is not a number of volts"},
@@ -288,14 +292,6 @@ TEST(GenerateCommand, FailuresAreOneLineInWords) {
                                      "{7A4E0001-1930-0E30-7461-726E656D7500} (-200219 qvtnru "
                                      "source/qvmfxx/ao/tDeprecatedAODeviceExpert:369)"});
   EXPECT_EQ(code, 1);
-  // A warning the task ends with: one line, and the updates made.
-  EXPECT_EQ(nTestSupport::runTravex("generate PCI-7524 --channels 0 --sine 1:10 --rate 200000 --updates 3 --summary "
-                                    "--output /dev/null",
-                                    code),
-            (std::vector<std::string>{"travex generate: warning: the rate is above the device's highest rate (200040 "
-                                      "qvtnru source/qvmfxx/ao/tAOTimingExpert:489)",
-                                      "3 updates generated"}));
-  EXPECT_EQ(code, 0);
 }
 
 TEST(GenerateCommand, ASignalStopsTheTaskCleanlyAndKeepsEveryUpdate) {

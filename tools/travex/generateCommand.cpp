@@ -83,8 +83,9 @@ class tReceivedLines {
     }
     return writer_.writeText(text_.data(), static_cast<std::size_t>(at - text_.data()));
   }
-  bool writeSummary() {
-    if (!summary_) return true;
+  // After a failure that left the DACs without an update, nothing.
+  bool writeSummary(bool failed) {
+    if (!summary_ || (failed && !count_)) return true;
     std::string text = "channel\tupdates\tlowest (V)\thighest (V)\tlast (V)\tlast (code)\n";
     for (std::size_t c = 0; c < channels_.size(); ++c) {
       char line[160];
@@ -196,19 +197,30 @@ int runGenerate(const tArgs& args) {
       start();
       phase.next(status, "generating failed");
       const bool terminal = isatty(STDERR_FILENO) != 0;
-      nTarnEmu::tBoard::tUpdateEngineState state;
+      // The rows the watch completed tell the progress (the board stays with its engine); only
+      // when none come for a while is the engine asked whether it still runs.
+      const auto stall = std::chrono::duration<f64>(std::max(1.0, 3.0 / request.rate));
+      u64 made = 0;
+      auto progressed = std::chrono::steady_clock::now();
       while (written && status.isNotFatal() && !tStopSignals::stopped()) {
-        state = board.updateEngineState();
         written = lines.writeRows(watch, originNs);
-        board.clearDACLog();  // the watch keeps what the DACs received; the board's log would only grow
+        const u64 now = watch.completed();
         if (terminal)
-          std::fprintf(stderr, "\r%llu of %llu updates", static_cast<unsigned long long>(state.updates),
+          std::fprintf(stderr, "\r%llu of %llu updates", static_cast<unsigned long long>(now),
                        static_cast<unsigned long long>(request.updates));
-        if (state.updates >= request.updates || !state.running) break;
+        if (now >= request.updates) break;
+        if (now != made) {
+          made = now;
+          progressed = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - progressed > stall) {
+          if (!board.updateEngineState().running) break;
+          progressed = std::chrono::steady_clock::now();
+        }
         std::this_thread::sleep_for(kLook);
       }
       if (terminal) std::fprintf(stderr, "\n");
-      stoppedEarly = written && status.isNotFatal() && !tStopSignals::stopped() && state.updates < request.updates;
+      stoppedEarly =
+          written && status.isNotFatal() && !tStopSignals::stopped() && watch.completed() < request.updates;
     }
     const int writeError = errno;
     tStatus2 down;
@@ -216,7 +228,7 @@ int runGenerate(const tArgs& args) {
     run.uncommit(down);
     phase.next(status, "cannot stop the task");
     status.merge(down);
-    written = written && lines.writeRows(watch, originNs, true) && lines.writeSummary();
+    written = written && lines.writeRows(watch, originNs, true) && lines.writeSummary(status.isFatal());
     if (!written) {
       std::fprintf(stderr, "travex generate: cannot write what the DACs received: %s (%s)\n",
                    std::strerror(writeError ? writeError : errno), updatesMade(lines.count()).c_str());

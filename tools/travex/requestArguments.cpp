@@ -43,13 +43,20 @@ u32 catalogueChannelCount(const std::string& model, bool output) {
   return 0;
 }
 
-bool readRate(const std::string& text, f64 most, f64& rate, std::string& error) {
+f64 highestUpdateRate(const std::string& model) {
+  for (const nQVTNR100::tBoardDescriptor* board : nQVTNR100::kBoardDescriptorTable)
+    if (model == board->modelName.get() && board->ao && board->timebase && board->ao->minimumUpdatePeriod)
+      return board->timebase->masterTimebaseRate / board->ao->minimumUpdatePeriod;
+  return 0.0;
+}
+
+bool readRate(const std::string& text, f64 most, f64& rate, std::string& error, const std::string& limit) {
   if (!readPositive(text, rate)) {
     error = "--rate: " + quoted(text) + " is not a positive number of hertz";
     return false;
   }
   if (rate > most) {
-    error = "--rate: " + quoted(text) + " is above " + numberText(most) + " Hz, the fastest timebase of any board";
+    error = "--rate: " + quoted(text) + " is above " + numberText(most) + " Hz, " + limit;
     return false;
   }
   return true;

@@ -29,8 +29,13 @@ u32 catalogueChannelCount(const std::string& model, bool output);
 bool readChannels(bool given, const std::string& text, u32 count, const char* kind, const std::string& model,
                   std::vector<u32>& out, std::string& error);
 
-// --rate HZ: a positive number of hertz up to `most`; the error names the option.
-bool readRate(const std::string& text, f64 most, f64& rate, std::string& error);
+// The highest update rate of the model's analog output (its master timebase over its shortest
+// update period); 0 without analog output.
+f64 highestUpdateRate(const std::string& model);
+// --rate HZ: a positive number of hertz up to `most`, which `limit` names; the error names the
+// option.
+bool readRate(const std::string& text, f64 most, f64& rate, std::string& error,
+              const std::string& limit = "the fastest timebase of any board");
 // OPTION N: a whole positive number of `noun`s (plural with an s) up to `most`; the error names
 // the option.
 bool readCount(const char* option, const std::string& text, u64 most, const char* noun, u64& count,

@@ -177,7 +177,12 @@ bool tGenerateRequest::read(const tArgs& args, std::string& error) {
     updates = 1;
     return readVolts(voltsText, channels.size(), values, error);
   }
-  if ((hasRate && !readRate(rateText, kFastestTimebase, rate, error)) ||
+  // Up to the board's highest update rate, and as fast as the emulated engine follows in real time.
+  const f64 highest = highestUpdateRate(model);
+  const bool boardLimit = highest <= kFastestFollowed;
+  if ((hasRate && !readRate(rateText, boardLimit ? highest : kFastestFollowed, rate, error,
+                            boardLimit ? "the " + model + "'s highest update rate"
+                                       : std::string("the fastest that an emulated board follows in real time"))) ||
       (hasUpdates && !readCount("--updates", updatesText, kMostUpdates, "update", updates, error)) ||
       (hasSeconds && !readSeconds(secondsText, rate, kMostUpdates, "update", updates, error)))
     return false;

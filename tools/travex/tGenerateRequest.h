@@ -25,10 +25,13 @@ struct tGenerateRequest {
   tStateBoardOptions state;                      // --state DIR, --device N
   std::optional<nQVMHST100::tStateBoard> board;  // the board of the state directory they name
 
-  // The most updates a run counts, and the most rows a buffer holds.
-  static constexpr u64 kMostUpdates = u64{1} << 53;
+  // The most updates a run makes (the board counts a finite run's updates in 32 bits), and the
+  // most rows a buffer holds.
+  static constexpr u64 kMostUpdates = 0xFFFFFFFFu;
   static constexpr u64 kMostRows = u64{1} << 20;
-  static constexpr f64 kFastestTimebase = 20e6;
+  // The emulated update engine makes its updates on the host's clock, with what the DACs receive
+  // noted at each: beyond this rate a loaded machine falls behind (and a stop then waits for it).
+  static constexpr f64 kFastestFollowed = 200e3;
 
   // Reads the arguments; false with the usage error in `error`, which names the argument.
   bool read(const tArgs& args, std::string& error);
