@@ -4,7 +4,8 @@
 // convert strobe converts one whole scan; an empty list converts the board's selected channel over
 // the model's full range. Codes come from the
 // channel's voltage through the range and the board's ADC offset and gain errors, in the polarity
-// the timing chip selects. Besides the user channels there are internal ones: ground, the onboard
+// the timing chip selects; a channel that holds a signal is sampled at each conversion's time on
+// the platform clock. Besides the user channels there are internal ones: ground, the onboard
 // reference, the loopback of each DAC output and the temperature sensor (10 mV per degree Celsius).
 //
 // The front end also watches the FIFO for the kernel companion (a hook runs on every sample that

@@ -23,6 +23,7 @@
 #include "framework/host/stateBoards.h"
 #include "framework/host/tEngineWiring.h"
 #include "framework/host/tHostStore.h"
+#include "framework/host/tSignal.h"
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/task/tTask.h"
 
@@ -60,14 +61,14 @@ class tAIVerifyRoad {
   // A board of `model` emulated in memory, as Dev1.
   explicit tAIVerifyRoad(const std::string& model) : model_(model) {
     tDemoBoard b;
-    if (findDemoBoard(model, b, failure_)) bringUp(b, newDemoDevice(b, model, failure_), {});
+    if (findCatalogueBoard(model, b, failure_)) bringUp(b, newDemoDevice(b, model, failure_), {});
   }
   // The board `board` of `stateDirectory` (which the caller holds, see tStateLock.h) emulated on its
   // image, entered under its device name (Dev2 for device 2) into the directory's store.
   tAIVerifyRoad(const tStateBoard& board, const std::string& stateDirectory)
       : model_(board.model().modelName), deviceName_(board.deviceName()) {
     tDemoBoard b;
-    if (!findDemoBoard(model_, b, failure_)) return;
+    if (!findCatalogueBoard(model_, b, failure_)) return;
     std::unique_ptr<nTarnEmu::tEmulatedDevice> device = emulateStateBoard(board, stateDirectory, failure_);
     if (!device) failure_ = "cannot bring up the " + model_ + " of " + stateDirectory + ": " + failure_;
     bringUp(b, std::move(device), stateDirectory);
@@ -101,8 +102,15 @@ class tAIVerifyRoad {
     companion_->removeBoard(board());
     companion_.reset();
   }
-  // The signal on the board's analog input `channel`: a constant `volts`.
+  // The signal on the board's analog input `channel`: a constant `volts`, or `signal` from now on
+  // the platform clock, which each conversion samples at its time.
   void setInput(u32 channel, f64 volts) { board().setInputVoltage(channel, volts); }
+  void setInput(u32 channel, const tSignal& signal) {
+    if (signal.constant())
+      setInput(channel, signal.offset);
+    else
+      board().setInputSignal(channel, [signal](f64 seconds) { return signal.at(seconds); });
+  }
 
   // Cables a terminal block of `productID` to `connector` with its cold-junction sensor at
   // `degrees`, enters it into the store with its connection and drives its sensor. Before the
@@ -261,10 +269,6 @@ class tAIVerifyRoad {
   // and the hardware configuration, wires its engine and makes the task.
   void bringUp(const tDemoBoard& b, std::unique_ptr<nTarnEmu::tEmulatedDevice> device,
                const std::string& stateDirectory) {
-    if (!b.record) {
-      failure_ = "the catalogue has no " + model_;
-      return;
-    }
     record_ = b.record;
     device_ = std::move(device);
     if (!device_ || !host_.open(stateDirectory, failure_) || !host_.addDevice(guid(), failure_, deviceName_.c_str()))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulator/tAcquisitionEngineThread.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/host/statusText.h"
 #include "framework/host/tAIVerifyRoad.h"
@@ -27,6 +28,8 @@ namespace nTravex {
 namespace {
 // A read waits for its scans at least this long, and twice as long as they take to come.
 constexpr f64 kLeastTimeoutMs = 5000.0;
+// The converter's noise, the same in every run.
+constexpr u64 kNoiseSeed = 0x5EED;
 
 f64 secondsBetween(const nQVPAL100::tSSTimeAbsolute& from, const nQVPAL100::tSSTimeAbsolute& to) {
   return nQVPAL100::toSeconds(to - from);
@@ -48,6 +51,8 @@ int runAcquire(const tArgs& args) {
     return refused;
   tAIVerifyRoad& road = command.host.road();
   road.attachKernelCompanion();
+  for (const tAcquireRequest::tInput& input : request.inputs) road.setInput(input.channel, input.signal);
+  road.board().calibration().setNoise(kNoiseSeed);
   nQVMDBG100::tStatus2 status;
   tFailurePhase phase;
   phase.next(status, "cannot add the channels");
@@ -76,6 +81,7 @@ int runAcquire(const tArgs& args) {
       columns.push_back(tAIVerifyRoad::narrow(road.task().getChannelName(c).view()) + " (V)");
     tScanWriter writer(command.output.fd());
     written = status.isFatal() || writer.writeHeader(columns);
+    int writeError = written ? 0 : errno;  // before isatty and the progress line can change it
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const u32 chunk = request.onDemand ? 1 : static_cast<u32>(request.rate / 10.0 > 1.0 ? request.rate / 10.0 : 1.0);
     const u32 channels = static_cast<u32>(request.channels.size());
@@ -87,13 +93,13 @@ int runAcquire(const tArgs& args) {
       const u32 n = run.readVolts(left < chunk ? static_cast<u32>(left) : chunk, timeoutMs, volts, status);
       written = writer.writeScans(read, secondsBetween(run.getStartedAt(), run.getStartTime()),
                                   run.getSampleIntervalSeconds(), volts.data(), n, channels);
+      if (!written) writeError = errno;
       read += n;
       if (terminal)
         std::fprintf(stderr, "\r%llu of %llu scans", static_cast<unsigned long long>(read),
                      static_cast<unsigned long long>(request.scans));
       if (n == 0) break;
     }
-    const int writeError = errno;
     if (terminal) std::fprintf(stderr, "\n");
     nQVMDBG100::tStatus2 down;
     run.stop(down);

@@ -171,6 +171,7 @@ int runGenerate(const tArgs& args) {
     names.push_back(tAIVerifyRoad::narrow(road.task().getChannelName(c).view()));
   tReceivedLines lines(command.output.fd(), request.summary, names);
   bool written = status.isFatal() || lines.writeHeader();
+  int writeError = written ? 0 : errno;
   const std::size_t channels = request.channels.size();
   bool stoppedEarly = false;
   {
@@ -204,6 +205,7 @@ int runGenerate(const tArgs& args) {
       auto progressed = std::chrono::steady_clock::now();
       while (written && status.isNotFatal() && !tStopSignals::stopped()) {
         written = lines.writeRows(watch, originNs);
+        if (!written) writeError = errno;  // before the progress line can change it
         const u64 now = watch.completed();
         if (terminal)
           std::fprintf(stderr, "\r%llu of %llu updates", static_cast<unsigned long long>(now),
@@ -222,16 +224,18 @@ int runGenerate(const tArgs& args) {
       stoppedEarly =
           written && status.isNotFatal() && !tStopSignals::stopped() && watch.completed() < request.updates;
     }
-    const int writeError = errno;
     tStatus2 down;
     run.stop(down);
     run.uncommit(down);
     phase.next(status, "cannot stop the task");
     status.merge(down);
-    written = written && lines.writeRows(watch, originNs, true) && lines.writeSummary(status.isFatal());
+    if (written && !(lines.writeRows(watch, originNs, true) && lines.writeSummary(status.isFatal()))) {
+      written = false;
+      writeError = errno;
+    }
     if (!written) {
       std::fprintf(stderr, "travex generate: cannot write what the DACs received: %s (%s)\n",
-                   std::strerror(writeError ? writeError : errno), updatesMade(lines.count()).c_str());
+                   std::strerror(writeError), updatesMade(lines.count()).c_str());
       return 1;
     }
     if (stoppedEarly && status.isNotFatal()) {

@@ -100,7 +100,14 @@ const std::vector<tCommand>& commands() {
        "  --state DIR    acquire from a board of the state directory DIR, as DevN for its device\n"
        "                 number N: the one board of MODEL there, or with --device N that board\n"
        "                 (MODEL may then be left out); it holds DIR as travex demo does\n"
-       "  --device N     the board of DIR with device number N ('travex devices' lists them)\n",
+       "  --device N     the board of DIR with device number N ('travex devices' lists them)\n"
+       "  --input CHANNEL=SIGNAL\n"
+       "                 what the emulated input CHANNEL (aiN or N, one of LIST) presents, 0 V where\n"
+       "                 none is given; once for each such channel. SIGNAL is VOLTS (ai0=1.25) or\n"
+       "                 SHAPE:AMPLITUDE:HZ[:OFFSET] with SHAPE sine, square or ramp (ai1=sine:2:50),\n"
+       "                 AMPLITUDE the peak in volts about OFFSET (default 0). Its time 0 comes just\n"
+       "                 before the task starts; each conversion samples it at its own time, and the\n"
+       "                 converter adds up to one LSB of noise to every conversion.\n",
        &runAcquire},
       {"generate", "run an analog-output task on an emulated board and write what its DACs received",
        "usage: travex generate MODEL --channels LIST --volts V[,V...] [--summary] [--output FILE]\n"

@@ -92,6 +92,11 @@ bool readSeconds(const std::string& text, f64 rate, u64 most, const char* noun, 
   return true;
 }
 
+std::string notAChannel(u32 channel, u32 count, const char* kind, const std::string& model) {
+  return "channel " + std::to_string(channel) + " is not " + kind + " of the " + model + " (0 to " +
+         std::to_string(count - 1) + ")";
+}
+
 namespace {
 bool readChannelList(const std::string& text, u32 count, const char* kind, const std::string& model,
                      std::vector<u32>& out, std::string& error) {
@@ -119,8 +124,7 @@ bool readChannelList(const std::string& text, u32 count, const char* kind, const
       return false;
     }
     if (last >= count) {
-      error = "channel " + std::to_string(last) + " is not " + kind + " of the " + model + " (0 to " +
-              std::to_string(count - 1) + ")";
+      error = notAChannel(last, count, kind, model);
       return false;
     }
     for (u32 c = first; c <= last; ++c) {
@@ -166,6 +170,7 @@ bool readCommandOptions(const char* command, const tArgs& args, std::initializer
       }
       *option->text = args[++i];
       *option->given = true;
+      if (option->all) option->all->push_back(*option->text);
     } else if (flag) {
       *flag->set = true;
     } else if (typed.empty() && a.rfind("-", 0) != 0) {

@@ -24,6 +24,8 @@ bool readWhole(const std::string& text, u64 most, u64& out, bool& tooLarge);
 
 // The catalogue's count of the model's analog inputs, or with `output` its analog outputs.
 u32 catalogueChannelCount(const std::string& model, bool output);
+// "channel N is not KIND of the MODEL (0 to COUNT - 1)".
+std::string notAChannel(u32 channel, u32 count, const char* kind, const std::string& model);
 // --channels LIST, `given` or not: "0,2,5", "0:3" or both mixed, each channel below `count` and
 // listed once; `kind` names what they are for the error ("an analog input").
 bool readChannels(bool given, const std::string& text, u32 count, const char* kind, const std::string& model,
@@ -43,11 +45,13 @@ bool readCount(const char* option, const std::string& text, u64 most, const char
 // --seconds S at `rate`: the `noun`s that many seconds make, at least one and up to `most`.
 bool readSeconds(const std::string& text, f64 rate, u64 most, const char* noun, u64& count, std::string& error);
 
-// An option that takes a value, and whether it was given.
+// An option that takes a value, and whether it was given; one that may be given again collects
+// its values in `all` too.
 struct tValuedOption {
   const char* name;
   std::string* text;
   bool* given;
+  std::vector<std::string>* all = nullptr;
 };
 struct tFlagOption {
   const char* name;
