@@ -1,4 +1,4 @@
-// The boards of a state directory: only the images an emulated board opens again, in name order.
+// The boards of a state directory: only the images an emulated board opens again, by device number.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,9 +19,10 @@ TEST(StateBoards, AreTheImagesOfTheirOwnNameOnly) {
     std::ofstream(dir.path() + "/" + name) << "x";
   const std::vector<nQVMHST100::tStateBoard> boards = nQVMHST100::boardsInStateDirectory(dir.path());
   ASSERT_EQ(boards.size(), 2u);
-  EXPECT_EQ(boards[0].productID, 0x18B0u);
-  EXPECT_EQ(boards[0].deviceNumber, 12u);
-  EXPECT_EQ(boards[1].productID, 0x2890u);
-  EXPECT_EQ(boards[1].deviceNumber, 1u);
+  // By device number.
+  EXPECT_EQ(boards[0].productID, 0x2890u);
+  EXPECT_EQ(boards[0].deviceNumber, 1u);
+  EXPECT_EQ(boards[1].productID, 0x18B0u);
+  EXPECT_EQ(boards[1].deviceNumber, 12u);
 }
 }  // namespace
