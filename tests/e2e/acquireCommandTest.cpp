@@ -2,7 +2,6 @@
 // warnings in words, the inputs given read back, the header and every scan read kept in the file
 // when a signal stops the run.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -13,11 +12,11 @@
 
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
+#include "tests/helpers/signalStop.h"
 #include "tests/helpers/usageCases.h"
 
 namespace {
 using nTestSupport::fileLines;
-using nTestSupport::runUntilLines;
 
 // A code's width on the PCI-7566T's +-10 V: 20 V over 16 bits.
 constexpr double kLSB = 20.0 / 65536.0;
@@ -212,26 +211,9 @@ TEST(AcquireCommand, InputsReadBackWithinTheResolutionAndTheNoise) {
 
 TEST(AcquireCommand, ASignalStopsTheRunAndKeepsEveryScanRead) {
   nQVTest::tTempDir dir;
-  const struct {
-    int signal, code;
-  } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
-  for (const auto& s : signals) {
-    SCOPED_TRACE(s.signal);
-    const std::string scans = dir.path() + "/scans" + std::to_string(s.signal) + ".tsv",
-                      errors = dir.path() + "/errors" + std::to_string(s.signal) + ".txt";
-    // A continuous run far longer than the test, stopped once its file shows scans: each read is
-    // in the file as soon as it is read.
-    EXPECT_EQ(runUntilLines({"acquire", "PCI-7566T", "--channels", "0:1", "--rate", "200", "--seconds", "1000",
-                             "--output", scans},
-                            scans, 30, s.signal, errors),
-              s.code);
-    const auto lines = fileLines(scans), said = fileLines(errors);
-    ASSERT_GE(lines.size(), 30u);
-    EXPECT_EQ(lines[0], "scan\ttime_s\tDev1/ai0 (V)\tDev1/ai1 (V)");
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], std::to_string(lines.size() - 1) + " scans read (stopped)");
-    for (std::size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(lines[i].rfind(std::to_string(i - 1) + "\t", 0), 0u);
-  }
+  nTestSupport::expectStoppedBySignals(
+      {"acquire", "PCI-7566T", "--channels", "0:1", "--rate", "200", "--seconds", "1000"},
+      "scan\ttime_s\tDev1/ai0 (V)\tDev1/ai1 (V)", "scans read", dir.path());
   // The board and the host are left as a finished run leaves them: the next run succeeds.
   int code = -1;
   EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0:1 --samples 3 --output " + dir.path() + "/next",

@@ -2,7 +2,6 @@
 // code, on demand and regenerated from a buffer, as its lines say; mistaken arguments are refused
 // before anything is built, failures are one line in words, and a signal stops the task cleanly.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cmath>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "framework/host/stateBoards.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
+#include "tests/helpers/signalStop.h"
 #include "tests/helpers/usageCases.h"
 
 namespace {
@@ -296,25 +296,9 @@ TEST(GenerateCommand, FailuresAreOneLineInWords) {
 
 TEST(GenerateCommand, ASignalStopsTheTaskCleanlyAndKeepsEveryUpdate) {
   nQVTest::tTempDir dir;
-  const struct {
-    int signal, code;
-  } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
-  for (const auto& s : signals) {
-    SCOPED_TRACE(s.signal);
-    const std::string updates = dir.path() + "/updates" + std::to_string(s.signal) + ".tsv",
-                      errors = dir.path() + "/errors" + std::to_string(s.signal) + ".txt";
-    // Far longer than the test, stopped once its file shows updates: they are written as they come.
-    EXPECT_EQ(nTestSupport::runUntilLines({"generate", "PCI-7432T", "--channels", "0:1", "--sine", "5:10", "--rate",
-                                           "200", "--seconds", "1000", "--output", updates},
-                                          updates, 30, s.signal, errors),
-              s.code);
-    const auto lines = fileLines(updates), said = fileLines(errors);
-    ASSERT_GE(lines.size(), 30u);
-    EXPECT_EQ(lines[0], header({0, 1}));
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], std::to_string(lines.size() - 1) + " updates generated (stopped)");
-    for (std::size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(lines[i].rfind(std::to_string(i - 1) + "\t", 0), 0u);
-  }
+  nTestSupport::expectStoppedBySignals(
+      {"generate", "PCI-7432T", "--channels", "0:1", "--sine", "5:10", "--rate", "200", "--seconds", "1000"},
+      header({0, 1}), "updates generated", dir.path());
   // The board and the host are left as a finished run leaves them: the next run succeeds.
   int code = -1;
   EXPECT_EQ(nTestSupport::runTravex("generate PCI-7432T --channels 0:1 --sine 5:10 --updates 3 --output " +
