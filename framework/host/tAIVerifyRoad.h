@@ -1,13 +1,14 @@
 #pragma once
 // The task road through the framework's task layer: an emulated board of a model brought up as
 // Dev1, or a board of a state directory under its device name (its lower driver on the driver
-// broker; the device in a configuration store with its product ID; the store's database and the board's EEPROM image in a state directory, or in memory; the
-// device in the hardware configuration with its user channels and routable registrar; its
-// acquisition engine wired from that registrar's topography), the kernel companion and the input
-// signals while the caller wants them, and a task on it whose channels Dev1/ai0 ... (or Dev1/ao0 ...,
-// aoTaskRoad.h) the task creates on the library's device experts, named by their records. The road
-// sets the task's timing and transfer attributes as a user does and verifies it; the figures the
-// verification settles are read back through the task, and tTaskRun runs it.
+// broker; the device in a configuration store with its product ID; the store's database and the
+// board's EEPROM image in a state directory, or in memory; the device in the hardware
+// configuration with its user channels and routable registrar; its acquisition engine wired from
+// that registrar's topography), the kernel companion and the input signals while the caller wants
+// them, and a task on it whose channels Dev1/ai0 ... (or Dev1/ao0 ..., aoTaskRoad.h) the task
+// creates on the library's device experts, named by their records. The road sets the task's timing
+// and transfer attributes as a user does and verifies it; the figures the verification settles are
+// read back through the task, and tTaskRun runs it.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -265,8 +266,8 @@ class tAIVerifyRoad {
  private:
   static constexpr u32 kPropertyProductID = 0x58C00010;
 
-  // Enters `device`, a board of `b`, into the store (its database in `stateDirectory`, or in memory)
-  // and the hardware configuration, wires its engine and makes the task.
+  // Enters `device`, a board of `b` (which has its catalogue record), into the store (its database in
+  // `stateDirectory`, or in memory) and the hardware configuration, wires its engine and makes the task.
   void bringUp(const tDemoBoard& b, std::unique_ptr<nTarnEmu::tEmulatedDevice> device,
                const std::string& stateDirectory) {
     record_ = b.record;

@@ -12,8 +12,6 @@ namespace {
 using tLayout = nQVTNR100::tTarnSeriesEEPROMLayout;
 }  // namespace
 
-tBoardBringUp::~tBoardBringUp() { nQVTNR100::tTarnSeriesEEPROMSupervisor::setRequestObserver(nullptr, nullptr); }
-
 bool tBoardBringUp::run(const tStateBoard& board, const std::string& directory, std::string& failure) {
   if (!store_.open(directory, failure)) return false;
   nTarnEmu::tEEPROMContents factory = nTarnEmu::tEEPROMContents::forBoard(board.model());

@@ -28,7 +28,7 @@ class tBoardBringUp {
   tBoardBringUp() = default;
   tBoardBringUp(const tBoardBringUp&) = delete;
   tBoardBringUp& operator=(const tBoardBringUp&) = delete;
-  ~tBoardBringUp();
+  ~tBoardBringUp() = default;
 
   // Brings `board` of `directory` (which the caller holds, see tStateLock.h) up; false with the
   // reason in `failure`. The board stays emulated and in the store while this lives.

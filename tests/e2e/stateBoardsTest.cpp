@@ -1,9 +1,8 @@
-// Several boards in one state directory: each at a device number of its own, kept across runs,
-// listed by travex devices, served together by travex serve and named by --device (or their model)
-// in the commands that act on one.
+// Several boards in one state directory as travex meets them: each at a device number of its own,
+// kept across runs, listed by travex devices, served together by travex serve and named by
+// --device (or their model) in the commands that act on one.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,67 +47,7 @@ std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines
 }
 }  // namespace
 
-TEST(StateBoards, TakeTheLowestFreeNumberAndOnlyTheEmulatorsImageNames) {
-  nQVTest::tTempDir dir;
-  EXPECT_EQ(nQVMHST100::nextStateDeviceNumber(dir.path()), 1u);
-  ASSERT_FALSE(enterBoard(dir.path(), kPCI7562T, 1).empty());
-  ASSERT_FALSE(enterBoard(dir.path(), kPXI3824, 3).empty());
-  // Other spellings of the numbers, device 0, a product no board has, a temporary: not boards.
-  for (const char* name : {"eeprom-7142-02.bin", "eeprom-7142-0.bin", "eeprom-7142-+4.bin", "eeprom-11d0-5.bin",
-                           "eeprom-ABCD-6.bin", "eeprom-7142-7.bin.tmp-0a1b2c3d", "eeprom-7142-8.binx"})
-    std::ofstream(dir.path() + "/" + name) << "x";
-  EXPECT_EQ(devicesOf(dir.path()), (std::vector<u32>{1, 3}));
-  EXPECT_EQ(nQVMHST100::nextStateDeviceNumber(dir.path()), 2u);
-  std::string error;
-  const auto entered = nQVMHST100::findOrEnterStateBoard(dir.path(), std::nullopt, "PCI-7566T", error);
-  ASSERT_TRUE(entered) << error;
-  EXPECT_EQ(entered->productID, kPCI7566T);
-  EXPECT_EQ(entered->deviceNumber, 2u);
-  // A board that is there is found again, not entered twice.
-  const auto again = nQVMHST100::findOrEnterStateBoard(dir.path(), std::nullopt, "PXI-3824", error);
-  ASSERT_TRUE(again) << error;
-  EXPECT_EQ(again->deviceNumber, 3u);
-}
-
-TEST(StateBoards, AreFoundByDeviceNumberOrByTheirOnlyModel) {
-  nQVTest::tTempDir dir;
-  const std::string& d = dir.path();
-  ASSERT_FALSE(enterBoard(d, kPCI7562T, 1).empty());
-  ASSERT_FALSE(enterBoard(d, kPXI3824, 2).empty());
-  ASSERT_FALSE(enterBoard(d, kPCI7562T, 4).empty());
-  struct tCase {
-    std::optional<u32> device;
-    const char* model;
-    u32 found;  // 0: none
-    std::string error;
-  };
-  const tCase cases[] = {
-      {2, "", 2, ""},
-      {2, "PXI-3824", 2, ""},
-      {std::nullopt, "PXI-3824", 2, ""},
-      {4, "PCI-7562T", 4, ""},
-      {3, "", 0, d + " holds no device 3"},
-      {2, "PCI-7562T", 0, "device 2 of " + d + " is a PXI-3824, not a PCI-7562T"},
-      {std::nullopt, "PCI-7562T", 0, d + " holds 2 boards of the PCI-7562T: devices 1 and 4"},
-      {std::nullopt, "PCI-7566T", 0, d + " holds no PCI-7566T"},
-      {std::nullopt, "", 0, d + " holds 3 boards: devices 1, 2 and 4"},
-  };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.device.value_or(0)) + " " + c.model);
-    std::string error;
-    const std::optional<tStateBoard> b = nQVMHST100::findStateBoard(d, c.device, c.model, error);
-    EXPECT_EQ(b ? b->deviceNumber : 0u, c.found);
-    EXPECT_EQ(error, c.error);
-    // Entering finds the same, and enters nothing where a device number was asked for.
-    const std::optional<tStateBoard> e = nQVMHST100::findOrEnterStateBoard(d, c.device, c.model, error);
-    if (std::string(c.model) != "PCI-7566T") {
-      EXPECT_EQ(e ? e->deviceNumber : 0u, c.found);
-    }
-  }
-  EXPECT_EQ(devicesOf(d), (std::vector<u32>{1, 2, 4}));
-}
-
-TEST(StateBoards, MistakenBoardArgumentsAreOneLineAndExitTwo) {
+TEST(TravexStateBoards, MistakenBoardArgumentsAreOneLineAndExitTwo) {
   nQVTest::tTempDir dir;
   const std::string& d = dir.path();
   ASSERT_FALSE(enterBoard(d, kPCI7562T, 1).empty());
@@ -127,7 +66,8 @@ TEST(StateBoards, MistakenBoardArgumentsAreOneLineAndExitTwo) {
       {"acquire PCI-7566T --state " + d + " --channels 0", "acquire: --state: " + d + " holds no PCI-7566T" + lists},
       {"acquire PCI-7566T --state " + d + " --device 1 --channels 0",
        "acquire: --device: device 1 of " + d + " is a PCI-7562T, not a PCI-7566T" + lists},
-      {"acquire --state " + d + " --channels 0", "acquire: MODEL is required ('travex boards' lists them)"},
+      {"acquire --state " + d + " --channels 0",
+       "acquire: MODEL or --device N is required ('travex devices --state " + d + "' lists the boards there)"},
       {"acquire --state /nonexistent --device 1 --channels 0",
        "acquire: --state: cannot read /nonexistent: No such file or directory"},
       {"acquire --state " + d + " --device 1 --channels 16",
@@ -151,7 +91,7 @@ TEST(StateBoards, MistakenBoardArgumentsAreOneLineAndExitTwo) {
   EXPECT_EQ(devicesOf(d), (std::vector<u32>{1, 2}));  // no mistake entered a board
 }
 
-TEST(StateBoards, ImagesThatShareADeviceNumberAreListedButNotServed) {
+TEST(TravexStateBoards, ImagesThatShareADeviceNumberAreListedButNotServed) {
   // What hosts that entered every board as device 1 left, one image on the old layout.
   nQVTest::tTempDir dir;
   const std::string& d = dir.path();
@@ -176,7 +116,7 @@ TEST(StateBoards, ImagesThatShareADeviceNumberAreListedButNotServed) {
   EXPECT_EQ(nQVMHST100::nextStateDeviceNumber(d), 2u);
 }
 
-TEST(StateBoards, TwoBoardsAreListedServedAndAcquiredFromByDeviceNumber) {
+TEST(TravexStateBoards, TwoBoardsAreListedServedAndAcquiredFromByDeviceNumber) {
   nQVTest::tTempDir dir;
   const std::string& d = dir.path();
   int code = -1;
@@ -192,9 +132,14 @@ TEST(StateBoards, TwoBoardsAreListedServedAndAcquiredFromByDeviceNumber) {
     EXPECT_EQ(linesStartingWith(lines, "ok remote-calibration: ").size(), 1u);
   }
   EXPECT_EQ(devicesOf(d), (std::vector<u32>{1, 2}));
-  // A board that is there keeps its number on the next run.
+  // A board that is there keeps its number on the next run, named by its model or its number.
   runTravex("demo --board pci-7562t --state " + d, code);
   EXPECT_EQ(code, 0);
+  const std::vector<std::string> second = runTravex("demo --state " + d + " --device 2", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(linesStartingWith(second, "ok bring-up: ").size(), 1u);
+  EXPECT_EQ(linesStartingWith(second, "ok bring-up: ")[0].rfind("ok bring-up: PXI-3824 (0x7142): ", 0), 0u);
+  EXPECT_NE(linesStartingWith(second, "ok bring-up: ")[0].find("EEPROM layout 11 -> 11"), std::string::npos);
   EXPECT_EQ(devicesOf(d), (std::vector<u32>{1, 2}));
 
   std::string guids[2];

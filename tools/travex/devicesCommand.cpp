@@ -4,6 +4,7 @@
 
 #include "framework/host/stateBoards.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/guidText.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/stateDirectory.h"
 #include "tools/travex/timeText.h"
@@ -11,12 +12,6 @@
 namespace nTravex {
 namespace {
 std::string timeText(const std::optional<u64>& seconds) { return seconds ? utcText(*seconds) : "none"; }
-
-std::string guidText(const nQVORB100::tGUID& g) {
-  char text[40];
-  g.toText(text);
-  return text;
-}
 }  // namespace
 
 int runDevices(const tArgs& args) {

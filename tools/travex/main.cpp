@@ -160,6 +160,28 @@ const std::vector<tCommand>& commands() {
        "holds none); 'no boards in DIR' where there is none. It reads the images only, and does\n"
        "not hold DIR: it lists the boards while another host (travex serve) uses them.\n",
        &runDevices},
+      {"calibrate", "self- or externally calibrate a board of a state directory",
+       "usage: travex calibrate --state DIR [--device N] (--self | --external VOLTS)\n\n"
+       "Runs the library's calibration manager, as its device client hands it out, on device N of\n"
+       "DIR (without --device, the one board DIR holds): the board of its EEPROM image, emulated\n"
+       "here, mis-calibrated as it left the factory and starting from the constants its image\n"
+       "holds. --self calibrates it against its onboard reference; --external VOLTS against VOLTS,\n"
+       "which the emulator applies to its calibration terminals, in a session opened with the\n"
+       "password its image holds. The constants, time and temperature the calibration writes stay\n"
+       "in the image. On a terminal it shows its progress on stderr; then it prints one line: the\n"
+       "time stored, the constants written and what the board reads afterwards. A failure is one\n"
+       "line on stderr and exit 1; a mistaken argument is named, with exit 2. It holds DIR as\n"
+       "travex demo does.\n",
+       &runCalibrate},
+      {"calinfo", "print what the boards of a state directory store of their calibrations",
+       "usage: travex calinfo --state DIR [--device N]\n\n"
+       "For each board of DIR (or device N alone), as the library reads it: the board, then the\n"
+       "time and temperature of its last self- and external calibration (through the calibration\n"
+       "manager of its device client) and its working and external calibration constants, 9 (the\n"
+       "reference) and the caldacs' 20 to 55 (through the exported readEEPROM). A failure is one\n"
+       "line on stderr and exit 1; a mistaken argument is named, with exit 2. It holds DIR as\n"
+       "travex demo does.\n",
+       &runCalinfo},
   };
   return kCommands;
 }

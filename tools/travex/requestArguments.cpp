@@ -186,7 +186,9 @@ bool readCommandOptions(const char* command, const tArgs& args, std::initializer
 bool readBoardArguments(const std::string& typed, const tStateBoardOptions& state, std::string& model,
                         std::optional<nQVMHST100::tStateBoard>& board, std::string& error) {
   if (typed.empty() && state.device.empty()) {
-    error = "MODEL is required ('travex boards' lists them)";
+    error = !state.directory.empty() ? "MODEL or --device N is required ('travex devices --state " + state.directory +
+                                           "' lists the boards there)"
+                                     : std::string("MODEL is required ('travex boards' lists them)");
     return false;
   }
   model = typed.empty() ? std::string() : emulatedModelName(typed);

@@ -13,11 +13,13 @@
 #include "emulator/tEEPROMImage.h"
 #include "framework/host/stateBoards.h"
 #include "framework/host/statusText.h"
+#include "framework/host/tCalibrationBench.h"
 #include "framework/host/tLibrary.h"
 #include "framework/host/tStateLock.h"
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/clock.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/guidText.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/stateDirectory.h"
 #include "tools/travex/tDemoContext.h"
@@ -30,12 +32,6 @@ void onSignal(int) {
 }
 
 std::string basename(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string guidText(const nQVORB100::tGUID& g) {
-  char text[40];
-  g.toText(text);
-  return text;
-}
 }  // namespace
 
 int runServe(const tArgs& args) {
@@ -79,6 +75,7 @@ int runServe(const tArgs& args) {
                    error.c_str());
       return 1;
     }
+    setUpCalibrationCircuit(*device);
     std::printf("serving %s (0x%04X) device %u %s\n", device->board().model().modelName, b.productID, b.deviceNumber,
                 guidText(device->board().deviceGUID()).c_str());
     devices.push_back(std::move(device));
