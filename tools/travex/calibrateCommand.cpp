@@ -16,6 +16,7 @@
 #include "tools/travex/calibrationTarget.h"
 #include "tools/travex/calibrationText.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/servedDevice.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/stateDirectory.h"
 
@@ -57,15 +58,57 @@ std::string storedOrNone(tCalibrationClient& client, bool external, tStatus2& st
   status.merge(local);
   return text;
 }
+
+// With --host: the served devices that --device N names (all without it), the library loaded. 0, or
+// after the command's one line on standard error its exit code.
+int openServed(const char* command, const std::string& host, const tStateBoardOptions& state, tLibrary& library,
+               std::vector<tServedDevice>& served) {
+  if (!state.directory.empty()) return usage(command, "--state: not with --host (the host's server serves its own boards)");
+  u32 device = 0;
+  if (!state.device.empty()) {
+    const char* end = state.device.data() + state.device.size();
+    const auto [at, error] = std::from_chars(state.device.data(), end, device);
+    if (error != std::errc() || at != end || device == 0)
+      return usage(command, "--device: '" + state.device + "' is not a device number");
+  }
+  if (const int failed = loadLibrary(command, library)) return failed;
+  served = servedDevices(command, host, "", device);
+  return served.empty() ? 1 : 0;
+}
+
+// calibrate --self --host: the first device that openServed finds, through the library's remoting
+// calibration manager. Its constants stay on that host.
+int selfCalibrateServed(const char* command, const std::string& host, const tStateBoardOptions& state) {
+  tLibrary library;
+  std::vector<tServedDevice> served;
+  if (const int failed = openServed(command, host, state, library, served)) return failed;
+  const std::string name = servedName(served[0], host);
+  if (const char* calibrator = unbuiltCalibrator(served[0].productID)) {
+    std::fprintf(stderr, "travex %s: %s cannot be calibrated: its calibrator %s is not built yet\n", command,
+                 name.c_str(), calibrator);
+    return 1;
+  }
+  tStatus2 status;
+  tCalibrationClient client;
+  client.open(served[0].guid, host, status);
+  if (status.isFatal()) return reportStatus(command, name + ": the device client's calibration manager", status);
+  client.selfCalibrate(status);
+  if (status.isFatal()) return reportStatus(command, name + ": self-calibration", status);
+  const std::string stored = storedText(client, false, status);
+  if (status.isFatal()) return reportStatus(command, name + ": reading the self-calibration back", status);
+  std::printf("%s: self-calibration stored %s\n", name.c_str(), stored.c_str());
+  return reportStatus(command, name, status);
+}
 }  // namespace
 
 int runCalibrate(const tArgs& args) {
   constexpr const char* kCommand = "calibrate";
   tStateBoardOptions state;
-  std::string volts;
+  std::string volts, host;
   bool self = false;
   if (!readOptions(kCommand, args,
-                   {state.stateOption(), state.deviceOption(), {"--self", nullptr, &self}, {"--external", &volts}}))
+                   {state.stateOption(), state.deviceOption(), hostOption(host), {"--self", nullptr, &self},
+                    {"--external", &volts}}))
     return 2;
   f64 reference = 0.0;
   if (!volts.empty()) {
@@ -76,6 +119,10 @@ int runCalibrate(const tArgs& args) {
   }
   if (self == !volts.empty()) return usage(kCommand, self ? "--self and --external exclude each other"
                                                           : "--self or --external VOLTS is required");
+  if (isRemoteHost(host)) {
+    if (!self) return usage(kCommand, "--external: not with --host (the remoting calibration manager self-calibrates only)");
+    return selfCalibrateServed(kCommand, host, state);
+  }
   tStateLock lock;
   tStateBoard board{};
   if (const int refused = state.hold(lock, kCommand, "", false, board)) return refused;
@@ -116,7 +163,27 @@ int runCalibrate(const tArgs& args) {
 int runCalinfo(const tArgs& args) {
   constexpr const char* kCommand = "calinfo";
   tStateBoardOptions state;
-  if (!readOptions(kCommand, args, {state.stateOption(), state.deviceOption()})) return 2;
+  std::string host;
+  if (!readOptions(kCommand, args, {state.stateOption(), state.deviceOption(), hostOption(host)})) return 2;
+  if (isRemoteHost(host)) {
+    // What the served boards store, through the remoting calibration manager; the exported
+    // functions that read the constants reach this host's boards only.
+    tLibrary library;
+    std::vector<tServedDevice> served;
+    if (const int failed = openServed(kCommand, host, state, library, served)) return failed;
+    for (const tServedDevice& device : served) {
+      const std::string name = servedName(device, host);
+      tStatus2 status;
+      tCalibrationClient client;
+      client.open(device.guid, host, status);
+      const std::string self = storedOrNone(client, false, status);
+      const std::string external = storedOrNone(client, true, status);
+      if (status.isFatal()) return reportStatus(kCommand, name + ": reading its calibration", status);
+      std::printf("%s (0x%04X)\n  self-calibration %s\n  external calibration %s\n", name.c_str(), device.productID,
+                  self.c_str(), external.c_str());
+    }
+    return 0;
+  }
   tStateLock lock;
   if (!state.directory.empty())
     if (const int refused = holdStateDirectory(lock, kCommand, state.directory)) return refused;

@@ -167,7 +167,8 @@ const std::vector<tCommand>& commands() {
        "not hold DIR: it lists the boards while another host (travex serve) uses them.\n",
        &runDevices},
       {"calibrate", "self- or externally calibrate a board of a state directory",
-       "usage: travex calibrate --state DIR [--device N] (--self | --external VOLTS)\n\n"
+       "usage: travex calibrate --state DIR [--device N] (--self | --external VOLTS)\n"
+       "       travex calibrate --host NAME [--device N] --self\n\n"
        "Runs the library's calibration manager, as its device client hands it out, on device N of\n"
        "DIR (without --device, the one board DIR holds): the board of its EEPROM image, emulated\n"
        "here, mis-calibrated as it left the factory and starting from the constants its image\n"
@@ -177,16 +178,24 @@ const std::vector<tCommand>& commands() {
        "in the image. On a terminal it shows its progress on stderr; then it prints one line: the\n"
        "time stored, the constants written and what the board reads afterwards. A failure is one\n"
        "line on stderr and exit 1; a mistaken argument is named, with exit 2. It holds DIR as\n"
-       "travex demo does.\n",
+       "travex demo does.\n"
+       "With --host NAME, device N (without --device, the lowest) that the runtime server of host\n"
+       "NAME serves (TRAVEX_REMOTE_HOSTS, as for travex serve) self-calibrates there through the\n"
+       "library's remoting calibration manager, which offers no external calibration; it prints\n"
+       "the time stored.\n",
        &runCalibrate},
       {"calinfo", "print what the boards of a state directory store of their calibrations",
-       "usage: travex calinfo --state DIR [--device N]\n\n"
+       "usage: travex calinfo --state DIR [--device N]\n"
+       "       travex calinfo --host NAME [--device N]\n\n"
        "For each board of DIR (or device N alone), as the library reads it: the board, then the\n"
        "time and temperature of its last self- and external calibration (through the calibration\n"
        "manager of its device client) and its working and external calibration constants, 9 (the\n"
        "reference) and the caldacs' 20 to 55 (through the exported readEEPROM). A failure is one\n"
        "line on stderr and exit 1; a mistaken argument is named, with exit 2. It holds DIR as\n"
-       "travex demo does.\n",
+       "travex demo does.\n"
+       "With --host NAME, each board that the runtime server of host NAME serves (or device N):\n"
+       "its calibrations' times and temperatures through the remoting calibration manager (the\n"
+       "exported functions that read the constants reach this host's boards only).\n",
        &runCalinfo},
   };
   return kCommands;

@@ -1,6 +1,7 @@
-// travex acquire --host: the task runs on the runtime of the host that `travex serve` makes of a
-// state directory, its records crossing to the server and its scans read from the served board;
-// a host that cannot be reached is one line in words.
+// --host NAME of acquire, calibrate and calinfo: the task runs on the runtime of the host that
+// `travex serve` makes of a state directory, its records crossing to the server and its scans read
+// from the served board; a calibration reaches the served board; a host that cannot be reached is
+// one line in words.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,7 +27,7 @@ std::vector<std::string> fileLines(const std::string& path) {
 
 // travex serve over a state directory holding a PCI-7566T as device 2 (a number no local board of
 // the client would take), and the host name mapped to its socket.
-class AcquireHost : public testing::Test {
+class HostOption : public testing::Test {
  protected:
   void SetUp() override {
     nTarnEmu::tEmulatedDeviceOptions options;
@@ -51,7 +52,7 @@ class AcquireHost : public testing::Test {
   nQVTest::tServerProcess server_;
 };
 
-TEST_F(AcquireHost, ReadsTheScansOfTheServedBoardThroughTheServersRuntime) {
+TEST_F(HostOption, ReadsTheScansOfTheServedBoardThroughTheServersRuntime) {
   const std::string scans = dir_.path() + "/scans.tsv";
   int code = -1;
   // Hardware-timed by DMA: every record of the task (the library's, the routing and the stream
@@ -95,7 +96,7 @@ TEST_F(AcquireHost, ReadsTheScansOfTheServedBoardThroughTheServersRuntime) {
   EXPECT_EQ(code, 1);
 }
 
-TEST_F(AcquireHost, AHostItCannotReachOrABoardItDoesNotServeIsOneLine) {
+TEST_F(HostOption, AHostItCannotReachOrABoardItDoesNotServeIsOneLine) {
   int code = -1;
   EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7562T --channels 0 --host owning-host", code),
             std::vector<std::string>{"travex acquire: host owning-host serves no PCI-7562T"});
@@ -104,10 +105,50 @@ TEST_F(AcquireHost, AHostItCannotReachOrABoardItDoesNotServeIsOneLine) {
             std::vector<std::string>{"travex acquire: host elsewhere has no entry in TRAVEX_REMOTE_HOSTS: operation or "
                                      "control code not offered (-50256 qvvxdfu framework/mrl/tRemoteConnection.cpp:28)"});
   EXPECT_EQ(code, 1);
+  // What the served boards are the host's own to say.
+  const struct {
+    std::string arguments, says;
+  } refused[] = {
+      {"acquire PCI-7566T --channels 0 --host owning-host --state /tmp",
+       "travex acquire: --state: not with --host (the host's server serves its own boards)"},
+      {"acquire PCI-7566T --channels 0 --host owning-host --input ai0=1",
+       "travex acquire: --input: not with --host (a signal goes on an input of a board emulated here)"},
+      {"calibrate --external 5 --host owning-host",
+       "travex calibrate: --external: not with --host (the remoting calibration manager self-calibrates only)"},
+      {"calinfo --host owning-host --device x", "travex calinfo: --device: 'x' is not a device number"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.arguments);
+    EXPECT_EQ(nTestSupport::runTravex(r.arguments, code), std::vector<std::string>{r.says});
+    EXPECT_EQ(code, 2);
+  }
   // The names of this machine reach no server: the board is emulated here.
   EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0 --samples 2 --output /dev/null --host localhost",
                                     code),
             std::vector<std::string>{"2 scans read"});
   EXPECT_EQ(code, 0);
+}
+// calibrate --host self-calibrates the served board through the remoting calibration manager;
+// calinfo --host in another process reads it back, and so does calinfo on the state directory
+// once its server is gone: the calibration is in the served board's EEPROM image.
+TEST_F(HostOption, CalibrateAndCalinfoReachTheServedBoard) {
+  // Its calibration's settle times pass on a virtual clock.
+  ASSERT_EQ(server_.stop(), 0);
+  ASSERT_TRUE(server_.start({QV_TRAVEX_PATH, "serve", "--state", dir_.path(), "--virtual-clock"}));
+  int code = -1;
+  const auto calibrated = nTestSupport::runTravex(std::string("calibrate --self --host ") + kHost, code);
+  ASSERT_EQ(calibrated.size(), 1u);
+  EXPECT_EQ(code, 0) << calibrated[0];
+  const std::string prefix = "PCI-7566T device 2 on owning-host: self-calibration stored ";
+  ASSERT_EQ(calibrated[0].rfind(prefix, 0), 0u) << calibrated[0];
+  const std::string stored = calibrated[0].substr(prefix.size());
+  EXPECT_EQ(nTestSupport::runTravex(std::string("calinfo --host ") + kHost + " --device 2", code)[1],
+            "  self-calibration " + stored);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(server_.stop(), 0);
+  const auto local = nTestSupport::runTravex("calinfo --state " + dir_.path() + " --device 2", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_GE(local.size(), 2u);
+  EXPECT_EQ(local[1], "  self-calibration " + stored);
 }
 }  // namespace
