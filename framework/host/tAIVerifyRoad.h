@@ -162,6 +162,8 @@ class tAIVerifyRoad {
   }
   // The board's analog input `i` in its names (Dev1/ai3, or Dev2/_ai3).
   tName aiChannel(u32 i) const { return channelName(i, aiPrefix_, deviceName_); }
+  // The board's analog output `i` in its names (Dev1/ao1).
+  tName aoChannel(u32 i) const { return channelName(i, "ao", deviceName_); }
   // The board's AI channel names without their number: "ai", or "_ai" where they are hidden.
   const std::string& aiPrefix() const { return aiPrefix_; }
   // "Dev1/ai0:<count - 1>" in the board's names.

@@ -26,6 +26,7 @@ int runServe(const tArgs& args);
 int runCapabilities(const tArgs& args);
 int runRoute(const tArgs& args);
 int runAcquire(const tArgs& args);
+int runGenerate(const tArgs& args);
 int runAccessories(const tArgs& args);
 int runDevices(const tArgs& args);
 int runCalibrate(const tArgs& args);

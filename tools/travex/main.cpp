@@ -109,6 +109,38 @@ const std::vector<tCommand>& commands() {
        "                 before the task starts; each conversion samples it at its own time, and the\n"
        "                 converter adds up to one LSB of noise to every conversion.\n",
        &runAcquire},
+      {"generate", "run an analog-output task on an emulated board and write what its DACs received",
+       "usage: travex generate MODEL --channels LIST --volts V[,V...] [--summary] [--output FILE]\n"
+       "       travex generate MODEL --channels LIST (--sine AMPLITUDE:HZ[:OFFSET] | --file FILE) [--rate HZ]\n"
+       "                       [--seconds S | --updates N] [--summary] [--output FILE]\n"
+       "       travex generate [MODEL] --state DIR --device N --channels LIST ...\n\n"
+       "Brings up an emulated MODEL as Dev1 (or the board of a state directory) and runs an\n"
+       "analog-output voltage task on its channels LIST (numbers: '0,1', ranges '0:1') through the\n"
+       "framework's task layer. With --volts the values (one for every channel, or one per channel)\n"
+       "are written once, on demand. With --sine or --file the task is hardware-timed at HZ updates\n"
+       "per second (default 1000; at most the board's highest update rate and 200 kHz, which an\n"
+       "emulated board follows in real time) from a buffer that the board regenerates, for N\n"
+       "updates or S seconds (default one second): --sine holds the fewest whole cycles that fit\n"
+       "whole updates (a sine starts at the offset, rising); --file holds a line per update, each\n"
+       "one value for every channel or one per channel separated by tabs. Each channel's output\n"
+       "limits are its lowest and highest value, from which the library chooses the DAC's range\n"
+       "(unipolar where the board has one and no value is negative).\n"
+       "Writes what each DAC received, as tab-separated text: a header line (update, time_s, then\n"
+       "each channel's volts and code), then a line per update: its number, its time in seconds from\n"
+       "the task's start and each channel's volts (as the emulated DAC gives them) and code (the\n"
+       "DAC's bits as an unsigned number); with --summary instead a line per channel: its updates,\n"
+       "lowest, highest and last volts and last code. On a terminal it shows its progress on stderr;\n"
+       "at the end it prints the updates generated there.\n"
+       "SIGINT or SIGTERM stops the task cleanly: it prints 'N updates generated (stopped)' and\n"
+       "exits 130 (143 for SIGTERM). A failure is one line on stderr (what failed, in words, then\n"
+       "the code) and exit 1; a warning the task ends with is one line there too, with exit 0; a\n"
+       "mistaken argument is named, with exit 2.\n\n"
+       "  --output FILE  write to FILE instead of standard output\n"
+       "  --state DIR    generate on a board of the state directory DIR, as DevN for its device\n"
+       "                 number N: the one board of MODEL there, or with --device N that board\n"
+       "                 (MODEL may then be left out); it holds DIR as travex demo does\n"
+       "  --device N     the board of DIR with device number N ('travex devices' lists them)\n",
+       &runGenerate},
       {"accessories", "list the carriers and modules of the configuration store and their chains",
        "usage: travex accessories [--state DIR]\n\nReads the configuration store (of DIR, as travex demo keeps it; without --state a\n"
        "fresh store, which holds nothing) and prints each signal-conditioning carrier: its\n"
