@@ -60,11 +60,7 @@ class tAIVerifyRoad {
   // there is reopened), or in memory where that is empty.
   explicit tAIVerifyRoad(const std::string& model, const std::string& stateDirectory = {}) : model_(model) {
     tDemoBoard b;
-    if (!findDemoBoard(model, b, failure_)) return;
-    if (!b.record) {
-      failure_ = "the catalogue has no " + model;
-      return;
-    }
+    if (!findCatalogueBoard(model, b, failure_)) return;
     record_ = b.record;
     device_ = newDemoDevice(b, model, failure_, stateDirectory);
     if (!device_ || !host_.open(stateDirectory, failure_) || !host_.addDevice(guid(), failure_)) return;

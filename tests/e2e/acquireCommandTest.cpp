@@ -124,6 +124,10 @@ TEST(AcquireCommand, FailuresAndWarningsAreOneLineInWords) {
                                       "5 scans read"}));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(fileLines(scans).size(), 6u);
+  // A file that refuses the header: the write's own error, not one of what ran after it.
+  EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0 --samples 2 --output /dev/full", code),
+            std::vector<std::string>{"travex acquire: cannot write the scans: No space left on device (0 scans read)"});
+  EXPECT_EQ(code, 1);
 }
 
 TEST(AcquireCommand, WritesTheHeaderAndAScanALineWithTimesFromTheStart) {

@@ -129,6 +129,7 @@ int runAcquire(const tArgs& args) {
       columns.push_back(tAIVerifyRoad::narrow(road.task().getChannelName(c).view()) + " (V)");
     tScanWriter writer(fd);
     written = status.isFatal() || writer.writeHeader(columns);
+    int writeError = written ? 0 : errno;  // before isatty and the progress line can change it
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const u32 chunk = request.onDemand ? 1 : static_cast<u32>(request.rate / 10.0 > 1.0 ? request.rate / 10.0 : 1.0);
     const u32 channels = static_cast<u32>(request.channels.size());
@@ -140,13 +141,13 @@ int runAcquire(const tArgs& args) {
       const u32 n = run.readVolts(left < chunk ? static_cast<u32>(left) : chunk, timeoutMs, volts, status);
       written = writer.writeScans(read, secondsBetween(run.getStartedAt(), run.getStartTime()),
                                   run.getSampleIntervalSeconds(), volts.data(), n, channels);
+      if (!written) writeError = errno;
       read += n;
       if (terminal)
         std::fprintf(stderr, "\r%llu of %llu scans", static_cast<unsigned long long>(read),
                      static_cast<unsigned long long>(request.scans));
       if (n == 0) break;
     }
-    const int writeError = errno;
     if (terminal) std::fprintf(stderr, "\n");
     nQVMDBG100::tStatus2 down;
     run.stop(down);
