@@ -93,13 +93,17 @@ int runAcquire(const tArgs& args) {
       if (fd != STDOUT_FILENO) ::close(fd);
     }
   } closer{fd};
+  nQVMHST100::tStateLock lock;
+  if (request.board)
+    if (const int refused = holdStateDirectory(lock, "acquire", request.state.directory)) return refused;
   tStopSignals signals;
   tLibrary library;
   if (!library.load()) {
     std::fprintf(stderr, "travex acquire: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
     return 1;
   }
-  tAIVerifyRoad road(request.model);
+  tAIVerifyRoad road = request.board ? tAIVerifyRoad(*request.board, request.state.directory)
+                                     : tAIVerifyRoad(request.model);
   if (!road.ready()) {
     std::fprintf(stderr, "travex acquire: %s\n", road.failure().c_str());
     return 1;
@@ -109,7 +113,7 @@ int runAcquire(const tArgs& args) {
   road.board().calibration().setNoise(kNoiseSeed);
   nQVMDBG100::tStatus2 status;
   std::string phase = "cannot add the channels";
-  for (u32 c : request.channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
+  for (u32 c : request.channels) road.task().addChannel(road.aiChannel(c), status);
   if (status.isNotFatal()) phase = "cannot set the timing";
   if (request.onDemand)
     road.onDemand(status);

@@ -141,10 +141,14 @@ bool tAcquireRequest::read(const tArgs& args, std::string& error) {
   const tValued valued[] = {{"--channels", &channelsText, &hasChannels}, {"--rate", &rateText, &hasRate},
                             {"--samples", &samplesText, &hasSamples},    {"--seconds", &secondsText, &hasSeconds},
                             {"--output", &output, &hasOutput}};
+  bool hasState = false, hasDevice = false;
+  const tValued stateOptions[] = {{"--state", &state.directory, &hasState}, {"--device", &state.device, &hasDevice}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const tValued* option = nullptr;
     for (const tValued& v : valued)
+      if (a == v.name) option = &v;
+    for (const tValued& v : stateOptions)
       if (a == v.name) option = &v;
     if (option || a == "--input") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -167,14 +171,22 @@ bool tAcquireRequest::read(const tArgs& args, std::string& error) {
       return false;
     }
   }
-  if (typed.empty()) {
-    error = "MODEL is required ('travex boards' lists them)";
+  if (typed.empty() && !hasDevice) {
+    error = hasState ? "MODEL or --device N is required ('travex devices --state " + state.directory +
+                           "' lists the boards there)"
+                     : std::string("MODEL is required ('travex boards' lists them)");
     return false;
   }
-  model = emulatedModelName(typed);
-  if (model.empty()) {
+  model = typed.empty() ? std::string() : emulatedModelName(typed);
+  if (!typed.empty() && model.empty()) {
     error = "no emulated board is named " + typed + " ('travex boards' lists them)";
     return false;
+  }
+  if (hasState || hasDevice) {
+    nQVMHST100::tStateBoard found{};
+    if (!state.find(model, false, found, error)) return false;
+    board = found;
+    model = found.model().modelName;
   }
   if (!hasChannels) {
     error = "--channels LIST is required";
