@@ -222,8 +222,8 @@ TEST_F(TravexCalibrate, FailuresAreOneLineInWordsAndExitCodeOne) {
   const tCase cases[] = {
       // The library refuses a reference outside what the board takes, and says which limits.
       {"calibrate --device 1 --external 3",
-       "travex calibrate: PCI-7566T device 1: external calibration: reference lower limit 6, reference upper limit "
-       "9.998 (-200153 "},
+       "travex calibrate: PCI-7566T device 1: external calibration: the calibration reference is outside the range "
+       "the board accepts: reference lower limit 6, reference upper limit 9.998 (-200153 "},
       {"calibrate --device 1 --self", "travex calibrate: cannot load " + none + ": ", none.c_str()},
       {"calinfo", "travex calinfo: cannot load " + none + ": ", none.c_str()},
       {"calinfo", "travex calinfo: cannot emulate the PCI-7566T: ", nullptr, true},
