@@ -4,6 +4,7 @@
 // one line in words.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,7 +74,8 @@ TEST_F(HostOption, ReadsTheScansOfTheServedBoardThroughTheServersRuntime) {
     if (i == 1) first = time;
     // The stream's rate and its acquisition start come back from the server.
     EXPECT_NEAR(time - first, 0.001 * static_cast<double>(i - 1), 1e-9);
-    // 0 V within ten LSBs of the ±10 V range.
+    // 0 V within ten LSBs of the ±10 V range: the served board is mis-calibrated as it left the
+    // factory (see CalibrateAndCalinfoReachTheServedBoard).
     EXPECT_NEAR(a, 0.0, 10 * 20.0 / 65536);
     EXPECT_NEAR(b, 0.0, 10 * 20.0 / 65536);
   }
@@ -136,6 +138,18 @@ TEST_F(HostOption, CalibrateAndCalinfoReachTheServedBoard) {
   ASSERT_EQ(server_.stop(), 0);
   ASSERT_TRUE(server_.start({QV_TRAVEX_PATH, "serve", "--state", dir_.path(), "--virtual-clock"}));
   int code = -1;
+  // The mean of ai0 at 0 V over 50 scans read through --host, in LSBs of the ±10 V range.
+  const auto meanLSBs = [&] {
+    const std::string scans = dir_.path() + "/mean.tsv";
+    EXPECT_EQ(acquire("--channels 0 --samples 50 --output " + scans, code), std::vector<std::string>{"50 scans read"});
+    const auto lines = fileLines(scans);
+    double sum = 0.0;
+    for (std::size_t i = 1; i < lines.size(); ++i) sum += std::stod(lines[i].substr(lines[i].rfind('\t') + 1));
+    return sum / 50 / (20.0 / 65536);
+  };
+  // Mis-calibrated as it left the factory, then true to within its noise once calibrated: the
+  // scans are the served board's.
+  EXPECT_GT(std::abs(meanLSBs()), 2.0);
   const auto calibrated = nTestSupport::runTravex(std::string("calibrate --self --host ") + kHost, code);
   ASSERT_EQ(calibrated.size(), 1u);
   EXPECT_EQ(code, 0) << calibrated[0];
@@ -145,6 +159,7 @@ TEST_F(HostOption, CalibrateAndCalinfoReachTheServedBoard) {
   EXPECT_EQ(nTestSupport::runTravex(std::string("calinfo --host ") + kHost + " --device 2", code)[1],
             "  self-calibration " + stored);
   EXPECT_EQ(code, 0);
+  EXPECT_LT(std::abs(meanLSBs()), 1.0);
   ASSERT_EQ(server_.stop(), 0);
   const auto local = nTestSupport::runTravex("calinfo --state " + dir_.path() + " --device 2", code);
   EXPECT_EQ(code, 0);
