@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emulator/tAcquisitionEngineThread.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/host/statusText.h"
 #include "framework/host/tAIVerifyRoad.h"
@@ -28,6 +29,8 @@ namespace nTravex {
 namespace {
 // A read waits for its scans at least this long, and twice as long as they take to come.
 constexpr f64 kLeastTimeoutMs = 5000.0;
+// The converter's noise, the same in every run.
+constexpr u64 kNoiseSeed = 0x5EED;
 
 volatile std::sig_atomic_t gStopSignal = 0;
 extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
@@ -106,6 +109,8 @@ int runAcquire(const tArgs& args) {
     return 1;
   }
   road.attachKernelCompanion();
+  for (const tAcquireRequest::tInput& input : request.inputs) road.setInput(input.channel, input.signal);
+  road.board().calibration().setNoise(kNoiseSeed);
   nQVMDBG100::tStatus2 status;
   std::string phase = "cannot add the channels";
   for (u32 c : request.channels) road.task().addChannel(road.aiChannel(c), status);

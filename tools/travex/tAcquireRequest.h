@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/tSignal.h"
 #include "framework/pal/tTypes.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/stateDirectory.h"
@@ -20,6 +21,12 @@ struct tAcquireRequest {
   std::string output;       // --output FILE, "" for standard output
   tStateBoardOptions state;  // --state DIR, --device N
   std::optional<nQVMHST100::tStateBoard> board;  // the board of the state directory they name
+  // --input CHANNEL=SIGNAL: what the emulated board's input presents for the run (0 V where none).
+  struct tInput {
+    u32 channel;
+    nQVMHST100::tSignal signal;
+  };
+  std::vector<tInput> inputs;
 
   // The most scans a run counts (the doubles that time them stay exact).
   static constexpr u64 kMostScans = u64{1} << 53;
