@@ -33,6 +33,7 @@ constexpr tWords kCodes[] = {
     {-200197, "device attribute not offered"},
     {-200168, "more channels than the scan list holds"},
     {-200157, "the caldac search cannot bracket its target"},
+    {-200153, "the calibration reference is outside the range the board accepts"},
     {-200131, "an analog start trigger must be on the scan's first channel"},
     {-200112, "wrong session token"},
     {-200110, "password not accepted"},

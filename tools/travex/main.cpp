@@ -98,17 +98,17 @@ const std::vector<tCommand>& commands() {
        "(what failed, in words, then the code) and exit 1; a warning the task ends with is one line\n"
        "there too, with exit 0; a mistaken argument is named, with exit 2.\n\n"
        "  --output FILE  write the scans to FILE instead of standard output\n"
+       "  --state DIR    acquire from a board of the state directory DIR, as DevN for its device\n"
+       "                 number N: the one board of MODEL there, or with --device N that board\n"
+       "                 (MODEL may then be left out); it holds DIR as travex demo does\n"
+       "  --device N     the board of DIR with device number N ('travex devices' lists them)\n"
        "  --input CHANNEL=SIGNAL\n"
        "                 what the emulated input CHANNEL (aiN or N, one of LIST) presents, 0 V where\n"
        "                 none is given; once for each such channel. SIGNAL is VOLTS (ai0=1.25) or\n"
        "                 SHAPE:AMPLITUDE:HZ[:OFFSET] with SHAPE sine, square or ramp (ai1=sine:2:50),\n"
        "                 AMPLITUDE the peak in volts about OFFSET (default 0). Its time 0 comes just\n"
        "                 before the task starts; each conversion samples it at its own time, and the\n"
-       "                 converter adds up to one LSB of noise to every conversion.\n"
-       "  --state DIR    acquire from a board of the state directory DIR, as DevN for its device\n"
-       "                 number N: the one board of MODEL there, or with --device N that board\n"
-       "                 (MODEL may then be left out); it holds DIR as travex demo does\n"
-       "  --device N     the board of DIR with device number N ('travex devices' lists them)\n",
+       "                 converter adds up to one LSB of noise to every conversion.\n",
        &runAcquire},
       {"accessories", "list the carriers and modules of the configuration store and their chains",
        "usage: travex accessories [--state DIR]\n\nReads the configuration store (of DIR, as travex demo keeps it; without --state a\n"
@@ -131,6 +131,28 @@ const std::vector<tCommand>& commands() {
        "images only, and does not hold DIR: it lists the boards while another host (travex serve)\n"
        "uses them.\n",
        &runDevices},
+      {"calibrate", "self- or externally calibrate a board of a state directory",
+       "usage: travex calibrate --state DIR [--device N] (--self | --external VOLTS)\n\n"
+       "Runs the library's calibration manager, as its device client hands it out, on device N of\n"
+       "DIR (without --device, the one board DIR holds): the board of its EEPROM image, emulated\n"
+       "here, mis-calibrated as it left the factory and starting from the constants its image\n"
+       "holds. --self calibrates it against its onboard reference; --external VOLTS against VOLTS,\n"
+       "which the emulator applies to its calibration terminals, in a session opened with the\n"
+       "password its image holds. The constants, time and temperature the calibration writes stay\n"
+       "in the image. On a terminal it shows its progress on stderr; then it prints one line: the\n"
+       "time stored, the constants written and what the board reads afterwards. A failure is one\n"
+       "line on stderr and exit 1; a mistaken argument is named, with exit 2. It holds DIR as\n"
+       "travex demo does.\n",
+       &runCalibrate},
+      {"calinfo", "print what the boards of a state directory store of their calibrations",
+       "usage: travex calinfo --state DIR [--device N]\n\n"
+       "For each board of DIR (or device N alone), as the library reads it: the board, then the\n"
+       "time and temperature of its last self- and external calibration (through the calibration\n"
+       "manager of its device client) and its working and external calibration constants, 9 (the\n"
+       "reference) and the caldacs' 20 to 55 (through the exported readEEPROM). A failure is one\n"
+       "line on stderr and exit 1; a mistaken argument is named, with exit 2. It holds DIR as\n"
+       "travex demo does.\n",
+       &runCalinfo},
   };
   return kCommands;
 }

@@ -13,6 +13,7 @@
 #include "emulator/tEEPROMImage.h"
 #include "framework/host/stateBoards.h"
 #include "framework/host/statusText.h"
+#include "framework/host/tCalibrationBench.h"
 #include "framework/host/tLibrary.h"
 #include "framework/host/tStateLock.h"
 #include "framework/mrl/tRuntimeServer.h"
@@ -74,6 +75,7 @@ int runServe(const tArgs& args) {
                    error.c_str());
       return 1;
     }
+    setUpCalibrationCircuit(*device);
     std::printf("serving %s (0x%04X) device %u %s\n", device->board().model().modelName, b.productID, b.deviceNumber,
                 guidText(device->board().deviceGUID()).c_str());
     devices.push_back(std::move(device));
