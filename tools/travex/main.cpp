@@ -52,7 +52,7 @@ const std::vector<tCommand>& commands() {
        "types, the device-expert class, the lines a port expands to and the aliases (lists\n"
        "separated by commas, '-' for an empty one).\n",
        &runChannels},
-      {"serve", "run the owning host's side of remote calibration",
+      {"serve", "serve the boards of a state directory to remote runtimes (tasks, calibration)",
        "usage: travex serve --state DIR [--virtual-clock]\n\nEmulates the boards of the state directory (those whose EEPROM images\n"
        "eeprom-PRODUCT-DEVICE.bin it holds, each at its device number, or the default board as\n"
        "device 1 when there is none) and serves their remote runtimes, in the foreground, until\n"
@@ -82,6 +82,7 @@ const std::vector<tCommand>& commands() {
        &runRoute},
       {"acquire", "run an analog-input task on an emulated board and write the scans it reads",
        "usage: travex acquire MODEL --channels LIST [--rate HZ] [--samples N | --seconds S] [--output FILE]\n"
+       "                      [--input CHANNEL=SIGNAL]...\n"
        "       travex acquire MODEL --channels LIST --on-demand [--samples N]\n"
        "       travex acquire [MODEL] --state DIR --device N --channels LIST ...\n"
        "       travex acquire MODEL --host NAME --channels LIST ...\n\n"

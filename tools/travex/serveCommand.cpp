@@ -1,8 +1,9 @@
-// travex serve: the owning host's side of remote calibration. The boards of a state directory are
-// those whose EEPROM images (eeprom-PRODUCT-DEVICE.bin) it holds, or the default board when it holds
-// none; they are emulated here, with the library loaded, and served through the runtime server on
-// STATE/remote/runtime.sock until SIGINT or SIGTERM, remote tasks running on them as local ones do. With --virtual-clock the platform's sleeps
-// (a calibration's settle times) pass at once on a virtual clock that starts at the wall-clock time.
+// travex serve: the owning host's side of remote runtimes (tasks and calibration). The boards of a
+// state directory are those whose EEPROM images (eeprom-PRODUCT-DEVICE.bin) it holds, or the default
+// board when it holds none; they are emulated here, with the library loaded, and served through the
+// runtime server on STATE/remote/runtime.sock until SIGINT or SIGTERM, remote tasks running on them as
+// local ones do. With --virtual-clock the platform's sleeps (a calibration's settle times) pass at
+// once on a virtual clock that starts at the wall-clock time.
 #include <signal.h>
 
 #include <cstdio>
