@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
 
   nQVMHST100::tLibrary runtime;
   if (!runtime.load()) {
-    std::fprintf(stderr, "cannot load %s: %s\n", runtime.path().c_str(), runtime.error().c_str());
+    std::fprintf(stderr, "%s\n", runtime.failure().c_str());
     return 1;
   }
   nQVMHST100::tAIVerifyRoad board(model);

@@ -8,7 +8,7 @@
 int main() {
   nQVMHST100::tLibrary runtime;
   if (!runtime.load()) {
-    std::fprintf(stderr, "cannot load %s: %s\n", runtime.path().c_str(), runtime.error().c_str());
+    std::fprintf(stderr, "%s\n", runtime.failure().c_str());
     return 1;
   }
   for (u32 i = 0; i < nQVORB100::tClass::getRegisteredCount(); ++i) {

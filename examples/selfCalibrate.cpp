@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   }
   nQVMHST100::tLibrary runtime;
   if (!runtime.load()) {
-    std::fprintf(stderr, "cannot load %s: %s\n", runtime.path().c_str(), runtime.error().c_str());
+    std::fprintf(stderr, "%s\n", runtime.failure().c_str());
     return 1;
   }
   std::vector<nQVMHST100::tStateBoard> boards = nQVMHST100::boardsInStateDirectory(directory);

@@ -21,6 +21,8 @@ class tLibrary {
   bool loaded() const { return module_ != nullptr; }
   const std::string& error() const { return error_; }
   const std::string& path() const { return path_; }
+  // "cannot load PATH: ERROR", the line a failed load is reported with.
+  std::string failure() const { return "cannot load " + path_ + ": " + error_; }
 
   template <class F>
   F symbol(const char* name) const {

@@ -112,7 +112,7 @@ int runAccessories(const tArgs& args) {
     if (const int refused = holdStateDirectory(lock, "accessories", state)) return refused;
   tLibrary library;
   if (!library.load()) {
-    std::fprintf(stderr, "travex accessories: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
+    std::fprintf(stderr, "travex accessories: %s\n", library.failure().c_str());
     return 1;
   }
   tHostStore host;

@@ -195,7 +195,7 @@ bool stepAccessories(tDemoContext& ctx, std::string& text) {
   if (!findCatalogueBoard(ctx.model(), b, text)) return false;
   tLibrary library;
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return false;
   }
   std::string block;

@@ -58,7 +58,7 @@ struct tAIDemo {
     if (!findDemoBoard(model, found, text)) return false;
     supervisorClass = found.record && found.record->ai ? found.record->ai->supervisorClasses[which] : "";
     if (!library.load()) {
-      text = "cannot load " + library.path() + ": " + library.error();
+      text = library.failure();
       return false;
     }
     board = newDemoBoard(found, model, text);

@@ -34,7 +34,7 @@ std::string volts(f64 v) {
 struct tTaskStep {
   explicit tTaskStep(tDemoContext& ctx) : model(ctx.model()) {
     if (!library.load()) {
-      failure = "cannot load " + library.path() + ": " + library.error();
+      failure = library.failure();
       return;
     }
     road = std::make_unique<tAIVerifyRoad>(model);

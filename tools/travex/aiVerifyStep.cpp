@@ -50,7 +50,7 @@ std::string settledWrong(tAIVerifyRoad& road) {
 bool stepAIVerify(tDemoContext& ctx, std::string& text) {
   tLibrary library;
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return false;
   }
   tAIVerifyRoad road(ctx.model());

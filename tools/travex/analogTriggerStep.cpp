@@ -106,7 +106,7 @@ bool stepAnalogTrigger(tDemoContext& ctx, std::string& text) {
   if (!ctx.skipped.empty()) return true;
   tLibrary library;
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return false;
   }
   const bool ok =

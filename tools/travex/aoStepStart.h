@@ -16,7 +16,7 @@ enum class tAOStepStart { run, skip, fail };
 // with the reason in `text`.
 inline tAOStepStart startAOStep(tDemoContext& ctx, tLibrary& library, std::string& text) {
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return tAOStepStart::fail;
   }
   tDemoBoard found;

@@ -59,7 +59,7 @@ bool stepAOWrite(tDemoContext& ctx, std::string& text) {
 
   tLibrary library;
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return false;
   }
   std::unique_ptr<nTarnEmu::tBoard> board = newDemoBoard(found, model, text);

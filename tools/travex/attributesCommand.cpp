@@ -118,7 +118,7 @@ int runAttributes(const tArgs& args) {
   if (!record) return 2;
   tLibrary library;
   if (!library.load()) {
-    std::fprintf(stderr, "travex attributes: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
+    std::fprintf(stderr, "travex attributes: %s\n", library.failure().c_str());
     return 1;
   }
   std::string error;

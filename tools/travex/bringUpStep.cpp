@@ -43,7 +43,7 @@ bool stepBringUp(tDemoContext& ctx, std::string& text) {
   if (!ctx.ensureStateDir(text)) return false;
   tLibrary lib;
   if (!lib.load()) {
-    text = "cannot load " + lib.path() + ": " + lib.error();
+    text = lib.failure();
     return false;
   }
   tBoardBringUp bringUp;

@@ -35,7 +35,7 @@ int usage(const char* command, const std::string& what) {
 
 int loadLibrary(const char* command, tLibrary& library) {
   if (library.load()) return 0;
-  std::fprintf(stderr, "travex %s: cannot load %s: %s\n", command, library.path().c_str(), library.error().c_str());
+  std::fprintf(stderr, "travex %s: %s\n", command, library.failure().c_str());
   return 1;
 }
 

@@ -31,7 +31,7 @@ bool openBoard(tDemoContext& ctx, tLibrary& library, tCalibrationTarget& target,
   if (!ctx.ensureStateDir(text)) return false;
   const tStateBoard board = ctx.stateBoard();
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return false;
   }
   if (const char* calibrator = unbuiltCalibrator(board.productID)) {

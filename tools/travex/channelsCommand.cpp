@@ -62,7 +62,7 @@ bool enumerateModel(const std::string& model, nQVMHWCF100::tPhysicalChannelInfoL
   }
   tLibrary library;
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return false;
   }
   nTarnEmu::tEmulatedDeviceOptions options;

@@ -38,7 +38,7 @@ namespace {
 bool stepLoad(tDemoContext& ctx, std::string& text) {
   tLibrary lib;
   if (!lib.load()) {
-    text = "cannot load " + lib.path() + ": " + lib.error();
+    text = lib.failure();
     return false;
   }
   const u32 classes = nQVORB100::tClass::getRegisteredCount();

@@ -74,7 +74,7 @@ bool checkConstants(const std::string& stateDir, const nTarnEmu::tBoardModel& mo
 bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
   tLibrary lib;
   if (!lib.load()) {
-    text = "cannot load " + lib.path() + ": " + lib.error();
+    text = lib.failure();
     return false;
   }
   i32 registered = 0;

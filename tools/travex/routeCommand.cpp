@@ -66,7 +66,7 @@ int runRoute(const tArgs& args) {
   }
   tLibrary library;
   if (!library.load()) {
-    std::fprintf(stderr, "travex route: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
+    std::fprintf(stderr, "travex route: %s\n", library.failure().c_str());
     return 1;
   }
   std::unique_ptr<nTarnEmu::tEmulatedDevice> board = newDemoDevice(found, positional[0], text);

@@ -122,7 +122,7 @@ bool stepRoutes(tDemoContext& ctx, std::string& text) {
   if (!ctx.skipped.empty()) return true;
   tLibrary library;
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return false;
   }
   std::unique_ptr<nTarnEmu::tEmulatedDevice> emulated = newDemoDevice(b, ctx.model(), text);

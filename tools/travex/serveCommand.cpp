@@ -51,7 +51,7 @@ int runServe(const tArgs& args) {
   const nQVPAL100::tScopedClock use(virtualClock ? static_cast<nQVPAL100::iClock&>(clock) : nQVPAL100::realClock());
   tLibrary lib;
   if (!lib.load()) {
-    std::fprintf(stderr, "travex serve: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());
+    std::fprintf(stderr, "travex serve: %s\n", lib.failure().c_str());
     return 1;
   }
   std::vector<tStateBoard> boards = boardsInStateDirectory(state);

@@ -34,7 +34,7 @@ int tTaskHost::open(const char* command, const std::string& model,
   if (board)
     if (const int refused = holdStateDirectory(lock_, command, directory)) return refused;
   if (!library_.load()) {
-    std::fprintf(stderr, "travex %s: cannot load %s: %s\n", command, library_.path().c_str(), library_.error().c_str());
+    std::fprintf(stderr, "travex %s: %s\n", command, library_.failure().c_str());
     return 1;
   }
   if (isRemoteHost(host)) {

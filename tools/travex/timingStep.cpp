@@ -43,7 +43,7 @@ bool stepTiming(tDemoContext& ctx, std::string& text) {
   if (!ctx.skipped.empty()) return true;
   tLibrary library;
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return false;
   }
   return runOnDemoDevice(b, ctx.model(), text,

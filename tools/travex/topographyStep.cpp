@@ -58,7 +58,7 @@ bool stepTopography(tDemoContext& ctx, std::string& text) {
   const char* topographyClass = nQVMRU220::topographyClassForRegistrar(registrar);
   tLibrary library;
   if (!library.load()) {
-    text = "cannot load " + library.path() + ": " + library.error();
+    text = library.failure();
     return false;
   }
   std::unique_ptr<nTarnEmu::tEmulatedDevice> board = newDemoDevice(b, ctx.model(), text);

@@ -17,7 +17,7 @@ int runVersion(const tArgs& args) {
   if (!readOptions("version", args, {})) return 2;
   tLibrary lib;
   if (!lib.load()) {
-    std::fprintf(stderr, "travex: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());
+    std::fprintf(stderr, "travex: %s\n", lib.failure().c_str());
     return 1;
   }
   std::printf("current version: %s (0x%08X)\n", lib.currentVersion().toString().c_str(),
@@ -42,7 +42,7 @@ int runClasses(const tArgs& args) {
   if (!readOptions("classes", args, {})) return 2;
   tLibrary lib;
   if (!lib.load()) {
-    std::fprintf(stderr, "travex: cannot load %s: %s\n", lib.path().c_str(), lib.error().c_str());
+    std::fprintf(stderr, "travex: %s\n", lib.failure().c_str());
     return 1;
   }
   for (u32 i = 0; i < nQVORB100::tClass::getRegisteredCount(); ++i) {
