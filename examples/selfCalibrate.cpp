@@ -1,9 +1,10 @@
-// Self-calibrates an emulated board whose EEPROM image lives in a state directory: the board the
-// directory holds is reopened from its image (a new MODEL where it holds none) on the setup layer's
-// calibration bench, and the runtime's calibration manager runs its self-calibration. It prints the
+// Self-calibrates an emulated board whose EEPROM image lives in a state directory: the directory's
+// board of MODEL (without MODEL, the one board it holds) is reopened from its image, or entered at the
+// next device number where it holds none, on the setup layer's calibration bench, and the runtime's calibration manager runs its self-calibration. It prints the
 // board's name, then the working calibration constants (caldacs 20 to 55) a line each; they stay
 // in the image, where the next run starts from them.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string directory = argv[1];
-  const char* modelName = argc > 2 ? argv[2] : "PCI-7566T";
+  std::string model = argc > 2 ? argv[2] : "";
 
   nQVMHST100::tStateLock lock;
   std::string failure;
@@ -34,19 +35,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", runtime.failure().c_str());
     return 1;
   }
-  std::vector<nQVMHST100::tStateBoard> boards = nQVMHST100::boardsInStateDirectory(directory);
-  if (boards.empty()) {
-    const nTarnEmu::tBoardModel* model = nTarnEmu::findBoardModelByName(modelName);
-    if (!model) {
-      std::fprintf(stderr, "no emulated board is a %s\n", modelName);
-      return 1;
-    }
-    boards.push_back({model->productID, 1});
+  if (model.empty() && nQVMHST100::boardsInStateDirectory(directory).empty()) model = "PCI-7566T";
+  const std::optional<nQVMHST100::tStateBoard> board =
+      nQVMHST100::findOrEnterStateBoard(directory, std::nullopt, model, failure);
+  if (!board) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
   }
   // The board on its image: mis-calibrated as it left the factory, its caldacs at the constants of
   // its image; the calibration's settle waits pass on a virtual clock, started at the wall-clock time.
   nQVMHST100::tCalibrationBench bench;
-  if (!bench.open(boards[0], directory, failure)) {
+  if (!bench.open(*board, directory, failure)) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     return 1;
   }
