@@ -28,6 +28,10 @@ class tBoard::tWindow final : public nQVPAL100::iRegisterWindow {
     else
       board_.writeBoard(offset, value);
   }
+  void writeRepeated16(u32 offset, const u16* values, u32 count) override {
+    if (chip_ && offset == tUpdateEngine::tRegisters::kFIFOData) return board_.writeUpdateFIFO(values, count);
+    iRegisterWindow::writeRepeated16(offset, values, count);
+  }
 
  private:
   tBoard& board_;

@@ -17,6 +17,11 @@ class QV_FRAMEWORK_API iRegisterWindow {
   virtual void readRepeated16(u32 offset, u16* out, u32 count) {
     for (u32 i = 0; i < count; ++i) out[i] = read16(offset);
   }
+  // `count` writes of the one register at `offset` in a single access, as a burst moves a run of
+  // codes into a FIFO data register.
+  virtual void writeRepeated16(u32 offset, const u16* values, u32 count) {
+    for (u32 i = 0; i < count; ++i) write16(offset, values[i]);
+  }
 };
 
 // Runs when the hardware raises its interrupt, on the thread whose access made it due, with the
