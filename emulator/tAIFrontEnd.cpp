@@ -40,7 +40,9 @@ void tAIFrontEnd::setTemperatureCelsius(f64 celsius) {
   circuit_.sourcesChanged();
 }
 
-f64 tAIFrontEnd::channelVolts(u32 channel) const {
+f64 tAIFrontEnd::channelVolts(u32 channel) const { return channelVolts(channel, nullptr); }
+
+f64 tAIFrontEnd::channelVolts(u32 channel, const u64* ns) const {
   switch (channel) {
     case kChannelGround:
       return 0.0;
@@ -55,13 +57,15 @@ f64 tAIFrontEnd::channelVolts(u32 channel) const {
     std::lock_guard<std::mutex> g(lock_);
     return channel == kChannelReference ? referenceVolts_ : temperature_ * kTemperatureVoltsPerDegree;
   }
-  return board_.userInputVolts(channel);
+  return ns ? board_.userInputVoltsAt(channel, *ns) : board_.userInputVolts(channel);
 }
 
-u16 tAIFrontEnd::codeOf(const tScanEntry& entry) const {
+u16 tAIFrontEnd::codeOf(const tScanEntry& entry) const { return codeOf(entry, nullptr); }
+
+u16 tAIFrontEnd::codeOf(const tScanEntry& entry, const u64* ns) const {
   const tBoardModel& m = model_;
   const f64 range = entry.rangeVolts > 0.0 ? entry.rangeVolts : m.aiFullScale;
-  return adcCode(channelVolts(entry.channel), m.adcBits, board_.isUnipolar(), range, adcErrors_);
+  return adcCode(channelVolts(entry.channel, ns), m.adcBits, board_.isUnipolar(), range, adcErrors_);
 }
 
 f64 tAIFrontEnd::voltsOfCode(u16 code, const tScanEntry& entry) const {
@@ -73,9 +77,9 @@ f64 tAIFrontEnd::voltsOfCode(u16 code, const tScanEntry& entry) const {
 
 // The board is asked only with the front end's own lock released: the board calls in here with
 // its lock held.
-u16 tAIFrontEnd::convert() {
+u16 tAIFrontEnd::convert(u64 ns) {
   u16 calibrationCode;
-  if (circuit_.convertNext(calibrationCode)) return calibrationCode;
+  if (circuit_.convertNext(calibrationCode, ns)) return calibrationCode;
   tScanEntry entry{0, 0.0};
   bool listed = false;
   {
@@ -87,7 +91,7 @@ u16 tAIFrontEnd::convert() {
     }
   }
   if (!listed) entry.channel = board_.selectedChannel();
-  return codeOf(entry);
+  return codeOf(entry, &ns);
 }
 
 u32 tAIFrontEnd::boardScanLength() const {
@@ -97,11 +101,13 @@ u32 tAIFrontEnd::boardScanLength() const {
 }
 
 void tAIFrontEnd::convertScan(u16* out) const {
+  u64 now = 0;
   {
     // The calibration multiplexer's scan memory, where it holds entries.
     std::lock_guard<tBoardLock> guard(boardLock_);
+    now = board_.conversionTime();
     if (const u32 n = circuit_.scanMemoryLength()) {
-      for (u32 k = 0; k < n; ++k) circuit_.convertEntry(k, out[k]);
+      for (u32 k = 0; k < n; ++k) circuit_.convertEntry(k, out[k], now);
       return;
     }
   }
@@ -111,7 +117,7 @@ void tAIFrontEnd::convertScan(u16* out) const {
     entries = entries_;
   }
   if (entries.empty()) entries.push_back({board_.selectedChannel(), 0.0});
-  for (size_t i = 0; i < entries.size(); ++i) out[i] = codeOf(entries[i]);
+  for (size_t i = 0; i < entries.size(); ++i) out[i] = codeOf(entries[i], &now);
 }
 
 void tAIFrontEnd::setSampleHook(std::function<void()> hook) {

@@ -4,7 +4,8 @@
 // convert strobe converts one whole scan; an empty list converts the board's selected channel over
 // the model's full range. Codes come from the
 // channel's voltage through the range and the board's ADC offset and gain errors, in the polarity
-// the timing chip selects. Besides the user channels there are internal ones: ground, the onboard
+// the timing chip selects; a channel that holds a signal is sampled at each conversion's time on
+// the platform clock. Besides the user channels there are internal ones: ground, the onboard
 // reference, the loopback of each DAC output and the temperature sensor (10 mV per degree Celsius).
 //
 // The front end also watches the FIFO for the kernel companion (a hook runs on every sample that
@@ -26,7 +27,11 @@ class tCalibrationCircuit;
 // What the front end reads of the board it sits on; each call takes the board's lock.
 class iFrontEndBoard {
  public:
-  virtual f64 userInputVolts(u32 channel) const = 0;
+  virtual f64 userInputVolts(u32 channel) const = 0;  // now
+  virtual f64 userInputVoltsAt(u32 channel, u64 ns) const = 0;
+  // The platform ns of a conversion made now where an input holds a signal, else 0 (with the
+  // board's lock held).
+  virtual u64 conversionTime() const = 0;
   virtual f64 aoVolts(u32 dac) const = 0;
   virtual bool isUnipolar() const = 0;
   virtual u32 selectedChannel() const = 0;
@@ -76,13 +81,13 @@ class tAIFrontEnd {
   u16 codeOf(const tScanEntry& entry) const;
   f64 voltsOfCode(u16 code, const tScanEntry& entry) const;
 
-  // The next conversion of the scan list (advancing it).
-  u16 convert();
+  // The next conversion of the scan list (advancing it), made at `ns` on the platform clock.
+  u16 convert(u64 ns);
   // Entries of one scan of the board: of the calibration multiplexer's scan memory where it holds
   // entries, else of this list.
   u32 boardScanLength() const;
-  // One whole scan of the board, entry by entry, for a transfer that bypasses the FIFO; the scan
-  // positions are left as they were.
+  // One whole scan of the board, entry by entry, made now, for a transfer that bypasses the FIFO;
+  // the scan positions are left as they were.
   void convertScan(u16* out) const;
 
   // Called (with the board held) for every sample that lands in the FIFO; empty: none.
@@ -100,6 +105,9 @@ class tAIFrontEnd {
 
  private:
   void runSampleHook();
+  // channelVolts and codeOf at `ns` on the platform clock, or now where `ns` is null.
+  f64 channelVolts(u32 channel, const u64* ns) const;
+  u16 codeOf(const tScanEntry& entry, const u64* ns) const;
 
   const tBoardModel& model_;
   const tConverterErrors& adcErrors_;

@@ -168,14 +168,21 @@ void tAcquisitionEngine::catchUp(u64 lagLimitNs) {
     const u32 held = threshold_ ? board_.fifoCount() : 0;
     const u32 room = !threshold_ ? kConversionRun : (held >= threshold_ ? 1 : threshold_ - held);
     const u32 limit = room < kConversionRun ? room : kConversionRun;
+    u64* times = nullptr;
+    if (board_.timesConversions()) {
+      times_.resize(kConversionRun);
+      times = times_.data();
+    }
     // Stepped in locals, which stay in registers.
     u32 run = 0;
     u64 scan = scan_;
     u32 entry = entry_;
     tTickSeries scanClock = scanClock_;
     tTickSeries entryClock = entryClock_;
-    while (run < limit && !(finite && scan >= scanCount_) &&
-           start_ + scanClock.nanoseconds() + entryClock.nanoseconds() <= now) {
+    while (run < limit && !(finite && scan >= scanCount_)) {
+      const u64 at = start_ + scanClock.nanoseconds() + entryClock.nanoseconds();
+      if (at > now) break;
+      if (times) times[run] = at;
       ++run;
       if (++entry >= length_) {
         entry = 0;
@@ -194,7 +201,7 @@ void tAcquisitionEngine::catchUp(u64 lagLimitNs) {
       if (finite && scan_ >= scanCount_) state_ = tState::kDone;
       break;
     }
-    board_.convert(run);
+    board_.convert(run, times);
     converted_ += run;
     any = true;
     if (threshold_ && board_.fifoCount() >= threshold_) board_.raiseInterrupt();

@@ -48,7 +48,11 @@ class iEngineBoard {
   virtual ~iEngineBoard() = default;
   virtual u32 scanLength() const = 0;
   virtual void restartScan() = 0;
-  virtual void convert(u32 count) = 0;  // the front end's next `count` conversions into the FIFO
+  // Whether convert wants the times of the conversions (an input holds a signal that they sample).
+  virtual bool timesConversions() const = 0;
+  // The front end's next `count` conversions into the FIFO, at `times` (platform ns, one for each)
+  // where the board times them, else null.
+  virtual void convert(u32 count, const u64* times) = 0;
   virtual void lose(u64 count) = 0;     // `count` conversions that found the FIFO full
   virtual u32 fifoCount() const = 0;
   virtual std::optional<tSelectorSetting> selector(u32 index) const = 0;
@@ -130,6 +134,7 @@ class tAcquisitionEngine {
   tTickSeries scanClock_;   // from the start: the sample clock of scan_
   tTickSeries entryFirst_;  // from a sample clock: its first entry
   tTickSeries entryClock_;  // from a sample clock: entry_
+  std::vector<u64> times_;  // of a run's conversions, where the board times them
   bool placed_ = false;
 };
 }  // namespace nTarnEmu

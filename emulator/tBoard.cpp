@@ -94,6 +94,9 @@ class tBoard::tAnalogSide final : public iCircuitBoard, public iFrontEndBoard {
  public:
   explicit tAnalogSide(tBoard& board) : board_(board) {}
   f64 userInputVolts(u32 channel) const override { return board_.inputVoltage(channel); }
+  f64 userInputVoltsAt(u32 channel, u64 ns) const override { return board_.inputVoltageAt(channel, ns); }
+  bool holdsSignal(u32 channel) const override { return board_.holdsSignal(channel); }
+  u64 conversionTime() const override { return board_.conversionTime(); }
   f64 referenceVolts() const override { return board_.frontEnd_->channelVolts(kChannelReference); }
   f64 temperatureVolts() const override { return board_.frontEnd_->channelVolts(kChannelTemperature); }
   u16 dacCode(u32 dac) const override { return dac < kMaxDACCount ? board_.dac_[dac] : 0; }  // the board held
@@ -115,18 +118,20 @@ class tBoard::tEngineSide final : public iEngineBoard {
     board_.calibration_->restartScanMemory();
     board_.frontEnd_->restartScan();
   }
+  bool timesConversions() const override { return board_.signalInputs_ != 0; }
   // The calibration multiplexer's scan memory converts a run at once.
-  void convert(u32 count) override {
+  void convert(u32 count, const u64* times) override {
     u16 codes[kRun];
     while (count > 0) {
       const u32 n = count < kRun ? count : kRun;
-      if (!board_.calibration_->convertNext(codes, n)) break;
+      if (!board_.calibration_->convertNext(codes, n, times)) break;
       board_.pushConversions(codes, n);
       count -= n;
+      if (times) times += n;
     }
     for (; count > 0; --count) {
       ++board_.conversions_;
-      board_.pushSample(board_.frontEnd_->convert());
+      board_.pushSample(board_.frontEnd_->convert(times ? *times++ : 0));
     }
   }
   void lose(u64 count) override {
@@ -221,6 +226,7 @@ tBoard::tBoard(const tBoardOptions& options)
                                                          *analogSide_)),
       frontEnd_(std::make_unique<tAIFrontEnd>(options_.model, options_.adcErrors, lock_, *calibration_, *analogSide_)),
       inputs_(options.model.aiChannelCount, 0.0),
+      signals_(options.model.aiChannelCount),
       fifo_(options.model.aiFIFODepth),
       engineSide_(std::make_unique<tEngineSide>(*this)),
       engine_(std::make_unique<tAcquisitionEngine>(*engineSide_)),
@@ -230,7 +236,7 @@ tBoard::tBoard(const tBoardOptions& options)
   options_.adcErrors.gain += injectedFaults().aiGain;
   if (options_.model.analogTriggerBits) {
     analogTrigger_ = std::make_unique<tAnalogTriggerCircuit>(options_.model.analogTriggerBits, lock_,
-                                                             [this] { return inputs_[selected_]; });
+                                                             [this] { return inputVoltage(selected_); });
     analogTrigger_->setEventHook([this] { engine_->comparisonEvent(); });
     triggerWindow_ = std::make_unique<tCircuitWindow>(*this, analogTrigger_->window());
   }

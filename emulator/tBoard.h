@@ -135,7 +135,14 @@ class tBoard {
   // channel's voltage).
   tAIFrontEnd& aiFrontEnd() { return *frontEnd_; }
   void setInputVoltage(u32 channel, f64 volts);
+  // A signal on input `channel` in place of a constant: its volts as a function of the seconds
+  // since now on the platform clock, which every conversion samples at its own time (until
+  // setInputVoltage or another signal replaces it).
+  void setInputSignal(u32 channel, std::function<f64(f64 seconds)> volts);
+  // What input `channel` presents now, and at `ns` on the platform clock.
   f64 inputVoltage(u32 channel) const;
+  f64 inputVoltageAt(u32 channel, u64 ns) const;
+  bool holdsSignal(u32 channel) const;
   // Connects a user's reference of `volts` where the board's external calibration measures it: the
   // external-calibration terminals where the board has them; on the 12-bit boards input 8 against
   // the sense input 262, input 0 grounded; elsewhere input 0 against input 8.
@@ -234,8 +241,12 @@ class tBoard {
   void pushConversions(const u16* samples, u32 count);  // conversions in order, the lock held
   u16 aiStatus();
   void advance() const;  // the engines catch up (the lock held)
+  // The time of a conversion made now, for the inputs that hold a signal; 0 (the clock unread)
+  // while none does (the lock held).
+  u64 conversionTime() const;
   void writeDAC(u32 dac, u16 code, u64 update, u64 time);  // the lock held
   void notifyUpdateWaiters() const;  // after a catch-up, the lock held
+  void setInput(u32 channel, f64 constant, std::function<f64(f64)> volts);  // empty `volts`: the constant
 
   tBoardOptions options_;
   mutable tBoardLock lock_;
@@ -257,6 +268,12 @@ class tBoard {
   std::unique_ptr<tAIFrontEnd> frontEnd_;
   std::unique_ptr<tAnalogTriggerCircuit> analogTrigger_;
   std::vector<f64> inputs_;
+  struct tInputSignal {
+    std::function<f64(f64)> volts;  // empty: the input holds its constant
+    u64 origin = 0;                 // platform ns of its time 0
+  };
+  std::vector<tInputSignal> signals_;  // by input
+  u32 signalInputs_ = 0;               // inputs holding a signal
   u32 selected_ = 0;
   tAIFIFO fifo_;
   bool adcError_ = false;

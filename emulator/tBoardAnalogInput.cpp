@@ -6,15 +6,28 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tCalibrationCircuit.h"
+#include "framework/pal/clock.h"
 #include "framework/zrk/tMemMappedZRK.h"
 
 namespace nTarnEmu {
 using nQVZRK200::tMemMappedZRK;
 
-void tBoard::setInputVoltage(u32 channel, f64 volts) {
+void tBoard::setInputVoltage(u32 channel, f64 volts) { setInput(channel, volts, {}); }
+
+void tBoard::setInputSignal(u32 channel, std::function<f64(f64 seconds)> volts) {
+  setInput(channel, 0.0, std::move(volts));
+}
+
+void tBoard::setInput(u32 channel, f64 constant, std::function<f64(f64)> volts) {
   std::lock_guard<tBoardLock> guard(lock_);
-  advance();  // what fell due measured the voltage before
-  if (channel < inputs_.size()) inputs_[channel] = volts;
+  advance();  // what fell due measured the input before
+  if (channel < inputs_.size()) {
+    tInputSignal& signal = signals_[channel];
+    signalInputs_ += static_cast<bool>(volts) - static_cast<bool>(signal.volts);
+    inputs_[channel] = constant;
+    signal.volts = std::move(volts);
+    signal.origin = signal.volts ? nQVPAL100::currentClock().nowNanoseconds() : 0;
+  }
   calibration_->sourcesChanged();
   if (analogTrigger_) analogTrigger_->inputsChanged();
 }
@@ -35,8 +48,23 @@ void tBoard::connectExternalReference(f64 volts) {
 
 f64 tBoard::inputVoltage(u32 channel) const {
   std::lock_guard<tBoardLock> guard(lock_);
-  return channel < inputs_.size() ? inputs_[channel] : 0.0;
+  return inputVoltageAt(channel, holdsSignal(channel) ? nQVPAL100::currentClock().nowNanoseconds() : 0);
 }
+
+f64 tBoard::inputVoltageAt(u32 channel, u64 ns) const {
+  std::lock_guard<tBoardLock> guard(lock_);
+  if (channel >= inputs_.size()) return 0.0;
+  const tInputSignal& signal = signals_[channel];
+  if (!signal.volts) return inputs_[channel];
+  return signal.volts(static_cast<f64>(static_cast<i64>(ns - signal.origin)) * 1e-9);
+}
+
+bool tBoard::holdsSignal(u32 channel) const {
+  std::lock_guard<tBoardLock> guard(lock_);
+  return channel < signals_.size() && signals_[channel].volts;
+}
+
+u64 tBoard::conversionTime() const { return signalInputs_ ? nQVPAL100::currentClock().nowNanoseconds() : 0; }
 
 void tBoard::selectInputChannel(u32 channel) {
   std::lock_guard<tBoardLock> guard(lock_);
@@ -139,7 +167,7 @@ void tBoard::setADCResetDelay(u32 statusReads) {
 void tBoard::convert() {
   for (u32 i = 0, n = scanLength(); i < n; ++i) {
     ++conversions_;
-    pushSample(frontEnd_->convert());
+    pushSample(frontEnd_->convert(conversionTime()));
   }
 }
 u32 tBoard::scanLength() const {

@@ -142,6 +142,7 @@ void tCalibrationCircuit::setScanList(std::vector<tCalibrationScanEntry> entries
 
 void tCalibrationCircuit::entriesChanged() {
   idealCodes_.assign(entries_.size(), tIdealCode{});
+  sampled_.resize(entries_.size());
 }
 
 bool tCalibrationCircuit::isDACUnipolar(u32 dac) const {
@@ -191,6 +192,10 @@ f64 tCalibrationCircuit::inputVolts(u32 input) const {
 
 f64 tCalibrationCircuit::idealCode(const tCalibrationScanEntry& entry) const {
   tGuard g(lock_);
+  return codeLine(entry).at(inputVolts(entry.positive) - inputVolts(entry.negative));
+}
+
+tCalibrationCircuit::tCodeLine tCalibrationCircuit::codeLine(const tCalibrationScanEntry& entry) const {
   const tBoardModel& m = model_;
   const tConverterErrors& adc = adcErrors_;
   const f64 high = entry.rangeHigh > 0.0 ? entry.rangeHigh : m.aiFullScale;
@@ -206,10 +211,8 @@ f64 tCalibrationCircuit::idealCode(const tCalibrationScanEntry& entry) const {
     if (entry.unipolar) unipolar += tFactoryErrors::kAIUnipolarOffset;
   }
   if (entry.unipolar) postgain *= unipolarPostgainScale_;
-  const f64 input = inputVolts(entry.positive) - inputVolts(entry.negative);
-  const f64 converter = (input + pregain) * (m.aiFullScale / high) + postgain + unipolar;
   const f64 codes = entry.unipolar ? static_cast<f64>(1u << m.adcBits) : static_cast<f64>(1u << (m.adcBits - 1));
-  return converter * gain / m.aiFullScale * codes;
+  return {pregain, m.aiFullScale / high, postgain, unipolar, gain, m.aiFullScale, codes};
 }
 
 // The draws come a batch at a time, worked out in one loop whose steps do not wait on each other.
@@ -225,17 +228,31 @@ void tCalibrationCircuit::drawNoise() {
 }
 
 // The board's lock is held.
-bool tCalibrationCircuit::convertNext(u16& code) { return convertNext(&code, 1); }
+bool tCalibrationCircuit::convertNext(u16& code, u64 ns) { return convertNext(&code, 1, &ns); }
 
 // Nothing a code depends on changes during a run: the entries it reaches are brought up to date
 // first.
-bool tCalibrationCircuit::convertNext(u16* codes, u32 count) {
+bool tCalibrationCircuit::convertNext(u16* codes, u32 count, const u64* times) {
   if (entries_.empty()) return false;
   const u32 n = static_cast<u32>(entries_.size());
   const u64 version = version_.load(std::memory_order_acquire);
-  for (u32 i = 0, k = position_; i < count && i < n; ++i, k = k + 1 == n ? 0 : k + 1) ideal(k, version);
+  bool sampled = false;
+  for (u32 i = 0, k = position_; i < count && i < n; ++i, k = k + 1 == n ? 0 : k + 1)
+    sampled |= ideal(k, version).sampled;
   const tIdealCode* ideals = idealCodes_.data();
   u32 k = position_;
+  if (sampled && times) {
+    // An input holds a signal: conversion by conversion, at its time.
+    for (u32 i = 0; i < count; ++i) {
+      const tIdealCode& ideal = ideals[k];
+      const f64 x = ideal.sampled ? sampledCode(k, times[i]) : ideal.code;
+      codes[i] = convertedCode(x + noise(), ideal.low, ideal.high);
+      k = k + 1 == n ? 0 : k + 1;
+    }
+    position_ = k;
+    converted_ += count;
+    return true;
+  }
   // A stretch at a time of the noise drawn already.
   for (u32 i = 0; i < count;) {
     if (noiseNext_ == kNoiseBatch) drawNoise();
@@ -254,9 +271,17 @@ bool tCalibrationCircuit::convertNext(u16* codes, u32 count) {
   return true;
 }
 
-void tCalibrationCircuit::convertEntry(u32 k, u16& code) {
+void tCalibrationCircuit::convertEntry(u32 k, u16& code, u64 ns) {
   const tIdealCode& cached = ideal(k, version_.load(std::memory_order_acquire));
-  code = convertedCode(cached.code + noise(), cached.low, cached.high);
+  code = convertedCode((cached.sampled ? sampledCode(k, ns) : cached.code) + noise(), cached.low, cached.high);
+}
+
+f64 tCalibrationCircuit::sampledCode(u32 k, u64 ns) const {
+  const tSampledEntry& s = sampled_[k];
+  f64 input = s.constantVolts;
+  if (s.positive >= 0) input += board_.userInputVoltsAt(static_cast<u32>(s.positive), ns);
+  if (s.negative >= 0) input -= board_.userInputVoltsAt(static_cast<u32>(s.negative), ns);
+  return s.line.at(input) + s.extra;
 }
 
 const tCalibrationCircuit::tIdealCode& tCalibrationCircuit::ideal(u32 k, u64 version) {
@@ -264,10 +289,21 @@ const tCalibrationCircuit::tIdealCode& tCalibrationCircuit::ideal(u32 k, u64 ver
   if (cached.version == version) return cached;
   const tCalibrationScanEntry& entry = entries_[k];
   const u32 bits = model_.adcBits;
-  cached.code = idealCode(entry) + (entry.positive >= kInputAOGround ? injectedFaults().calibrationReading : 0.0);
+  const f64 extra = entry.positive >= kInputAOGround ? injectedFaults().calibrationReading : 0.0;
+  cached.code = idealCode(entry) + extra;
   cached.version = version;
   cached.low = entry.unipolar ? 0 : -(i32{1} << (bits - 1));
   cached.high = entry.unipolar ? (i32{1} << bits) - 1 : (i32{1} << (bits - 1)) - 1;
+  // A user input that holds a signal is sampled at each conversion.
+  auto signal = [this](u32 input) { return input < model_.aiChannelCount && board_.holdsSignal(input); };
+  const bool positive = signal(entry.positive), negative = signal(entry.negative);
+  cached.sampled = positive || negative;
+  if (cached.sampled) {
+    sampled_[k] = {codeLine(entry),
+                   (positive ? 0.0 : inputVolts(entry.positive)) - (negative ? 0.0 : inputVolts(entry.negative)),
+                   extra, positive ? static_cast<i32>(entry.positive) : -1,
+                   negative ? static_cast<i32>(entry.negative) : -1};
+  }
   return cached;
 }
 

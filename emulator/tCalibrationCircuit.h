@@ -37,8 +37,9 @@
 // mid-scale code.
 // While the scan memory holds entries, every conversion measures the next one of them in turn. The
 // noiseless code of each entry is kept until a caldac, an input, a DAC, the reference or another
-// setting of the circuit changes: a conversion costs its noise and its rounding. The board's
-// family is looked up once, when the circuit is made.
+// setting of the circuit changes: a conversion costs its noise and its rounding. An entry on a user
+// input that holds a signal keeps the rest of its sum, and each conversion adds the signal's volts
+// at the conversion's time. The board's family is looked up once, when the circuit is made.
 //
 // The circuit sees the board around it only through iCircuitBoard.
 #include <atomic>
@@ -58,7 +59,9 @@ namespace nTarnEmu {
 // of these values changes.
 class iCircuitBoard {
  public:
-  virtual f64 userInputVolts(u32 channel) const = 0;
+  virtual f64 userInputVolts(u32 channel) const = 0;  // now
+  virtual f64 userInputVoltsAt(u32 channel, u64 ns) const = 0;
+  virtual bool holdsSignal(u32 channel) const = 0;  // the user input's volts follow a signal
   virtual f64 referenceVolts() const = 0;
   virtual f64 temperatureVolts() const = 0;  // the sensor's 10 mV per degree, without its offset
   virtual u16 dacCode(u32 dac) const = 0;
@@ -173,12 +176,13 @@ class tCalibrationCircuit {
   f64 idealCode(const tCalibrationScanEntry& entry) const;
 
   // For the board: the next conversion of the scan memory (false: the memory is empty), with the
-  // board's lock held; and the output of a DAC holding `code`.
-  bool convertNext(u16& code);
-  // The next `count` conversions (false: the memory is empty), the board's lock held.
-  bool convertNext(u16* codes, u32 count);
-  // The conversion of entry k (< scanMemoryLength) without moving on (the board's lock held).
-  void convertEntry(u32 k, u16& code);
+  // board's lock held, made at `ns` on the platform clock; and the output of a DAC holding `code`.
+  bool convertNext(u16& code, u64 ns);
+  // The next `count` conversions (false: the memory is empty), the board's lock held, made at
+  // `times` (one for each; null where no input holds a signal).
+  bool convertNext(u16* codes, u32 count, const u64* times);
+  // The conversion of entry k (< scanMemoryLength) at `ns` without moving on (the board's lock held).
+  void convertEntry(u32 k, u16& code, u64 ns);
   // Entries of the scan memory, and a restart at its first (the board's lock held).
   u32 scanMemoryLength() const { return static_cast<u32>(entries_.size()); }
   void restartScanMemory() {
@@ -194,6 +198,13 @@ class tCalibrationCircuit {
   u16 read(u32 offset);
   void write(u32 offset, u16 value);
   f64 trim(u32 caldac, f64 perCode) const;
+  // An entry's code from the volts between its inputs:
+  //   ((input + pregain) * scale + postgain + unipolar) * gain / fullScale * codes
+  struct tCodeLine {
+    f64 pregain, scale, postgain, unipolar, gain, fullScale, codes;
+    f64 at(f64 input) const { return ((input + pregain) * scale + postgain + unipolar) * gain / fullScale * codes; }
+  };
+  tCodeLine codeLine(const tCalibrationScanEntry& entry) const;
   f64 noise() {
     if (noiseNext_ == kNoiseBatch) drawNoise();
     return noiseBatch_[noiseNext_++];
@@ -232,13 +243,26 @@ class tCalibrationCircuit {
   std::vector<tCalibrationScanEntry> entries_;
   struct tIdealCode {
     f64 code;
-    u64 version;  // of the circuit when worked out; 0: not yet
-    i32 low;      // the entry's lowest and highest code, as integers
+    u64 version;   // of the circuit when worked out; 0: not yet
+    i32 low;       // the entry's lowest and highest code, as integers
     i32 high;
+    bool sampled;  // an input holds a signal: sampledCode gives the code
+  };
+  // What an entry on a signal adds at each conversion: its line, the volts of its inputs that hold
+  // constants, and each input that holds a signal (-1: none).
+  struct tSampledEntry {
+    tCodeLine line;
+    f64 constantVolts;
+    f64 extra;  // codes added to the line's
+    i32 positive;
+    i32 negative;
   };
   // Entry k's noiseless code, worked out again where the circuit changed since.
   const tIdealCode& ideal(u32 k, u64 version);
+  // The noiseless code of a sampled entry at `ns`.
+  f64 sampledCode(u32 k, u64 ns) const;
   std::vector<tIdealCode> idealCodes_;  // of each entry
+  std::vector<tSampledEntry> sampled_;  // of each entry, where its tIdealCode is sampled
   std::atomic<u64> version_{1};      // moves on with every change a code depends on
   u32 position_ = 0;
   u64 converted_ = 0;      // conversions of the scan memory since its restart

@@ -13,10 +13,7 @@ inline constexpr u32 kDACWriterKind = 1;
 inline constexpr u32 kOutputLimitLow = 4487;
 inline constexpr u32 kOutputLimitHigh = 4486;
 
-inline nQVMTSK100::tName outputChannel(u32 k) {
-  const std::string text = "Dev1/ao" + std::to_string(k);
-  return nQVMTSK100::tName(nQVPAL100::tWString(std::u16string(text.begin(), text.end())));
-}
+inline nQVMTSK100::tName outputChannel(u32 k) { return tAIVerifyRoad::channelName(k, "ao"); }
 
 inline void setOutputLimits(tAIVerifyRoad& road, f64 high, nQVMDBG100::tStatus2& status) {
   road.setOnChannels<f64>(kOutputLimitLow, -high, status);

@@ -32,6 +32,13 @@ inline bool findDemoBoard(const std::string& model, tDemoBoard& found, std::stri
   return true;
 }
 
+// The same, and false with the reason where the catalogue has no record of the board.
+inline bool findCatalogueBoard(const std::string& model, tDemoBoard& found, std::string& text) {
+  if (!findDemoBoard(model, found, text)) return false;
+  if (!found.record) text = "the catalogue has no " + model;
+  return found.record != nullptr;
+}
+
 // Null with the reason in `text` when the board cannot be brought up.
 inline std::unique_ptr<nTarnEmu::tBoard> newDemoBoard(const tDemoBoard& b, const std::string& model, std::string& text) {
   std::string error;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/tEEPROMImage.h"
+
 namespace nQVMHST100 {
 std::vector<tStateBoard> boardsInStateDirectory(const std::string& directory) {
   std::vector<std::string> names;
@@ -18,8 +20,10 @@ std::vector<tStateBoard> boardsInStateDirectory(const std::string& directory) {
   for (const std::string& name : names) {
     unsigned product = 0, device = 0;
     char rest[8] = {};
+    // Only the image's own name: a board is emulated again on the image at pathFor's name.
     if (std::sscanf(name.c_str(), "eeprom-%4X-%u%7s", &product, &device, rest) == 3 && !std::strcmp(rest, ".bin") &&
-        nTarnEmu::findBoardModel(product))
+        nTarnEmu::findBoardModel(product) &&
+        nTarnEmu::tEEPROMImage::pathFor(directory, product, device) == directory + "/" + name)
       boards.push_back({product, device});
   }
   return boards;

@@ -97,30 +97,40 @@ std::string itemsText(const nQVMDBG100::iStatus2Description& description) {
   return text;
 }
 
+namespace {
+// The status's items, "" without a description.
+std::string statusItems(const nQVMDBG100::tStatus2& status) {
+  const nQVMDBG100::iStatus2Description* d = status.getDescription();
+  return d ? itemsText(*d) : "";
+}
+
+// "CODE", then " COMPONENT SOURCE:LINE" when raised.
+std::string codeAndSource(const nQVMDBG100::tStatus2& status) {
+  std::string text = std::to_string(status.getCode());
+  if (status.hasImplementationObject())
+    text += std::string(" ") + status.getComponent() + " " + status.getFile() + ":" + std::to_string(status.getLine());
+  return text;
+}
+}  // namespace
+
 std::string statusWords(const nQVMDBG100::tStatus2& status) {
   const char* words = nQVMDBG100::describeCode(status.getCode());
   std::string text = words ? words : "";
-  const nQVMDBG100::iStatus2Description* d = status.getDescription();
-  const std::string items = d ? itemsText(*d) : "";
+  const std::string items = statusItems(status);
   if (!items.empty()) text += (text.empty() ? "" : ": ") + items;
   return text.empty() ? "status " + std::to_string(status.getCode()) : text;
 }
 
 std::string statusText(const nQVMDBG100::tStatus2& status) {
-  std::string text = std::to_string(status.getCode());
-  if (status.hasImplementationObject())
-    text += std::string(" ") + status.getComponent() + " " + status.getFile() + ":" + std::to_string(status.getLine());
-  const nQVMDBG100::iStatus2Description* d = status.getDescription();
-  const std::string items = d ? itemsText(*d) : "";
+  std::string text = codeAndSource(status);
+  const std::string items = statusItems(status);
   if (!items.empty()) text += " " + items;
   return text;
 }
 
 std::string statusLine(const char* command, const std::string& what, const nQVMDBG100::tStatus2& status) {
-  std::string where = std::to_string(status.getCode());
-  if (status.hasImplementationObject())
-    where += std::string(" ") + status.getComponent() + " " + status.getFile() + ":" + std::to_string(status.getLine());
-  return std::string("travex ") + command + ": " + what + ": " + statusWords(status) + " (" + where + ")";
+  return std::string("travex ") + command + ": " + what + ": " + statusWords(status) + " (" + codeAndSource(status) +
+         ")";
 }
 
 int reportStatus(const char* command, const std::string& what, const nQVMDBG100::tStatus2& status) {

@@ -22,6 +22,7 @@
 #include "framework/host/kcmCarriers.h"
 #include "framework/host/tEngineWiring.h"
 #include "framework/host/tHostStore.h"
+#include "framework/host/tSignal.h"
 #include "framework/supervisors/tBaseAIScanningFrontEndSupervisor.h"
 #include "framework/task/tTask.h"
 
@@ -60,11 +61,7 @@ class tAIVerifyRoad {
   // there is reopened), or in memory where that is empty.
   explicit tAIVerifyRoad(const std::string& model, const std::string& stateDirectory = {}) : model_(model) {
     tDemoBoard b;
-    if (!findDemoBoard(model, b, failure_)) return;
-    if (!b.record) {
-      failure_ = "the catalogue has no " + model;
-      return;
-    }
+    if (!findCatalogueBoard(model, b, failure_)) return;
     record_ = b.record;
     device_ = newDemoDevice(b, model, failure_, stateDirectory);
     if (!device_ || !host_.open(stateDirectory, failure_) || !host_.addDevice(guid(), failure_)) return;
@@ -111,8 +108,15 @@ class tAIVerifyRoad {
     companion_->removeBoard(board());
     companion_.reset();
   }
-  // The signal on the board's analog input `channel`: a constant `volts`.
+  // The signal on the board's analog input `channel`: a constant `volts`, or `signal` from now on
+  // the platform clock, which each conversion samples at its time.
   void setInput(u32 channel, f64 volts) { board().setInputVoltage(channel, volts); }
+  void setInput(u32 channel, const tSignal& signal) {
+    if (signal.constant())
+      setInput(channel, signal.offset);
+    else
+      board().setInputSignal(channel, [signal](f64 seconds) { return signal.at(seconds); });
+  }
 
   // Cables a terminal block of `productID` to `connector` with its cold-junction sensor at
   // `degrees`, enters it into the store with its connection and drives its sensor. Before the

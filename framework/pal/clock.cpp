@@ -10,17 +10,8 @@ constexpr u64 kNanosecondsPerSecond = 1000000000;
 
 // 64.64 seconds from a count of seconds and nanoseconds.
 tSSTimeAbsolute fromSeconds(u64 seconds, u64 nanoseconds) {
-  tSSTimeAbsolute t;
-  t.high = seconds + nanoseconds / kNanosecondsPerSecond;
-  t.low = static_cast<u64>((static_cast<unsigned __int128>(nanoseconds % kNanosecondsPerSecond) << 64) /
-                           kNanosecondsPerSecond);
-  return t;
-}
-
-tSSTimeAbsolute add(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b) {
-  tSSTimeAbsolute t;
-  t.low = a.low + b.low;
-  t.high = a.high + b.high + (t.low < a.low ? 1 : 0);
+  tSSTimeAbsolute t = fromNanoseconds(nanoseconds);
+  t.high += seconds;
   return t;
 }
 
@@ -82,7 +73,7 @@ u64 tVirtualClock::resolutionNanoseconds() {
 
 tSSTimeAbsolute tVirtualClock::absoluteTime() {
   std::lock_guard<std::mutex> g(lock_);
-  return add(origin_, fromSeconds(0, now_));
+  return origin_ + fromNanoseconds(now_);
 }
 
 void tVirtualClock::sleepNanoseconds(u64 ns) {

@@ -26,16 +26,6 @@ tSSTimeAbsolute fromSeconds(f64 seconds) {
   return {fraction >= kTwoTo64 ? ~u64(0) : static_cast<u64>(fraction), static_cast<u64>(whole)};
 }
 
-tSSTimeAbsolute plus(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b) {
-  const u64 low = a.low + b.low;
-  return {low, a.high + b.high + (low < a.low ? 1 : 0)};
-}
-
-tSSTimeAbsolute fromNanoseconds(u64 ns) {
-  return {static_cast<u64>((static_cast<unsigned __int128>(ns % 1'000'000'000) << 64) / 1'000'000'000),
-          ns / 1'000'000'000};
-}
-
 // n × t in 64.64 arithmetic.
 tSSTimeAbsolute times(u64 n, const tSSTimeAbsolute& t) {
   const unsigned __int128 low = static_cast<unsigned __int128>(t.low) * n;
@@ -177,11 +167,17 @@ void tTaskRun::releaseScalings(bool all) {
   scalings_.resize(kept);
 }
 
-const nQVMSEL200::iInputExpression* tTaskRun::expressionFor(std::size_t channel, u64 scan) const {
+const nQVMSEL200::iInputExpression* tTaskRun::expressionFor(std::size_t channel, u64 scan, u64& until) const {
+  until = ~u64{0};
   for (std::size_t i = scalings_.size(); i-- > 0;) {
     const tScaling& s = scalings_[i];
-    if (s.channel == channel && s.firstScan <= scan && s.copy) return s.copy->get();
-    if (s.channel == channel && s.firstScan <= scan) break;
+    if (s.channel != channel) continue;
+    if (s.firstScan > scan) {
+      until = s.firstScan < until ? s.firstScan : until;
+      continue;
+    }
+    if (s.copy) return s.copy->get();
+    break;
   }
   return task_.getInputExpression(channel);
 }
@@ -248,7 +244,7 @@ u32 tTaskRun::readRaw(u32 scans, u32 timeoutMs, nQVPAL100::tVector<u8>& raw, tSt
     // From when the engine started converting, where the stream knows it (a trigger holds it).
     u64 engine = 0;
     const bool known = user_ && user_->getAcquisitionStart(engine) && engine > startNs_;
-    t0_ = plus(known ? plus(start_, fromNanoseconds(engine - startNs_)) : start_, times(delivered_, dt_));
+    t0_ = (known ? start_ + nQVPAL100::fromNanoseconds(engine - startNs_) : start_) + times(delivered_, dt_);
   } else {
     tStamps stamps;
     n = stream_->read(scans, timeoutMs, raw.data(), static_cast<u32>(bytes), &stamps, status);
@@ -268,19 +264,26 @@ f64 tTaskRun::scaleScan(std::size_t channel, const u8* scan, tStatus2& status) c
 u32 tTaskRun::readVolts(u32 scans, u32 timeoutMs, nQVPAL100::tVector<f64>& volts, tStatus2& status) {
   takeRunningChanges(status);
   const u64 first = delivered_;
-  nQVPAL100::tVector<u8> raw;
-  const u32 n = readRaw(scans, timeoutMs, raw, status);
   const std::size_t channels = task_.getChannelCount();
+  // Before the read, so that memory it cannot have costs no scans.
+  if (status.isNotFatal() && !current_.resize(channels)) {
+    status.setCode(nQVPAL100::kStatusMemoryFull);
+    return 0;
+  }
+  const u32 n = readRaw(scans, timeoutMs, raw_, status);
   if (!volts.resize(std::size_t{n} * channels)) {
     status.setCode(nQVPAL100::kStatusMemoryFull);
     return 0;
   }
+  // Each channel's scaling is looked up at the first scan and again where the next one takes over.
+  for (tCurrentScaling& current : current_) current.until = first;
   tStatus2 scaling;
   for (u32 s = 0; s < n; ++s)
     for (std::size_t c = 0; c < channels; ++c) {
-      const nQVMSEL200::iInputExpression* expression = expressionFor(c, first + s);
-      const u8* scan = raw.data() + std::size_t{s} * scanBytes_;
-      volts[s * channels + c] = expression ? expression->evaluate(scan, scaling) : 0.0;
+      tCurrentScaling& current = current_[c];
+      if (first + s >= current.until) current.expression = expressionFor(c, first + s, current.until);
+      const u8* scan = raw_.data() + std::size_t{s} * scanBytes_;
+      volts[s * channels + c] = current.expression ? current.expression->evaluate(scan, scaling) : 0.0;
     }
   status.merge(scaling);
   releaseScalings(false);

@@ -81,7 +81,8 @@ class QV_FRAMEWORK_API tTaskRun {
   void takeScaling(u64 firstScan, nQVMDBG100::tStatus2& status);
   void takeRunningChanges(nQVMDBG100::tStatus2& status);
   void releaseScalings(bool all);
-  const nQVMSEL200::iInputExpression* expressionFor(std::size_t channel, u64 scan) const;
+  // The scaling of `channel` for `scan`; `until` the first later scan another scaling takes.
+  const nQVMSEL200::iInputExpression* expressionFor(std::size_t channel, u64 scan, u64& until) const;
   void send(tPhase phase, nQVMDBG100::tStatus2& status);
   void findStream(nQVMDBG100::tStatus2& status);
 
@@ -102,5 +103,12 @@ class QV_FRAMEWORK_API tTaskRun {
   nQVTNR100::tBaseAIScanningFrontEndSupervisor* frontEnd_ = nullptr;
   std::size_t changesTaken_ = 0;  // of the front end's running changes
   nQVPAL100::tVector<tScaling> scalings_;  // in the order taken
+  // readVolts' raw scans, and each channel's scaling while it holds.
+  struct tCurrentScaling {
+    const nQVMSEL200::iInputExpression* expression;
+    u64 until;
+  };
+  nQVPAL100::tVector<u8> raw_;
+  nQVPAL100::tVector<tCurrentScaling> current_;
 };
 }  // namespace nQVMTSK100

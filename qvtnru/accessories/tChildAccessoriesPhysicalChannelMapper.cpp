@@ -54,25 +54,18 @@ nPRD::IprdObjectEZPtr connectionObject(nPRD::IprdStorage* storage, const tGUID& 
 }
 
 // The channel number of "ai<n>": the text after the first two characters, read as the number it
-// starts with (blanks skipped, an optional '-'); false with -50352 when the text cannot be copied.
-bool channelNumber(const nQVPAL100::tWString& name, i32& number, tStatus2& status) {
-  nQVPAL100::tString narrow;
-  for (std::size_t i = 2; i < name.size(); ++i)
-    if (!narrow.append(name[i] < 0x80 ? static_cast<char>(name[i]) : '?')) {
-      raise(status, nQVPAL100::kStatusMemoryFull, 0);
-      return false;
-    }
-  number = nQVTNR100::parseI32(narrow.c_str());
-  return true;
+// starts with (blanks skipped, an optional '-').
+i32 channelNumber(const nQVPAL100::tWString& name) {
+  const std::u16string_view text = name.view();
+  return nQVTNR100::parseI32(text.size() > 2 ? text.substr(2) : std::u16string_view());
 }
 
 // The connector name of the child's channel from the board's pin table; "" without a board or table.
 bool connectorName(const nQVTNR100::tBoardDescriptor* board, const tMappedPhysicalChannel& child,
                    nQVPAL100::tWString& name, tStatus2& status) {
   if (!board || !board->channels || !board->channels->pinTable) return true;
-  i32 number = 0;
-  if (!channelNumber(child.channels[0], number, status)) return false;
-  const nQVTNR100::tBoardPinEntry* entry = nQVTNRLP100::findEntryByKey(*board->channels->pinTable, number);
+  const nQVTNR100::tBoardPinEntry* entry =
+      nQVTNRLP100::findEntryByKey(*board->channels->pinTable, channelNumber(child.channels[0]));
   if (!entry) {
     nQVTNR100::nQVMORWEN_1_0::tGenericStatusDescription description;
     tStatus2 filling;

@@ -30,16 +30,9 @@ tWideString numberText(i32 value) {
   return tWideString(std::u16string_view(wide, n));
 }
 
-// The number the text starts with from `from` on; false with -50352 when the text cannot be copied.
-bool parse(const tWideString& text, std::size_t from, i32& value, tStatus2& status) {
-  nQVPAL100::tString narrow;
-  for (std::size_t i = from; i < text.size(); ++i)
-    if (!narrow.append(text[i] < 0x80 ? static_cast<char>(text[i]) : '?')) {
-      QVTNR_RAISE(status, nQVPAL100::kStatusMemoryFull);
-      return false;
-    }
-  value = nQVTNR100::parseI32(narrow.c_str());
-  return true;
+// The number the text starts with from `from` (within the text) on.
+i32 parse(const tWideString& text, std::size_t from = 0) {
+  return nQVTNR100::parseI32(std::u16string_view(text.data(), text.size()).substr(from));
 }
 }  // namespace
 
@@ -141,8 +134,7 @@ void tConnectionChannelExpert::fillPinAndConnector(tStatus2& status) {
   const tWideString* connector = nextValue(kConnectorNameID, status);
   if (!pin || !connector) return;
   if (isHundredPinCase()) {
-    i32 n = 0;
-    if (!parse(*pin, 0, n, status)) return;
+    const i32 n = parse(*pin);
     // A pin outside the connector keeps the next expert's view.
     if (n < 0 || n > 100) {
       own(kSignalPinID)->setValue(*pin, status);
@@ -162,8 +154,7 @@ void tConnectionChannelExpert::fillReferencePin(tStatus2& status) {
   if (!reference) return;
   tTextAttribute* mine = own(kReferencePinID);
   if (nQVTNR100::findCaseInsensitive(reference->data(), reference->size(), 0, u"AIGND/", 6) == 0) {
-    i32 n = 0;
-    if (!parse(*reference, 6, n, status)) return;
+    const i32 n = parse(*reference, 6);
     const i32* map = row_->groundPinMap();
     // Outside the map, or without one, the next expert's view stays.
     if (!map || n < 0 || static_cast<u32>(n) >= row_->groundPinMapCount) {
@@ -174,8 +165,7 @@ void tConnectionChannelExpert::fillReferencePin(tStatus2& status) {
     return;
   }
   if (isHundredPinCase()) {
-    i32 n = 0;
-    if (!parse(*reference, 0, n, status)) return;
+    const i32 n = parse(*reference);
     mine->setValue(n < 0 || n > 100 ? *reference : numberText(kPin100To68Table[n]), status);
     return;
   }

@@ -18,13 +18,6 @@ constexpr i32 kLineNoTap = 219;
 constexpr i32 kLineActionNotOffered = 242;
 constexpr i32 kLineReadNotOffered = 318;
 
-tSSTimeAbsolute add(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b) {
-  tSSTimeAbsolute sum;
-  sum.low = a.low + b.low;
-  sum.high = a.high + b.high + (sum.low < a.low ? 1 : 0);
-  return sum;
-}
-
 // What differs between the two tap kinds.
 u32 readTap(tBaseAIImmediateTap* tap, void* buffer, u32 bufferSize, u32 scans, u32 timeout, tStatus2& status) {
   u32 lastBytes = 0;
@@ -221,7 +214,7 @@ u32 tBaseAIImmediateTapSupervisor<T>::read(u32 scanCount, u32 timeout, void* buf
   }
   tInt128 advance{0, delivered};
   multiplyFixed64x64(advance, interval_);
-  nextStart_ = add(nextStart_, advance);
+  nextStart_ = nextStart_ + advance;
   return delivered;
 }
 

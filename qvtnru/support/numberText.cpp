@@ -1,12 +1,26 @@
 #include "qvtnru/support/numberText.h"
 
+#include <string_view>
+
 namespace nQVTNR100 {
 namespace {
 bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-const char* skipBlanks(const char* p) {
-  while (isBlank(*p)) ++p;
-  return p;
+// The character at `i`, NUL past the end; a wide one past ASCII as '?', which no number holds.
+template <class C>
+char at(std::basic_string_view<C> s, std::size_t i) {
+  if (i >= s.size()) return '\0';
+  if constexpr (sizeof(C) == 1) {
+    return static_cast<char>(s[i]);
+  } else {
+    return s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+  }
+}
+
+template <class C>
+std::size_t skipBlanks(std::basic_string_view<C> s, std::size_t i) {
+  while (isBlank(at(s, i))) ++i;
+  return i;
 }
 
 // The digit value of c; a character that is no digit gets a value below no radix.
@@ -17,10 +31,31 @@ u32 digitValue(char c) {
   return 0xFFFFFFFFu;
 }
 
-u32 readDigits(const char*& p, u32 base) {
+template <class C>
+u32 readDigits(std::basic_string_view<C> s, std::size_t& i, u32 base) {
   u32 value = 0;
-  for (u32 d; (d = digitValue(*p)) < base; ++p) value = value * base + d;
+  for (u32 d; (d = digitValue(at(s, i))) < base; ++i) value = value * base + d;
   return value;
+}
+
+template <class C>
+u32 parseU32From(std::basic_string_view<C> s, std::size_t i) {
+  i = skipBlanks(s, i);
+  if (at(s, i) == '0' && at(s, i + 1) == 'x') {
+    i += 2;
+    return readDigits(s, i, 16);
+  }
+  const u32 value = readDigits(s, i, 10);
+  if (at(s, i) != '#') return value;
+  ++i;
+  return readDigits(s, i, value);
+}
+
+template <class C>
+i32 parseI32From(std::basic_string_view<C> s) {
+  const std::size_t i = skipBlanks(s, 0);
+  if (at(s, i) == '-') return static_cast<i32>(0u - parseU32From(s, i + 1));
+  return static_cast<i32>(parseU32From(s, i));
 }
 }  // namespace
 
@@ -37,21 +72,7 @@ char* formatU32Decimal(char* buffer, u32 value) {
   return p;
 }
 
-u32 parseU32(const char* text) {
-  const char* p = skipBlanks(text);
-  if (p[0] == '0' && p[1] == 'x') {
-    p += 2;
-    return readDigits(p, 16);
-  }
-  const u32 value = readDigits(p, 10);
-  if (*p != '#') return value;
-  ++p;
-  return readDigits(p, value);
-}
-
-i32 parseI32(const char* text) {
-  const char* p = skipBlanks(text);
-  if (*p == '-') return static_cast<i32>(0u - parseU32(p + 1));
-  return static_cast<i32>(parseU32(p));
-}
+u32 parseU32(const char* text) { return parseU32From(std::string_view(text), 0); }
+i32 parseI32(const char* text) { return parseI32From(std::string_view(text)); }
+i32 parseI32(std::u16string_view text) { return parseI32From(text); }
 }  // namespace nQVTNR100

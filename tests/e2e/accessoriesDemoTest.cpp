@@ -27,8 +27,9 @@ const std::string kInputChains =
     "nQVTNX100::tKCMDeviceExpert";
 std::string terminalBlock(const std::string& board, const std::string& reading) {
   return "HPB-68 on connector 0 of the " + board +
-         ": ai3 tAccessoriesDeviceExpert > tConnectionExpert > tTNAIDeviceExpert; ai0 6432 \"ai0\" 6436 "
-         "\"nQVTNX100::tHPB_68CJCSensorARI\"; ai3 8650 \"HPB-68\" 8654 \"0\" 8655 \"0\" 8853 \"\"; " +
+         ": ai3 tAccessoriesDeviceExpert > tConnectionExpert > tTNAIDeviceExpert; ai0 6432 (cold-junction channel) \"ai0\" "
+         "6436 (sensor range initializer) \"nQVTNX100::tHPB_68CJCSensorARI\"; ai3 8650 (accessory) \"HPB-68\" "
+         "8654 (signal pin) \"0\" 8655 (reference pin) \"0\" 8853 (connector) \"\"; " +
          reading + "; ";
 }
 const std::string kReading = "; ai0: 30.000 V, board ai2 6.000 V";
@@ -48,7 +49,8 @@ TEST(AccessoriesDemo, MapsTheCarriersModuleChannelsOntoTheBoard) {
 TEST(AccessoriesDemo, OnHiddenChannelNamesTheBlocksChannelIsReadWithoutASensorScale) {
   const std::string line = accessoriesLine("QUBX-2730");
   EXPECT_EQ(line.rfind("ok accessories: HPB-68 on connector 0 of the QUBX-2730: _ai3 tAccessoriesDeviceExpert > "
-                       "tConnectionExpert > tTNAIDeviceExpert; _ai0 6432 \"ai0\" 6436 \"\"; _ai3 8650 \"HPB-68\" ",
+                       "tConnectionExpert > tTNAIDeviceExpert; _ai0 6432 (cold-junction channel) \"ai0\" 6436 (sensor range initializer) \"\"; "
+                       "_ai3 8650 (accessory) \"HPB-68\" ",
                        0),
             0u)
       << line;

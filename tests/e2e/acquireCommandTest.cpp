@@ -1,5 +1,6 @@
 // travex acquire as a user runs it: mistaken numbers refused before anything is built, failures and
-// warnings in words, the header and every scan read kept in the file when a signal stops the run.
+// warnings in words, the inputs given read back, the header and every scan read kept in the file
+// when a signal stops the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,6 +52,43 @@ int runUntilLines(const std::vector<std::string>& arguments, const std::string& 
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A code's width on the PCI-7566T's +-10 V: 20 V over 16 bits.
+constexpr double kLSB = 20.0 / 65536.0;
+
+// The least-squares sine of `hz` through (times, volts): a sin + b cos + offset.
+struct tSineFit {
+  double amplitude = 0.0, offset = 0.0;
+  double worst = 0.0;  // the largest distance of a point from it
+};
+tSineFit fitSine(const std::vector<double>& times, const std::vector<double>& volts, double hz) {
+  // The normal equations of the three terms, solved by elimination.
+  double m[3][4] = {};
+  auto terms = [hz](double t) {
+    const double w = 2.0 * M_PI * hz * t;
+    return std::array<double, 3>{std::sin(w), std::cos(w), 1.0};
+  };
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const auto f = terms(times[i]);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) m[r][c] += f[r] * f[c];
+      m[r][3] += f[r] * volts[i];
+    }
+  }
+  for (int p = 0; p < 3; ++p)
+    for (int r = 0; r < 3; ++r) {
+      if (r == p) continue;
+      const double k = m[r][p] / m[p][p];
+      for (int c = p; c < 4; ++c) m[r][c] -= k * m[p][c];
+    }
+  const double a = m[0][3] / m[0][0], b = m[1][3] / m[1][1], offset = m[2][3] / m[2][2];
+  tSineFit fit{std::hypot(a, b), offset, 0.0};
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const auto f = terms(times[i]);
+    fit.worst = std::max(fit.worst, std::fabs(a * f[0] + b * f[1] + offset - volts[i]));
+  }
+  return fit;
 }
 }  // namespace
 
@@ -97,6 +138,23 @@ TEST(AcquireCommand, MistakenArgumentsAreOneLineAndExitTwo) {
        "--rate: not with --on-demand (on-demand reads are timed by software)"},
       {"PCI-7566T --channels 0 --output /nonexistent/scans.tsv",
        "--output: cannot open /nonexistent/scans.tsv: No such file or directory"},
+      {"PCI-7566T --channels 0 --input", "--input needs a value"},
+      {"PCI-7566T --channels 0 --input ai0", "--input: 'ai0': CHANNEL=SIGNAL is wanted, as ai0=1.25 or ai1=sine:2:50"},
+      {"PCI-7566T --channels 0 --input x=1", "--input: 'x=1': 'x' is not a channel (aiN or its number)"},
+      {"PCI-7566T --channels 0 --input ai=1", "--input: 'ai=1': 'ai' is not a channel (aiN or its number)"},
+      {"PCI-7566T --channels 0 --input ai-1=1", "--input: 'ai-1=1': 'ai-1' is not a channel (aiN or its number)"},
+      {"PCI-7566T --channels 0 --input ai16=1",
+       "--input: 'ai16=1': channel 16 is not an analog input of the PCI-7566T (0 to 15)"},
+      {"PCI-7566T --channels 0,2 --input 1=1", "--input: '1=1': channel 1 is not in --channels"},
+      {"PCI-7566T --channels 0 --input ai0=1 --input 0=2", "--input: '0=2': channel 0 is given an input twice"},
+      {"PCI-7566T --channels 0 --input ai0=", "--input: 'ai0=': '' is not a signal: VOLTS or "
+                                              "SHAPE:AMPLITUDE:HZ[:OFFSET] with SHAPE sine, square or ramp"},
+      {"PCI-7566T --channels 0 --input ai0=1V", "--input: 'ai0=1V': '1V' is not a signal: VOLTS or "
+                                                "SHAPE:AMPLITUDE:HZ[:OFFSET] with SHAPE sine, square or ramp"},
+      {"PCI-7566T --channels 0:1 --input ai1=sine:x:5", "--input: 'ai1=sine:x:5': the amplitude 'x' is not a number of volts"},
+      {"PCI-7566T --channels 0 --input ai0=sine:1:0", "--input: 'ai0=sine:1:0': the frequency '0' is not a positive number of hertz"},
+      {"PCI-7566T --channels 0 --input ai0=saw:1:5", "--input: 'ai0=saw:1:5': 'saw' is not a shape (sine, square or ramp)"},
+      {"PCI-7566T --channels 0 --input ai0=ramp:1", "--input: 'ai0=ramp:1': ramp takes AMPLITUDE:HZ[:OFFSET], 1 value given"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -124,6 +182,10 @@ TEST(AcquireCommand, FailuresAndWarningsAreOneLineInWords) {
                                       "5 scans read"}));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(fileLines(scans).size(), 6u);
+  // A file that refuses the header: the write's own error, not one of what ran after it.
+  EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0 --samples 2 --output /dev/full", code),
+            std::vector<std::string>{"travex acquire: cannot write the scans: No space left on device (0 scans read)"});
+  EXPECT_EQ(code, 1);
 }
 
 TEST(AcquireCommand, WritesTheHeaderAndAScanALineWithTimesFromTheStart) {
@@ -150,7 +212,7 @@ TEST(AcquireCommand, WritesTheHeaderAndAScanALineWithTimesFromTheStart) {
     EXPECT_NEAR(time - first, 0.01 * static_cast<double>(i - 1), 1e-9);
     EXPECT_GE(first, 0.0);
     EXPECT_LT(first, 0.001);
-    EXPECT_EQ(lines[i].substr(lines[i].rfind('\t') + 1), "0.000000");
+    EXPECT_LE(std::fabs(c), kLSB + 1e-6) << lines[i];  // 0 V where no input is given, with the noise
   }
   // One on-demand read: "1 scan read".
   const auto onDemand = nTestSupport::runTravex("acquire PCI-7566T --channels 1 --samples 1 --on-demand", code);
@@ -159,6 +221,38 @@ TEST(AcquireCommand, WritesTheHeaderAndAScanALineWithTimesFromTheStart) {
   EXPECT_EQ(onDemand[0], "scan\ttime_s\tDev1/ai1 (V)");
   EXPECT_EQ(onDemand[1].rfind("0\t", 0), 0u);
   EXPECT_EQ(onDemand[2], "1 scan read");
+}
+
+TEST(AcquireCommand, InputsReadBackWithinTheResolutionAndTheNoise) {
+  nQVTest::tTempDir dir;
+  const std::string scans = dir.path() + "/scans.tsv";
+  int code = -1;
+  EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0:2 --input ai0=1.25 --input 2=-3.5 --input "
+                                    "AI1=sine:2:10:0.5 --rate 1000 --samples 400 --output " + scans,
+                                    code),
+            std::vector<std::string>{"400 scans read"});
+  EXPECT_EQ(code, 0);
+  const auto lines = fileLines(scans);
+  ASSERT_EQ(lines.size(), 401u);
+  // Rounding to the code and the noise, and the six decimals printed.
+  const double tolerance = 1.5 * kLSB + 1e-6;
+  std::vector<double> times, sine;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    unsigned long long scan = 0;
+    double time = 0.0, a = 0.0, b = 0.0, c = 0.0;
+    ASSERT_TRUE(in >> scan >> time >> a >> b >> c) << lines[i];
+    EXPECT_NEAR(a, 1.25, tolerance) << lines[i];
+    EXPECT_NEAR(c, -3.5, tolerance) << lines[i];
+    times.push_back(time);
+    sine.push_back(b);
+  }
+  // The sine at 10 Hz in whatever phase the run started: its amplitude and offset, and every scan
+  // on it (each channel converts at a fixed delay after its scan's sample clock).
+  const tSineFit fit = fitSine(times, sine, 10.0);
+  EXPECT_NEAR(fit.amplitude, 2.0, kLSB);
+  EXPECT_NEAR(fit.offset, 0.5, kLSB);
+  EXPECT_LE(fit.worst, tolerance);
 }
 
 TEST(AcquireCommand, ASignalStopsTheRunAndKeepsEveryScanRead) {

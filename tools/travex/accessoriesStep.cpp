@@ -15,6 +15,7 @@
 
 #include "emulator/tKCMCarrier.h"
 #include "framework/host/accessoryBlocks.h"
+#include "framework/host/attributeNames.h"
 #include "framework/host/kcmCarriers.h"
 #include "framework/host/statusText.h"
 #include "framework/host/tAIVerifyRoad.h"
@@ -159,10 +160,11 @@ bool terminalBlock(const std::string& model, std::string& text) {
     chain += (chain.empty() ? "" : " > ") + (colons == std::string::npos ? name : name.substr(colons + 2));
   }
   const std::string sensor = attribute(0, 6436);
+  // "ID (name) value" for each attribute read, as a person reads it.
+  const auto named = [&](u32 input, u32 id) { return " " + attributeText(id) + " " + attribute(input, id); };
   const std::string head = "HPB-68 on connector 0 of the " + model + ": " + label(3) + " " + chain + "; " + label(0) +
-                           " 6432 " + attribute(0, 6432) + " 6436 " + sensor + "; " + label(3) + " 8650 " +
-                           attribute(3, 8650) + " 8654 " + attribute(3, 8654) + " 8655 " + attribute(3, 8655) +
-                           " 8853 " + attribute(3, 8853);
+                           named(0, 6432) + " " + attributeText(6436) + " " + sensor + "; " + label(3) +
+                           named(3, 8650) + named(3, 8654) + named(3, 8655) + named(3, 8853);
   if (status.isFatal()) {
     text = "HPB-68 on the " + model + ": " + statusText(status);
     return false;
@@ -190,11 +192,7 @@ bool terminalBlock(const std::string& model, std::string& text) {
 
 bool stepAccessories(tDemoContext& ctx, std::string& text) {
   tDemoBoard b;
-  if (!findDemoBoard(ctx.model(), b, text)) return false;
-  if (!b.record) {
-    text = "the catalogue has no " + ctx.model();
-    return false;
-  }
+  if (!findCatalogueBoard(ctx.model(), b, text)) return false;
   tLibrary library;
   if (!library.load()) {
     text = "cannot load " + library.path() + ": " + library.error();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emulator/tAcquisitionEngineThread.h"
+#include "emulator/tCalibrationCircuit.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/host/statusText.h"
 #include "framework/host/tAIVerifyRoad.h"
@@ -28,6 +29,8 @@ namespace nTravex {
 namespace {
 // A read waits for its scans at least this long, and twice as long as they take to come.
 constexpr f64 kLeastTimeoutMs = 5000.0;
+// The converter's noise, the same in every run.
+constexpr u64 kNoiseSeed = 0x5EED;
 
 volatile std::sig_atomic_t gStopSignal = 0;
 extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
@@ -102,6 +105,8 @@ int runAcquire(const tArgs& args) {
     return 1;
   }
   road.attachKernelCompanion();
+  for (const tAcquireRequest::tInput& input : request.inputs) road.setInput(input.channel, input.signal);
+  road.board().calibration().setNoise(kNoiseSeed);
   nQVMDBG100::tStatus2 status;
   std::string phase = "cannot add the channels";
   for (u32 c : request.channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
@@ -129,6 +134,7 @@ int runAcquire(const tArgs& args) {
       columns.push_back(tAIVerifyRoad::narrow(road.task().getChannelName(c).view()) + " (V)");
     tScanWriter writer(fd);
     written = status.isFatal() || writer.writeHeader(columns);
+    int writeError = written ? 0 : errno;  // before isatty and the progress line can change it
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const u32 chunk = request.onDemand ? 1 : static_cast<u32>(request.rate / 10.0 > 1.0 ? request.rate / 10.0 : 1.0);
     const u32 channels = static_cast<u32>(request.channels.size());
@@ -140,13 +146,13 @@ int runAcquire(const tArgs& args) {
       const u32 n = run.readVolts(left < chunk ? static_cast<u32>(left) : chunk, timeoutMs, volts, status);
       written = writer.writeScans(read, secondsBetween(run.getStartedAt(), run.getStartTime()),
                                   run.getSampleIntervalSeconds(), volts.data(), n, channels);
+      if (!written) writeError = errno;
       read += n;
       if (terminal)
         std::fprintf(stderr, "\r%llu of %llu scans", static_cast<unsigned long long>(read),
                      static_cast<unsigned long long>(request.scans));
       if (n == 0) break;
     }
-    const int writeError = errno;
     if (terminal) std::fprintf(stderr, "\n");
     nQVMDBG100::tStatus2 down;
     run.stop(down);

@@ -20,11 +20,7 @@ inline tAOStepStart startAOStep(tDemoContext& ctx, tLibrary& library, std::strin
     return tAOStepStart::fail;
   }
   tDemoBoard found;
-  if (!findDemoBoard(ctx.model(), found, text)) return tAOStepStart::fail;
-  if (!found.record) {
-    text = "the catalogue has no " + ctx.model();
-    return tAOStepStart::fail;
-  }
+  if (!findCatalogueBoard(ctx.model(), found, text)) return tAOStepStart::fail;
   if (!found.record->ao) {
     ctx.skipped = ctx.model() + " has no analog output";
     return tAOStepStart::skip;

@@ -11,11 +11,7 @@ namespace nTravex {
 // The context's board for a step that needs its topography: false with the reason in `text` when there
 // is no such board; a board whose routable registrar names no topography marks the step skipped.
 inline bool findDemoBoardWithTopography(tDemoContext& ctx, tDemoBoard& found, std::string& text) {
-  if (!findDemoBoard(ctx.model(), found, text)) return false;
-  if (!found.record) {
-    text = "the catalogue has no " + ctx.model();
-    return false;
-  }
+  if (!findCatalogueBoard(ctx.model(), found, text)) return false;
   const char* registrar = found.record->channels ? found.record->channels->routableRegistrar : "";
   if (!nQVMRU220::topographyClassForRegistrar(registrar))
     ctx.skipped = ctx.model() + "'s registrar " + registrar + " has no topography";
@@ -32,7 +28,7 @@ bool findRoutableDemoBoard(tDemoContext& ctx, tUsable usable, const char* fallba
   if (!findDemoBoard(model, found, text)) return false;
   if (!found.record || !usable(*found.record)) {
     model = fallback;
-    if (!findDemoBoard(model, found, text)) return false;
+    if (!findCatalogueBoard(model, found, text)) return false;
   }
   const char* registrar = found.record->channels ? found.record->channels->routableRegistrar : "";
   if (!nQVMRU220::topographyClassForRegistrar(registrar))

@@ -91,7 +91,14 @@ const std::vector<tCommand>& commands() {
        "'N scans read (stopped)' and exits 130 (143 for SIGTERM). A failure is one line on stderr\n"
        "(what failed, in words, then the code) and exit 1; a warning the task ends with is one line\n"
        "there too, with exit 0; a mistaken argument is named, with exit 2.\n\n"
-       "  --output FILE  write the scans to FILE instead of standard output\n",
+       "  --output FILE  write the scans to FILE instead of standard output\n"
+       "  --input CHANNEL=SIGNAL\n"
+       "                 what the emulated input CHANNEL (aiN or N, one of LIST) presents, 0 V where\n"
+       "                 none is given; once for each such channel. SIGNAL is VOLTS (ai0=1.25) or\n"
+       "                 SHAPE:AMPLITUDE:HZ[:OFFSET] with SHAPE sine, square or ramp (ai1=sine:2:50),\n"
+       "                 AMPLITUDE the peak in volts about OFFSET (default 0). Its time 0 comes just\n"
+       "                 before the task starts; each conversion samples it at its own time, and the\n"
+       "                 converter adds up to one LSB of noise to every conversion.\n",
        &runAcquire},
       {"accessories", "list the carriers and modules of the configuration store and their chains",
        "usage: travex accessories [--state DIR]\n\nReads the configuration store (of DIR, as travex demo keeps it; without --state a\n"

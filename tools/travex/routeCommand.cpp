@@ -60,8 +60,8 @@ int runRoute(const tArgs& args) {
   tDemoBoard found;
   std::string text;
   if (positional[0].empty()) return 2;
-  if (!findDemoBoard(positional[0], found, text) || !found.record) {
-    std::fprintf(stderr, "travex route: %s\n", text.empty() ? ("the catalogue has no " + positional[0]).c_str() : text.c_str());
+  if (!findCatalogueBoard(positional[0], found, text)) {
+    std::fprintf(stderr, "travex route: %s\n", text.c_str());
     return 1;
   }
   tLibrary library;

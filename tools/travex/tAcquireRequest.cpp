@@ -1,5 +1,6 @@
 #include "tools/travex/tAcquireRequest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +44,11 @@ u32 aiChannelCount(const std::string& model) {
   return 0;
 }
 
+std::string notAnInput(u32 channel, u32 count, const std::string& model) {
+  return "channel " + std::to_string(channel) + " is not an analog input of the " + model + " (0 to " +
+         std::to_string(count - 1) + ")";
+}
+
 // "0,2,5", "0:3" or both mixed, each channel an analog input of the board and listed once.
 bool readChannels(const std::string& text, u32 count, const std::string& model, std::vector<u32>& out,
                   std::string& error) {
@@ -70,8 +76,7 @@ bool readChannels(const std::string& text, u32 count, const std::string& model, 
       return false;
     }
     if (last >= count) {
-      error = "channel " + std::to_string(last) + " is not an analog input of the " + model + " (0 to " +
-              std::to_string(count - 1) + ")";
+      error = notAnInput(last, count, model);
       return false;
     }
     for (u32 c = first; c <= last; ++c) {
@@ -86,10 +91,47 @@ bool readChannels(const std::string& text, u32 count, const std::string& model, 
     at = comma + 1;
   }
 }
+// "ai1=SIGNAL" or "1=SIGNAL" (tSignal.h) on a channel of `channels` without an input yet; the
+// reason follows the argument.
+bool readInput(const std::string& text, u32 count, const std::string& model, const std::vector<u32>& channels,
+               std::vector<tAcquireRequest::tInput>& out, std::string& error) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos) {
+    error = "CHANNEL=SIGNAL is wanted, as ai0=1.25 or ai1=sine:2:50";
+    return false;
+  }
+  const std::string name = text.substr(0, equals);
+  const bool prefixed = name.size() > 2 && (name[0] == 'a' || name[0] == 'A') && (name[1] == 'i' || name[1] == 'I');
+  const char* end = name.data() + name.size();
+  u32 channel = 0;
+  const auto [at, failed] = std::from_chars(name.data() + (prefixed ? 2 : 0), end, channel);
+  if (failed != std::errc() || at != end) {
+    error = quoted(name) + " is not a channel (aiN or its number)";
+    return false;
+  }
+  if (channel >= count) {
+    error = notAnInput(channel, count, model);
+    return false;
+  }
+  if (std::find(channels.begin(), channels.end(), channel) == channels.end()) {
+    error = "channel " + std::to_string(channel) + " is not in --channels";
+    return false;
+  }
+  for (const tAcquireRequest::tInput& given : out)
+    if (given.channel == channel) {
+      error = "channel " + std::to_string(channel) + " is given an input twice";
+      return false;
+    }
+  nQVMHST100::tSignal signal;
+  if (!nQVMHST100::readSignal(std::string_view(text).substr(equals + 1), signal, error)) return false;
+  out.push_back({channel, signal});
+  return true;
+}
 }  // namespace
 
 bool tAcquireRequest::read(const tArgs& args, std::string& error) {
   std::string typed, channelsText, rateText, samplesText, secondsText;
+  std::vector<std::string> inputTexts;  // --input, as often as given
   bool hasRate = false, hasSamples = false, hasSeconds = false, hasChannels = false, hasOutput = false;
   struct tValued {
     const char* name;
@@ -104,13 +146,18 @@ bool tAcquireRequest::read(const tArgs& args, std::string& error) {
     const tValued* option = nullptr;
     for (const tValued& v : valued)
       if (a == v.name) option = &v;
-    if (option) {
+    if (option || a == "--input") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = a + " needs a value";
         return false;
       }
-      *option->text = args[++i];
-      *option->given = true;
+      const std::string& value = args[++i];
+      if (option) {
+        *option->text = value;
+        *option->given = true;
+      } else {
+        inputTexts.push_back(value);
+      }
     } else if (a == "--on-demand") {
       onDemand = true;
     } else if (typed.empty() && a.rfind("-", 0) != 0) {
@@ -186,6 +233,11 @@ bool tAcquireRequest::read(const tArgs& args, std::string& error) {
     scans = static_cast<u64>(total);
     continuous = true;
   }
+  for (const std::string& text : inputTexts)
+    if (!readInput(text, aiChannelCount(model), model, channels, inputs, error)) {
+      error = "--input: " + quoted(text) + ": " + error;
+      return false;
+    }
   return true;
 }
 }  // namespace nTravex

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/tSignal.h"
 #include "framework/pal/tTypes.h"
 #include "tools/travex/commands.h"
 
@@ -16,6 +17,12 @@ struct tAcquireRequest {
   f64 rate = 1000.0;        // scans per second, hardware-timed
   u64 scans = 100;          // scans to read: samples per channel, or seconds times rate
   std::string output;       // --output FILE, "" for standard output
+  // --input CHANNEL=SIGNAL: what the emulated board's input presents for the run (0 V where none).
+  struct tInput {
+    u32 channel;
+    nQVMHST100::tSignal signal;
+  };
+  std::vector<tInput> inputs;
 
   // The most scans a run counts (the doubles that time them stay exact).
   static constexpr u64 kMostScans = u64{1} << 53;

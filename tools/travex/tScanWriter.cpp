@@ -199,7 +199,6 @@ bool tScanWriter::writeScans(u64 first, f64 t0, f64 dt, const f64* values, u32 s
   char* const begin = block_.data();
   char* const last = begin + block_.size() - line;  // room for one more line up to here
   char* at = begin;
-  bool written = true;
   // The scan numbers count up in text: a number of the same width as the last is the last with its
   // low digits carried.
   char number[24];
@@ -214,7 +213,8 @@ bool tScanWriter::writeScans(u64 first, f64 t0, f64 dt, const f64* values, u32 s
         ++number[i - 1];
     }
     if (at > last) {
-      written = written && writeAll(fd_, begin, static_cast<std::size_t>(at - begin));
+      // Nothing after a block the descriptor refused: the file keeps no gap.
+      if (!writeAll(fd_, begin, static_cast<std::size_t>(at - begin))) return false;
       at = begin;
     }
     std::memcpy(at, number, width);
@@ -227,6 +227,6 @@ bool tScanWriter::writeScans(u64 first, f64 t0, f64 dt, const f64* values, u32 s
     }
     *at++ = '\n';
   }
-  return writeAll(fd_, begin, static_cast<std::size_t>(at - begin)) && written;
+  return writeAll(fd_, begin, static_cast<std::size_t>(at - begin));
 }
 }  // namespace nTravex

@@ -205,5 +205,11 @@ TEST_F(Strings, NumberText) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parseU32(c.text), c.u);
     EXPECT_EQ(parseI32(c.text), c.i);
+    const std::u16string wide(c.text, c.text + std::strlen(c.text));
+    EXPECT_EQ(parseI32(std::u16string_view(wide)), c.i);
   }
+  // Wide text is read to the end of its view; a character past ASCII ends the number.
+  EXPECT_EQ(parseI32(std::u16string_view(u"1234", 2)), 12);
+  EXPECT_EQ(parseI32(std::u16string_view(u"-3\u00B27")), -3);
+  EXPECT_EQ(parseI32(std::u16string_view(u"16#f\u0100f")), 15);
 }
