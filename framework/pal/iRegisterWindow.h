@@ -44,5 +44,8 @@ class QV_FRAMEWORK_API iBusTarget {
   // Connects the hardware's interrupt line `line` (0 the main one) to `handler` (null:
   // disconnects); false when the target has no such line.
   virtual bool setInterruptHandler(u32 /*line*/, iInterruptHandler*) { return false; }
+  // Blocks the calling thread until the hardware's next clock (an update of its output) falls
+  // due, at most `ns` of the platform clock; the default sleeps `ns`.
+  virtual void awaitClock(u64 ns);
 };
 }  // namespace nQVPAL100

@@ -357,6 +357,25 @@ TEST_F(AOChain, WaitsForTheNextUpdateComeBackInTimeOrLate) {
   EXPECT_EQ(timed.getCode(), -200010);
 }
 
+// On the real clock a wait, told by the board when its next update falls due, returns at each
+// update in turn.
+TEST_F(AOChain, OnTheRealClockWaitsForTheNextUpdateReturnAtEachInTurn) {
+  nQVPAL100::tScopedClock real(nQVPAL100::realClock());
+  makeBoard(kPCI7432T);
+  build({.updates = 0, .buffer = 100, .regeneration = 1}, false);  // 1 kHz
+  tStatus2 status;
+  start(status);
+  control(kTiming, 400, status);
+  const u32 first = timingControl(267, status);
+  for (u32 k = 1; k <= 5; ++k) {
+    tStatus2 wait;
+    control(kTiming, 400, wait);
+    EXPECT_TRUE(wait.getCode() == 0 || wait.getCode() == 209792) << wait.getCode();  // late under load
+    EXPECT_GE(timingControl(267, status), first + k);
+  }
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 TEST_F(AOChain, ASampleClockWithoutBufferLatchesOneWritePerUpdate) {
   makeBoard(kPCI7432T);
   build({.updates = 0, .buffered = false});
