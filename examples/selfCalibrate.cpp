@@ -1,22 +1,19 @@
 // Self-calibrates an emulated board whose EEPROM image lives in a state directory: the board the
-// directory holds is reopened from its image (a new MODEL where it holds none), left the factory
-// mis-calibrated, and the runtime's calibration manager runs its self-calibration. It prints the
+// directory holds is reopened from its image (a new MODEL where it holds none) on the setup layer's
+// calibration bench, and the runtime's calibration manager runs its self-calibration. It prints the
 // board's name, then the working calibration constants (caldacs 20 to 55) a line each; they stay
-// in the image for the next run.
+// in the image, where the next run starts from them.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "emulator/tCalibrationCircuit.h"
-#include "framework/cal/iCalibrationManager.h"
-#include "framework/host/brokerObjects.h"
 #include "framework/host/stateBoards.h"
 #include "framework/host/statusText.h"
+#include "framework/host/tCalibrationBench.h"
+#include "framework/host/tCalibrationClient.h"
 #include "framework/host/tLibrary.h"
 #include "framework/host/tStateLock.h"
-#include "framework/mrl/tDriverProxy.h"
-#include "framework/pal/clock.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -46,31 +43,26 @@ int main(int argc, char** argv) {
     }
     boards.push_back({model->productID, 1});
   }
-  std::unique_ptr<nTarnEmu::tEmulatedDevice> device = nQVMHST100::emulateStateBoard(boards[0], directory, failure);
-  if (!device) {
-    std::fprintf(stderr, "cannot emulate the board: %s\n", failure.c_str());
+  // The board on its image: mis-calibrated as it left the factory, its caldacs at the constants of
+  // its image; the calibration's settle waits pass on a virtual clock, started at the wall-clock time.
+  nQVMHST100::tCalibrationBench bench;
+  if (!bench.open(boards[0], directory, failure)) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
     return 1;
   }
-  std::printf("%s in %s\n", device->board().model().modelName, directory.c_str());
-  device->board().calibration().applyFactoryErrors();
+  std::printf("%s in %s\n", bench.model().modelName, directory.c_str());
 
-  // The settle waits of the calibration pass on a virtual clock, started at the wall-clock time.
-  nQVPAL100::tVirtualClock clock;
-  clock.setOrigin(nQVPAL100::realClock().absoluteTime());
-  nQVPAL100::tScopedClock useClock(clock);
-
+  // The runtime's calibration manager, as the device client of the board hands it out.
   nQVMDBG100::tStatus2 status;
-  nQVMRL120::tDriverProxy proxy(device->board().deviceGUID(), nullptr, status);
-  auto* manager = nQVMHST100::newObjectAs<nQVCAL110::iCalibrationManager>(
-      "nQVTNR100::tTarnSeriesCalibrationManager", status);
-  if (manager) manager->attach(proxy, status);
-  if (manager) manager->selfCalibrate(status);
-  nQVMRL100::deleteThroughClass(manager);
+  nQVMHST100::tCalibrationClient client;
+  client.open(bench.guid(), "", status);
+  bench.run([&] { client.selfCalibrate(status); }, [](std::size_t, bool) {});
   if (status.isFatal()) {
     std::fprintf(stderr, "self-calibration failed: %s\n", nQVMHST100::statusText(status).c_str());
     return 1;
   }
-  for (u32 k = nTarnEmu::tCalibrationCircuit::kFirstCaldac; k <= nTarnEmu::tCalibrationCircuit::kLastCaldac; ++k)
-    std::printf("caldac %u\t%u\n", k, device->eeprom().workingConstant(k));
+  const std::vector<u16> constants = bench.constants();
+  for (std::size_t i = 0; i < constants.size(); ++i)
+    std::printf("caldac %zu\t%u\n", nTarnEmu::tCalibrationCircuit::kFirstCaldac + i, constants[i]);
   return 0;
 }

@@ -30,9 +30,11 @@ constexpr tWords kCodes[] = {
     {-200265, "the trigger source is not a channel of the task"},
     {-200264, "an analog reference trigger needs a task of one channel"},
     {-200263, "an analog pause trigger needs a task of one channel"},
+    {-200219, "the channels are not the device's consecutive channels in order, as it requires"},
     {-200197, "device attribute not offered"},
     {-200168, "more channels than the scan list holds"},
     {-200157, "the caldac search cannot bracket its target"},
+    {-200153, "the calibration reference is outside the range the board accepts"},
     {-200131, "an analog start trigger must be on the scan's first channel"},
     {-200112, "wrong session token"},
     {-200110, "password not accepted"},
@@ -73,6 +75,7 @@ constexpr tWords kCodes[] = {
     {88800, "a block was written past its end"},
     {200012, "the convert rate is above the converter's highest rate"},
     {200013, "a text is longer than its record"},
+    {200040, "the rate is above the device's highest rate"},
     {209792, "a sample clock passed before the wait"},
 };
 

@@ -1,13 +1,14 @@
 #pragma once
 // The task road through the framework's task layer: an emulated board of a model brought up as
-// Dev1 (its lower driver on the driver broker; the device in a configuration store with its product
-// ID; the store's database and the board's EEPROM image in a state directory, or in memory; the
-// device in the hardware configuration with its user channels and routable registrar; its
-// acquisition engine wired from that registrar's topography), the kernel companion and the input
-// signals while the caller wants them, and a task on it whose channels Dev1/ai0 ... (or Dev1/ao0 ...,
-// aoTaskRoad.h) the task creates on the library's device experts, named by their records. The road
-// sets the task's timing and transfer attributes as a user does and verifies it; the figures the
-// verification settles are read back through the task, and tTaskRun runs it.
+// Dev1, or a board of a state directory under its device name (its lower driver on the driver
+// broker; the device in a configuration store with its product ID; the store's database and the
+// board's EEPROM image in a state directory, or in memory; the device in the hardware
+// configuration with its user channels and routable registrar; its acquisition engine wired from
+// that registrar's topography), the kernel companion and the input signals while the caller wants
+// them, and a task on it whose channels Dev1/ai0 ... (or Dev1/ao0 ..., aoTaskRoad.h) the task
+// creates on the library's device experts, named by their records. The road sets the task's timing
+// and transfer attributes as a user does and verifies it; the figures the verification settles are
+// read back through the task, and tTaskRun runs it.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "framework/host/boardChannels.h"
 #include "framework/host/catalogueBoards.h"
 #include "framework/host/kcmCarriers.h"
+#include "framework/host/stateBoards.h"
 #include "framework/host/tEngineWiring.h"
 #include "framework/host/tHostStore.h"
 #include "framework/host/tSignal.h"
@@ -57,27 +59,20 @@ class tAIVerifyRoad {
  public:
   using tName = nQVMTSK100::tName;
 
-  // The board emulated in `stateDirectory` (which the caller holds, see tStateLock.h; the board
-  // there is reopened), or in memory where that is empty.
-  explicit tAIVerifyRoad(const std::string& model, const std::string& stateDirectory = {}) : model_(model) {
+  // A board of `model` emulated in memory, as Dev1.
+  explicit tAIVerifyRoad(const std::string& model) : model_(model) {
     tDemoBoard b;
-    if (!findCatalogueBoard(model, b, failure_)) return;
-    record_ = b.record;
-    device_ = newDemoDevice(b, model, failure_, stateDirectory);
-    if (!device_ || !host_.open(stateDirectory, failure_) || !host_.addDevice(guid(), failure_)) return;
-    nPRD::tPrdRef<nPRD::IprdObject> object;
-    if (nPRD::failed(host_.store().getObjectByGUID(guid(), object.out())) ||
-        nPRD::failed(object->setU32Property(kPropertyProductID, record_->productID))) {
-      failure_ = "cannot write the product ID into the configuration store";
-      return;
-    }
-    nQVMDBG100::tStatus2 status;
-    enterWithAIChannels(status);
-    entered_ = true;
-    installEngineRouting(board(), guid());
-    task_ = new nQVMTSK100::tTask(&host_.store(), status);
-    if (!task_) status.setCode(nQVPAL100::kStatusMemoryFull);
-    if (status.isFatal()) failure_ = "cannot enter the " + model + " into a task: " + statusText(status);
+    if (findCatalogueBoard(model, b, failure_)) bringUp(b, newDemoDevice(b, model, failure_), {});
+  }
+  // The board `board` of `stateDirectory` (which the caller holds, see tStateLock.h) emulated on its
+  // image, entered under its device name (Dev2 for device 2) into the directory's store.
+  tAIVerifyRoad(const tStateBoard& board, const std::string& stateDirectory)
+      : model_(board.model().modelName), deviceName_(board.deviceName()) {
+    tDemoBoard b;
+    if (!findCatalogueBoard(model_, b, failure_)) return;
+    std::unique_ptr<nTarnEmu::tEmulatedDevice> device = emulateStateBoard(board, stateDirectory, failure_);
+    if (!device) failure_ = "cannot bring up the " + model_ + " of " + stateDirectory + ": " + failure_;
+    bringUp(b, std::move(device), stateDirectory);
   }
   ~tAIVerifyRoad() {
     delete task_;
@@ -161,17 +156,23 @@ class tAIVerifyRoad {
     return expression->evaluate(reinterpret_cast<const u8*>(scan.data()), status);
   }
 
-  static tName channelName(u32 i, const std::string& prefix = "ai") {
-    const std::string text = "Dev1/" + prefix + std::to_string(i);
-    return tName(nQVPAL100::tWString(std::u16string(text.begin(), text.end())));
+  static tName channelName(u32 i, const std::string& prefix = "ai", const std::u16string& device = u"Dev1") {
+    const std::string text = prefix + std::to_string(i);
+    return tName(nQVPAL100::tWString(device + u"/" + std::u16string(text.begin(), text.end())));
   }
+  // The board's analog input `i` in its names (Dev1/ai3, or Dev2/_ai3).
+  tName aiChannel(u32 i) const { return channelName(i, aiPrefix_, deviceName_); }
+  // The board's analog output `i` in its names (Dev1/ao1).
+  tName aoChannel(u32 i) const { return channelName(i, "ao", deviceName_); }
   // The board's AI channel names without their number: "ai", or "_ai" where they are hidden.
   const std::string& aiPrefix() const { return aiPrefix_; }
   // "Dev1/ai0:<count - 1>" in the board's names.
-  std::string channelRange(u32 count) const { return "Dev1/" + aiPrefix_ + "0:" + std::to_string(count - 1); }
+  std::string channelRange(u32 count) const {
+    return narrow(deviceName_) + "/" + aiPrefix_ + "0:" + std::to_string(count - 1);
+  }
   // Channels Dev1/ai0 to Dev1/ai<count - 1>.
   void addChannels(u32 count, nQVMDBG100::tStatus2& status) {
-    for (u32 i = 0; i < count; ++i) task_->addChannel(channelName(i, aiPrefix_), status);
+    for (u32 i = 0; i < count; ++i) task_->addChannel(aiChannel(i), status);
   }
   // Hardware-timed on the sample clock at `rate`: `samples` per channel, finite or continuous.
   void sampleClock(f64 rate, i32 acquisition, u64 samples, nQVMDBG100::tStatus2& status) {
@@ -265,6 +266,29 @@ class tAIVerifyRoad {
  private:
   static constexpr u32 kPropertyProductID = 0x58C00010;
 
+  // Enters `device`, a board of `b` (which has its catalogue record), into the store (its database in
+  // `stateDirectory`, or in memory) and the hardware configuration, wires its engine and makes the task.
+  void bringUp(const tDemoBoard& b, std::unique_ptr<nTarnEmu::tEmulatedDevice> device,
+               const std::string& stateDirectory) {
+    record_ = b.record;
+    device_ = std::move(device);
+    if (!device_ || !host_.open(stateDirectory, failure_) || !host_.addDevice(guid(), failure_, deviceName_.c_str()))
+      return;
+    nPRD::tPrdRef<nPRD::IprdObject> object;
+    if (nPRD::failed(host_.store().getObjectByGUID(guid(), object.out())) ||
+        nPRD::failed(object->setU32Property(kPropertyProductID, record_->productID))) {
+      failure_ = "cannot write the product ID into the configuration store";
+      return;
+    }
+    nQVMDBG100::tStatus2 status;
+    enterWithAIChannels(status);
+    entered_ = true;
+    installEngineRouting(board(), guid());
+    task_ = new nQVMTSK100::tTask(&host_.store(), status);
+    if (!task_) status.setCode(nQVPAL100::kStatusMemoryFull);
+    if (status.isFatal()) failure_ = "cannot enter the " + model_ + " into a task: " + statusText(status);
+  }
+
   // Enters Dev1 with its user channels and, on a board whose AI channels are all hidden names, those
   // AI channels too, so that a task can name them.
   void enterWithAIChannels(nQVMDBG100::tStatus2& status) {
@@ -274,14 +298,14 @@ class tAIVerifyRoad {
     const bool hidden = !first.empty() && first.front() == u'_';
     if (hidden) aiPrefix_ = "_ai";
     nQVMHWCF100::tPhysicalChannelInfoList records;
-    enumerateDeviceChannels(guid(), u"Dev1", records, status);
+    enumerateDeviceChannels(guid(), deviceName_.c_str(), records, status);
     nQVMHWCF100::tPhysicalChannelInfoList entered;
     for (const nQVMHWCF100::tPhysicalChannelInfo& r : records) {
       bool aiChannel = false;
       for (u32 i = 0; hidden && ai[i] && !aiChannel; ++i) aiChannel = r.getName() == ai[i]->name.get();
       if ((r.channelClass == 0 || aiChannel) && !entered.push_back(r)) status.setCode(nQVPAL100::kStatusMemoryFull);
     }
-    nQVMHWCF100::tDeviceConfiguration::addDevice(guid(), nQVPAL100::tWString(u"Dev1"), entered, status,
+    nQVMHWCF100::tDeviceConfiguration::addDevice(guid(), nQVPAL100::tWString(deviceName_), entered, status,
                                                  list ? list->routableRegistrar.get() : nullptr);
   }
 
@@ -298,6 +322,7 @@ class tAIVerifyRoad {
   }
 
   std::string model_;
+  std::u16string deviceName_ = u"Dev1";
   std::string aiPrefix_ = "ai";
   std::string failure_;
   const nQVTNR100::tBoardDescriptor* record_ = nullptr;

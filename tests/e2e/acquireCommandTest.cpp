@@ -1,58 +1,22 @@
 // travex acquire as a user runs it: mistaken numbers refused before anything is built, failures and
 // warnings in words, the inputs given read back, the header and every scan read kept in the file
 // when a signal stops the run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
+#include "tests/helpers/signalStop.h"
+#include "tests/helpers/usageCases.h"
 
 namespace {
-std::vector<std::string> fileLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// travex with `arguments`, its standard error to `errors`; signalled with `signal` once `output`
-// holds `lines` lines. The exit code, or -1 when it did not exit.
-int runUntilLines(const std::vector<std::string>& arguments, const std::string& output, std::size_t lines,
-                  int signal, const std::string& errors) {
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
-    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, 2);
-    std::vector<char*> argv{const_cast<char*>(QV_TRAVEX_PATH)};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (fileLines(output).size() < lines && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ::kill(pid, signal);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using nTestSupport::fileLines;
 
 // A code's width on the PCI-7566T's +-10 V: 20 V over 16 bits.
 constexpr double kLSB = 20.0 / 65536.0;
@@ -93,10 +57,7 @@ tSineFit fitSine(const std::vector<double>& times, const std::vector<double>& vo
 }  // namespace
 
 TEST(AcquireCommand, MistakenArgumentsAreOneLineAndExitTwo) {
-  struct tCase {
-    std::string arguments, says;
-  };
-  const std::vector<tCase> cases = {
+  nTestSupport::expectUsageErrors("acquire", {
       {"", "MODEL is required ('travex boards' lists them)"},
       {"PCI-0000 --channels 0", "no emulated board is named PCI-0000 ('travex boards' lists them)"},
       {"PCI-7566T", "--channels LIST is required"},
@@ -155,14 +116,7 @@ TEST(AcquireCommand, MistakenArgumentsAreOneLineAndExitTwo) {
       {"PCI-7566T --channels 0 --input ai0=sine:1:0", "--input: 'ai0=sine:1:0': the frequency '0' is not a positive number of hertz"},
       {"PCI-7566T --channels 0 --input ai0=saw:1:5", "--input: 'ai0=saw:1:5': 'saw' is not a shape (sine, square or ramp)"},
       {"PCI-7566T --channels 0 --input ai0=ramp:1", "--input: 'ai0=ramp:1': ramp takes AMPLITUDE:HZ[:OFFSET], 1 value given"},
-  };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    int code = -1;
-    EXPECT_EQ(nTestSupport::runTravex("acquire " + c.arguments, code),
-              std::vector<std::string>{"travex acquire: " + c.says});
-    EXPECT_EQ(code, 2);
-  }
+  });
 }
 
 TEST(AcquireCommand, FailuresAndWarningsAreOneLineInWords) {
@@ -257,26 +211,9 @@ TEST(AcquireCommand, InputsReadBackWithinTheResolutionAndTheNoise) {
 
 TEST(AcquireCommand, ASignalStopsTheRunAndKeepsEveryScanRead) {
   nQVTest::tTempDir dir;
-  const struct {
-    int signal, code;
-  } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
-  for (const auto& s : signals) {
-    SCOPED_TRACE(s.signal);
-    const std::string scans = dir.path() + "/scans" + std::to_string(s.signal) + ".tsv",
-                      errors = dir.path() + "/errors" + std::to_string(s.signal) + ".txt";
-    // A continuous run far longer than the test, stopped once its file shows scans: each read is
-    // in the file as soon as it is read.
-    EXPECT_EQ(runUntilLines({"acquire", "PCI-7566T", "--channels", "0:1", "--rate", "200", "--seconds", "1000",
-                             "--output", scans},
-                            scans, 30, s.signal, errors),
-              s.code);
-    const auto lines = fileLines(scans), said = fileLines(errors);
-    ASSERT_GE(lines.size(), 30u);
-    EXPECT_EQ(lines[0], "scan\ttime_s\tDev1/ai0 (V)\tDev1/ai1 (V)");
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], std::to_string(lines.size() - 1) + " scans read (stopped)");
-    for (std::size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(lines[i].rfind(std::to_string(i - 1) + "\t", 0), 0u);
-  }
+  nTestSupport::expectStoppedBySignals(
+      {"acquire", "PCI-7566T", "--channels", "0:1", "--rate", "200", "--seconds", "1000"},
+      "scan\ttime_s\tDev1/ai0 (V)\tDev1/ai1 (V)", "scans read", dir.path());
   // The board and the host are left as a finished run leaves them: the next run succeeds.
   int code = -1;
   EXPECT_EQ(nTestSupport::runTravex("acquire PCI-7566T --channels 0:1 --samples 3 --output " + dir.path() + "/next",

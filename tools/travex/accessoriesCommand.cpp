@@ -12,6 +12,7 @@
 #include "framework/host/tStateLock.h"
 #include "framework/hwcf/tMHWConfiguration.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/guidText.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/stateDirectory.h"
 
@@ -25,12 +26,6 @@ std::string narrow(std::u16string_view s) {
   std::string out;
   for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
   return out;
-}
-
-std::string guidText(const tGUID& g) {
-  char text[40];
-  g.toText(text);
-  return text;
 }
 
 u32 u32Property(IprdObject* object, u32 id) {

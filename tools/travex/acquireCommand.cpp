@@ -1,13 +1,10 @@
 // travex acquire: an analog-input task from the command line, on an emulated board, through the
 // task layer; the scans it reads, a line each, written as they are read. SIGINT and SIGTERM stop
 // the task between reads and keep every scan read.
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +21,8 @@
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/tAcquireRequest.h"
 #include "tools/travex/tScanWriter.h"
+#include "tools/travex/tStopSignals.h"
+#include "tools/travex/taskCommand.h"
 
 namespace nTravex {
 namespace {
@@ -32,43 +31,11 @@ constexpr f64 kLeastTimeoutMs = 5000.0;
 // The converter's noise, the same in every run.
 constexpr u64 kNoiseSeed = 0x5EED;
 
-volatile std::sig_atomic_t gStopSignal = 0;
-extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
-
-// SIGINT and SIGTERM note themselves for the read loop while the task runs; the previous handlers
-// come back at the end.
-class tStopSignals {
- public:
-  tStopSignals() {
-    gStopSignal = 0;
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &int_);
-    sigaction(SIGTERM, &action, &term_);
-    // A reader that goes away is a write error, so that the task still stops cleanly.
-    action.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &action, &pipe_);
-  }
-  ~tStopSignals() {
-    sigaction(SIGINT, &int_, nullptr);
-    sigaction(SIGTERM, &term_, nullptr);
-    sigaction(SIGPIPE, &pipe_, nullptr);
-  }
-  tStopSignals(const tStopSignals&) = delete;
-  tStopSignals& operator=(const tStopSignals&) = delete;
-  static int stopped() { return gStopSignal; }
-
- private:
-  struct sigaction int_ = {}, term_ = {}, pipe_ = {};
-};
-
 f64 secondsBetween(const nQVPAL100::tSSTimeAbsolute& from, const nQVPAL100::tSSTimeAbsolute& to) {
   return nQVPAL100::toSeconds(to - from);
 }
 
-std::string scansRead(u64 n) { return std::to_string(n) + (n == 1 ? " scan read" : " scans read"); }
+std::string scansRead(u64 n) { return countText(n, "scan", "read"); }
 }  // namespace
 
 int runAcquire(const tArgs& args) {
@@ -78,45 +45,25 @@ int runAcquire(const tArgs& args) {
     std::fprintf(stderr, "travex acquire: %s\n", error.c_str());
     return 2;
   }
-  int fd = STDOUT_FILENO;
-  if (!request.output.empty()) {
-    fd = ::open(request.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      std::fprintf(stderr, "travex acquire: --output: cannot open %s: %s\n", request.output.c_str(),
-                   std::strerror(errno));
-      return 2;
-    }
-  }
-  struct tCloser {
-    int fd;
-    ~tCloser() {
-      if (fd != STDOUT_FILENO) ::close(fd);
-    }
-  } closer{fd};
-  tStopSignals signals;
-  tLibrary library;
-  if (!library.load()) {
-    std::fprintf(stderr, "travex acquire: cannot load %s: %s\n", library.path().c_str(), library.error().c_str());
-    return 1;
-  }
-  tAIVerifyRoad road(request.model);
-  if (!road.ready()) {
-    std::fprintf(stderr, "travex acquire: %s\n", road.failure().c_str());
-    return 1;
-  }
+  tTaskCommand command;
+  if (const int refused =
+          command.open("acquire", request.output, request.model, request.board, request.state.directory))
+    return refused;
+  tAIVerifyRoad& road = command.host.road();
   road.attachKernelCompanion();
   for (const tAcquireRequest::tInput& input : request.inputs) road.setInput(input.channel, input.signal);
   road.board().calibration().setNoise(kNoiseSeed);
   nQVMDBG100::tStatus2 status;
-  std::string phase = "cannot add the channels";
-  for (u32 c : request.channels) road.task().addChannel(tAIVerifyRoad::channelName(c, road.aiPrefix()), status);
-  if (status.isNotFatal()) phase = "cannot set the timing";
+  tFailurePhase phase;
+  phase.next(status, "cannot add the channels");
+  for (u32 c : request.channels) road.task().addChannel(road.aiChannel(c), status);
+  phase.next(status, "cannot set the timing");
   if (request.onDemand)
     road.onDemand(status);
   else
     road.sampleClock(request.rate, request.continuous ? nAIAttributes::kContinuous : nAIAttributes::kFinite,
                      request.continuous ? 1000 : request.scans, status);
-  if (status.isNotFatal()) phase = "cannot verify the task";
+  phase.next(status, "cannot verify the task");
   road.task().verify(status);
   int result = 0;
   u64 read = 0;
@@ -124,15 +71,15 @@ int runAcquire(const tArgs& args) {
   {
     nQVMTSK100::tTaskRun run(road.task());
     nTarnEmu::tAcquisitionEngineThread engine(road.board());  // the board's clock runs while the reader prints
-    if (status.isNotFatal()) phase = "cannot commit the task";
+    phase.next(status, "cannot commit the task");
     run.commit(status);
-    if (status.isNotFatal()) phase = "cannot start the task";
+    phase.next(status, "cannot start the task");
     run.start(status);
-    if (status.isNotFatal()) phase = "reading failed";
+    phase.next(status, "reading failed");
     std::vector<std::string> columns;
     for (std::size_t c = 0; c < road.task().getChannelCount(); ++c)
       columns.push_back(tAIVerifyRoad::narrow(road.task().getChannelName(c).view()) + " (V)");
-    tScanWriter writer(fd);
+    tScanWriter writer(command.output.fd());
     written = status.isFatal() || writer.writeHeader(columns);
     int writeError = written ? 0 : errno;  // before isatty and the progress line can change it
     const bool terminal = isatty(STDERR_FILENO) != 0;
@@ -157,7 +104,7 @@ int runAcquire(const tArgs& args) {
     nQVMDBG100::tStatus2 down;
     run.stop(down);
     run.uncommit(down);
-    if (status.isNotFatal() && down.isFatal()) phase = "cannot stop the task";
+    phase.next(status, "cannot stop the task");
     status.merge(down);
     if (!written) {
       std::fprintf(stderr, "travex acquire: cannot write the scans: %s (%s)\n", std::strerror(writeError),
@@ -167,13 +114,6 @@ int runAcquire(const tArgs& args) {
   }
   road.detachKernelCompanion();
   if (result) return result;
-  if (status.isFatal()) return reportStatus("acquire", phase, status);
-  reportStatus("acquire", "", status);
-  if (const int signal = tStopSignals::stopped()) {
-    std::fprintf(stderr, "%s (stopped)\n", scansRead(read).c_str());
-    return 128 + signal;
-  }
-  std::fprintf(stderr, "%s\n", scansRead(read).c_str());
-  return 0;
+  return endTaskCommand("acquire", phase, status, scansRead(read));
 }
 }  // namespace nTravex

@@ -26,7 +26,11 @@ int runServe(const tArgs& args);
 int runCapabilities(const tArgs& args);
 int runRoute(const tArgs& args);
 int runAcquire(const tArgs& args);
+int runGenerate(const tArgs& args);
 int runAccessories(const tArgs& args);
+int runDevices(const tArgs& args);
+int runCalibrate(const tArgs& args);
+int runCalinfo(const tArgs& args);
 
 bool wantsHelp(const tArgs& args);
 // travex --version: the host's version, and the library's when it loads.

@@ -90,11 +90,20 @@ std::span<const tDemoStep> demoSteps() { return kSteps; }
 
 int runDemo(const tArgs& args) {
   tDemoContext ctx;
-  if (!readOptions("demo", args, {{"--board", &ctx.board}, {"--state", &ctx.stateDir}})) return 2;
+  tStateBoardOptions state;
+  if (!readOptions("demo", args, {{"--board", &ctx.board}, state.stateOption(), state.deviceOption()})) return 2;
   if (!ctx.board.empty() && (ctx.board = readModel("demo", ctx.board)).empty()) return 2;
   tStateLock lock;
-  if (!ctx.stateDir.empty())
-    if (const int refused = holdStateDirectory(lock, "demo", ctx.stateDir)) return refused;
+  // The board of the state directory: --device N, or the directory's board of the model, or the
+  // model entered as its next device.
+  if (!state.directory.empty() || !state.device.empty()) {
+    tStateBoard board{};
+    const std::string model = ctx.board.empty() && !state.device.empty() ? std::string() : ctx.model();
+    if (const int refused = state.hold(lock, "demo", model, true, board)) return refused;
+    ctx.stateDir = state.directory;
+    ctx.board = board.model().modelName;
+    ctx.device = board.deviceNumber;
+  }
   int failures = 0;
   for (const tDemoStep& step : kSteps) {
     if (!step.run) {

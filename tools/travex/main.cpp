@@ -28,12 +28,15 @@ const std::vector<tCommand>& commands() {
        "the board has none).\n",
        &runBoards},
       {"demo", "bring up an emulated board and run the main road",
-       "usage: travex demo [--board MODEL] [--state DIR]\n\nRuns the main road on an emulated board, one line per "
+       "usage: travex demo [--board MODEL] [--state DIR [--device N]]\n\nRuns the main road on an emulated board, one line per "
        "step:\n  ok STEP: what it did\n  FAILED STEP: code component file:line and the description's items\n"
        "  skip STEP: why it cannot run yet\nExits non-zero when a step fails.\n\n"
        "  --board MODEL  the board to emulate (default: PCI-7566T, a 16-bit board with analog output)\n"
        "  --state DIR    keep EEPROM images and the configuration store in DIR between runs; DIR\n"
-       "                 must exist, and one host at a time uses it (it holds the lock travex.lock)\n",
+       "                 must exist, and one host at a time uses it (it holds the lock travex.lock).\n"
+       "                 DIR holds several boards: the board of MODEL there, or where it holds none,\n"
+       "                 MODEL entered as its next device number (kept from then on)\n"
+       "  --device N     the board of DIR with device number N ('travex devices' lists them)\n",
        &runDemo},
       {"attributes", "list the device attributes the reflector answers for an emulated board",
        "usage: travex attributes MODEL\n\nBrings up an emulated MODEL, creates the library's device client for it by class\n"
@@ -51,7 +54,8 @@ const std::vector<tCommand>& commands() {
        &runChannels},
       {"serve", "run the owning host's side of remote calibration",
        "usage: travex serve --state DIR [--virtual-clock]\n\nEmulates the boards of the state directory (those whose EEPROM images\n"
-       "eeprom-PRODUCT-DEVICE.bin it holds, or the default board when there is none) and serves\n"
+       "eeprom-PRODUCT-DEVICE.bin it holds, each at its device number, or the default board as\n"
+       "device 1 when there is none) and serves\n"
        "their remote runtimes, in the foreground, until SIGINT or SIGTERM. It prints a line per\n"
        "board ('serving MODEL (0xPRODUCT) device N {GUID}'), then 'ready: listening on SOCKET'.\n"
        "It holds DIR as travex demo does (one host at a time).\n"
@@ -78,8 +82,9 @@ const std::vector<tCommand>& commands() {
        &runRoute},
       {"acquire", "run an analog-input task on an emulated board and write the scans it reads",
        "usage: travex acquire MODEL --channels LIST [--rate HZ] [--samples N | --seconds S] [--output FILE]\n"
-       "       travex acquire MODEL --channels LIST --on-demand [--samples N]\n\n"
-       "Brings up an emulated MODEL as Dev1 and runs an analog-input voltage task on its channels\n"
+       "       travex acquire MODEL --channels LIST --on-demand [--samples N]\n"
+       "       travex acquire [MODEL] --state DIR --device N --channels LIST ...\n\n"
+       "Brings up an emulated MODEL as Dev1 (or the board of a state directory) and runs an analog-input voltage task on its channels\n"
        "LIST (numbers: '0,2,5', ranges '0:3') through the framework's task layer: hardware-timed at\n"
        "HZ scans per second (default 1000), finite with N samples per channel (default 100) or\n"
        "continuous for S seconds; with --on-demand, N software-timed reads instead.\n"
@@ -92,6 +97,10 @@ const std::vector<tCommand>& commands() {
        "(what failed, in words, then the code) and exit 1; a warning the task ends with is one line\n"
        "there too, with exit 0; a mistaken argument is named, with exit 2.\n\n"
        "  --output FILE  write the scans to FILE instead of standard output\n"
+       "  --state DIR    acquire from a board of the state directory DIR, as DevN for its device\n"
+       "                 number N: the one board of MODEL there, or with --device N that board\n"
+       "                 (MODEL may then be left out); it holds DIR as travex demo does\n"
+       "  --device N     the board of DIR with device number N ('travex devices' lists them)\n"
        "  --input CHANNEL=SIGNAL\n"
        "                 what the emulated input CHANNEL (aiN or N, one of LIST) presents, 0 V where\n"
        "                 none is given; once for each such channel. SIGNAL is VOLTS (ai0=1.25) or\n"
@@ -100,6 +109,38 @@ const std::vector<tCommand>& commands() {
        "                 before the task starts; each conversion samples it at its own time, and the\n"
        "                 converter adds up to one LSB of noise to every conversion.\n",
        &runAcquire},
+      {"generate", "run an analog-output task on an emulated board and write what its DACs received",
+       "usage: travex generate MODEL --channels LIST --volts V[,V...] [--summary] [--output FILE]\n"
+       "       travex generate MODEL --channels LIST (--sine AMPLITUDE:HZ[:OFFSET] | --file FILE) [--rate HZ]\n"
+       "                       [--seconds S | --updates N] [--summary] [--output FILE]\n"
+       "       travex generate [MODEL] --state DIR --device N --channels LIST ...\n\n"
+       "Brings up an emulated MODEL as Dev1 (or the board of a state directory) and runs an\n"
+       "analog-output voltage task on its channels LIST (numbers: '0,1', ranges '0:1') through the\n"
+       "framework's task layer. With --volts the values (one for every channel, or one per channel)\n"
+       "are written once, on demand. With --sine or --file the task is hardware-timed at HZ updates\n"
+       "per second (default 1000; at most the board's highest update rate and 200 kHz, which an\n"
+       "emulated board follows in real time) from a buffer that the board regenerates, for N\n"
+       "updates or S seconds (default one second): --sine holds the fewest whole cycles that fit\n"
+       "whole updates (a sine starts at the offset, rising); --file holds a line per update, each\n"
+       "one value for every channel or one per channel separated by tabs. Each channel's output\n"
+       "limits are its lowest and highest value, from which the library chooses the DAC's range\n"
+       "(unipolar where the board has one and no value is negative).\n"
+       "Writes what each DAC received, as tab-separated text: a header line (update, time_s, then\n"
+       "each channel's volts and code), then a line per update: its number, its time in seconds from\n"
+       "the task's start and each channel's volts (as the emulated DAC gives them) and code (the\n"
+       "DAC's bits as an unsigned number); with --summary instead a line per channel: its updates,\n"
+       "lowest, highest and last volts and last code. On a terminal it shows its progress on stderr;\n"
+       "at the end it prints the updates generated there.\n"
+       "SIGINT or SIGTERM stops the task cleanly: it prints 'N updates generated (stopped)' and\n"
+       "exits 130 (143 for SIGTERM). A failure is one line on stderr (what failed, in words, then\n"
+       "the code) and exit 1; a warning the task ends with is one line there too, with exit 0; a\n"
+       "mistaken argument is named, with exit 2.\n\n"
+       "  --output FILE  write to FILE instead of standard output\n"
+       "  --state DIR    generate on a board of the state directory DIR, as DevN for its device\n"
+       "                 number N: the one board of MODEL there, or with --device N that board\n"
+       "                 (MODEL may then be left out); it holds DIR as travex demo does\n"
+       "  --device N     the board of DIR with device number N ('travex devices' lists them)\n",
+       &runGenerate},
       {"accessories", "list the carriers and modules of the configuration store and their chains",
        "usage: travex accessories [--state DIR]\n\nReads the configuration store (of DIR, as travex demo keeps it; without --state a\n"
        "fresh store, which holds nothing) and prints each signal-conditioning carrier: its\n"
@@ -111,6 +152,36 @@ const std::vector<tCommand>& commands() {
        "Modules are named 'slot N' there, boards by their names. Exits non-zero when a mapping\n"
        "fails. It holds DIR as travex demo does (one host at a time).\n",
        &runAccessories},
+      {"devices", "list the boards of a state directory",
+       "usage: travex devices --state DIR\n\nPrints the boards whose EEPROM images DIR holds, by device number, a line each,\n"
+       "separated by tabs: the device number, the model, the product ID (0x and four hex\n"
+       "digits), the GUID, 'self' and the self-calibration time, 'external' and the external-\n"
+       "calibration time (YYYY-MM-DD hh:mm:ss UTC, as the EEPROM holds them; 'none' where it\n"
+       "holds none); 'no boards in DIR' where there is none. It reads the images only, and does\n"
+       "not hold DIR: it lists the boards while another host (travex serve) uses them.\n",
+       &runDevices},
+      {"calibrate", "self- or externally calibrate a board of a state directory",
+       "usage: travex calibrate --state DIR [--device N] (--self | --external VOLTS)\n\n"
+       "Runs the library's calibration manager, as its device client hands it out, on device N of\n"
+       "DIR (without --device, the one board DIR holds): the board of its EEPROM image, emulated\n"
+       "here, mis-calibrated as it left the factory and starting from the constants its image\n"
+       "holds. --self calibrates it against its onboard reference; --external VOLTS against VOLTS,\n"
+       "which the emulator applies to its calibration terminals, in a session opened with the\n"
+       "password its image holds. The constants, time and temperature the calibration writes stay\n"
+       "in the image. On a terminal it shows its progress on stderr; then it prints one line: the\n"
+       "time stored, the constants written and what the board reads afterwards. A failure is one\n"
+       "line on stderr and exit 1; a mistaken argument is named, with exit 2. It holds DIR as\n"
+       "travex demo does.\n",
+       &runCalibrate},
+      {"calinfo", "print what the boards of a state directory store of their calibrations",
+       "usage: travex calinfo --state DIR [--device N]\n\n"
+       "For each board of DIR (or device N alone), as the library reads it: the board, then the\n"
+       "time and temperature of its last self- and external calibration (through the calibration\n"
+       "manager of its device client) and its working and external calibration constants, 9 (the\n"
+       "reference) and the caldacs' 20 to 55 (through the exported readEEPROM). A failure is one\n"
+       "line on stderr and exit 1; a mistaken argument is named, with exit 2. It holds DIR as\n"
+       "travex demo does.\n",
+       &runCalinfo},
   };
   return kCommands;
 }

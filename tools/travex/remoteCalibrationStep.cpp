@@ -5,23 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "emulator/tBoard.h"
 #include "emulator/tBoardModel.h"
-#include "emulator/tCalibrationCircuit.h"
-#include "emulator/tEEPROMImage.h"
 #include "framework/cal/iCalibrationManager.h"
-#include "framework/host/brokerObjects.h"
 #include "framework/host/statusText.h"
+#include "framework/host/tCalibrationBench.h"
+#include "framework/host/tCalibrationClient.h"
 #include "framework/host/tLibrary.h"
-#include "framework/mrl/iDriverClient.h"
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/orb/tClass.h"
-#include "qvtnru/catalogue/kBoardDescriptorTable.h"
-#include "tools/travex/calibrationCheck.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/tChildProcess.h"
 #include "tools/travex/tDemoContext.h"
@@ -32,67 +26,44 @@ namespace {
 using nQVMDBG100::tStatus2;
 
 constexpr const char* kLocalManagerClass = "nQVTNR100::tTarnSeriesCalibrationManager";
-constexpr const char* kClientClass = "nQVTNR100::tDriverClient";
 constexpr const char* kOwningHost = "owning-host";
 constexpr int kServerStartMs = 30'000;
-constexpr u32 kServedDevice = 1;
-constexpr u32 kReferenceConstant = 9;
-constexpr f64 kNoiselessCodes = 2.0;  // the served board has no converter noise to dither its averages
 
-// The GUID of `model` device 1 among the server's "serving MODEL (0xPRODUCT) device N {GUID}" lines.
-bool servedGUID(const std::vector<std::string>& lines, const std::string& model, nQVORB100::tGUID& guid) {
+// The GUID of `model` device `device` among the server's "serving MODEL (0xPRODUCT) device N {GUID}"
+// lines.
+bool servedGUID(const std::vector<std::string>& lines, const std::string& model, u32 device, nQVORB100::tGUID& guid) {
   for (const std::string& line : lines)
-    if (line.rfind("serving " + model + " (", 0) == 0 && line.find(") device 1 {") != std::string::npos)
+    if (line.rfind("serving " + model + " (", 0) == 0 &&
+        line.find(") device " + std::to_string(device) + " {") != std::string::npos)
       return nQVORB100::tGUID::fromText(line.c_str() + line.find('{'), guid);
   return false;
 }
 
-// The remote device's client, its calibration manager's self-calibration (when `run`) and then the
-// board's self-calibration time (without one: its external-calibration time).
+// The remote device's calibration manager, as its device client hands it out: its self-calibration
+// (when `run`) and then the board's self-calibration time (without one: its external-calibration
+// time).
 bool calibrate(const nQVORB100::tGUID& guid, bool run, u64& recorded, std::string& failure) {
   tStatus2 status;
-  auto* client = newObjectAs<nQVMRL120::iDriverClient>(kClientClass, status);
-  nQVMRL120::tDriverProxy proxy(guid, kOwningHost, status);
-  nQVCAL100::iCalibrationManagerBroker* broker = nullptr;
-  if (client) {
-    client->initialize(proxy, status);
-    client->checkDevice(status);
-    broker = nQVORB100::castTo<nQVCAL100::iCalibrationManagerBroker>(
-        client->getInterface(&nQVCAL100::iCalibrationManagerBroker::___classID, status));
-  }
-  if (nQVCAL100::iCalibrationManager* manager = broker ? broker->getCalibrationManager(status) : nullptr) {
-    if (run) manager->selfCalibrate(status);
-    recorded = manager->getCalibrationTime(run ? 0 : 1, status).high;
-  }
-  if (broker) broker->releaseCalibrationManager();
-  nQVMRL100::deleteThroughClass(client);
+  tCalibrationClient client;
+  client.open(guid, kOwningHost, status);
+  if (run) client.selfCalibrate(status);
+  if (client.manager()) recorded = client.manager()->getCalibrationTime(run ? 0 : 1, status).high;
   if (status.isFatal()) failure = statusText(status);
   return status.isNotFatal();
 }
 // The constants the served board's calibration left in its EEPROM image, read back from the state
-// directory: with them as its caldac codes, a board like the served one (no factory errors, no
-// noise) must read the reference as constant 9 gives it and ground as 0. False with what it reads.
-bool checkConstants(const std::string& stateDir, const nTarnEmu::tBoardModel& model, std::string& text) {
-  std::string error;
-  const std::string path = nTarnEmu::tEEPROMImage::pathFor(stateDir, model.productID, kServedDevice);
-  std::unique_ptr<nTarnEmu::tEEPROMImage> image =
-      nTarnEmu::tEEPROMImage::open(path, nTarnEmu::tEEPROMContents::forBoard(model), error);
-  std::unique_ptr<nTarnEmu::tBoard> board =
-      image ? nTarnEmu::tBoard::create(nTarnEmu::tBoardOptions::forProduct(model.productID, freeDeviceNumber()), error)
-            : nullptr;
-  if (!board) {
-    text = "cannot read the calibration back from " + path + ": " + error;
+// directory: the board, emulated again on its image as the server had it, must read true with them.
+// False with what it reads.
+bool checkConstants(const std::string& stateDir, const nTarnEmu::tBoardModel& model, u32 device, std::string& text) {
+  tCalibrationBench bench;
+  if (!bench.open({model.productID, device}, stateDir, text)) {
+    text = "cannot read the calibration back: " + text;
     return false;
   }
-  nTarnEmu::tCalibrationCircuit& circuit = board->calibration();
-  for (u32 k = nTarnEmu::tCalibrationCircuit::kFirstCaldac; k <= nTarnEmu::tCalibrationCircuit::kLastCaldac; ++k)
-    circuit.setCaldac(k, image->workingConstant(k));
-  const f64 reference = nTarnEmu::referenceVoltsOf(static_cast<i16>(image->workingConstant(kReferenceConstant)),
-                                                   nTarnEmu::referenceEncodingOf(model.productID));
-  const tCalibrationCheck check(model, circuit, reference, kNoiselessCodes);
+  const tCalibrationCheck check = bench.check();
   if (check.calibrated()) return true;
-  text = "the constants read back from " + path + " leave " + check.readings() + " (reference target " +
-         tCalibrationCheck::fixed(check.referenceTarget()) + "): not within one LSB";
+  text = "the constants read back from " + bench.device().eeprom().path() + " leave " + check.readings() +
+         " (reference target " + tCalibrationCheck::fixed(check.referenceTarget()) + "): not within one LSB";
   return false;
 }
 }  // namespace
@@ -121,19 +92,16 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
   }
   const long pid = static_cast<long>(server.pid());
   nQVORB100::tGUID guid;
-  if (!servedGUID(banner, ctx.model(), guid)) {
-    text = "travex serve does not serve a " + ctx.model() + " as device 1";
+  if (!servedGUID(banner, ctx.model(), ctx.device, guid)) {
+    text = "travex serve does not serve a " + ctx.model() + " as device " + std::to_string(ctx.device);
     return false;
   }
   ::setenv(nQVMRL110::kRemoteHostsVariable, (std::string(kOwningHost) + "=" + ctx.stateDir + "/remote").c_str(), 1);
 
   // A board whose calibrator is not built yet is not calibrated; code 502 still goes across.
-  tStatus2 lookup;
   const nTarnEmu::tBoardModel* model = nTarnEmu::findBoardModelByName(ctx.model().c_str());
-  const nQVTNR100::tBoardDescriptor* record = model ? nQVTNR100::findBoard(model->productID, lookup) : nullptr;
-  const char* calibrator = record ? record->calibration->calibratorClass : "";
-  i32 code = 0;
-  const bool run = nQVORB100::tClass::forName(calibrator, code) != nullptr;
+  const char* calibrator = model ? unbuiltCalibrator(model->productID) : "";
+  const bool run = !calibrator;
 
   const u64 started = static_cast<u64>(std::time(nullptr)) + nQVPAL100::kSecondsFrom1904To1970;
   u64 recorded = 0;
@@ -155,7 +123,7 @@ bool stepRemoteCalibration(tDemoContext& ctx, std::string& text) {
     return false;
   }
   std::string constants;
-  if (!checkConstants(ctx.stateDir, *model, constants)) {
+  if (!checkConstants(ctx.stateDir, *model, ctx.device, constants)) {
     text = ctx.model() + " on " + kOwningHost + ": " + constants;
     return false;
   }

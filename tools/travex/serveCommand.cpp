@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "emulator/tEEPROMImage.h"
 #include "framework/host/stateBoards.h"
 #include "framework/host/statusText.h"
+#include "framework/host/tCalibrationBench.h"
 #include "framework/host/tLibrary.h"
 #include "framework/host/tStateLock.h"
 #include "framework/mrl/tRuntimeServer.h"
 #include "framework/pal/clock.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/guidText.h"
 #include "tools/travex/setupLayer.h"
 #include "tools/travex/stateDirectory.h"
 #include "tools/travex/tDemoContext.h"
@@ -28,11 +31,7 @@ void onSignal(int) {
   if (gServer) gServer->stop();
 }
 
-std::string guidText(const nQVORB100::tGUID& g) {
-  char text[40];
-  g.toText(text);
-  return text;
-}
+std::string basename(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 }  // namespace
 
 int runServe(const tArgs& args) {
@@ -54,7 +53,19 @@ int runServe(const tArgs& args) {
     return 1;
   }
   std::vector<tStateBoard> boards = boardsInStateDirectory(state);
-  if (boards.empty()) boards.push_back({nTarnEmu::findBoardModelByName(tDemoContext().model().c_str())->productID, 1});
+  if (boards.empty()) boards.push_back(tDemoContext().stateBoard());
+  // Images of one device number (left by hosts that numbered every board 1) cannot all be served.
+  for (std::size_t i = 1; i < boards.size(); ++i)
+    if (boards[i].deviceNumber == boards[i - 1].deviceNumber) {
+      const u32 n = boards[i].deviceNumber;
+      const std::string first = basename(nTarnEmu::tEEPROMImage::pathFor(state, boards[i - 1].productID, n));
+      const std::string second = basename(nTarnEmu::tEEPROMImage::pathFor(state, boards[i].productID, n));
+      std::fprintf(stderr,
+                   "travex serve: device %u of %s has two EEPROM images, %s and %s: rename one to a device number "
+                   "that no image holds\n",
+                   n, state.c_str(), first.c_str(), second.c_str());
+      return 1;
+    }
   std::vector<std::unique_ptr<nTarnEmu::tEmulatedDevice>> devices;
   for (const tStateBoard& b : boards) {
     std::string error;
@@ -64,6 +75,7 @@ int runServe(const tArgs& args) {
                    error.c_str());
       return 1;
     }
+    setUpCalibrationCircuit(*device);
     std::printf("serving %s (0x%04X) device %u %s\n", device->board().model().modelName, b.productID, b.deviceNumber,
                 guidText(device->board().deviceGUID()).c_str());
     devices.push_back(std::move(device));

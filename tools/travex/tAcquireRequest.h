@@ -1,12 +1,14 @@
 #pragma once
 // What `travex acquire` is asked to do, read from its arguments: every number checked against what
 // the task can honour before anything is built.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/host/tSignal.h"
 #include "framework/pal/tTypes.h"
 #include "tools/travex/commands.h"
+#include "tools/travex/stateDirectory.h"
 
 namespace nTravex {
 struct tAcquireRequest {
@@ -17,6 +19,8 @@ struct tAcquireRequest {
   f64 rate = 1000.0;        // scans per second, hardware-timed
   u64 scans = 100;          // scans to read: samples per channel, or seconds times rate
   std::string output;       // --output FILE, "" for standard output
+  tStateBoardOptions state;  // --state DIR, --device N
+  std::optional<nQVMHST100::tStateBoard> board;  // the board of the state directory they name
   // --input CHANNEL=SIGNAL: what the emulated board's input presents for the run (0 V where none).
   struct tInput {
     u32 channel;

@@ -184,8 +184,10 @@ char* tScanWriter::formatFixed(char* out, f64 value, u32 decimals) {
   return out + (n > 0 && n < 32 ? n : 0);
 }
 
-bool tScanWriter::writeHeader(const std::vector<std::string>& columns) {
-  std::string header = "scan\ttime_s";
+bool tScanWriter::writeText(const char* text, std::size_t size) { return writeAll(fd_, text, size); }
+
+bool tScanWriter::writeHeader(const std::vector<std::string>& columns, const char* first) {
+  std::string header = std::string(first) + "\ttime_s";
   for (const std::string& c : columns) header += "\t" + c;
   header += "\n";
   return writeAll(fd_, header.data(), header.size());

@@ -14,8 +14,10 @@ class tScanWriter {
   // Writes to the open descriptor `fd` (not closed here).
   explicit tScanWriter(int fd) : fd_(fd) {}
 
-  // The header, at once: "scan\ttime_s\tNAME (UNIT)...".
-  bool writeHeader(const std::vector<std::string>& columns);
+  // The header, at once: "scan\ttime_s\tNAME (UNIT)..." (`first` in place of "scan").
+  bool writeHeader(const std::vector<std::string>& columns, const char* first = "scan");
+  // `size` bytes of lines formatted elsewhere, all written before it returns; false with errno.
+  bool writeText(const char* text, std::size_t size);
   // The lines of `scans` scans of `channels` values each (scan by scan), numbered from `first`,
   // scan i at `t0 + i * dt` seconds, all written before it returns; false with errno when the
   // descriptor refuses them (a closed pipe, a full disk).

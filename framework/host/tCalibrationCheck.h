@@ -11,7 +11,7 @@
 #include "emulator/tBoardModel.h"
 #include "emulator/tCalibrationCircuit.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 class tCalibrationCheck {
  public:
   static constexpr f64 kGainOneRange = 5.0;  // the +-5 V range the calibration measures at gain 1
@@ -52,4 +52,4 @@ class tCalibrationCheck {
   f64 referenceVolts_;
   f64 codes_;
 };
-}  // namespace nTravex
+}  // namespace nQVMHST100
