@@ -107,5 +107,7 @@ BENCHMARK(inlineScale);
 
 static const nBench::tRatio kLookupRatio("AI channel lookup, 51 IDs, to indexing an array", "channelLookup",
                                          "arrayIndex");
-static const nBench::tRatio kChannelScaleRatio("AI channel scaleValue to gain x v + offset inline", "channelScale",
-                                               "inlineScale");
+static const nBench::tGoal kChannelScale("AI channel scaleValue of a verified channel, time over gain x v + offset inline",
+                                          nBench::eBound::kAtMost, 10, [](const nBench::tResults& r) {
+                                            return r.timeRatio("channelScale", "inlineScale");
+                                          });

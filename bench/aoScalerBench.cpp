@@ -1,6 +1,6 @@
-// The AO channel's scaler stage on a verified channel that nothing changed since (each scale runs
-// the channel's verify, which then only tests its state words) against a plain multiply by the
-// same factor, paired in one benchmark over batches of scales.
+// The AO channel's scaler stage on a verified channel that nothing changed since (each scale finds
+// no attribute changed since a verify and takes the code width it kept) against a plain multiply by
+// the same factor, paired in one benchmark over batches of scales; both sides give the same values.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -89,13 +89,9 @@ void scaleAgainstMultiply(benchmark::State& state) {
   timing.report(state, kScalesPerBatch, false);
 }
 
-// The constraint is a cost, not a bound: the ratio is reported as a figure.
-struct tScalerFigure {
-  tScalerFigure() {
-    nBench::addFigure("AO channel scale of an unchanged verified channel, time over a plain multiply",
-                      [](const nBench::tResults& r) { return r.counter("scaleAgainstMultiply", "ratio"); });
-  }
-} const kScalerFigure;
+const nBench::tGoal kScaler("AO channel scale of an unchanged verified channel, time over a plain multiply",
+                            nBench::eBound::kAtMost, 10,
+                            [](const nBench::tResults& r) { return r.counter("scaleAgainstMultiply", "ratio"); });
 }  // namespace
 
 BENCHMARK(scaleAgainstMultiply)->UseManualTime();

@@ -143,10 +143,10 @@ class tAttribute : public tAttributeBase {
   const T& getUserDesiredValue() const { return userDesiredValue_; }
   const T& getCurrentValue() const { return currentValue_; }
   const iRange<T>* getRange() const { return range_; }
-  void setRange(const iRange<T>* range) { range_ = range; }
+  void setRange(const iRange<T>* range) { this->change(range_, range); }
   // The static descriptor the range was made from.
   const void* getFlyweight() const { return flyweight_; }
-  void setFlyweight(const void* flyweight) { flyweight_ = flyweight; }
+  void setFlyweight(const void* flyweight) { this->change(flyweight_, flyweight); }
 
   // -50352 when any of the three values failed to get memory.
   void checkValueStorage(nQVMDBG100::tStatus2& status) const {
@@ -173,6 +173,7 @@ class tAttribute : public tAttributeBase {
   bool setValue(const T& value, nQVMDBG100::tStatus2& status) {
     if (status.isFatal() || currentValue_ == value) return false;
     currentValue_ = value;
+    tAttributeGeneration::advance();
     nAttributeValue::check(currentValue_, status);
     return true;
   }
@@ -225,6 +226,7 @@ class tAttribute : public tAttributeBase {
       flag_ = savedFlag;
       userDesiredValue_ = std::move(savedUserDesired);
       currentValue_ = std::move(savedCurrent);
+      tAttributeGeneration::advance();
       return false;
     }
     return true;
@@ -238,6 +240,7 @@ class tAttribute : public tAttributeBase {
     userDesiredValue_ = value;
     nAttributeValue::check(userDesiredValue_, status);
     currentValue_ = value;
+    tAttributeGeneration::advance();
     nAttributeValue::check(currentValue_, status);
   }
 
@@ -257,6 +260,7 @@ class tAttribute : public tAttributeBase {
     userDesiredValue_ = value;
     nAttributeValue::check(userDesiredValue_, status);
     currentValue_ = std::move(coerced);
+    tAttributeGeneration::advance();
     return true;
   }
 

@@ -1,6 +1,8 @@
 #include "framework/mel/tAttributeBase.h"
 
 namespace nQVMEL200 {
+std::atomic<u64> tAttributeGeneration::count_{0};
+
 bool tAttributeBase::areValuesFrozen(nQVMDBG100::tStatus2& status) const {
   if (!owner_ || status.isFatal()) return false;
   return owner_->areValuesFrozen(*this, status);

@@ -259,6 +259,13 @@ bool tAIChannelExpert::isMarked(u32 id) {
 void tAIChannelExpert::getScalingParameters(const nQVTNR100::tExactInterval** interval, f64* gain, f64* offset,
                                             nQVMEL200::iChannelExpertScaler** scaler, nQVTNR100::f64kRange* range,
                                             tStatus2& status) {
+  bool settled = false;
+  resolveScalingParameters(interval, gain, offset, scaler, range, settled, status);
+}
+
+void tAIChannelExpert::resolveScalingParameters(const nQVTNR100::tExactInterval** interval, f64* gain, f64* offset,
+                                                nQVMEL200::iChannelExpertScaler** scaler, nQVTNR100::f64kRange* range,
+                                                bool& settled, tStatus2& status) {
   const u32 channelClass = terminal_.getChannelClass();
   const nQVTNR100::tChannelDescriptor* descriptor = nullptr;
   if (status.isNotFatal()) descriptor = terminal_.findChannelDescriptor(terminal_.getPhysicalChannelName(), status);
@@ -293,13 +300,38 @@ void tAIChannelExpert::getScalingParameters(const nQVTNR100::tExactInterval** in
   for (u32 id : kFilterIDs) filterMarked = filterMarked && isMarked(id);
   if (status.isFatal() || !filterMarked) scalingChanged_ = 1;
   const nQVTNR100::tBoardAIFrontEndDescriptor* fe = frontEnd();
-  if (!isMarked(5984) && fe && fe->autoZero >= 0) scalingChanged_ = 1;
-  if (!isMarked(6430)) scalingChanged_ = 1;
+  const bool autoZeroMarked = isMarked(5984) || !fe || fe->autoZero < 0;
+  if (!autoZeroMarked) scalingChanged_ = 1;
+  const bool offsetMarked = isMarked(6430);
+  if (!offsetMarked) scalingChanged_ = 1;
 
   if (scaler) {
     linkParentOnce(status);
     *scaler = parentScaler_;
   }
+  settled = excitationMarked && intervalMarked && filterMarked && autoZeroMarked && offsetMarked &&
+            !terminal_.terminalConfigurationAttribute().getRetrievalStrategy() &&
+            !interval_.highLimitAttribute().getRetrievalStrategy() &&
+            !interval_.lowLimitAttribute().getRetrievalStrategy();
+}
+
+void tAIChannelExpert::readScaling(f64& gain, f64& offset, nQVTNR100::f64kRange& range, tStatus2& status) {
+  const u64 generation = nQVMEL200::tAttributeGeneration::current();
+  if (keptScaling_.kept && keptScaling_.generation == generation) {
+    gain = keptScaling_.gain;
+    offset = keptScaling_.offset;
+    range = keptScaling_.range;
+    return;
+  }
+  const bool clean = status.getCode() == 0;
+  bool settled = false;
+  resolveScalingParameters(nullptr, &gain, &offset, nullptr, &range, settled, status);
+  keptScaling_.kept =
+      clean && settled && status.getCode() == 0 && generation == nQVMEL200::tAttributeGeneration::current();
+  keptScaling_.generation = generation;
+  keptScaling_.gain = gain;
+  keptScaling_.offset = offset;
+  keptScaling_.range = range;
 }
 
 void tAIChannelExpert::coerceToRange(const nQVTNR100::f64kRange& range, u32 coerce, f64& value, tStatus2& status) {
@@ -331,7 +363,7 @@ f64 tAIChannelExpert::scaleValue(f64 value, u32, u32 coerce, u32*, tStatus2& sta
   f64 gain = 0.0;
   f64 offset = 0.0;
   nQVTNR100::f64kRange range{};
-  getScalingParameters(nullptr, &gain, &offset, nullptr, &range, status);
+  readScaling(gain, offset, range, status);
   f64 result = gain * code + offset;
   checkRange(range, coerce, result, status);
   addChannelNameToStatus(status);
@@ -343,7 +375,7 @@ f64 tAIChannelExpert::unscaleValue(f64 value, u32, u32 coerce, u32*, tStatus2& s
   f64 gain = 0.0;
   f64 offset = 0.0;
   nQVTNR100::f64kRange range{};
-  getScalingParameters(nullptr, &gain, &offset, nullptr, &range, status);
+  readScaling(gain, offset, range, status);
   checkRange(range, coerce, value, status);
   f64 result = (value - offset) / gain;
   if (divisorInUse_) result *= divisor_;

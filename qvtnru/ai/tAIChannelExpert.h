@@ -129,6 +129,14 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   const nQVTNR100::tBoardAIFrontEndDescriptor* frontEnd() const;
   // The range test of both conversions, with coercion when it fails.
   void checkRange(const nQVTNR100::f64kRange& range, u32 coerce, f64& value, nQVMDBG100::tStatus2& status);
+  // getScalingParameters; `settled` := whether it found everything it checks verified, so that it
+  // verified nothing, marked no scaling change and called no retrieval strategy.
+  void resolveScalingParameters(const nQVTNR100::tExactInterval** interval, f64* gain, f64* offset,
+                                nQVMEL200::iChannelExpertScaler** scaler, nQVTNR100::f64kRange* range, bool& settled,
+                                nQVMDBG100::tStatus2& status);
+  // Gain, offset and range of the conversions as getScalingParameters gives them: from the kept
+  // ones while the attribute generation stands since a settled call that raised nothing.
+  void readScaling(f64& gain, f64& offset, nQVTNR100::f64kRange& range, nQVMDBG100::tStatus2& status);
 
   const nQVTNR100::tBoardDescriptor* board_ = nullptr;
   [[maybe_unused]] const tWideString* deviceIdentifier_ = nullptr;
@@ -175,6 +183,13 @@ class tAIChannelExpert : public tScalingChannelExpert, public virtual nQVMSEL200
   nQVMSEL200::iInputExpression* currentExpression_ = nullptr;
   nQVMSEL200::tInputDataSpecification dataSpecification_;
   u32 scalingChanged_ = 1;
+  struct tKeptScaling {
+    bool kept = false;
+    u64 generation = 0;
+    f64 gain = 0.0;
+    f64 offset = 0.0;
+    nQVTNR100::f64kRange range{};
+  } keptScaling_;
   u32 running_ = 0;  // within recommitInputScaling
   u32 sampleWidth_ = 0;
   u32 adcResolution_ = 0;

@@ -366,6 +366,8 @@ void tAIIntervalSubExpert::applyRangeLimits(f64 low, f64 high, tStatus2& status)
   if (status.isFatal()) return;
   selectedInterval_ = chosen;
   if (codeCount_ > 0.0) codeWidth_ = (newHigh - newLow) / codeCount_;
+  // The channel's conversions read the interval and the code width.
+  nQVMEL200::tAttributeGeneration::advance();
   if (told) changeHandler_->channelChanged(*channelName_, status);
 }
 }  // namespace nQVTNX100

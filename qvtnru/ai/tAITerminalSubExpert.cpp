@@ -278,6 +278,8 @@ void tAITerminalSubExpert::switchPhysicalChannel(const tWideString& channel, tSt
   const bool told = !deviceFlag_ && changeHandler_ && channelName_ && status.isNotFatal();
   if (told) changeHandler_->inputCodesChanged(*channelName_, positive, negative, status);
   if (status.isNotFatal() && !physicalChannelName_.assign(channel.view())) status.setCode(nQVPAL100::kStatusMemoryFull);
+  // What the channel computed from its attributes may rest on the name.
+  nQVMEL200::tAttributeGeneration::advance();
   if (told && status.isNotFatal()) changeHandler_->channelChanged(*channelName_, status);
 }
 }  // namespace nQVTNX100

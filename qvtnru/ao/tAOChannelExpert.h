@@ -193,6 +193,11 @@ class tAOChannelExpert : public tScalingChannelExpert,
   // Field by field while the status holds no error.
   void fillDACRecord(u32 mode, nQVMDBG100::tStatus2& status);
   f64 codeWidth(nQVMDBG100::tStatus2& status) const;
+  // verify, then `value` times (toVolts) or over codeWidth. The width is kept from a verify that
+  // changed nothing and raised nothing, and stands for both while the attribute generation stands
+  // and the status holds no error (under which verify still runs).
+  [[gnu::noinline]] f64 verifyAndConvert(f64 value, bool toVolts, nQVMDBG100::tStatus2& status);
+  bool isCodeWidthKept(const nQVMDBG100::tStatus2& status) const;
 
   const nQVTNR100::tBoardDescriptor* boardDescriptor_ = nullptr;
   nQVORB100::tGUID deviceGUID_{};
@@ -247,5 +252,10 @@ class tAOChannelExpert : public tScalingChannelExpert,
   tSettingsManager<nQVTNR100::tAODACSettings> dacSettings_;
   tSettingsManager<nQVTNR100::tAOMemoryMappedSettings> memoryMappedSettings_;
   u32 devicePropertyFlag_ = 0;
+  struct tKeptCodeWidth {
+    bool kept = false;
+    u64 generation = 0;
+    f64 width = 0.0;
+  } keptCodeWidth_;
 };
 }  // namespace nQVTNX100

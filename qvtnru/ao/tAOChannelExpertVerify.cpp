@@ -238,17 +238,35 @@ f64 tAOChannelExpert::codeWidth(tStatus2& status) const {
   return dacOutputRange_.getWidth(status) / std::ldexp(1.0, static_cast<int>(bits));
 }
 
-f64 tAOChannelExpert::scaleValue(f64 value, u32, u32, u32*, tStatus2& status) {
+inline bool tAOChannelExpert::isCodeWidthKept(const tStatus2& status) const {
+  return status.isNotFatal() && keptCodeWidth_.kept &&
+         keptCodeWidth_.generation == nQVMEL200::tAttributeGeneration::current();
+}
+
+// A verify that changed no attribute and raised nothing found its marks set and read nothing else:
+// until an attribute changes, it would do the same again.
+f64 tAOChannelExpert::verifyAndConvert(f64 value, bool toVolts, tStatus2& status) {
+  const u64 generation = nQVMEL200::tAttributeGeneration::current();
+  const bool clean = status.getCode() == 0;
   verify(status);
-  const f64 result = value * codeWidth(status);
+  const f64 width = codeWidth(status);
+  keptCodeWidth_.kept =
+      clean && status.getCode() == 0 && generation == nQVMEL200::tAttributeGeneration::current();
+  keptCodeWidth_.generation = generation;
+  keptCodeWidth_.width = width;
+  const f64 result = toVolts ? value * width : value / width;
   addChannelNameToStatus(status);
   return result;
 }
 
+// With the width kept, the status stays as it came, without error to tag.
+f64 tAOChannelExpert::scaleValue(f64 value, u32, u32, u32*, tStatus2& status) {
+  if (isCodeWidthKept(status)) return value * keptCodeWidth_.width;
+  return verifyAndConvert(value, true, status);
+}
+
 f64 tAOChannelExpert::unscaleValue(f64 value, u32, u32, u32*, tStatus2& status) {
-  verify(status);
-  const f64 result = value / codeWidth(status);
-  addChannelNameToStatus(status);
-  return result;
+  if (isCodeWidthKept(status)) return value / keptCodeWidth_.width;
+  return verifyAndConvert(value, false, status);
 }
 }  // namespace nQVTNX100

@@ -56,8 +56,7 @@ nQVORB100::tObject* tChannelExpert::queryParentInterface(const nQVORB100::tClass
   return parent_ ? parent_->queryParentInterface(c, status) : nullptr;
 }
 
-void tChannelExpert::addChannelNameToStatus(tStatus2& status) const {
-  if (status.isNotFatal()) return;
+void tChannelExpert::tagWithChannelName(tStatus2& status) const {
   tStatus2 local;
   if (nQVMDBG100::iStatus2Description* attached = status.getDescription()) {
     auto* description = nQVORB100::castTo<nQVMDBG100::tStatus2Description>(attached);

@@ -26,7 +26,9 @@ class tChannelExpert : public virtual nQVMEL200::iChannelExpert {
 
   // Tags an error with the channel's name (report item 0) unless its description already names a
   // channel or a device; the code never changes.
-  void addChannelNameToStatus(nQVMDBG100::tStatus2& status) const;
+  void addChannelNameToStatus(nQVMDBG100::tStatus2& status) const {
+    if (status.isFatal()) tagWithChannelName(status);
+  }
 
   const nQVTVXS100::tCaseInsensitiveBasicString& getName() const { return name_; }
   nQVORB100::tObject* getOwner() const { return owner_; }
@@ -34,6 +36,8 @@ class tChannelExpert : public virtual nQVMEL200::iChannelExpert {
   nQVMEL200::iChannelExpert* getNextExpert() const { return next_; }
 
  protected:
+  void tagWithChannelName(nQVMDBG100::tStatus2& status) const;
+
   nQVTVXS100::tCaseInsensitiveBasicString name_;
   nQVORB100::tObject* owner_ = nullptr;
   nQVMEL200::iChannelExpert* parent_ = nullptr;

@@ -27,6 +27,8 @@ f64 tChannelExpertScaler::scale(f64 value, u32 valueRole, u32 direction, u32 coe
                                 nQVMDBG100::tStatus2& status) {
   if (status.isFatal()) return value;
   linkParentOnce(status);
+  // The front stage of a chain converts alone: the call ends the scale.
+  if (direction == kScaleTowardFront && !parentScaler_) return scaleValue(value, valueRole, coerce, out, status);
   f64 v = value;
   switch (direction) {
     case kScaleTowardFront:

@@ -55,8 +55,8 @@ const std::vector<tCommand>& commands() {
       {"serve", "run the owning host's side of remote calibration",
        "usage: travex serve --state DIR [--virtual-clock]\n\nEmulates the boards of the state directory (those whose EEPROM images\n"
        "eeprom-PRODUCT-DEVICE.bin it holds, each at its device number, or the default board as\n"
-       "device 1 when there is none) and serves\n"
-       "their remote runtimes, in the foreground, until SIGINT or SIGTERM. It prints a line per\n"
+       "device 1 when there is none) and serves their remote runtimes, in the foreground, until\n"
+       "SIGINT or SIGTERM. It prints a line per\n"
        "board ('serving MODEL (0xPRODUCT) device N {GUID}'), then 'ready: listening on SOCKET'.\n"
        "It holds DIR as travex demo does (one host at a time).\n"
        "The socket is DIR/remote/runtime.sock; the directory is made private to this user (0700)\n"
@@ -84,7 +84,8 @@ const std::vector<tCommand>& commands() {
        "usage: travex acquire MODEL --channels LIST [--rate HZ] [--samples N | --seconds S] [--output FILE]\n"
        "       travex acquire MODEL --channels LIST --on-demand [--samples N]\n"
        "       travex acquire [MODEL] --state DIR --device N --channels LIST ...\n\n"
-       "Brings up an emulated MODEL as Dev1 (or the board of a state directory) and runs an analog-input voltage task on its channels\n"
+       "Brings up an emulated MODEL as Dev1 (or, with --state, the board of a state directory as DevN)\n"
+       "and runs an analog-input voltage task on its channels\n"
        "LIST (numbers: '0,2,5', ranges '0:3') through the framework's task layer: hardware-timed at\n"
        "HZ scans per second (default 1000), finite with N samples per channel (default 100) or\n"
        "continuous for S seconds; with --on-demand, N software-timed reads instead.\n"
@@ -157,8 +158,10 @@ const std::vector<tCommand>& commands() {
        "separated by tabs: the device number, the model, the product ID (0x and four hex\n"
        "digits), the GUID, 'self' and the self-calibration time, 'external' and the external-\n"
        "calibration time (YYYY-MM-DD hh:mm:ss UTC, as the EEPROM holds them; 'none' where it\n"
-       "holds none); 'no boards in DIR' where there is none. It reads the images only, and does\n"
-       "not hold DIR: it lists the boards while another host (travex serve) uses them.\n",
+       "holds none, and on the old EEPROM layout its one calibration date, 'YYYY-MM-DD (EEPROM\n"
+       "layout N)', as the external one); 'no boards in DIR' where there is none. It reads the\n"
+       "images only, and does not hold DIR: it lists the boards while another host (travex serve)\n"
+       "uses them.\n",
        &runDevices},
       {"calibrate", "self- or externally calibrate a board of a state directory",
        "usage: travex calibrate --state DIR [--device N] (--self | --external VOLTS)\n\n"

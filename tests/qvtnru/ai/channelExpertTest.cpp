@@ -402,6 +402,48 @@ TEST(AIChannelExpert, TheScanEntryChecksTheSharedSettingsAgainstTheFirstChannel)
   }
 }
 
+// Each conversion gives what the channel's settings give at that moment, however many came before
+// with nothing changed: new range limits (reported to the stream once) and a terminal
+// configuration the board does not know show at the next call.
+TEST(AIChannelExpert, EveryConversionFollowsTheChannelsLatestSettings) {
+  const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7566T");
+  tHarness h(board);
+  tShared shared;
+  nQVTNX100::tAIChannelScanDescription entry{};
+  build(h, shared, entry);
+  ASSERT_EQ(h.status.getCode(), 0);
+  tStatus2 status;
+  u32 changed = 0;
+  h.expert->getInputExpression(&changed, status);
+  const f64 before = h.expert->scaleValue(1000.0, 0, 1, nullptr, status);
+  EXPECT_EQ(h.expert->scaleValue(1000.0, 0, 1, nullptr, status), before);
+  EXPECT_NEAR(h.expert->unscaleValue(before, 0, 1, nullptr, status), 1000.0, 1e-6);
+  changed = 0;
+  h.expert->getInputExpression(&changed, status);
+  EXPECT_EQ(changed, 0u) << "nothing changed";
+
+  tHarness fresh(board);
+  for (tHarness* x : {&h, &fresh}) {
+    x->expert->interval().lowLimitAttribute().setUserDesiredValue(-1.0, x->status);
+    x->expert->interval().highLimitAttribute().setUserDesiredValue(1.0, x->status);
+    ASSERT_EQ(x->status.getCode(), 0);
+  }
+  const f64 expected = fresh.expert->scaleValue(1000.0, 0, 1, nullptr, status);
+  ASSERT_NE(expected, before) << "the new limits select another interval";
+  EXPECT_EQ(h.expert->scaleValue(1000.0, 0, 1, nullptr, status), expected);
+  EXPECT_EQ(h.expert->scaleValue(1000.0, 0, 1, nullptr, status), expected);
+  h.expert->getInputExpression(&changed, status);
+  EXPECT_EQ(changed, 1u);
+  ASSERT_EQ(status.getCode(), 0);
+
+  h.expert->terminal().terminalConfigurationAttribute().initializeValues(1, h.status);
+  for (int round = 0; round < 2; ++round) {
+    tStatus2 unknown;
+    h.expert->scaleValue(10.0, 0, 1, nullptr, unknown);
+    EXPECT_EQ(unknown.getCode(), -223744);
+  }
+}
+
 TEST(AIChannelExpert, AChannelTakingNoPartLeavesThePresetsAndTheNextOneIsFirst) {
   const nQVTNR100::tBoardDescriptor* board = catalogueBoard("PCI-7566T");
   tHarness a(board);

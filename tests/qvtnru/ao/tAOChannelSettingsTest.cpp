@@ -322,6 +322,39 @@ TEST(AOChannelSettings, ScalerStagesConvertCodesAndVoltsOverTheDACRange) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
+// Each scale gives what a verify and the DAC range give at that moment, however many scales came
+// before: a new output range, a conflict that verify raises on every call, and its end.
+TEST(AOChannelSettings, EveryScaleFollowsTheChannelsLatestSettings) {
+  tFixtureBoard board("PCI-7432T");
+  tChannel channel(&board.board);
+  tAOChannelExpert& e = channel.e();
+  tStatus2 status;
+  const f64 first = e.scaleValue(32768.0, 0, 1, nullptr, status);
+  EXPECT_EQ(e.scaleValue(32768.0, 0, 1, nullptr, status), first);
+  tChannel fresh(&board.board);
+  for (tChannel* c : {&channel, &fresh}) {
+    c->setUser(4487, -5.0);
+    c->setUser(4486, 5.0);
+  }
+  const f64 expected = fresh.e().scaleValue(32768.0, 0, 1, nullptr, status);
+  ASSERT_NE(expected, first) << "the new limits select another range";
+  EXPECT_EQ(e.scaleValue(32768.0, 0, 1, nullptr, status), expected);
+  EXPECT_EQ(e.unscaleValue(expected, 0, 1, nullptr, status), 32768.0);
+  ASSERT_EQ(status.getCode(), 0);
+
+  setUserValue(e.memoryMappingAttribute(), 1u);
+  setUserValue(e.transferMechanismAttribute(), kDMA);
+  for (int round = 0; round < 2; ++round) {
+    tStatus2 refused;
+    e.scaleValue(32768.0, 0, 1, nullptr, refused);
+    EXPECT_EQ(refused.getCode(), -200169);
+    EXPECT_EQ(refused.getLine(), 365);
+  }
+  setUserValue(e.transferMechanismAttribute(), kNoBufferedTransfer);
+  EXPECT_EQ(e.scaleValue(32768.0, 0, 1, nullptr, status), expected);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 // A user value through the chain gives the code that the emulated DAC turns into that voltage.
 TEST(AOChannelSettings, TheChainGivesTheCodeTheDACTurnsIntoTheValue) {
   tVerifiedChannel v("PCI-7566T", -10.0, 10.0);
