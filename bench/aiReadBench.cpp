@@ -1,11 +1,12 @@
 // The on-demand read paths against what the same data costs without them, on the same machine:
 //  - the FIFO tap's read (the plain routine, no convert) against a raw loop that makes the register
-//    accesses the routine must make: per sample a status read and a data read, then the ADC-error
-//    and overflow status reads;
+//    accesses the routine must make (bench/rawFIFOReader.h): per sample a status read and a data
+//    read, then the ADC-error and overflow status reads;
 //  - the DMA tap's ring reads against memcpy of the same slots in contiguous runs, as bandwidths.
-// The FIFO fill and the ring's producer run outside the timed region: each iteration fills a batch
-// untimed and times reading it scan by scan. The figures with the fill included are there too,
-// labelled as such. Each benchmark checks that it delivered what it timed.
+// Each pair is timed in turns in one run (bench/pairedTiming.h). The goals fill the FIFO (or run
+// the ring's producer) untimed and time reading the batch scan by scan; the figures labelled "with
+// the fill included" time, on both sides, the emulator's fill of each scan (the producer's of each
+// slot) before its read. Each benchmark checks that it delivered what it timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,20 +20,19 @@
 #include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
+#include "bench/rawFIFOReader.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
 #include "framework/pal/busAccess.h"
 #include "framework/pal/clock.h"
 #include "framework/pal/tBus.h"
-#include "framework/zrk/tMemMappedZRK.h"
 #include "qvtnru/runtime/aiHardwareRegistry.h"
 #include "qvtnru/runtime/tAIImmediateDMATap.h"
 #include "qvtnru/runtime/tAISubsystem.h"
 #include "qvtnru/runtime/tBaseAIImmediateTap.h"
 
 namespace {
-using nQVZRK200::tMemMappedZRK;
 using nBench::timed;
 using nBench::tPairedTiming;
 constexpr u32 kDevice = 91;
@@ -115,51 +115,14 @@ nQVTNP100::tBaseAIImmediateTap* runningTap(u32 n, nQVMDBG100::tStatus2& status) 
   return s.getTap();
 }
 
-// The raw loop: the accesses of the tap's plain routine and nothing else. False on an error flag.
-struct tRawReader {
-  nTarnEmu::tBoard& board = *bench().board;
-  i32 code = 0;
-  nQVPAL100::tBusMapping* registers = board.bus().map(0, 0, 0, 0, &code);
-  nQVPAL100::tBusMapping* chip = board.bus().map(tMemMappedZRK::kWindowIndex, 0, 0, 0, &code);
-  nQVPAL100::tBusAddress data = registers ? registers->base + nTarnEmu::tBoard::kAIFIFODataOffset : 0;
-  nQVPAL100::tBusAddress status = chip ? chip->base + tMemMappedZRK::kAIStatusOffset : 0;
-
-  ~tRawReader() {
-    board.bus().unmap(&chip, nullptr);
-    board.bus().unmap(&registers, nullptr);
-  }
-  bool mapped() const { return registers && chip; }
-  u32 readScan(u16* buffer, u32 n) const {
-    u32 i = 0;
-    for (; i < n && !(nQVPAL100::busRead16(status) & tMemMappedZRK::kAIStatusFIFOEmpty); ++i)
-      buffer[i] = nQVPAL100::busRead16(data);
-    const bool adc = nQVPAL100::busRead16(status) & tMemMappedZRK::kAIStatusADCError;
-    const bool overflow = nQVPAL100::busRead16(status) & tMemMappedZRK::kAIStatusFIFOOverflow;
-    return i == n && !adc && !overflow ? 1 : 0;
-  }
-};
-
-// After a benchmark: every scan it timed delivered, the FIFO empty, no access astray.
-void checkFIFORun(benchmark::State& state, u64 delivered, u64 expected, u64 strayBefore,
-                  const std::vector<u16>& buffer, u32 samples) {
-  if (delivered != expected) state.SkipWithError("scans missing");
-  else if (bench().board->fifoCount() != 0) state.SkipWithError("FIFO not empty");
-  else if (nQVPAL100::busStrayAccessCount() != strayBefore) state.SkipWithError("stray register access");
-  else if (!lastScanIsRight(buffer, samples)) state.SkipWithError("wrong samples");
-}
-
-void fifoCounters(benchmark::State& state, u32 samplesPerIteration) {
-  state.counters["items"] = samplesPerIteration;
-  state.SetItemsProcessed(state.iterations() * samplesPerIteration);
-}
-
-// The tap against the raw loop, a FIFO's worth of scans each.
-void fifoTapAgainstRaw(benchmark::State& state) {
+// The tap against the raw loop, a FIFO's worth of scans each; with `fillTimed` each scan's fill
+// is timed before its read, on both sides.
+void tapAgainstRaw(benchmark::State& state, bool fillTimed) {
   const u32 n = static_cast<u32>(state.range(0));
   const u32 batch = fifoBatch(n);
   nQVMDBG100::tStatus2 status;
   nQVTNP100::tBaseAIImmediateTap* tap = runningTap(n, status);
-  const tRawReader raw;
+  const nBench::tRawFIFOReader raw(*bench().board);
   if (!tap || status.isFatal() || !raw.mapped()) {
     state.SkipWithError("tap not running");
     return;
@@ -176,69 +139,33 @@ void fifoTapAgainstRaw(benchmark::State& state) {
   u64 fromTap = 0, fromRaw = 0;
   bool emptied = true;
   tPairedTiming timing;
-  auto tapBatch = [&] {
-    fill(batch * n);
+  auto batchOf = [&](auto scan, u64& delivered, std::vector<u16>& buffer) {
+    if (!fillTimed) fill(batch * n);
     const f64 t = timed([&] {
-      for (u32 k = 0; k < batch; ++k) fromTap += tapScan();
+      for (u32 k = 0; k < batch; ++k) {
+        if (fillTimed) fill(n);
+        delivered += scan();
+      }
+      benchmark::DoNotOptimize(buffer.data());
     });
     emptied = emptied && bench().board->fifoCount() == 0;
     return t;
   };
-  auto rawBatch = [&] {
-    fill(batch * n);
-    const f64 t = timed([&] {
-      for (u32 k = 0; k < batch; ++k) fromRaw += rawScan();
-      benchmark::DoNotOptimize(rawBuffer.data());
-    });
-    emptied = emptied && bench().board->fifoCount() == 0;
-    return t;
-  };
-  timing.run(state, tapBatch, rawBatch);
+  timing.run(state, [&] { return batchOf(tapScan, fromTap, tapBuffer); },
+             [&] { return batchOf(rawScan, fromRaw, rawBuffer); });
   const u64 expected = static_cast<u64>(state.iterations()) * batch;
+  const u32 filled = fillTimed ? n : batch * n;  // the samples of the last fill
   if (status.getCode() != 0) state.SkipWithError("read failed");
   else if (fromTap != expected || fromRaw != expected) state.SkipWithError("scans missing");
   else if (!emptied) state.SkipWithError("FIFO not empty");
   else if (nQVPAL100::busStrayAccessCount() != stray) state.SkipWithError("stray register access");
-  else if (!lastScanIsRight(tapBuffer, batch * n) || !lastScanIsRight(rawBuffer, batch * n))
+  else if (!lastScanIsRight(tapBuffer, filled) || !lastScanIsRight(rawBuffer, filled))
     state.SkipWithError("wrong samples");
   timing.report(state, static_cast<u64>(batch) * n, false);
 }
 
-// With the emulator's fill of each scan in the timed region.
-void fifoTapReadWithFill(benchmark::State& state) {
-  const u32 n = static_cast<u32>(state.range(0));
-  nQVMDBG100::tStatus2 status;
-  nQVTNP100::tBaseAIImmediateTap* tap = runningTap(n, status);
-  if (!tap || status.isFatal()) {
-    state.SkipWithError("tap not running");
-    return;
-  }
-  std::vector<u16> buffer(n);
-  const u64 stray = nQVPAL100::busStrayAccessCount();
-  u64 delivered = 0;
-  for (auto _ : state) {
-    fill(n);
-    u32 bytes = 0;
-    delivered += tap->read(buffer.data(), n * 2, 1, status, &bytes, kForever);
-  }
-  checkFIFORun(state, delivered, state.iterations(), stray, buffer, n);
-  fifoCounters(state, n);
-}
-
-void fifoRawReadWithFill(benchmark::State& state) {
-  const u32 n = static_cast<u32>(state.range(0));
-  const tRawReader raw;
-  std::vector<u16> buffer(n);
-  const u64 stray = nQVPAL100::busStrayAccessCount();
-  u64 delivered = 0;
-  for (auto _ : state) {
-    fill(n);
-    delivered += raw.readScan(buffer.data(), n);
-    benchmark::DoNotOptimize(buffer.data());
-  }
-  checkFIFORun(state, delivered, state.iterations(), stray, buffer, n);
-  fifoCounters(state, n);
-}
+void fifoTapAgainstRaw(benchmark::State& state) { tapAgainstRaw(state, false); }
+void fifoTapAgainstRawWithFill(benchmark::State& state) { tapAgainstRaw(state, true); }
 
 // ---- DMA ring ----
 
@@ -306,18 +233,13 @@ std::unique_ptr<tRingRun> openRing(benchmark::State& state, nQVMDBG100::tStatus2
   return run;
 }
 
-void ringCounters(benchmark::State& state, u32 samples, u32 scansPerIteration) {
-  state.counters["items"] = scansPerIteration;
-  state.SetItemsProcessed(state.iterations() * scansPerIteration);
-  state.SetBytesProcessed(state.iterations() * scansPerIteration * samples * 2);
-}
-
 // The tap's reads in order against memcpy of the same slots, on two rings of the same size: the
 // slot before the read position must stay free, so a batch fills every slot but one. The third
 // argument is the scans each read asks for (0: the whole batch in one read). The baseline is the
 // copy itself: the batch's slots, contiguous in the ring, copied out in one memcpy a contiguous run
-// (two where the batch wraps round the ring's end).
-void ringReadAgainstMemcpy(benchmark::State& state) {
+// (two where the batch wraps round the ring's end). With `producerTimed` the producer completes each
+// read's slots in the timed region just before the read, on both sides.
+void ringAgainstMemcpy(benchmark::State& state, bool producerTimed) {
   nQVMDBG100::tStatus2 status;
   std::unique_ptr<tRingRun> readRing = openRing(state, status);
   std::unique_ptr<tRingRun> copyRing = openRing(state, status);
@@ -331,10 +253,16 @@ void ringReadAgainstMemcpy(benchmark::State& state) {
   u64 delivered = 0;
   bool freed = true;
   tPairedTiming timing;
+  // The slots of read k (its first at `first`), completed by the producer.
+  auto produceRead = [&](tRingRun& ring, u32 first) {
+    for (u32 k = first; k < first + perRead; ++k) filled[k] = ring.produce();
+  };
   auto readBatch = [&] {
-    for (u32 k = 0; k < reads * perRead; ++k) run.produce();
+    if (!producerTimed)
+      for (u32 k = 0; k < reads; ++k) produceRead(run, k * perRead);
     const f64 t = timed([&] {
       for (u32 k = 0; k < reads; ++k) {
+        if (producerTimed) produceRead(run, k * perRead);
         u32 bytes = 0;
         delivered += run.tap.readScans(readBuffer.data(), perRead * p * 2, perRead, status, &bytes, 0);
       }
@@ -342,15 +270,25 @@ void ringReadAgainstMemcpy(benchmark::State& state) {
     for (u32 k = 0; k < run.count; ++k) freed = freed && run.consumed(k);
     return t;
   };
+  auto copyRuns = [&](u32 begin, u32 end) {
+    for (u32 k = begin; k < end;) {
+      u32 length = 1;
+      while (k + length < end && filled[k + length] == filled[k] + length) ++length;
+      std::memcpy(copyBuffer.data() + static_cast<u64>(k) * p, copy.slot(filled[k]), std::size_t{length} * p * 2);
+      k += length;
+    }
+  };
   auto copyBatch = [&] {
-    for (u32 k = 0; k < reads * perRead; ++k) filled[k] = copy.produce();
-    const u32 n = reads * perRead;
+    if (!producerTimed)
+      for (u32 k = 0; k < reads; ++k) produceRead(copy, k * perRead);
     const f64 t = timed([&] {
-      for (u32 k = 0; k < n;) {
-        u32 run = 1;
-        while (k + run < n && filled[k + run] == filled[k] + run) ++run;
-        std::memcpy(copyBuffer.data() + static_cast<u64>(k) * p, copy.slot(filled[k]), std::size_t{run} * p * 2);
-        k += run;
+      if (producerTimed) {
+        for (u32 k = 0; k < reads; ++k) {
+          produceRead(copy, k * perRead);
+          copyRuns(k * perRead, (k + 1) * perRead);
+        }
+      } else {
+        copyRuns(0, reads * perRead);
       }
       benchmark::DoNotOptimize(copyBuffer.data());
       benchmark::ClobberMemory();
@@ -370,39 +308,8 @@ void ringReadAgainstMemcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * reads * perRead * p * 2);
 }
 
-// With the producer's fill of each slot in the timed region.
-void ringReadWithProducer(benchmark::State& state) {
-  nQVMDBG100::tStatus2 status;
-  std::unique_ptr<tRingRun> ring = openRing(state, status);
-  tRingRun& run = *ring;
-  const u32 p = run.samples;
-  std::vector<u16> buffer(p);
-  u64 delivered = 0;
-  for (auto _ : state) {
-    run.produce();
-    u32 bytes = 0;
-    delivered += run.tap.readScans(buffer.data(), p * 2, 1, status, &bytes, 0);
-  }
-  if (status.getCode() != 0 || delivered != static_cast<u64>(state.iterations()) || !run.holdsLastScan(buffer))
-    state.SkipWithError("ring read failed");
-  ringCounters(state, p, 1);
-}
-
-void ringMemcpyWithProducer(benchmark::State& state) {
-  nQVMDBG100::tStatus2 status;
-  std::unique_ptr<tRingRun> ring = openRing(state, status);
-  tRingRun& run = *ring;
-  const u32 p = run.samples;
-  std::vector<u16> buffer(p);
-  for (auto _ : state) {
-    const u32 k = run.produce();
-    std::memcpy(buffer.data(), run.slot(k), p * 2);
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
-  }
-  if (!run.holdsLastScan(buffer)) state.SkipWithError("wrong samples");
-  ringCounters(state, p, 1);
-}
+void ringReadAgainstMemcpy(benchmark::State& state) { ringAgainstMemcpy(state, false); }
+void ringReadAgainstMemcpyWithProducer(benchmark::State& state) { ringAgainstMemcpy(state, true); }
 
 struct tRatios {
   tRatios() {
@@ -414,8 +321,9 @@ struct tRatios {
     }
     for (u32 n : {1u, 16u}) {
       const std::string a = std::to_string(n);
-      nBench::registerRatio("FIFO tap read with the emulator's fill included, " + a + "-sample scans",
-                            "fifoTapReadWithFill/" + a, "fifoRawReadWithFill/" + a);
+      nBench::addFigure("FIFO tap read with the emulator's fill included on both sides, " + a +
+                            "-sample scans, time over the same-access raw loop",
+                        [a](const nBench::tResults& r) { return r.counter("fifoTapAgainstRawWithFill/" + a, "ratio"); });
     }
     nBench::addGoal("DMA ring read bandwidth, 16-sample scans, 4096 slots, a scan per read, over memcpy's",
                     nBench::eBound::kAtLeast, 0.5,
@@ -427,16 +335,17 @@ struct tRatios {
                           return r.counter(std::string("ringReadAgainstMemcpy/") + args, "ratio");
                         });
     }
-    nBench::registerRatio("DMA ring read with the producer's fill included, 16-sample scans, 4096 slots, time over memcpy's",
-                          "ringReadWithProducer/16/4096", "ringMemcpyWithProducer/16/4096");
+    nBench::addFigure("DMA ring read bandwidth with the producer's fill included on both sides, 16-sample scans, "
+                      "4096 slots, a scan per read, over memcpy's",
+                      [](const nBench::tResults& r) {
+                        return r.counter("ringReadAgainstMemcpyWithProducer/16/4096/1", "ratio");
+                      });
   }
 };
 const tRatios kRatios;
 }  // namespace
 
 BENCHMARK(fifoTapAgainstRaw)->RangeMultiplier(2)->Range(1, 16)->UseManualTime();
-BENCHMARK(fifoTapReadWithFill)->Arg(1)->Arg(16);
-BENCHMARK(fifoRawReadWithFill)->Arg(1)->Arg(16);
+BENCHMARK(fifoTapAgainstRawWithFill)->Arg(1)->Arg(16)->UseManualTime();
 BENCHMARK(ringReadAgainstMemcpy)->ArgsProduct({{1, 4, 16}, {4096}, {1, 0}})->Args({16, 64, 1})->UseManualTime();
-BENCHMARK(ringReadWithProducer)->Args({16, 4096});
-BENCHMARK(ringMemcpyWithProducer)->Args({16, 4096});
+BENCHMARK(ringReadAgainstMemcpyWithProducer)->Args({16, 4096, 1})->UseManualTime();

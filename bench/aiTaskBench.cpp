@@ -4,8 +4,10 @@
 //    interrupts moving the FIFO, the stream's read) per sample, against memcpy of the bytes it
 //    delivered, in turns (bench/pairedTiming.h); every read must deliver its 1000 scans, each the
 //    code of the input;
-//  - a software-timed read of 1 channel through the task, per sample, against the immediate tap's
-//    read of bench/aiReadBench.cpp (fifoTapReadWithFill/1), as a ratio of the same run.
+//  - a software-timed read of 1 channel through the task (PCI-7566T), per sample, against the raw
+//    register loop of bench/rawFIFOReader.h on the same board doing the same work: a convert strobe,
+//    then the status and data reads of the one sample, in turns (bench/pairedTiming.h); on both
+//    sides every read must convert once and deliver the code of the input.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -16,6 +18,7 @@
 #include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
+#include "bench/rawFIFOReader.h"
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tBoard.h"
 #include "emulator/tKernelCompanion.h"
@@ -125,21 +128,40 @@ void continuousTaskAgainstMemcpy(benchmark::State& state, const char* model) {
   state.counters["items"] = kScans;
 }
 
-void onDemandTaskRead(benchmark::State& state) {
+void onDemandTaskAgainstRaw(benchmark::State& state) {
+  constexpr u32 kReads = 1000;
   tRunning* task = &nBench::kept<tOnDemand>();
   if (!task->ok()) return state.SkipWithError(("the task does not run: " + task->why()).c_str());
+  nTarnEmu::tBoard& board = task->road.board();
+  const nBench::tRawFIFOReader rawReader(board);
+  if (!rawReader.mapped()) return state.SkipWithError("the board's windows do not map");
+  const u16 code = expectedCode(board);
   nQVPAL100::tVector<u8> raw;
-  for (auto _ : state) task->run->readRaw(1, 1000, raw, task->status);
+  u16 sample = 0;
+  bool delivered = true;
+  // A batch of reads; each must convert once and deliver the input's code.
+  auto batch = [&](auto read) {
+    const u64 before = board.conversionCount();
+    const f64 t = nBench::timed([&] {
+      for (u32 k = 0; k < kReads; ++k) delivered = read() && delivered;
+    });
+    delivered = delivered && board.conversionCount() - before == kReads;
+    return t;
+  };
+  nBench::tPairedTiming timing;
+  timing.run(
+      state,
+      [&] { return batch([&] { return task->run->readRaw(1, 1000, raw, task->status) == 1 && holds(raw, 1, code); }); },
+      [&] { return batch([&] { return rawReader.convertAndReadScan(&sample, 1) == 1 && sample == code; }); });
   if (task->status.getCode() != 0) state.SkipWithError("a read failed");
-  state.counters["items"] = 1;
-  state.SetItemsProcessed(state.iterations());
+  else if (!delivered) state.SkipWithError("a read did not convert once and deliver the input's code");
+  timing.report(state, kReads, false);
 }
-
-const nBench::tRatio kOnDemand("AI on-demand read of 1 channel through the task over the immediate tap's read",
-                               "onDemandTaskRead", "fifoTapReadWithFill/1");
 
 struct tFigures {
   tFigures() {
+    nBench::addFigure("AI on-demand read of 1 channel through the task, time over the raw convert and read on the same board",
+                      [](const nBench::tResults& r) { return r.counter("onDemandTaskAgainstRaw", "ratio"); });
     nBench::addFigure("AI continuous task at the PCI-7566T's highest rate, CPU time per sample over memcpy",
                       [](const nBench::tResults& r) { return r.counter("continuousTaskAgainstMemcpy/PCI_7566T", "ratio"); });
     nBench::addFigure("AI continuous task at the PCI-7351T's highest rate, CPU time per sample over memcpy",
@@ -154,4 +176,4 @@ const tFigures kFigures;
 
 BENCHMARK_CAPTURE(continuousTaskAgainstMemcpy, PCI_7566T, "PCI-7566T")->UseManualTime()->Iterations(50);
 BENCHMARK_CAPTURE(continuousTaskAgainstMemcpy, PCI_7351T, "PCI-7351T")->UseManualTime()->Iterations(50);
-BENCHMARK(onDemandTaskRead);
+BENCHMARK(onDemandTaskAgainstRaw)->UseManualTime();

@@ -1,11 +1,16 @@
 // The buffer output stream of a continuous two-channel AO task (no regeneration) on an emulated
 // PCI-7432T, its FIFO fed on the update engine's interrupt, on the virtual clock: batches of 1000
 // aggregates from the application's buffer of codes written through the stream, the engine taking
-// them into the DACs as the writes' waits let the time pass, against memcpy of the same bytes.
-// Paired in one run (bench/pairedTiming.h); the ratio is the stream's time per aggregate over
-// memcpy's (memcpy's aggregates per second over the stream's), with the stream's aggregates per
-// second beside it. It checks that the stream never ran dry and that the DACs took the codes in
-// order.
+// them into the DACs as the writes' waits let the time pass. Two baselines of the same codes, each
+// paired with the stream in one run (bench/pairedTiming.h):
+//  - raw stores: each aggregate's two codes stored straight into the same board's DAC 0 and DAC 1
+//    data registers, one busWrite16 a code through a mapping of the board's register window (what
+//    the DACs must take, without the stream, FIFO or update engine); the DAC log must show every
+//    code in order;
+//  - memcpy of the batch's bytes.
+// The ratio is the stream's time per aggregate over the baseline's, with the stream's aggregates
+// per second beside it. The stream's side checks that it never ran dry and that the DACs took its
+// codes in order.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +19,7 @@
 #include "bench/keptFixture.h"
 #include "bench/pairedTiming.h"
 #include "bench/ratio.h"
+#include "framework/pal/busAccess.h"
 #include "framework/pal/clock.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/task/tOutputWriter.h"
@@ -39,7 +45,19 @@ void fillAggregates(std::vector<u16>& codes, u64 first) {
   }
 }
 
-void streamAgainstMemcpy(benchmark::State& state) {
+// Whether the DAC log continues `first`'s codes of fillAggregates in order from its start.
+bool logContinues(const std::vector<nTarnEmu::tDACWrite>& log, std::size_t entries, u64 first) {
+  if (log.size() != entries) return false;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const u16 expected = static_cast<u16>(first + i / 2 + (i % 2 ? 0x8000 : 0));
+    if (log[i].dac != i % 2 || log[i].code != expected) return false;
+  }
+  return true;
+}
+
+enum class eBaseline { kRawStores, kMemcpy };
+
+void streamAgainst(benchmark::State& state, eBaseline baseline) {
   nQVPAL100::tVirtualClock clock;
   nQVPAL100::tScopedClock use(clock);
   nBench::releaseKept();  // its road enters Dev1 as well
@@ -82,6 +100,11 @@ void streamAgainstMemcpy(benchmark::State& state) {
       state.SkipWithError("the task did not start");
     } else {
       nTarnEmu::tBoard& board = road.board();
+      i32 code = 0;
+      nQVPAL100::tBusMapping* registers = board.bus().map(0, 0, 0, 0, &code);
+      const nQVPAL100::tBusAddress dac0 = registers ? registers->base + nTarnEmu::tBoard::kDACDataOffset : 0;
+      const nQVPAL100::tBusAddress dac1 = dac0 + 2;
+      bool stored = registers != nullptr;
       nBench::tPairedTiming timing;
       timing.run(
           state,
@@ -99,16 +122,29 @@ void streamAgainstMemcpy(benchmark::State& state) {
           },
           [&] {
             fillAggregates(codes, written);
-            return nBench::timed([&] {
-              std::memcpy(copy.data(), codes.data(), codes.size() * sizeof(u16));
-              benchmark::DoNotOptimize(copy.data());
-              benchmark::ClobberMemory();
+            if (baseline == eBaseline::kMemcpy) {
+              return nBench::timed([&] {
+                std::memcpy(copy.data(), codes.data(), codes.size() * sizeof(u16));
+                benchmark::DoNotOptimize(copy.data());
+                benchmark::ClobberMemory();
+              });
+            }
+            board.clearDACLog();
+            const f64 t = nBench::timed([&] {
+              for (u32 i = 0; i < kAggregatesPerBatch; ++i) {
+                nQVPAL100::busWrite16(dac0, codes[2 * i]);
+                nQVPAL100::busWrite16(dac1, codes[2 * i + 1]);
+              }
             });
+            stored = stored && logContinues(board.dacLog(), codes.size(), written);
+            return t;
           });
       const bool dry = board.updateEngineState().underflow;
       if (status.isFatal()) state.SkipWithError("a write failed");
       else if (dry) state.SkipWithError("the stream ran dry");
       else if (!inOrder) state.SkipWithError("the DACs did not take the codes in order");
+      else if (!stored) state.SkipWithError("the raw stores did not reach the DACs in order");
+      board.bus().unmap(&registers, nullptr);
       timing.report(state, kAggregatesPerBatch, false);
       state.counters["stream_aggregates_per_s"] = timing.library > 0 ?
           static_cast<f64>(timing.ratios.size()) * kAggregatesPerBatch / timing.library : 0.0;
@@ -121,15 +157,19 @@ void streamAgainstMemcpy(benchmark::State& state) {
 
 struct tFigures {
   tFigures() {
+    nBench::addGoal("AO buffer output stream into the DACs, time per aggregate over two raw emulated DAC stores",
+                    nBench::eBound::kAtMost, 1.5,
+                    [](const nBench::tResults& r) { return r.counter("streamAgainst/raw_stores", "ratio"); });
     nBench::addFigure("AO buffer output stream into the DACs, time per aggregate over memcpy's of the same bytes",
-                      [](const nBench::tResults& r) { return r.counter("streamAgainstMemcpy", "ratio"); });
+                      [](const nBench::tResults& r) { return r.counter("streamAgainst/memcpy", "ratio"); });
     nBench::addFigure("AO buffer output stream into the DACs, aggregates per second (virtual clock)",
                       [](const nBench::tResults& r) {
-                        return r.counter("streamAgainstMemcpy", "stream_aggregates_per_s");
+                        return r.counter("streamAgainst/raw_stores", "stream_aggregates_per_s");
                       });
   }
 };
 const tFigures kFigures;
 }  // namespace
 
-BENCHMARK(streamAgainstMemcpy)->UseManualTime();
+BENCHMARK_CAPTURE(streamAgainst, raw_stores, eBaseline::kRawStores)->UseManualTime();
+BENCHMARK_CAPTURE(streamAgainst, memcpy, eBaseline::kMemcpy)->UseManualTime();

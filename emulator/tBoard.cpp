@@ -5,6 +5,7 @@
 #include "emulator/tAIFrontEnd.h"
 #include "emulator/tAnalogTriggerCircuit.h"
 #include "emulator/tCalibrationCircuit.h"
+#include "framework/pal/clock.h"
 #include "framework/pal/iDeviceTree.h"
 #include "framework/zrk/tMemMappedZRK.h"
 
@@ -27,6 +28,10 @@ class tBoard::tWindow final : public nQVPAL100::iRegisterWindow {
       board_.writeZRK(offset, value);
     else
       board_.writeBoard(offset, value);
+  }
+  void writeRepeated16(u32 offset, const u16* values, u32 count) override {
+    if (chip_ && offset == tUpdateEngine::tRegisters::kFIFOData) return board_.writeUpdateFIFO(values, count);
+    iRegisterWindow::writeRepeated16(offset, values, count);
   }
 
  private:
@@ -69,6 +74,20 @@ class tBoard::tTarget final : public nQVPAL100::iBusTarget {
   }
   void lock() override { board_.lock_.lock(); }
   void unlock() override { board_.lock_.unlock(); }
+  // Until the update engine's next update (the acquisition engine's clocks are not waited for).
+  void awaitClock(u64 ns) override {
+    nQVPAL100::iClock& clock = nQVPAL100::currentClock();
+    u64 next = 0;
+    {
+      std::lock_guard<tBoardLock> guard(board_.lock_);
+      board_.advance();
+      next = board_.updateEngine_->nextUpdateTime();
+    }
+    const u64 now = clock.nowNanoseconds();
+    if (next && next <= now) return;
+    if (next && next - now < ns) ns = next - now;
+    clock.sleepNanoseconds(ns);
+  }
   bool setInterruptHandler(u32 line, nQVPAL100::iInterruptHandler* handler) override {
     std::lock_guard<tBoardLock> guard(board_.lock_);
     if (line == 0) {

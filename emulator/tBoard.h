@@ -20,7 +20,8 @@
 //   0x10-0x2E   the hardware-timed acquisition engine (tAcquisitionEngine), with its ticks since
 //               the start at 0x50-0x54
 //   0x30-0x4E   the analog-output update engine with the AO FIFO and latch (tUpdateEngine); it
-//               raises interrupt line 1
+//               raises interrupt line 1; a repeated write of its FIFO data register pushes a run
+//               of codes in one access
 //   elsewhere   plain storage
 // Every access first lets the engine catch up with the platform clock; the engine raises the bus
 // interrupt (the handler runs with the board held).
@@ -28,6 +29,8 @@
 // Bus window 2: the calibration circuit (tCalibrationCircuit); bus window 3: the analog-trigger
 // circuit (tAnalogTriggerCircuit), on the models that have one.
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -195,8 +198,16 @@ class tBoard {
     u32 divisor = 0;
     u32 fifoCount = 0;
     u64 nextUpdate = 0;  // platform ns; 0 when none is due
+    u64 nextEvent = 0;   // tUpdateEngine::nextEventTime
+    bool awaited = false;  // a thread waits in awaitUpdates
   };
   tUpdateEngineState updateEngineState();
+  // Blocks on the real clock until the update engine has made `updates` updates (true), stopped, or
+  // `timeoutNs` passed. The accesses that make the updates (the board's update thread's) wake it.
+  bool awaitUpdates(u64 updates, u64 timeoutNs);
+  // Called with the board held after each write of the update engine's registers and when a thread
+  // starts to wait in awaitUpdates (null: none): the board's update thread looks again at once.
+  void setUpdateEngineListener(std::function<void()> listener);
   // Fault switch: the update engine refuses divisor loads while it runs.
   void setRefuseDivisorChanges(bool on);
   bool hasUpdateInterruptHandler() const;
@@ -223,6 +234,7 @@ class tBoard {
   void writeBoard(u32 offset, u16 value);
   u16 readZRK(u32 offset);
   void writeZRK(u32 offset, u16 value);
+  void writeUpdateFIFO(const u16* codes, u32 count);  // `count` writes of the AO FIFO data register
   void convert();
   u32 scanLength() const;  // of the scan memory where it holds entries, else of the front end's list (the lock held)
   bool pushSample(u16 sample);  // pushFIFOSample with the lock held
@@ -233,6 +245,7 @@ class tBoard {
   // while none does (the lock held).
   u64 conversionTime() const;
   void writeDAC(u32 dac, u16 code, u64 update, u64 time);  // the lock held
+  void notifyUpdateWaiters() const;  // after a catch-up, the lock held
   void setInput(u32 channel, f64 constant, std::function<f64(f64)> volts);  // empty `volts`: the constant
 
   tBoardOptions options_;
@@ -281,6 +294,15 @@ class tBoard {
   std::unique_ptr<tUpdateSide> updateSide_;
   std::unique_ptr<tUpdateEngine> updateEngine_;
   nQVPAL100::iInterruptHandler* updateInterrupt_ = nullptr;
+  std::function<void()> updateListener_;
+  // awaitUpdates: its waiters, and a count of the changes of the engine's updates or run that the
+  // accesses made while someone waited (under updatesLock_).
+  std::atomic<u32> updateWaiters_{0};
+  mutable std::mutex updatesLock_;
+  mutable std::condition_variable updatesMade_;
+  mutable u64 updateChanges_ = 0;
+  mutable u64 notifiedUpdates_ = 0;  // the board held
+  mutable bool notifiedRunning_ = false;
   std::unique_ptr<tCircuitWindow> calibrationWindow_;
   std::unique_ptr<tCircuitWindow> triggerWindow_;
   std::vector<std::unique_ptr<tConnectorAttachment>> connectors_;

@@ -13,6 +13,7 @@ using nQVZRK200::tZRKHelper;
 void tBoard::advance() const {
   if (!engine_->isCatchingUp()) engine_->catchUp();
   updateEngine_->catchUp();
+  if (updateWaiters_.load(std::memory_order_acquire) != 0) notifyUpdateWaiters();
 }
 
 u16 tBoard::readBoard(u32 offset) {
@@ -82,6 +83,7 @@ void tBoard::writeZRK(u32 offset, u16 value) {
   if (tUpdateEngine::tRegisters::serves(offset)) {
     updateEngine_->write(offset, value);
     updateEngine_->catchUp();  // an update due now (no start delay) comes at once
+    if (updateListener_) updateListener_();
     return;
   }
   switch (offset) {
@@ -107,6 +109,14 @@ void tBoard::writeZRK(u32 offset, u16 value) {
     default:
       zrkPlain_[offset / 2] = value;
   }
+}
+
+void tBoard::writeUpdateFIFO(const u16* codes, u32 count) {
+  std::lock_guard<tBoardLock> guard(lock_);
+  advance();
+  updateEngine_->push(codes, count);
+  updateEngine_->catchUp();
+  if (updateListener_) updateListener_();
 }
 
 std::optional<tSelectorSetting> tBoard::selectorSetting(u32 selector) const {

@@ -14,13 +14,22 @@ tBoardThread::~tBoardThread() {
   thread_.join();
 }
 
+void tBoardThread::wake() {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    woken_ = true;
+  }
+  stopped_.notify_all();
+}
+
 void tBoardThread::run() {
   std::unique_lock<std::mutex> g(lock_);
   while (!stop_) {
+    woken_ = false;
     g.unlock();
     const u64 wait = step_();
     g.lock();
-    if (wait) stopped_.wait_for(g, std::chrono::nanoseconds(wait), [this] { return stop_; });
+    if (wait) stopped_.wait_for(g, std::chrono::nanoseconds(wait), [this] { return stop_ || woken_; });
   }
 }
 }  // namespace nTarnEmu

@@ -1,7 +1,8 @@
 #pragma once
 // A thread that steps an emulated board on the real clock: it runs `step` and waits the
 // nanoseconds `step` returns (0: runs it again at once), until it is destroyed, which ends a wait
-// at once. For a host; tests step the board on the virtual clock instead.
+// at once. A wake, from any thread, ends the wait too (or the next one, when it comes while `step`
+// runs). For a host; tests step the board on the virtual clock instead.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -14,6 +15,7 @@ class tBoardThread {
  public:
   explicit tBoardThread(std::function<u64()> step);
   ~tBoardThread();  // stops the thread
+  void wake();
   tBoardThread(const tBoardThread&) = delete;
   tBoardThread& operator=(const tBoardThread&) = delete;
 
@@ -23,6 +25,7 @@ class tBoardThread {
   std::mutex lock_;
   std::condition_variable stopped_;
   bool stop_ = false;
+  bool woken_ = false;
   std::thread thread_;
 };
 }  // namespace nTarnEmu

@@ -111,6 +111,10 @@ void tUpdateEngine::push(u16 code) {
   fifo_.push_back(code);
 }
 
+void tUpdateEngine::push(const u16* codes, u32 count) {
+  for (u32 i = 0; i < count; ++i) push(codes[i]);
+}
+
 void tUpdateEngine::arm() {
   if (divisor_ < 2 || listLength() == 0) return;
   state_ = tState::kRunning;
@@ -123,10 +127,28 @@ void tUpdateEngine::arm() {
   segmentIndex_ = 0;
 }
 
-u64 tUpdateEngine::nextUpdateTime() const {
-  if (state_ != tState::kRunning) return 0;
+u64 tUpdateEngine::updateTime(u64 ahead) const {
   return segmentStart_ +
-         tClockTicks::nanoseconds((updates_ - segmentIndex_) * divisor_, tClockTicks::kMasterTimebaseHertz);
+         tClockTicks::nanoseconds((updates_ + ahead - 1 - segmentIndex_) * divisor_, tClockTicks::kMasterTimebaseHertz);
+}
+
+u64 tUpdateEngine::nextUpdateTime() const { return state_ == tState::kRunning ? updateTime(1) : 0; }
+
+u64 tUpdateEngine::nextEventTime() const {
+  if (state_ != tState::kRunning) return 0;
+  const u64 left = count_ && count_ > updates_ ? count_ - updates_ : 0;  // updates to the end of the run
+  u64 ahead = 1;
+  if (!pending_ && !latchMode()) {
+    const u32 n = listLength();
+    if (config_ & tRegisters::kRegenerate) {
+      if (!left) return kNoEvent;
+      ahead = left;
+    } else if (n && fifoCount() > threshold_) {
+      ahead = (fifoCount() - threshold_ + n - 1) / n;  // the first after which the FIFO asks for data
+    }
+  }
+  if (left && left < ahead) ahead = left;
+  return updateTime(ahead);
 }
 
 bool tUpdateEngine::takeAggregate(u16* codes, u32 n) {

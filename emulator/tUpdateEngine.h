@@ -30,6 +30,8 @@ class tUpdateEngine {
   void write(u32 offset, u16 value);
   // Makes the updates that fell due up to the platform clock's now.
   void catchUp();
+  // `count` writes of the FIFO data register in order.
+  void push(const u16* codes, u32 count);
 
   // A fault switch for tests: divisor loads while running are refused (kDivisorRefused).
   void setRefuseDivisorChanges(bool on) { refuseChanges_ = on; }
@@ -42,6 +44,11 @@ class tUpdateEngine {
   u32 fifoDepth() const { return depth_; }
   // Platform ns of the next update; 0 when none is due.
   u64 nextUpdateTime() const;
+  // Platform ns of the next update that raises the interrupt, ends the run, takes a new divisor or
+  // finds the FIFO short (the updates before it change nothing but the DACs); 0 when none is due,
+  // kNoEvent when the run goes on without one (regenerating with no update count).
+  static constexpr u64 kNoEvent = ~u64(0);
+  u64 nextEventTime() const;
 
  private:
   enum class tState : u32 { kIdle, kRunning, kDone };
@@ -52,6 +59,7 @@ class tUpdateEngine {
   void update();  // one update at the next update's time
   bool takeAggregate(u16* codes, u32 n);
   bool wantsData() const;
+  u64 updateTime(u64 ahead) const;  // platform ns of the update `ahead` updates on (1: the next)
   void push(u16 code);
 
   iUpdateBoard& board_;

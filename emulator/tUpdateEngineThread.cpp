@@ -4,17 +4,18 @@
 #include "framework/pal/clock.h"
 
 namespace nTarnEmu {
-namespace {
-constexpr u64 kIdleLookNs = 1'000'000;  // between two looks while the engine waits for its start
-}  // namespace
+tUpdateEngineThread::tUpdateEngineThread(tBoard& board) : board_(board), thread_([this] { return step(); }) {
+  board_.setUpdateEngineListener([this] { thread_.wake(); });
+}
 
-tUpdateEngineThread::tUpdateEngineThread(tBoard& board) : board_(board), thread_([this] { return step(); }) {}
+tUpdateEngineThread::~tUpdateEngineThread() { board_.setUpdateEngineListener(nullptr); }
 
 u64 tUpdateEngineThread::step() {
   const tBoard::tUpdateEngineState state = board_.updateEngineState();  // makes the updates due
+  if (!state.running) return kIdleLookNs;
+  const u64 next = state.awaited ? state.nextUpdate : state.nextEvent;
   const u64 now = nQVPAL100::currentClock().nowNanoseconds();
-  if (state.running && state.nextUpdate <= now) return 0;
-  if (state.running && state.nextUpdate - now < kIdleLookNs) return state.nextUpdate - now;
-  return kIdleLookNs;
+  if (next <= now) return 0;
+  return next - now < kLookNs ? next - now : kLookNs;
 }
 }  // namespace nTarnEmu

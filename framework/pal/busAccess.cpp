@@ -64,6 +64,16 @@ void busWrite16(tBusAddress address, u16 value) {
   window->write16(offset, value);
 }
 
+void busWriteRepeated16(tBusAddress address, const u16* values, u32 count) {
+  u32 offset;
+  iRegisterWindow* window = route(address, offset);
+  if (!window) {
+    gStray.fetch_add(count, std::memory_order_relaxed);
+    return;
+  }
+  window->writeRepeated16(offset, values, count);
+}
+
 u64 busStrayAccessCount() { return gStray.load(); }
 
 tBusAddress busEnterWindow(iRegisterWindow* window, i32* status) {

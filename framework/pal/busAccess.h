@@ -16,6 +16,9 @@ QV_FRAMEWORK_API void busWrite16(tBusAddress address, u16 value);
 // `count` reads of the register at `address` as one access (iRegisterWindow::readRepeated16); a
 // stray one answers 0xFFFF each and counts `count` times.
 QV_FRAMEWORK_API void busReadRepeated16(tBusAddress address, u16* out, u32 count);
+// `count` writes of the register at `address` as one access (iRegisterWindow::writeRepeated16); a
+// stray one is dropped and counts `count` times.
+QV_FRAMEWORK_API void busWriteRepeated16(tBusAddress address, const u16* values, u32 count);
 // Accesses that reached no mapped window, since start.
 QV_FRAMEWORK_API u64 busStrayAccessCount();
 

@@ -17,6 +17,11 @@ class QV_FRAMEWORK_API iRegisterWindow {
   virtual void readRepeated16(u32 offset, u16* out, u32 count) {
     for (u32 i = 0; i < count; ++i) out[i] = read16(offset);
   }
+  // `count` writes of the one register at `offset` in a single access, as a burst moves a run of
+  // codes into a FIFO data register.
+  virtual void writeRepeated16(u32 offset, const u16* values, u32 count) {
+    for (u32 i = 0; i < count; ++i) write16(offset, values[i]);
+  }
 };
 
 // Runs when the hardware raises its interrupt, on the thread whose access made it due, with the
@@ -39,5 +44,8 @@ class QV_FRAMEWORK_API iBusTarget {
   // Connects the hardware's interrupt line `line` (0 the main one) to `handler` (null:
   // disconnects); false when the target has no such line.
   virtual bool setInterruptHandler(u32 /*line*/, iInterruptHandler*) { return false; }
+  // Blocks the calling thread until the hardware's next clock (an update of its output) falls
+  // due, at most `ns` of the platform clock; the default sleeps `ns`.
+  virtual void awaitClock(u64 ns);
 };
 }  // namespace nQVPAL100

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/pal/clock.h"
 #include "framework/pal/iRegisterWindow.h"
 #include "framework/pal/memory.h"
 
@@ -80,6 +81,10 @@ void tBus::detachInterrupt(u32 line, iInterruptHandler& handler) {
   target_.setInterruptHandler(line, nullptr);
   interrupts_[line].store(nullptr);
 }
+
+void iBusTarget::awaitClock(u64 ns) { currentClock().sleepNanoseconds(ns); }
+
+void tBus::awaitClock(u64 ns) { target_.awaitClock(ns); }
 
 void tBus::synchronize(i32* status) {
   if (status && *status < 0) return;

@@ -52,6 +52,8 @@ class QV_FRAMEWORK_API tBus {
   void detachInterrupt(u32 line, iInterruptHandler& handler);
   // Waits until every access issued before it has reached the hardware.
   void synchronize(i32* status);
+  // Blocks until the hardware's next clock falls due, at most `ns` (iBusTarget::awaitClock).
+  void awaitClock(u64 ns);
 
   u32 getLiveMappingCount() const { return liveMappings_.load(); }
 

@@ -1,5 +1,6 @@
 #include "framework/streams/tBufferInputStreamKernelModeSupervisor.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "framework/orb/tClass.h"
@@ -65,10 +66,16 @@ void tBufferInputStreamKernelModeSupervisor::append(const u8* bytes, u32 count, 
   }
   count_ += taken;
   appended_ += taken;
+  arrived_.notify_all();
   if (taken < count) {
     overflowed_ = true;
     raise(status, kStatusBufferOverflow);
   }
+}
+
+bool tBufferInputStreamKernelModeSupervisor::awaitBytes(u32 bytes, u64 ns) {
+  std::unique_lock<std::mutex> g(lock_);
+  return arrived_.wait_for(g, std::chrono::nanoseconds(ns), [&] { return count_ >= bytes || overflowed_; });
 }
 
 u32 tBufferInputStreamKernelModeSupervisor::available() const {

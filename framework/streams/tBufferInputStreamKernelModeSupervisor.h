@@ -4,6 +4,7 @@
 // user-mode side sizes it for each acquisition and says whether the newest data may overwrite the
 // oldest (whole sample aggregates at a time); without that, bytes that find the ring full are lost
 // and the stream stays marked as overflowed until it is configured again.
+#include <condition_variable>
 #include <mutex>
 
 #include "framework/pal/tVector.h"
@@ -29,6 +30,9 @@ class QV_FRAMEWORK_API tBufferInputStreamKernelModeSupervisor final : public nQV
   // -200279 for the rest.
   void append(const u8* bytes, u32 count, nQVMDBG100::tStatus2& status);
   u32 available() const;
+  // Blocks until the ring holds `bytes` or has overflowed, at most `ns` of real time; whether it
+  // does. An append ends the wait.
+  bool awaitBytes(u32 bytes, u64 ns);
   bool hasOverflowed() const;
   // Bytes appended since the configuration, and the bytes overwritten before anyone took them.
   u64 appended() const;
@@ -40,6 +44,7 @@ class QV_FRAMEWORK_API tBufferInputStreamKernelModeSupervisor final : public nQV
  private:
   const char* component() const override { return "qvlmsu"; }
   mutable std::mutex lock_;
+  std::condition_variable arrived_;
   nQVPAL100::tVector<u8> buffer_;
   u32 head_ = 0;  // the oldest byte
   u32 count_ = 0;

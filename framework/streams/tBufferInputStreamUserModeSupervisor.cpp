@@ -81,12 +81,13 @@ u64 tBufferInputStreamUserModeSupervisor::getAggregatesOverwritten() const {
   return kernel_ && prepared_ ? kernel_->overwritten() / aggregateSize_ : 0;
 }
 
-void tBufferInputStreamUserModeSupervisor::wait(u32 missing, u64 left) const {
+void tBufferInputStreamUserModeSupervisor::wait(tBufferInputStreamKernelModeSupervisor& kernel, u32 aggregates,
+                                                u32 available, u64 left) const {
   nQVPAL100::iClock& clock = nQVPAL100::currentClock();
   // When the missing aggregates are due at the stream's rate (a millisecond without a rate).
   u64 due = kMillisecond;
   if (rate_ > 0.0) {
-    const f64 ns = missing * 1e9 / rate_;
+    const f64 ns = (aggregates - available) * 1e9 / rate_;
     due = ns < 1.0 ? 1 : (ns > 1e12 ? 1'000'000'000'000u : static_cast<u64>(ns));
   }
   u64 step = due;
@@ -104,7 +105,15 @@ void tBufferInputStreamUserModeSupervisor::wait(u32 missing, u64 left) const {
     default:
       break;
   }
-  clock.sleepNanoseconds(step < left ? step : left);
+  if (step > left) step = left;
+  // On the real clock the producer's appends (the engine's interrupts, the DMA ring's transfers)
+  // end the wait once the aggregates are there; a virtual clock's time passes in the sleep.
+  if (&clock == &nQVPAL100::realClock()) {
+    const u64 bytes = u64(aggregates) * aggregateSize_;
+    kernel.awaitBytes(bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(bytes), step);
+    return;
+  }
+  clock.sleepNanoseconds(step);
 }
 
 u32 tBufferInputStreamUserModeSupervisor::read(u32, u32 aggregates, u32, u32, u32 timeout,
@@ -141,7 +150,7 @@ u32 tBufferInputStreamUserModeSupervisor::read(u32, u32 aggregates, u32, u32, u3
     } else if (!more || (!unlimited && spent >= limit)) {
       break;
     }
-    wait(aggregates - available, unlimited ? ~u64(0) : limit - spent);
+    wait(*kernel, aggregates, available, unlimited ? ~u64(0) : limit - spent);
   }
   const u32 available = kernel->available() / aggregateSize_;
   const u32 n = available < aggregates ? available : aggregates;

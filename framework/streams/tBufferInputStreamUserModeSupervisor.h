@@ -7,7 +7,8 @@
 // it, 4 releases the preparation; any other control: -50256. Reads need a prepared stream (-50150).
 // A read that finds too little data lets the runtime's acquisitions catch up and waits as the
 // behaviour says (2 yields between looks, 3 sleeps the sleep time, 4 sleeps until the missing
-// aggregates are due at the stream's rate), within the timeout in milliseconds (0xFFFFFFFF: no
+// aggregates are due at the stream's rate; on the real clock a wait ends as soon as the
+// kernel-mode side holds them), within the timeout in milliseconds (0xFFFFFFFF: no
 // limit while an acquisition can still deliver); a finite acquisition that has ended, or the
 // timeout, ends it with what there is and -200010. A reader that fell behind a ring without
 // overwriting gets -200279 and nothing.
@@ -48,8 +49,9 @@ class QV_FRAMEWORK_API tBufferInputStreamUserModeSupervisor final
  private:
   const char* component() const override { return "qvlmsu"; }
   void prepare(nQVMDBG100::tStatus2& status);
-  // Sleeps or yields once as the behaviour says, for `missing` aggregates, at most `left` ns.
-  void wait(u32 missing, u64 left) const;
+  // Waits once as the behaviour says for `aggregates` of which `available` are there, at most
+  // `left` ns.
+  void wait(tBufferInputStreamKernelModeSupervisor& kernel, u32 aggregates, u32 available, u64 left) const;
 
   u32 kernelPrimitiveID_ = nQVMRL100::kNoPrimitiveID;
   u32 aggregateSize_ = 2;

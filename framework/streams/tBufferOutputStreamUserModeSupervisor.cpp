@@ -62,6 +62,14 @@ void tBufferOutputStreamUserModeSupervisor::prepare(nQVMDBG100::tStatus2& status
   prepared_ = true;
 }
 
+void tBufferOutputStreamUserModeSupervisor::stopRunning() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    running_ = false;
+  }
+  taken_.notify_all();
+}
+
 void tBufferOutputStreamUserModeSupervisor::release() {
   running_ = false;
   if (kernel_) {
@@ -84,12 +92,11 @@ void tBufferOutputStreamUserModeSupervisor::control(u32 action, nQVMRL100::tFixe
       if (inState(prepared_, status)) running_ = true;
       return;
     case kStop:
-      running_ = false;
-      taken_.notify_all();
+      stopRunning();
       return;
     case kRelease:
+      stopRunning();
       release();
-      taken_.notify_all();
       return;
     default:
       raise(status, nQVMRL100::kStatusNotOffered);
@@ -142,26 +149,30 @@ bool tBufferOutputStreamUserModeSupervisor::underflowed() const { return kernel_
 
 void tBufferOutputStreamUserModeSupervisor::waitForRoom(u64 written) {
   nQVPAL100::iClock& clock = nQVPAL100::currentClock();
+  u64 look = kLook;
   switch (behavior_) {
     case kSleep:
-      clock.sleepNanoseconds(sleepTime_ ? u64(sleepTime_) * kMillisecond : kLook);
-      return;
-    case kBlock: {
-      // Until the kernel-mode side takes aggregates; a slice of the platform clock lets the board
-      // catch up where no one else runs it.
-      std::unique_lock<std::mutex> guard(lock_);
-      if (taken_.wait_for(guard, std::chrono::nanoseconds(kBlockLook),
-                          [&] { return read_ + mainBufferSize_ > written || !running_; }))
-        return;
-      guard.unlock();
-      clock.sleepNanoseconds(kBlockLook);
-      return;
-    }
+      if (sleepTime_) look = u64(sleepTime_) * kMillisecond;
+      break;
+    case kBlock:
+      look = kBlockLook;
+      break;
     default:
       std::this_thread::yield();
-      clock.sleepNanoseconds(kLook);
-      return;
+      break;
   }
+  const auto room = [&] { return read_ + mainBufferSize_ > written || !running_; };
+  std::unique_lock<std::mutex> guard(lock_);
+  // On the real clock the kernel-mode side's takes end the wait once there is room.
+  if (&clock == &nQVPAL100::realClock()) {
+    taken_.wait_for(guard, std::chrono::nanoseconds(look), room);
+    return;
+  }
+  // A virtual clock's time passes in the sleep, so that the board catches up; blocking, another
+  // thread may take first (a slice of real time).
+  if (behavior_ == kBlock && taken_.wait_for(guard, std::chrono::nanoseconds(kBlockLook), room)) return;
+  guard.unlock();
+  clock.sleepNanoseconds(look);
 }
 
 u32 tBufferOutputStreamUserModeSupervisor::write(u32 count, u32, const void* data, const void*,

@@ -9,7 +9,8 @@
 // A write that finds no room waits while the task runs, reading the progress of the task through
 // control 267 of the timing primitive its record names (which also lets the board catch up), as
 // the behaviour says: 3 sleeps the sleep time between looks, 4 yields, 2 blocks until the
-// kernel-mode side takes aggregates. Before the start a write takes what fits and -50003 for the
+// kernel-mode side takes aggregates. On the real clock every wait ends as soon as the kernel-mode
+// side's takes make room. Before the start a write takes what fits and -50003 for the
 // rest. An update that found the FIFO short ends the stream: writes then take nothing and give
 // -200290.
 //
@@ -62,6 +63,7 @@ class QV_FRAMEWORK_API tBufferOutputStreamUserModeSupervisor final
   const char* component() const override { return "qvlmsu"; }
   void prepare(nQVMDBG100::tStatus2& status);
   void release();
+  void stopRunning();  // wakes a write that waits for room
   bool regenerates() const { return regeneration_ && !onboardOnly_; }
   void waitForRoom(u64 written);
   bool underflowed() const;

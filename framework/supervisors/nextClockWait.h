@@ -1,9 +1,12 @@
 #pragma once
 // The wait for the next sample clock that the timing supervisors offer (controls 400 and 401):
 // returns at the first clock after `last` (and moves `last` to it), looking at the counter every
-// 10 us of the platform clock, within `timeoutMs` (kNoClockTimeout: none).
+// 10 us of the platform clock, within `timeoutMs` (kNoClockTimeout: none). Given the device's bus,
+// on the real clock it looks when the hardware's next clock falls due (tBus::awaitClock), at least
+// every millisecond.
 #include "framework/mrl/tFixedSizeControlParameterBlock.h"
 #include "framework/pal/clock.h"
+#include "framework/pal/tBus.h"
 #include "framework/pal/tTypes.h"
 
 namespace nQVMRL110 {
@@ -16,10 +19,12 @@ inline constexpr i32 kStatusClockTimedOut = -200010;
 inline constexpr u32 kNoClockTimeout = 0xFFFFFFFF;  // 401's timeout for none
 
 template <class tClocks>
-eNextClock waitForNextClock(tClocks clocks, u32& last, u32 timeoutMs) {
+eNextClock waitForNextClock(tClocks clocks, u32& last, u32 timeoutMs, nQVPAL100::tBus* bus = nullptr) {
   constexpr u64 kMillisecond = 1'000'000;
   constexpr u64 kLook = 10'000;
   nQVPAL100::iClock& clock = nQVPAL100::currentClock();
+  if (&clock != &nQVPAL100::realClock()) bus = nullptr;
+  const u64 look = bus ? kMillisecond : kLook;
   const u64 start = clock.nowNanoseconds();
   const u64 limit = u64(timeoutMs) * kMillisecond;
   for (;;) {
@@ -31,8 +36,10 @@ eNextClock waitForNextClock(tClocks clocks, u32& last, u32 timeoutMs) {
     }
     const u64 spent = clock.nowNanoseconds() - start;
     if (timeoutMs != kNoClockTimeout && spent >= limit) return eNextClock::kTimedOut;
-    const u64 left = timeoutMs == kNoClockTimeout ? kLook : limit - spent;
-    clock.sleepNanoseconds(left < kLook ? left : kLook);
+    const u64 left = timeoutMs == kNoClockTimeout ? look : limit - spent;
+    const u64 step = left < look ? left : look;
+    if (bus) bus->awaitClock(step);
+    else clock.sleepNanoseconds(step);
   }
 }
 
@@ -51,10 +58,11 @@ class tNextClockWaits {
     if (status.isNotFatal()) timeoutMs_ = ms;
     return true;
   }
-  // Waits for the next clock of `clocks`: 0, kWarningClockLate or kStatusClockTimedOut.
+  // Waits for the next clock of `clocks` (of the device behind `bus`, when given): 0,
+  // kWarningClockLate or kStatusClockTimedOut.
   template <class tClocks>
-  i32 wait(tClocks clocks) {
-    switch (waitForNextClock(clocks, last_, timeoutMs_)) {
+  i32 wait(tClocks clocks, nQVPAL100::tBus* bus = nullptr) {
+    switch (waitForNextClock(clocks, last_, timeoutMs_, bus)) {
       case eNextClock::kLate: return kWarningClockLate;
       case eNextClock::kTimedOut: return kStatusClockTimedOut;
       case eNextClock::kOnTime: break;

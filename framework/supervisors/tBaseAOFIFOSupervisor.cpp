@@ -103,6 +103,6 @@ bool tBaseAOFIFOSupervisor::readUnderflow() const { return (readState() & R::kUn
 u16 tBaseAOFIFOSupervisor::readState() const { return chip_.read(R::kState); }
 
 void tBaseAOFIFOSupervisor::push(const u16* codes, u32 count) const {
-  for (u32 i = 0; i < count; ++i) chip_.write(R::kFIFOData, codes[i]);
+  chip_.writeRepeated(R::kFIFOData, codes, count);
 }
 }  // namespace nQVTNR100

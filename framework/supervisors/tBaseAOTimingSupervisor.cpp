@@ -63,7 +63,7 @@ u16 tBaseAOTimingSupervisor::readEngineState() const { return window_.read(R::kS
 
 void tBaseAOTimingSupervisor::wait(nQVMDBG100::tStatus2& status) {
   if (!inState(started_, status)) return;
-  if (const i32 code = waits_.wait([this] { return readUpdates(); })) raise(status, code);
+  if (const i32 code = waits_.wait([this] { return readUpdates(); }, window_.getBus())) raise(status, code);
 }
 
 void tBaseAOTimingSupervisor::control(u32 action, nQVMRL100::tFixedSizeControlParameterBlock* input,

@@ -47,4 +47,8 @@ void tDeviceWindow::readRepeated(u32 offset, u16* out, u32 count) const {
 void tDeviceWindow::write(u32 offset, u16 value) const {
   if (mapping_) nQVPAL100::busWrite16(mapping_->base + offset, value);
 }
+
+void tDeviceWindow::writeRepeated(u32 offset, const u16* values, u32 count) const {
+  if (mapping_) nQVPAL100::busWriteRepeated16(mapping_->base + offset, values, count);
+}
 }  // namespace nQVMRL110

@@ -36,6 +36,8 @@ class QV_FRAMEWORK_API tDeviceWindow {
   void write(u32 offset, u16 value) const;
   // `count` reads of the register at `offset` as one bus access (a FIFO's run of samples).
   void readRepeated(u32 offset, u16* out, u32 count) const;
+  // `count` writes of the register at `offset` as one bus access (a run of codes into a FIFO).
+  void writeRepeated(u32 offset, const u16* values, u32 count) const;
   // A 32-bit value into the register pair at `low`: its low half, then its high half at low + 2.
   void write32(u32 low, u32 value) const {
     write(low, static_cast<u16>(value));

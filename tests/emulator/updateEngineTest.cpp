@@ -238,6 +238,62 @@ TEST_F(UpdateEngine, WithoutAFIFOEachUpdateTakesTheLatch) {
   board->bus().detachInterrupt(tBoard::kUpdateInterruptLine, refill);
 }
 
+// A repeated write of the FIFO data register pushes a run in order in one access, dropping what a
+// full FIFO cannot hold; elsewhere it writes the register each time; astray it counts each write.
+TEST_F(UpdateEngine, ARepeatedFIFOWritePushesARunInOneAccess) {
+  makeBoard(kKLT7610T);
+  program(20000, 0, 0, 16);
+  const u16 run[] = {1, 2, 3, 4, 5, 6};
+  nQVPAL100::busWriteRepeated16(chip->mapping->base + R::kFIFOData, run, 6);
+  EXPECT_EQ(chip->read(R::kFIFOCount), 6u);
+  const std::vector<u16> more(board->model().aoFIFODepth, 9);
+  nQVPAL100::busWriteRepeated16(chip->mapping->base + R::kFIFOData, more.data(), static_cast<u32>(more.size()));
+  EXPECT_EQ(chip->read(R::kFIFOCount), board->model().aoFIFODepth);
+  chip->write(R::kCommand, R::kArm);
+  clock.advance(1 * kMs + 100);  // two updates
+  EXPECT_EQ(board->dacLog(), (std::vector<tDACWrite>{{1, 1}, {0, 2}, {1, 3}, {0, 4}}));
+  const u16 thresholds[] = {3, 9};
+  nQVPAL100::busWriteRepeated16(chip->mapping->base + R::kThreshold, thresholds, 2);
+  EXPECT_EQ(chip->read(R::kThreshold), 9u);
+  const u64 stray = nQVPAL100::busStrayAccessCount();
+  nQVPAL100::busWriteRepeated16(chip->mapping->base + 0x61, thresholds, 2);
+  EXPECT_EQ(nQVPAL100::busStrayAccessCount(), stray + 2);
+}
+
+// The next event is the update after which the FIFO asks for data (at most its threshold left),
+// the run's last, or the next where each update asks (the latch); none while regenerating without
+// an end, and 0 while the engine does not run.
+TEST_F(UpdateEngine, TheNextEventIsTheUpdateThatAsksForDataOrEndsTheRun) {
+  constexpr u64 kNone = nTarnEmu::tUpdateEngine::kNoEvent;
+  const struct {
+    u32 productID;
+    u32 count;
+    u16 config;
+    u16 threshold;
+    u32 aggregates;
+    u64 after;  // ns from the arm; kNone for none
+  } cases[] = {
+      {kKLT7610T, 0, 0, 4, 5, 100 + 2 * kMs},      // 10 codes: the third update leaves 4
+      {kKLT7610T, 2, 0, 4, 5, 100 + 1 * kMs},      // the run ends first
+      {kKLT7610T, 0, 0, 4, 2, 100},                // at the threshold already
+      {kKLT7610T, 0, R::kRegenerate, 4, 5, kNone},
+      {kKLT7610T, 5, R::kRegenerate, 4, 5, 100 + 4 * kMs},
+      {kPCI7566T, 0, R::kLatchStrict, 0, 0, 100},  // each update empties the latch
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.productID << " count " << c.count << " config " << c.config);
+    makeBoard(c.productID);
+    program(20000, c.count, c.config, c.threshold);  // 1 kHz
+    fill(c.aggregates);
+    EXPECT_EQ(board->updateEngineState().nextEvent, 0u);
+    const u64 armed = clock.nowNanoseconds();
+    chip->write(R::kCommand, R::kArm);
+    const u64 next = board->updateEngineState().nextEvent;
+    EXPECT_EQ(next == kNone ? kNone : next - armed, c.after);
+    EXPECT_FALSE(board->updateEngineState().awaited);
+  }
+}
+
 // On the real clock, with no one accessing the board, the engine thread makes the updates as they
 // fall due.
 TEST(UpdateEngineThread, MakesTheUpdatesWithoutOtherAccesses) {
@@ -261,5 +317,37 @@ TEST(UpdateEngineThread, MakesTheUpdatesWithoutOtherAccesses) {
   }
   EXPECT_GE(updates.load(), 20u);
   board->setDACWriteHook(nullptr);
+}
+}  // namespace
+
+namespace {
+// On the real clock a waiter for updates wakes when the engine thread has made them; it returns
+// false at once when the engine stops, and at its timeout.
+TEST(UpdateEngineThread, AWaiterForUpdatesWakesWhenTheyAreMadeOrTheEngineStops) {
+  std::string error;
+  std::unique_ptr<tBoard> board = tBoard::create(nTarnEmu::tBoardOptions::forProduct(kPCI7432T, 34), error);
+  ASSERT_NE(board, nullptr) << error;
+  tChipWindow chip(*board, 1);
+  chip.write32(R::kDivisorLow, 2000);  // 10 kHz
+  chip.write32(R::kStartDelayLow, 2);
+  chip.write32(R::kUpdateCountLow, 0);
+  chip.write(R::kConfig, static_cast<u16>(R::kRegenerate | (1u << R::kListLengthShift)));
+  chip.write(R::kFIFOData, 5);
+  EXPECT_FALSE(board->awaitUpdates(1, 10'000'000'000));  // not running
+  nTarnEmu::tUpdateEngineThread engine(*board);
+  chip.write(R::kCommand, R::kArm);
+  EXPECT_TRUE(board->awaitUpdates(50, 10'000'000'000));
+  EXPECT_GE(board->updateEngineState().updates, 50u);
+  EXPECT_FALSE(board->awaitUpdates(u64{1} << 40, 20'000'000));
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tChipWindow own(*board, 1);
+    own.write(R::kCommand, R::kStop);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(board->awaitUpdates(u64{1} << 40, 60'000'000'000));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));  // the stop, not the timeout
+  stopper.join();
+  EXPECT_FALSE(board->updateEngineState().running);
 }
 }  // namespace

@@ -2,8 +2,10 @@
 // by the DMA tap and transfer coordinator, and the output-stream pipeline.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/mrl/iRuntime.h"
@@ -206,6 +208,28 @@ TEST_F(DMAStream, TransfersReachTheReaderInOrder) {
   EXPECT_EQ(status.getCode(), nQVMSRL100::kStatusReadTimeout);
   EXPECT_EQ(clock.sleptNanoseconds(), 3000u * 1000 * 1000);
   EXPECT_EQ(std::vector<u8>(out.begin(), out.begin() + 12), std::vector<u8>(bytes.begin() + 8, bytes.end()));
+}
+
+// On the real clock a read that waits for its aggregates takes them once a transfer from another
+// thread has delivered them.
+TEST_F(DMAStream, AWaitingReadOnTheRealClockTakesWhatAnotherThreadTransfers) {
+  nQVPAL100::tScopedClock real(nQVPAL100::realClock());
+  tStatus2 status;
+  auto* tap = supervisor<nQVLMSDR100::tDMATapPrimitiveSupervisor>(kTap);
+  ASSERT_NE(tap, nullptr);
+  std::vector<u8> bytes(16);
+  for (u32 i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<u8>(i);
+  std::thread producer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tStatus2 own;
+    tap->transfer(bytes.data(), 16, own);
+    EXPECT_EQ(own.getCode(), 0);
+  });
+  std::vector<u8> out;
+  EXPECT_EQ(read(4, out, status), 4u);
+  producer.join();
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(out, bytes);
 }
 
 TEST_F(DMAStream, FiniteTransferRefusesMoreThanItsTotal) {

@@ -6,12 +6,10 @@
 // 1000 updates. The line tells the transfer mechanism, the rates measured from the board's update
 // log, the first volts the DACs gave and the controls the task's primitives received.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "emulator/tCalibrationCircuit.h"
@@ -121,17 +119,6 @@ std::string format(const char* pattern, f64 v) {
   return text;
 }
 
-// Until the engine has made `updates`; false when it stopped or took too long.
-bool awaitUpdates(nTarnEmu::tBoard& board, u64 updates) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWaitLimitNs);
-  for (;;) {
-    const nTarnEmu::tBoard::tUpdateEngineState s = board.updateEngineState();
-    if (s.updates >= updates) return true;
-    if (!s.running || std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-}
-
 struct tMeasuredRun {
   f64 rate;
   std::size_t periods;
@@ -218,7 +205,8 @@ bool runWaveform(const std::string& model, std::string& text) {
   {
     nTarnEmu::tUpdateEngineThread engine(board);
     taskRun.start(status);
-    if (status.isNotFatal() && !awaitUpdates(board, kRateChangeAt)) failure = "the engine stopped before the change";
+    if (status.isNotFatal() && !board.awaitUpdates(kRateChangeAt, kWaitLimitNs))
+      failure = "the engine stopped before the change";
     const bool changing = failure.empty() && status.isNotFatal();
     if (changing && !task.setTimingAttribute<f64>(nAIAttributes::kSampleRate, kNewRate, status) && status.isNotFatal())
       failure = "the rate of 3000 Hz was refused";
@@ -228,7 +216,8 @@ bool runWaveform(const std::string& model, std::string& text) {
       task.setChannelAttribute<u32>(ao0, kGroundReference, on, status);
       referenceFollowed = referenceFollowed && board.calibration().isGroundReferenceOn() == (on == 1);
     }
-    if (failure.empty() && status.isNotFatal() && !awaitUpdates(board, kUpdates)) failure = "the engine stopped early";
+    if (failure.empty() && status.isNotFatal() && !board.awaitUpdates(kUpdates, kWaitLimitNs))
+      failure = "the engine stopped early";
     tStatus2 down;
     taskRun.stop(down);
     updates = board.updateEngineState().updates;

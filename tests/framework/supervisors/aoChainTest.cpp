@@ -1,5 +1,5 @@
 // The framework's AO supervisors driving an emulated board's update engine in one runtime, on the
-// virtual clock: buffered tasks through the buffer output stream into the FIFO or the update latch,
+// virtual clock (and once on the real clock with the board's update thread): buffered tasks through the buffer output stream into the FIFO or the update latch,
 // regeneration from the buffer and from the FIFO, underflow, the timing primitive's divisor change,
 // progress and waits, and a sample clock without buffer through the DAC writer.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulator/tBoard.h"
+#include "emulator/tUpdateEngineThread.h"
 #include "framework/mrl/iRuntime.h"
 #include "framework/mrl/iRuntimeChangeList.h"
 #include "framework/mrl/tFixedSizeControlParameterBlock.h"
@@ -269,6 +270,32 @@ TEST_F(AOChain, AWriteBeyondTheBufferWaitsForRoomAsItsBehaviourSays) {
   }
 }
 
+// On the real clock, with the board's update thread making the updates, a write beyond the buffer
+// waits for the takes of each update's interrupt and every code reaches its DAC in order.
+TEST_F(AOChain, OnTheRealClockAWriteBeyondTheBufferWaitsForTheUpdateThreadsTakes) {
+  using U = nQVLMSRL100::tBufferOutputStreamUserModeSupervisor;
+  nQVPAL100::tScopedClock real(nQVPAL100::realClock());
+  for (u32 behavior : {U::kSleep, U::kYield, U::kBlock}) {
+    SCOPED_TRACE(behavior);
+    end();
+    board.reset();
+    makeBoard(kPCI7566T);  // the latch: one aggregate taken an update
+    nTarnEmu::tUpdateEngineThread engine(*board);
+    build({.updates = 400, .buffer = 200, .behavior = behavior});  // 1 kHz
+    std::vector<u16> more;
+    for (u32 k = 200; k < 400; ++k) more.insert(more.end(), {code(k, 0), code(k, 1)});
+    tStatus2 status;
+    EXPECT_EQ(write(more, status), more.size());
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_TRUE(board->awaitUpdates(400, 30'000'000'000));
+    const std::vector<u16> codes = logOf(1);
+    ASSERT_EQ(codes.size(), 400u);
+    for (u32 k = 0; k < 400; ++k) ASSERT_EQ(codes[k], code(k, 1)) << k;
+    EXPECT_FALSE(board->updateEngineState().underflow);
+    end();
+  }
+}
+
 TEST_F(AOChain, TheTimingPrimitiveTakesANewDivisorAtTheNextUpdate) {
   makeBoard(kPCI7432T);
   build({.updates = 0, .buffer = 100, .regeneration = 1}, false);
@@ -328,6 +355,25 @@ TEST_F(AOChain, WaitsForTheNextUpdateComeBackInTimeOrLate) {
   nQVMRL100::tFixedSizeControlParameterBlock in(bytes, 4);
   control(kTiming, 401, timed, &in);
   EXPECT_EQ(timed.getCode(), -200010);
+}
+
+// On the real clock a wait, told by the board when its next update falls due, returns at each
+// update in turn.
+TEST_F(AOChain, OnTheRealClockWaitsForTheNextUpdateReturnAtEachInTurn) {
+  nQVPAL100::tScopedClock real(nQVPAL100::realClock());
+  makeBoard(kPCI7432T);
+  build({.updates = 0, .buffer = 100, .regeneration = 1}, false);  // 1 kHz
+  tStatus2 status;
+  start(status);
+  control(kTiming, 400, status);
+  const u32 first = timingControl(267, status);
+  for (u32 k = 1; k <= 5; ++k) {
+    tStatus2 wait;
+    control(kTiming, 400, wait);
+    EXPECT_TRUE(wait.getCode() == 0 || wait.getCode() == 209792) << wait.getCode();  // late under load
+    EXPECT_GE(timingControl(267, status), first + k);
+  }
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 TEST_F(AOChain, ASampleClockWithoutBufferLatchesOneWritePerUpdate) {
