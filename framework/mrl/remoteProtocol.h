@@ -47,6 +47,7 @@ enum class eRemoteOp : u32 {
                         // rate (f64), acquisition start known, its ns after the session's last
                         // start (u64), t0 and dt (u64 low, high each), the scans' bytes (a block)
   kListDevices = 18,    // reply: count, then per device: device number, product ID, GUID
+  kWriteStream = 19,    // primitive ID, count, channel count, the data (a block); reply: u32 written
 };
 // A block on the wire: u32 1, its size and its bytes; or u32 0 for none.
 

@@ -46,6 +46,10 @@ class tRemoteRuntime final : public iRuntime {
   // side's platform clock, from when start was sent. -50004 when it serves no stream.
   u32 readStream(u32 primitiveID, u32 scans, u32 scanBytes, u32 timeoutMs, u8* data,
                  nQVMSRL100::tStreamStamps& stamps, nQVMDBG100::tStatus2& status);
+  // Writes `bytes` of data to the output stream the primitive's supervisor serves on the server, as
+  // iOutputStream::write; the count written. -50004 when it serves no output stream.
+  u32 writeStream(u32 primitiveID, u32 count, u32 channelCount, const u8* data, u32 bytes,
+                  nQVMDBG100::tStatus2& status);
   bool failed() const { return host_.failed(); }
 
  private:
