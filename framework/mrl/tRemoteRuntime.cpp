@@ -202,6 +202,37 @@ u32 tRemoteRuntime::writeStream(u32 primitiveID, u32 count, u32 channelCount, co
   return written;
 }
 
+void tRemoteRuntime::readDACs(const nQVORB100::tGUID& device, std::vector<tServedDACWrite>& writes,
+                              tServedEngineState& state, tStatus2& status) {
+  writes.clear();
+  if (status.isFatal()) return;
+  tStatus2 local;
+  tBufferObjectWriter w = requestOf(eRemoteOp::kReadDACs, local);
+  nQVORB100::writeGUID(w, device, local);
+  if (local.isFatal()) {
+    status.merge(local);
+    return;
+  }
+  connection_.call(
+      w,
+      [&](iObjectReader& r, tStatus2& s) {
+        state.running = r.readU32(s) != 0;
+        state.underflow = r.readU32(s) != 0;
+        state.updates = r.read64(s);
+        const u32 count = r.readU32(s);
+        for (u32 i = 0; i < count && s.isNotFatal(); ++i) {
+          tServedDACWrite d{};
+          d.dac = r.readU32(s);
+          d.code = r.readU32(s);
+          d.update = r.read64(s);
+          d.time = r.read64(s);
+          d.volts = r.readF64(s);
+          if (s.isNotFatal()) writes.push_back(d);
+        }
+      },
+      status);
+}
+
 void listRemoteDevices(const char* hostName, nQVPAL100::tVector<tRemoteDevice>& devices, tStatus2& status) {
   devices.clear();
   if (status.isFatal()) return;

@@ -5,6 +5,7 @@
 // their class; control blocks cross as their bytes, and the output block comes back. Reservations
 // are those of the owning host, so its own users and remote ones conflict (-88708).
 #include "framework/mrl/iRuntime.h"
+#include "framework/mrl/iServedOutputs.h"
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tBasicString.h"
@@ -50,6 +51,10 @@ class tRemoteRuntime final : public iRuntime {
   // iOutputStream::write; the count written. -50004 when it serves no output stream.
   u32 writeStream(u32 primitiveID, u32 count, u32 channelCount, const u8* data, u32 bytes,
                   nQVMDBG100::tStatus2& status);
+  // What the DACs of the server's `device` received since the last call on the server (for any
+  // session) and its update engine's state. -50256 from a server that does not offer it.
+  void readDACs(const nQVORB100::tGUID& device, std::vector<tServedDACWrite>& writes, tServedEngineState& state,
+                nQVMDBG100::tStatus2& status);
   bool failed() const { return host_.failed(); }
 
  private:

@@ -162,12 +162,46 @@ void writeStream(iObjectReader& r, tRuntime& runtime, tBufferObjectWriter& resul
   const u32 channelCount = r.readU32(result);
   tBytes data;
   readBlock(r, data, result);
+  // The stream reads count codes from the data.
+  if (result.isNotFatal() && data.size() != std::size_t{count} * 2) result.setCode(nQVORB100::kStatusEndOfInput);
+  if (result.isFatal()) {
+    results.writeU32(0, wire);
+    return;
+  }
   auto* supervisor = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(
       runtime.getPrimitiveSupervisor(primitiveID, result));
   nQVMSRL100::iOutputStream* stream = supervisor ? supervisor->getStream(result) : nullptr;
   if (result.isNotFatal() && !stream) QV_SERVER_RAISE(result, nQVMSRL100::kStatusNoStream);
   const u32 written = stream ? stream->write(count, channelCount, data.data(), nullptr, result) : 0;
   results.writeU32(written, wire);
+}
+
+// What a served device's DACs received since the last request, and its update engine's state.
+void readDACs(iObjectReader& r, iServedOutputs* outputs, tBufferObjectWriter& results, tStatus2& result,
+              tStatus2& wire) {
+  const nQVORB100::tGUID device = nQVORB100::readGUID(r, result);
+  if (result.isFatal()) return;
+  std::vector<tServedDACWrite> writes;
+  tServedEngineState state;
+  if (!outputs) {
+    QV_SERVER_RAISE(result, nQVMRL100::kStatusNotOffered);
+    return;
+  }
+  if (!outputs->takeDACWrites(device, writes, state)) {
+    QV_SERVER_RAISE(result, nQVMSRL100::kStatusNoStream);
+    return;
+  }
+  results.writeU32(state.running ? 1 : 0, wire);
+  results.writeU32(state.underflow ? 1 : 0, wire);
+  results.write64(state.updates, wire);
+  results.writeU32(static_cast<u32>(writes.size()), wire);
+  for (const tServedDACWrite& w : writes) {
+    results.writeU32(w.dac, wire);
+    results.writeU32(w.code, wire);
+    results.write64(w.update, wire);
+    results.write64(w.time, wire);
+    results.writeF64(w.volts, wire);
+  }
 }
 
 // The devices of this host's device tree.
@@ -494,6 +528,9 @@ void tRuntimeServer::serve(tSession& session) {
           break;
         case eRemoteOp::kWriteStream:
           writeStream(r, runtime, results, result, wire);
+          break;
+        case eRemoteOp::kReadDACs:
+          readDACs(r, outputs_, results, result, wire);
           break;
         case eRemoteOp::kListDevices:
           listDevices(results, wire);
