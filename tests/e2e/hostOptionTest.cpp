@@ -15,6 +15,7 @@
 #include "framework/mrl/tRemoteRuntime.h"
 #include "tests/helpers/remoteHost.h"
 #include "tests/helpers/runCommand.h"
+#include "tests/helpers/signalStop.h"
 #include "tests/helpers/tServerProcess.h"
 
 namespace {
@@ -188,6 +189,22 @@ TEST_F(HostOption, GenerateWritesTheServedBoardsDACs) {
     const double apart = std::abs(row[3] - expected);
     EXPECT_TRUE(apart <= 1.0 || apart >= 65535.0) << lines[i];
   }
+}
+
+// SIGINT and SIGTERM stop generate --host as they stop a local one, every update the served DACs
+// received written; the session takes the served task down and the next run is served.
+TEST_F(HostOption, ASignalStopsGenerateThroughTheHost) {
+  nTestSupport::expectStoppedBySignals({"generate", "PCI-7566T", "--channels", "0", "--sine", "2:50", "--rate", "200",
+                                        "--seconds", "1000", "--host", kHost},
+                                       "update\ttime_s\tDev1/ao0 (V)\tDev1/ao0 (code)", "updates generated",
+                                       dir_.path());
+  nQVMDBG100::tStatus2 idle;
+  EXPECT_EQ(nQVMRL110::awaitRemoteHostIdle(kHost, 20'000, idle), 0u);
+  int code = -1;
+  EXPECT_EQ(nTestSupport::runTravex(
+                std::string("generate PCI-7566T --channels 0 --volts 1 --output /dev/null --host ") + kHost, code),
+            std::vector<std::string>{"1 update generated"});
+  EXPECT_EQ(code, 0);
 }
 
 // calibrate --host self-calibrates the served board through the remoting calibration manager;
