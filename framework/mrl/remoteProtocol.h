@@ -47,6 +47,11 @@ enum class eRemoteOp : u32 {
                         // rate (f64), acquisition start known, its ns after the session's last
                         // start (u64), t0 and dt (u64 low, high each), the scans' bytes (a block)
   kListDevices = 18,    // reply: count, then per device: device number, product ID, GUID
+  kWriteStream = 19,    // primitive ID, count, channel count, the data (a block of count u16 codes);
+                        // reply: u32 written
+  kReadDACs = 20,       // device GUID; reply: update engine running, underflow (u32 each), its
+                        // updates (u64), count, then per DAC write since the last request: DAC,
+                        // code (u32), update, time (u64), volts (f64)
 };
 // A block on the wire: u32 1, its size and its bytes; or u32 0 for none.
 

@@ -185,6 +185,54 @@ u32 tRemoteRuntime::readStream(u32 primitiveID, u32 scans, u32 scanBytes, u32 ti
   return status.isFatal() && n > scans ? 0 : n;
 }
 
+u32 tRemoteRuntime::writeStream(u32 primitiveID, u32 count, u32 channelCount, const u8* data, u32 bytes,
+                                tStatus2& status) {
+  if (status.isFatal()) return 0;
+  tStatus2 local;
+  tBufferObjectWriter w = requestOf(eRemoteOp::kWriteStream, local);
+  for (const u32 v : {primitiveID, count, channelCount, 1u, bytes}) w.writeU32(v, local);
+  for (u32 i = 0; i < bytes; ++i) w.writeU8(data[i], local);
+  if (local.isFatal()) {
+    status.merge(local);
+    return 0;
+  }
+  u32 written = 0;
+  connection_.call(
+      w, [&](iObjectReader& r, tStatus2& s) { written = r.readU32(s); }, status);
+  return written;
+}
+
+void tRemoteRuntime::readDACs(const nQVORB100::tGUID& device, std::vector<tServedDACWrite>& writes,
+                              tServedEngineState& state, tStatus2& status) {
+  writes.clear();
+  if (status.isFatal()) return;
+  tStatus2 local;
+  tBufferObjectWriter w = requestOf(eRemoteOp::kReadDACs, local);
+  nQVORB100::writeGUID(w, device, local);
+  if (local.isFatal()) {
+    status.merge(local);
+    return;
+  }
+  connection_.call(
+      w,
+      [&](iObjectReader& r, tStatus2& s) {
+        state.running = r.readU32(s) != 0;
+        state.underflow = r.readU32(s) != 0;
+        state.updates = r.read64(s);
+        const u32 count = r.readU32(s);
+        for (u32 i = 0; i < count && s.isNotFatal(); ++i) {
+          tServedDACWrite d{};
+          d.dac = r.readU32(s);
+          d.code = r.readU32(s);
+          d.update = r.read64(s);
+          d.time = r.read64(s);
+          d.volts = r.readF64(s);
+          if (s.isNotFatal()) writes.push_back(d);
+        }
+      },
+      status);
+}
+
 void listRemoteDevices(const char* hostName, nQVPAL100::tVector<tRemoteDevice>& devices, tStatus2& status) {
   devices.clear();
   if (status.isFatal()) return;

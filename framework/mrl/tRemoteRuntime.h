@@ -5,6 +5,7 @@
 // their class; control blocks cross as their bytes, and the output block comes back. Reservations
 // are those of the owning host, so its own users and remote ones conflict (-88708).
 #include "framework/mrl/iRuntime.h"
+#include "framework/mrl/iServedOutputs.h"
 #include "framework/mrl/tRemoteConnection.h"
 #include "framework/orb/tGUID.h"
 #include "framework/pal/tBasicString.h"
@@ -46,6 +47,14 @@ class tRemoteRuntime final : public iRuntime {
   // side's platform clock, from when start was sent. -50004 when it serves no stream.
   u32 readStream(u32 primitiveID, u32 scans, u32 scanBytes, u32 timeoutMs, u8* data,
                  nQVMSRL100::tStreamStamps& stamps, nQVMDBG100::tStatus2& status);
+  // Writes `bytes` of data to the output stream the primitive's supervisor serves on the server, as
+  // iOutputStream::write; the count written. -50004 when it serves no output stream.
+  u32 writeStream(u32 primitiveID, u32 count, u32 channelCount, const u8* data, u32 bytes,
+                  nQVMDBG100::tStatus2& status);
+  // What the DACs of the server's `device` received since the last call on the server (for any
+  // session) and its update engine's state. -50256 from a server that does not offer it.
+  void readDACs(const nQVORB100::tGUID& device, std::vector<tServedDACWrite>& writes, tServedEngineState& state,
+                nQVMDBG100::tStatus2& status);
   bool failed() const { return host_.failed(); }
 
  private:

@@ -21,6 +21,7 @@
 #include "framework/pal/clock.h"
 #include "framework/pal/iDeviceTree.h"
 #include "framework/pal/tDeviceNode.h"
+#include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tPrimitiveStreamReader.h"
 #include "framework/supervisors/frameworkSupervisors.h"
 
@@ -152,6 +153,55 @@ void readStream(iObjectReader& r, tRuntime& runtime, u64 startedNs, tBufferObjec
   results.writeU32(1, wire);
   results.writeU32(static_cast<u32>(bytes.size()), wire);
   for (const u8 b : bytes) results.writeU8(b, wire);
+}
+
+// A write to the output stream that a primitive of the session's runtime serves.
+void writeStream(iObjectReader& r, tRuntime& runtime, tBufferObjectWriter& results, tStatus2& result, tStatus2& wire) {
+  const u32 primitiveID = r.readU32(result);
+  const u32 count = r.readU32(result);
+  const u32 channelCount = r.readU32(result);
+  tBytes data;
+  readBlock(r, data, result);
+  // The stream reads count codes from the data.
+  if (result.isNotFatal() && data.size() != std::size_t{count} * 2) result.setCode(nQVORB100::kStatusEndOfInput);
+  if (result.isFatal()) {
+    results.writeU32(0, wire);
+    return;
+  }
+  auto* supervisor = nQVORB100::castTo<nQVMSRL100::iOutputStreamPrimitiveSupervisor>(
+      runtime.getPrimitiveSupervisor(primitiveID, result));
+  nQVMSRL100::iOutputStream* stream = supervisor ? supervisor->getStream(result) : nullptr;
+  if (result.isNotFatal() && !stream) QV_SERVER_RAISE(result, nQVMSRL100::kStatusNoStream);
+  const u32 written = stream ? stream->write(count, channelCount, data.data(), nullptr, result) : 0;
+  results.writeU32(written, wire);
+}
+
+// What a served device's DACs received since the last request, and its update engine's state.
+void readDACs(iObjectReader& r, iServedOutputs* outputs, tBufferObjectWriter& results, tStatus2& result,
+              tStatus2& wire) {
+  const nQVORB100::tGUID device = nQVORB100::readGUID(r, result);
+  if (result.isFatal()) return;
+  std::vector<tServedDACWrite> writes;
+  tServedEngineState state;
+  if (!outputs) {
+    QV_SERVER_RAISE(result, nQVMRL100::kStatusNotOffered);
+    return;
+  }
+  if (!outputs->takeDACWrites(device, writes, state)) {
+    QV_SERVER_RAISE(result, nQVMSRL100::kStatusNoStream);
+    return;
+  }
+  results.writeU32(state.running ? 1 : 0, wire);
+  results.writeU32(state.underflow ? 1 : 0, wire);
+  results.write64(state.updates, wire);
+  results.writeU32(static_cast<u32>(writes.size()), wire);
+  for (const tServedDACWrite& w : writes) {
+    results.writeU32(w.dac, wire);
+    results.writeU32(w.code, wire);
+    results.write64(w.update, wire);
+    results.write64(w.time, wire);
+    results.writeF64(w.volts, wire);
+  }
 }
 
 // The devices of this host's device tree.
@@ -475,6 +525,12 @@ void tRuntimeServer::serve(tSession& session) {
         }
         case eRemoteOp::kReadStream:
           readStream(r, runtime, startedNs, results, result, wire);
+          break;
+        case eRemoteOp::kWriteStream:
+          writeStream(r, runtime, results, result, wire);
+          break;
+        case eRemoteOp::kReadDACs:
+          readDACs(r, outputs_, results, result, wire);
           break;
         case eRemoteOp::kListDevices:
           listDevices(results, wire);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/dbg/tStatus2.h"
+#include "framework/mrl/iServedOutputs.h"
 #include "framework/mrl/remoteProtocol.h"
 
 namespace nQVMRL110 {
@@ -49,6 +50,8 @@ class QV_FRAMEWORK_API tRuntimeServer {
   void open(const char* directory, nQVMDBG100::tStatus2& status);
   // Before run().
   void setDeadlines(const tDeadlines& deadlines) { deadlines_ = deadlines; }
+  // Before run(): what kReadDACs answers from (none: it is not offered).
+  void setServedOutputs(iServedOutputs* outputs) { outputs_ = outputs; }
   // Serves until stop(), then closes the socket, waits for every session to end and returns.
   void run(nQVMDBG100::tStatus2& status);
   // From any thread, or from a signal handler.
@@ -71,6 +74,7 @@ class QV_FRAMEWORK_API tRuntimeServer {
 
   std::string path_, reason_;
   tDeadlines deadlines_;
+  iServedOutputs* outputs_ = nullptr;
   int listener_ = -1;
   int wake_[2] = {-1, -1};
   std::mutex lock_;

@@ -1,6 +1,7 @@
 #include "framework/task/tOutputWriter.h"
 
 #include "framework/mrl/iPrimitiveSupervisor.h"
+#include "framework/mrl/tRemoteRuntime.h"
 #include "framework/streams/iOutputProviderExpert.h"
 #include "framework/streams/iOutputStreamPrimitiveSupervisor.h"
 #include "framework/streams/tOutputScaleExpressions.h"
@@ -77,7 +78,16 @@ void tOutputWriter::write(const f64* values, std::size_t count, tStatus2& status
     paths_[k].head->write(values[k], aggregate.data(), static_cast<u32>(aggregate.size()), status);
   }
   if (status.isFatal()) return;
+  auto* remote = nQVORB100::castTo<nQVMRL110::tRemoteRuntime>(&task_.getRuntime());
   for (tTarget& target : targets_) {
+    const u32 codes = static_cast<u32>(target.aggregate.size() / 2);
+    // The primitives of a task on another host's runtime are written there.
+    if (remote) {
+      remote->writeStream(target.primitiveID, codes, codes, target.aggregate.data(),
+                          static_cast<u32>(target.aggregate.size()), status);
+      if (status.isFatal()) return;
+      continue;
+    }
     nQVMRL100::iPrimitiveSupervisor* supervisor = task_.getRuntime().getPrimitiveSupervisor(target.primitiveID, status);
     nQVMSRL100::iOutputStreamPrimitiveSupervisor* output = target.output.of(supervisor);
     nQVMSRL100::iOutputStream* stream = output ? output->getStream(status) : nullptr;
@@ -86,7 +96,6 @@ void tOutputWriter::write(const f64* values, std::size_t count, tStatus2& status
       status.setCode(kStatusNoOutputPath);
       return;
     }
-    const u32 codes = static_cast<u32>(target.aggregate.size() / 2);
     stream->write(codes, codes, target.aggregate.data(), nullptr, status);
     if (status.isFatal()) return;
   }

@@ -440,6 +440,12 @@ TEST_F(RemoteRuntime, RequestsOffTheWireAreRefused) {
             nQVORB100::kStatusEndOfInput);
   EXPECT_EQ(exchange(fd, words({static_cast<u32>(eRemoteOp::kApply), 1, 0, 5, 1, 0x7FFFFFFF})),
             nQVORB100::kStatusEndOfInput);
+  // A write whose count of codes its data block does not hold, and a DAC read cut short.
+  EXPECT_EQ(exchange(fd, words({static_cast<u32>(eRemoteOp::kWriteStream), 1, 100, 100, 1, 4, 0})),
+            nQVORB100::kStatusEndOfInput);
+  EXPECT_EQ(exchange(fd, words({static_cast<u32>(eRemoteOp::kReadDACs), 1})), nQVORB100::kStatusEndOfInput);
+  // A server whose host reports no DACs does not offer their read.
+  EXPECT_EQ(exchange(fd, words({static_cast<u32>(eRemoteOp::kReadDACs), 1, 2, 3, 4})), kStatusNotOffered);
   EXPECT_EQ(exchange(fd, words({999})), kStatusNotOffered);
   EXPECT_EQ(exchange(fd, words({static_cast<u32>(eRemoteOp::kGetState)})), 0);
   // A frame longer than any message ends the session.

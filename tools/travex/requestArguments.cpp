@@ -203,4 +203,9 @@ bool readBoardArguments(const std::string& typed, const tStateBoardOptions& stat
   model = found.model().modelName;
   return true;
 }
+bool refuseStateWithHost(bool hasHost, bool hasState, bool hasDevice, std::string& error) {
+  if (!hasHost || !(hasState || hasDevice)) return true;
+  error = std::string(hasState ? "--state" : "--device") + ": not with --host (the host's server serves its own boards)";
+  return false;
+}
 }  // namespace nTravex

@@ -66,4 +66,7 @@ bool readCommandOptions(const char* command, const tArgs& args, std::initializer
 // is given, that board into `board`.
 bool readBoardArguments(const std::string& typed, const tStateBoardOptions& state, std::string& model,
                         std::optional<nQVMHST100::tStateBoard>& board, std::string& error);
+// --state and --device are refused with --host: the boards of another host are that host's (its
+// lowest device of MODEL). False with the usage error.
+bool refuseStateWithHost(bool hasHost, bool hasState, bool hasDevice, std::string& error);
 }  // namespace nTravex

@@ -92,6 +92,7 @@ int runServe(const tArgs& args) {
   }
 
   nQVMRL110::tRuntimeServer server;
+  server.setServedOutputs(&served);
   nQVMDBG100::tStatus2 status;
   server.open((state + "/remote").c_str(), status);
   if (status.isFatal()) {

@@ -62,12 +62,8 @@ bool tAcquireRequest::read(const tArgs& args, std::string& error) {
                            {"--host", &host, &hasHost}},
                           {{"--on-demand", &onDemand}}, typed, error))
     return false;
-  // The boards of another host are that host's: its lowest device of MODEL, with no signal put on
-  // it here.
-  if (hasHost && (hasState || hasDevice)) {
-    error = std::string(hasState ? "--state" : "--device") + ": not with --host (the host's server serves its own boards)";
-    return false;
-  }
+  if (!refuseStateWithHost(hasHost, hasState, hasDevice, error)) return false;
+  // No signal is put on a board of another host here.
   if (hasHost && hasInput) {
     error = "--input: not with --host (a signal goes on an input of a board emulated here)";
     return false;

@@ -7,27 +7,37 @@
 
 namespace nTravex {
 tDACWatch::tDACWatch(nTarnEmu::tBoard& board, std::vector<u32> dacs)
-    : board_(board), dacs_(std::move(dacs)), mask_(static_cast<u16>((1u << board.model().dacBits) - 1u)),
-      written_(dacs_.size(), false) {
-  std::lock_guard<nTarnEmu::tBoardLock> guard(board_.mutex());
-  for (u32 dac : dacs_) last_.push_back(valueOf(dac, board_.dacCode(dac)));
-  board_.setDACWriteHook([this](const nTarnEmu::tDACWrite& w) { received(w); });
+    : board_(&board), dacs_(std::move(dacs)), written_(dacs_.size(), false) {
+  std::lock_guard<nTarnEmu::tBoardLock> guard(board_->mutex());
+  for (u32 dac : dacs_) last_.push_back(valueOf(dac, board_->dacCode(dac)));
+  board_->setDACWriteHook(
+      [this](const nTarnEmu::tDACWrite& w) { received(w.dac, w.update, w.time, valueOf(w.dac, w.code)); });
 }
 
-tDACWatch::~tDACWatch() { board_.setDACWriteHook(nullptr); }
+tDACWatch::tDACWatch(std::vector<u32> dacs)
+    : board_(nullptr), dacs_(std::move(dacs)), last_(dacs_.size(), tValue{0, 0.0}), written_(dacs_.size(), false) {}
 
-void tDACWatch::received(const nTarnEmu::tDACWrite& w) {
-  const auto at = std::find(dacs_.begin(), dacs_.end(), w.dac);
+tDACWatch::~tDACWatch() {
+  if (board_) board_->setDACWriteHook(nullptr);
+}
+
+void tDACWatch::feed(const std::vector<nQVMRL110::tServedDACWrite>& writes) {
+  for (const nQVMRL110::tServedDACWrite& w : writes)
+    received(w.dac, w.update, w.time, {static_cast<u16>(w.code), w.volts});
+}
+
+void tDACWatch::received(u32 dac, u64 update, u64 time, const tValue& value) {
+  const auto at = std::find(dacs_.begin(), dacs_.end(), dac);
   if (at == dacs_.end()) return;
   const std::size_t column = static_cast<std::size_t>(at - dacs_.begin());
   std::lock_guard<std::mutex> guard(lock_);
   // A write of a column the row has, or of another update, starts the next row.
-  if (open_ && (written_[column] || w.update != row_.update)) closeRow();
+  if (open_ && (written_[column] || update != row_.update)) closeRow();
   if (!open_) {
     open_ = true;
-    row_ = {w.update, w.update ? w.time : nQVPAL100::currentClock().nowNanoseconds()};
+    row_ = {update, update ? time : nQVPAL100::currentClock().nowNanoseconds()};
   }
-  last_[column] = valueOf(w.dac, w.code);
+  last_[column] = value;
   written_[column] = true;
   if (std::find(written_.begin(), written_.end(), false) == written_.end()) closeRow();
 }
@@ -46,7 +56,8 @@ void tDACWatch::endRow() {
 }
 
 tDACWatch::tValue tDACWatch::valueOf(u32 dac, u16 code) const {
-  return {static_cast<u16>(code & mask_), board_.calibration().aoVolts(dac, code, board_.dacErrors(dac))};
+  const u16 mask = static_cast<u16>((1u << board_->model().dacBits) - 1u);
+  return {static_cast<u16>(code & mask), board_->calibration().aoVolts(dac, code, board_->dacErrors(dac))};
 }
 
 void tDACWatch::take(std::vector<tRow>& rows, std::vector<tValue>& values, bool all) {

@@ -4,11 +4,13 @@
 // once) and per on-demand write of the task's channels, each row holding every watched DAC's code
 // after it and the volts that code gives (the board's calibration included, unipolar or bipolar as
 // the DAC is set at the write). A DAC that a row does not write keeps its code from the row before.
+// A board that another host serves is watched from the writes its server reports (feed).
 #include <atomic>
 #include <mutex>
 #include <vector>
 
 #include "emulator/tBoard.h"
+#include "framework/mrl/iServedOutputs.h"
 
 namespace nTravex {
 class tDACWatch {
@@ -24,10 +26,14 @@ class tDACWatch {
 
   // Watches DACs `dacs` of `board` (the row's columns in that order) until the end.
   tDACWatch(nTarnEmu::tBoard& board, std::vector<u32> dacs);
+  // Watches DACs `dacs` of a served board, from code 0 until the writes fed say otherwise.
+  explicit tDACWatch(std::vector<u32> dacs);
   ~tDACWatch();
   tDACWatch(const tDACWatch&) = delete;
   tDACWatch& operator=(const tDACWatch&) = delete;
 
+  // The writes a served board's DACs received, in order.
+  void feed(const std::vector<nQVMRL110::tServedDACWrite>& writes);
   // Ends the row being filled: the next write starts a new one.
   void endRow();
   // Moves the rows completed so far to `rows` and their values (a column each, row by row) to
@@ -37,13 +43,12 @@ class tDACWatch {
   u64 completed() const { return completed_.load(std::memory_order_acquire); }
 
  private:
-  void received(const nTarnEmu::tDACWrite& write);  // the board held
-  void closeRow();                                   // lock_ held
-  tValue valueOf(u32 dac, u16 code) const;           // the board held
+  void received(u32 dac, u64 update, u64 time, const tValue& value);
+  void closeRow();                          // lock_ held
+  tValue valueOf(u32 dac, u16 code) const;  // the board held
 
-  nTarnEmu::tBoard& board_;
+  nTarnEmu::tBoard* board_;  // none for a served board
   const std::vector<u32> dacs_;
-  const u16 mask_;
   std::mutex lock_;
   std::vector<tRow> rows_;
   std::vector<tValue> values_;  // of rows_, a column each

@@ -130,7 +130,7 @@ bool fileBuffer(const std::string& path, std::size_t channels, std::vector<f64>&
 bool tGenerateRequest::read(const tArgs& args, std::string& error) {
   std::string typed, channelsText, voltsText, sineText, fileText, rateText, secondsText, updatesText;
   bool hasChannels = false, hasVolts = false, hasSine = false, hasFile = false, hasRate = false, hasSeconds = false,
-       hasUpdates = false, hasOutput = false, hasState = false, hasDevice = false;
+       hasUpdates = false, hasOutput = false, hasState = false, hasDevice = false, hasHost = false;
   if (!readCommandOptions("generate", args,
                           {{"--channels", &channelsText, &hasChannels},
                            {"--volts", &voltsText, &hasVolts},
@@ -141,9 +141,10 @@ bool tGenerateRequest::read(const tArgs& args, std::string& error) {
                            {"--updates", &updatesText, &hasUpdates},
                            {"--output", &output, &hasOutput},
                            {"--state", &state.directory, &hasState},
-                           {"--device", &state.device, &hasDevice}},
+                           {"--device", &state.device, &hasDevice},
+                           {"--host", &host, &hasHost}},
                           {{"--summary", &summary}}, typed, error) ||
-      !readBoardArguments(typed, state, model, board, error))
+      !refuseStateWithHost(hasHost, hasState, hasDevice, error) || !readBoardArguments(typed, state, model, board, error))
     return false;
   const nTarnEmu::tBoardModel* emulated = nTarnEmu::findBoardModelByName(model.c_str());
   const u32 outputs = catalogueChannelCount(model, true);

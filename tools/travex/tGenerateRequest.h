@@ -24,6 +24,7 @@ struct tGenerateRequest {
   std::string output;  // --output FILE, "" for standard output
   tStateBoardOptions state;                      // --state DIR, --device N
   std::optional<nQVMHST100::tStateBoard> board;  // the board of the state directory they name
+  std::string host;                              // --host NAME: a board that host's server emulates
 
   // The most updates a run makes (the board counts a finite run's updates in 32 bits), and the
   // most rows a buffer holds.
