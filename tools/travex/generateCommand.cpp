@@ -22,7 +22,7 @@
 #include "framework/task/tTaskRun.h"
 #include "tools/travex/commands.h"
 #include "tools/travex/setupLayer.h"
-#include "tools/travex/tDACWatch.h"
+#include "framework/host/tDACWatch.h"
 #include "tools/travex/tGenerateRequest.h"
 #include "tools/travex/tScanWriter.h"
 #include "tools/travex/tStopSignals.h"

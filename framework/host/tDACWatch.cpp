@@ -1,11 +1,11 @@
-#include "tools/travex/tDACWatch.h"
+#include "framework/host/tDACWatch.h"
 
 #include <algorithm>
 
 #include "emulator/tCalibrationCircuit.h"
 #include "framework/pal/clock.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 tDACWatch::tDACWatch(nTarnEmu::tBoard& board, std::vector<u32> dacs)
     : board_(&board), dacs_(std::move(dacs)), written_(dacs_.size(), false) {
   std::lock_guard<nTarnEmu::tBoardLock> guard(board_->mutex());
@@ -68,4 +68,4 @@ void tDACWatch::take(std::vector<tRow>& rows, std::vector<tValue>& values, bool 
   rows_.clear();
   values_.clear();
 }
-}  // namespace nTravex
+}  // namespace nQVMHST100

@@ -1,5 +1,5 @@
 #pragma once
-// What an emulated board's DACs receive while a generate task runs, taken from the board's DAC
+// What an emulated board's DACs receive while an output task runs, taken from the board's DAC
 // writes as they happen: a row per update of the update engine (every DAC of the row updated at
 // once) and per on-demand write of the task's channels, each row holding every watched DAC's code
 // after it and the volts that code gives (the board's calibration included, unipolar or bipolar as
@@ -12,7 +12,7 @@
 #include "emulator/tBoard.h"
 #include "framework/mrl/iServedOutputs.h"
 
-namespace nTravex {
+namespace nQVMHST100 {
 class tDACWatch {
  public:
   struct tValue {
@@ -58,4 +58,4 @@ class tDACWatch {
   tRow row_{};
   std::atomic<u64> completed_{0};
 };
-}  // namespace nTravex
+}  // namespace nQVMHST100
