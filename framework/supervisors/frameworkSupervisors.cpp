@@ -118,7 +118,7 @@ constexpr tEntry kSettings[] = {
 // at exit.
 template <const auto& kTable>
 const tFrameworkClass* const* classes() {
-  constexpr u32 kCount = sizeof(kTable) / sizeof(kTable[0]);
+  static constexpr u32 kCount = sizeof(kTable) / sizeof(kTable[0]);
   static const tFrameworkClass* const* table = [] {
     static const tFrameworkClass* built[kCount];
     for (u32 i = 0; i < kCount; ++i) built[i] = new tFrameworkClass(kTable[i].name, kTable[i].create, kTable[i].id);
